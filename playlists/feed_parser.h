@@ -1,6 +1,6 @@
 // The feed and directory parsers as the playlist reader uses them: CreateFeedParser picks the
-// parser for a document's root element, the reader tells it the text's encoding, runs Parse with
-// the document's source and takes the title and the items. The parsers are not built yet.
+// parser for a document's root element, Parse runs it over the document's text with the
+// document's source, and the title and the items are read out. The parsers live in feeds/.
 #pragma once
 #include <windows.h>
 
@@ -22,10 +22,8 @@ class CFeedParser {
   CFeedParser(const CFeedParser&) = delete;
   CFeedParser& operator=(const CFeedParser&) = delete;
 
-  // Set before Parse: the text is UTF-8, or in a single-byte page read as ISO-8859-1.
-  void SetUtf8(BOOL on) { utf8_ = on; }
-  void SetLatin1(BOOL on) { latin1_ = on; }
-  // Parses the whole text; the result of End, 0 when the parser could not be set up.
+  // Parses the whole text, already decoded (feeds/feed_document.h decodes a document's bytes);
+  // the result of End: 0 for a malformed document, whose items up to the fault stay readable.
   int Parse(LPCWSTR text, LPCWSTR source);
 
   std::u16string GetTitle() const { return title_; }
@@ -33,6 +31,8 @@ class CFeedParser {
   const FeedItem* GetItem(int index) const {
     return index >= 0 && index < GetItemCount() ? &items_[static_cast<size_t>(index)] : nullptr;
   }
+  // Why the last Parse stopped ("line 3, column 7: mismatched tag"); empty after a clean parse.
+  std::u16string GetError() const { return error_; }
 
  protected:
   virtual void Begin() {}
@@ -42,17 +42,28 @@ class CFeedParser {
   virtual void OnStartElement(LPCWSTR name, LPCWSTR* attributes) = 0;
   virtual void OnEndElement(LPCWSTR name) = 0;
   virtual BOOL AcceptText() = 0;
-  virtual void OnCharacters(LPCWSTR text, int length) {
-    if (AcceptText()) text_.append(text, static_cast<size_t>(length));
-  }
+  virtual void OnCharacters(LPCWSTR text, int length);
+
+  // The value of the attribute named `name` (case ignored), or null.
+  static LPCWSTR Attribute(LPCWSTR* attributes, LPCWSTR name);
+  static bool Is(LPCWSTR name, LPCWSTR wanted) { return _wcsicmp(name, wanted) == 0; }
+  // Starts collecting an element's text in `state`.
+  void CollectText(int state);
+  // The collected text without its leading and trailing white space; the buffer is emptied.
+  std::u16string TakeText();
 
   std::u16string source_;
   std::vector<FeedItem> items_;
   std::u16string title_;
   std::u16string text_;  // character data of the element being read
-  BOOL utf8_ = FALSE;
-  BOOL latin1_ = FALSE;
+  int depth_ = 0;  // elements open before the one being started or after the one ended
+  int state_ = 0;  // above 100 while an element's text is collected
+
+ private:
+  friend struct CFeedParserEvents;  // expat's callbacks
+  std::u16string error_;
 };
 
-// A new parser for the document (the caller deletes it), or null when no parser knows it.
+// A new parser for the document's root element (the caller deletes it), or null when no parser
+// knows it or the text has no root element.
 CFeedParser* CreateFeedParser(LPCWSTR text);
