@@ -80,11 +80,14 @@ void SetTrackBar(HWND page, int id, int low, int high, int position) {
 
 int TrackBarPosition(HWND page, int id) { return static_cast<int>(SendDlgItemMessageW(page, id, TBM_GETPOS, 0, 0)); }
 
-INT_PTR PageCommand(HWND page, WPARAM wParam) {
+INT_PTR PageCommand(HWND page, WPARAM wParam, bool movable) {
   switch (LOWORD(wParam)) {
     case IDCANCEL: ShowWindow(page, SW_HIDE); return TRUE;
     case IDOK: EndDialog(page, 1); return TRUE;
-    case kMoveCommand: MovePage(page); return TRUE;
+    case kMoveCommand:
+      if (!movable) return 0;
+      MovePage(page);
+      return TRUE;
     default: return 0;
   }
 }

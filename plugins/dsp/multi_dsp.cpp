@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "plugins/dsp/dsp_pages.h"
 #include "plugins/dsp/dsp_records.h"
 #include "plugins/dsp/dsp_settings.h"
 
@@ -19,8 +20,6 @@ constexpr int kMaxRecordsPerLibrary = 256;  // a getter that never says "no more
 std::vector<ChainEntry*> g_chain;
 std::vector<HMODULE> g_loaded;  // one reference per library the chain loaded
 thread_local bool t_running = false;
-
-std::u16string FileNameOf(const std::u16string& path) { return path.substr(path.rfind(u'\\') + 1); }
 
 std::u16string ReadEnableString() {
   HKEY key = nullptr;
@@ -139,10 +138,12 @@ void MultiAbout(HWND owner) { ShowDspAbout(owner, u"Kestrane Multi DSP Plugin. U
 
 const std::vector<ChainEntry*>& MultiChain() { return g_chain; }
 
+std::u16string ChainFileName(const ChainEntry& entry) { return entry.path.substr(entry.path.rfind(u'\\') + 1); }
+
 std::u16string ChainKey(const ChainEntry& entry) {
   WCHAR index[16];
   wsprintfW(index, u",%d\\", entry.index);
-  return u"\\" + FileNameOf(entry.path) + index;
+  return u"\\" + ChainFileName(entry) + index;
 }
 
 std::u16string EnableString(const std::vector<ChainEntry*>& chain, size_t limit) {
@@ -157,5 +158,5 @@ std::u16string EnableString(const std::vector<ChainEntry*>& chain, size_t limit)
 }
 
 DSPModule g_multiModule = {DSP_MODULE_VERSION, ZB_DSP_FLAG_CONFIG_PAGE, u"Multi-DSP", nullptr, nullptr, nullptr,
-                           MultiAbout, MultiInit, MultiQuit, MultiMaxSamples, MultiSamples, nullptr, 104, nullptr,
+                           MultiAbout, MultiInit, MultiQuit, MultiMaxSamples, MultiSamples, nullptr, 104, MultiPageProc,
                            nullptr, nullptr};

@@ -20,6 +20,9 @@ struct ChainEntry {
 
 const std::vector<ChainEntry*>& MultiChain();
 
+// The library's file name: its path after the last backslash.
+std::u16string ChainFileName(const ChainEntry& entry);
+
 // "\<file name>,<index>\": the entry's key in the "enable" string.
 std::u16string ChainKey(const ChainEntry& entry);
 
