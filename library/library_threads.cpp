@@ -61,6 +61,7 @@ DWORD WINAPI CMediaLibrary::AnalysisMain(LPVOID self) {
   auto* library = static_cast<CMediaLibrary*>(self);
   library->Lock();
   if (library->db_) {
+    library->db_->Exec("PRAGMA analysis_limit = 400;");
     library->db_->Exec("analyze;");
     library->db_->CommitTransaction();
   }
