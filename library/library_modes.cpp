@@ -8,11 +8,12 @@ namespace {
 constexpr DWORD kBitOrder[] = {LIBMODE_HOLD, LIBMODE_PLAYLIST, LIBMODE_SCAN, LIBMODE_SUSPENDED, LIBMODE_TEMP_TAGS,
                                LIBMODE_BULK, LIBMODE_BUSY};
 
+// Values staged for an entry deleted meanwhile are dropped, not left without their entry.
 constexpr const char* kFlush[] = {
-    "insert or replace into int_tags select * from temp_int_tags;",
-    "insert or replace into real_tags select * from temp_real_tags;",
-    "insert or replace into date_tags select * from temp_date_tags;",
-    "insert or replace into guid_tags select * from temp_guid_tags;",
+    "insert or replace into int_tags select * from temp_int_tags where mid in (select mid from media);",
+    "insert or replace into real_tags select * from temp_real_tags where mid in (select mid from media);",
+    "insert or replace into date_tags select * from temp_date_tags where mid in (select mid from media);",
+    "insert or replace into guid_tags select * from temp_guid_tags where mid in (select mid from media);",
     "delete from temp_int_tags;",
     "delete from temp_real_tags;",
     "delete from temp_date_tags;",
@@ -90,6 +91,7 @@ HRESULT CMediaLibrary::ApplyModeBit(DWORD bit, bool on, DWORD newMode) {
       break;
   }
   mode_ = on ? (mode_ | bit) : (mode_ & ~bit);
+  if (!(mode_ & kStringIdModes)) stringIds_.Clear();
   return result;
 }
 

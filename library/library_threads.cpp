@@ -61,6 +61,9 @@ DWORD WINAPI CMediaLibrary::AnalysisMain(LPVOID self) {
   auto* library = static_cast<CMediaLibrary*>(self);
   library->Lock();
   if (library->db_) {
+    // Sampled statistics: a scan ends a batch every 80 files, and a full analysis of a large
+    // library each time would cost more than the batch.
+    library->db_->Exec("PRAGMA analysis_limit = 400;");
     library->db_->Exec("analyze;");
     library->db_->CommitTransaction();
   }

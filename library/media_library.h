@@ -18,6 +18,7 @@
 #include "medialibrary.h"
 #include "sql_database.h"
 #include "sql_functions.h"
+#include "string_ids.h"
 
 struct DecModule;
 struct IStream;
@@ -228,6 +229,9 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   std::atomic<LONG> rowChanges_{0};
   std::array<CSqlStatement, kTagStatementSlots> statements_;
   std::map<std::u16string, CSqlStatement> cached_;
+  // Kept only while one of these batches is open.
+  static constexpr DWORD kStringIdModes = LIBMODE_SCAN | LIBMODE_TEMP_TAGS | LIBMODE_BULK;
+  CStringIds stringIds_;
   HMODULE instance_;
   HANDLE stopEvent_;
   HANDLE worker_ = nullptr;

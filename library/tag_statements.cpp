@@ -17,6 +17,7 @@ void CMediaLibrary::PrepareStatements() {
 void CMediaLibrary::FinalizeStatements() {
   for (CSqlStatement& statement : statements_) statement = CSqlStatement();
   cached_.clear();
+  stringIds_.Clear();
 }
 
 CSqlStatement* CMediaLibrary::Statement(int slot) {

@@ -60,10 +60,12 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value) {
       CSqlStatement* insert = Statement(kStmtInsertStrTag);
       if (!find || !insertData || !remove || !insert || value.text.empty()) return E_FAIL;
       const int length = static_cast<int>(value.text.size());
-      LONG strid = 0;
-      find->BindInt(1, length);
-      find->BindText(2, value.text.c_str());
-      {
+      const bool batch = (mode_ & kStringIdModes) != 0;
+      LONG strid = batch ? stringIds_.Find(*db_, value.text) : -1;
+      if (strid < 0) {
+        strid = 0;
+        find->BindInt(1, length);
+        find->BindText(2, value.text.c_str());
         CSqlQuery row = find->ExecQuery();
         if (!row.Eof()) strid = row.GetInt(0, 0);
       }
@@ -72,6 +74,7 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value) {
         insertData->BindInt(2, length);
         if (insertData->Execute() <= 0) return E_FAIL;
         strid = static_cast<LONG>(db_->LastInsertRowId());
+        if (batch) stringIds_.Added(value.text, strid);
       }
       BindKey(*remove, mid, tag, value.instance);
       if (!ran(remove->Execute())) return E_FAIL;

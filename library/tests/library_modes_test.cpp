@@ -82,9 +82,14 @@ TEST_F(LibraryModesTest, NestedBatchesCommitWhenTheLastEnds) {
 TEST_F(LibraryModesTest, ClearingTheTempTagBatchFlushesItIntoTheMainTables) {
   library_->ChangeMode(LIBMODE_TEMP_TAGS, 0);
   EXPECT_EQ(Depth(), 1);
+  AddEntry("\\kept.mp3");
+  ASSERT_EQ(Scalar(u"select mid from media;"), 1);
   Exec("insert into temp_int_tags values (1, 132074, 0, 5); insert into temp_real_tags values (1, 206610, 0, 1.5);"
        "insert into temp_date_tags values (1, 264152, 0, '2007-01-01 00:00:00', '2007');"
-       "insert into temp_guid_tags values (1, 412892, 0, x'00112233445566778899AABBCCDDEEFF');");
+       "insert into temp_guid_tags values (1, 412892, 0, x'00112233445566778899AABBCCDDEEFF');"
+       // An entry deleted while its values were staged.
+       "insert into temp_int_tags values (2, 132074, 0, 6); insert into temp_date_tags values (2, 264152, 0, "
+       "'2008-01-01 00:00:00', '2008');");
   EXPECT_EQ(Scalar(u"select count(*) from int_tags;"), 0) << "staged only";
   EXPECT_EQ(library_->ChangeMode(0, LIBMODE_TEMP_TAGS), S_OK);
   EXPECT_EQ(Depth(), 0);

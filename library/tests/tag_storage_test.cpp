@@ -139,9 +139,15 @@ TEST_F(TagStorageTest, StoringNeedsASourceAndAConnection) {
   closed->Release();
 }
 
+// Outside any batch, and inside the batches a scan opens (where string ids come from memory).
+class SharedRowsTest : public TagStorageTest, public ::testing::WithParamInterface<DWORD> {};
+
+INSTANTIATE_TEST_SUITE_P(Batches, SharedRowsTest, ::testing::Values(0u, DWORD{LIBMODE_SCAN}, DWORD{LIBMODE_TEMP_TAGS}));
+
 // A scripted sequence of stores, re-stores and removals; the shell then checks every reference
 // count against the rows that use it, and that nothing is left over.
-TEST_F(TagStorageTest, SharedRowsKeepTheirCountsThroughStoresUpdatesAndRemovals) {
+TEST_P(SharedRowsTest, SharedRowsKeepTheirCountsThroughStoresUpdatesAndRemovals) {
+  if (GetParam()) ASSERT_EQ(library_->ChangeMode(GetParam(), GetParam()), S_OK);
   auto store = [&](const char16_t* source, const char16_t* artist, const char16_t* album, const char* art) {
     Ref<CMediaItem> item = NewItem(source);
     item->SetString(TAG_ARTIST, artist);
@@ -158,6 +164,7 @@ TEST_F(TagStorageTest, SharedRowsKeepTheirCountsThroughStoresUpdatesAndRemovals)
   const DWORD b = MidOf(u"\\b.mp3");
   ASSERT_EQ(library_->DeleteTag(b, TAG_ALBUM, 0, nullptr), S_OK);
   ASSERT_EQ(library_->SetTagValue(b, CTagValue::ForText(TAG_ARTIST, u"Changed"), FALSE, nullptr), S_OK);
+  if (GetParam()) ASSERT_EQ(library_->ChangeMode(0, GetParam()), S_OK);
 
   CloseLibrary();
   EXPECT_EQ(ShellValue(HostDb(), kConsistency), kConsistent);
@@ -168,6 +175,40 @@ TEST_F(TagStorageTest, SharedRowsKeepTheirCountsThroughStoresUpdatesAndRemovals)
   EXPECT_EQ(ShellValue(HostDb(), "select group_concat(source) from (select source from media order by source);"),
             "\\a.mp3,\\b.mp3");
   EXPECT_EQ(ShellValue(HostDb(), "PRAGMA integrity_check;"), "ok");
+}
+
+// In a batch a string's id comes from memory: a text stored before the batch is shared, and a
+// text whose last use went (taking its row) gets a live row when it comes back.
+TEST_F(TagStorageTest, InABatchAStringIsSharedAndNeverNamesARowThatWent) {
+  auto artistOf = [&](const char16_t* source, const char16_t* artist) {
+    Ref<CMediaItem> item = NewItem(source);
+    item->SetString(TAG_ARTIST, artist);
+    ASSERT_EQ(Store(item), S_OK);
+  };
+  artistOf(u"\\a.mp3", u"Before");
+  ASSERT_EQ(library_->ChangeMode(LIBMODE_SCAN, LIBMODE_SCAN), S_OK);
+  artistOf(u"\\b.mp3", u"Before");
+  EXPECT_EQ(Scalar(u"select count(*) from str_data where value='Before';"), 1);
+  EXPECT_EQ(Scalar(u"select refcnt from str_data where value='Before';"), 2);
+  artistOf(u"\\c.mp3", u"Passing");
+  artistOf(u"\\c.mp3", u"Other");  // "Passing" loses its only use, and its row
+  EXPECT_EQ(Scalar(u"select count(*) from str_data where value='Passing';"), 0);
+  artistOf(u"\\d.mp3", u"Passing");
+  artistOf(u"\\a.mp3", u"Other");
+  artistOf(u"\\b.mp3", u"Other");  // "Before" goes too
+  artistOf(u"\\e.mp3", u"Before");
+  ASSERT_EQ(library_->ChangeMode(0, LIBMODE_SCAN), S_OK);
+  for (const char16_t* source : {u"\\d.mp3", u"\\e.mp3"}) {
+    Ref<CMediaItem> item = Load(source);
+    BSTR artist = nullptr;
+    ASSERT_EQ(item->GetString(TAG_ARTIST, &artist), S_OK) << testing_helpers::Narrow(source);
+    EXPECT_EQ(std::u16string(artist), source[1] == u'd' ? u"Passing" : u"Before");
+    SysFreeString(artist);
+  }
+  CloseLibrary();
+  EXPECT_EQ(ShellValue(HostDb(), kConsistency), kConsistent);
+  EXPECT_EQ(ShellValue(HostDb(), "select value || ':' || refcnt from str_data order by value;"),
+            "Before:1\nOther:3\nPassing:1");
 }
 
 TEST_F(TagStorageTest, TwoTagsWithOneTextShareARowUntilBothGo) {

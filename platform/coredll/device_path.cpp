@@ -34,14 +34,15 @@ std::optional<ResolvedPath> ResolvePath(LPCWSTR path, bool wildcardsInLast) {
     start = end + 1;
   }
   uint32_t error = 0;
-  std::optional<std::filesystem::path> host = device::ToHost(text, &error);
+  std::optional<device::Mount> mount;
+  std::optional<std::filesystem::path> host = device::ToHost(text, &error, &mount);
   if (!host) return Fail(error, std::optional<ResolvedPath>());
   ResolvedPath r;
   r.device = device::NormalizePath(text);
   r.host = *host;
   r.root = r.device == u"\\";
   r.readOnly = device::IsReadOnlyHost(r.host);
-  if (std::optional<device::Mount> mount = device::MountAt(r.device)) {
+  if (mount) {
     r.mountPoint = true;
     r.storageCard = mount->storageCard;
     r.device = mount->device;  // spelled as the device names it

@@ -4,6 +4,7 @@
 #include "device/paths.h"
 
 #include <algorithm>
+#include <mutex>
 #include <winerror.h>
 
 #include "device/device.h"
@@ -136,19 +137,51 @@ std::u16string NormalizePath(std::u16string_view devicePath) { return Join(Split
 
 std::u16string ProgramFolder() { return CurrentProfile()->programFolder; }
 
-std::vector<Mount> Mounts() {
-  std::shared_ptr<const Profile> profile = CurrentProfile();
+namespace {
+
+std::vector<Mount> ResolveMounts(const Profile& profile, const std::vector<bool>& present) {
   std::vector<Mount> out;
-  std::error_code ec;
-  for (const StorageCard& card : profile->storageCards) {
-    if (fs::is_directory(card.host, ec)) out.push_back({u"\\" + card.name, TidyHostPath(card.host), true, {}});
+  for (size_t i = 0; i < profile.storageCards.size(); ++i) {
+    const StorageCard& card = profile.storageCards[i];
+    if (present[i]) out.push_back({u"\\" + card.name, TidyHostPath(card.host), true, {}});
   }
-  if (std::optional<fs::path> own = OwnProgramFolder(*profile, out)) {
-    Mount program{NormalizePath(profile->programFolder), *own, false, {}};
-    if (fs::is_directory(profile->programHost, ec)) program.image = TidyHostPath(profile->programHost);
+  if (std::optional<fs::path> own = OwnProgramFolder(profile, out)) {
+    Mount program{NormalizePath(profile.programFolder), *own, false, {}};
+    std::error_code ec;
+    if (fs::is_directory(profile.programHost, ec)) program.image = TidyHostPath(profile.programHost);
     out.push_back(std::move(program));
   }
   return out;
+}
+
+}  // namespace
+
+// Resolved again only when the profile, the device folder or the cards in place change, or the
+// program folder found last time has gone: every path the device opens asks for the mounts, and
+// resolving the program folder walks the device folder entry by entry.
+std::vector<Mount> Mounts() {
+  struct Resolved {
+    std::shared_ptr<const Profile> profile;
+    fs::path root;
+    std::vector<bool> present;
+    std::vector<Mount> mounts;
+  };
+  static std::mutex lock;
+  static Resolved last;
+  Resolved now{CurrentProfile(), Root(), {}, {}};
+  std::error_code ec;
+  for (const StorageCard& card : now.profile->storageCards) now.present.push_back(fs::is_directory(card.host, ec));
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (last.profile == now.profile && last.root == now.root && last.present == now.present && !last.mounts.empty() &&
+        !last.mounts.back().storageCard && fs::is_directory(last.mounts.back().host, ec)) {
+      return last.mounts;
+    }
+  }
+  now.mounts = ResolveMounts(*now.profile, now.present);
+  std::lock_guard<std::mutex> hold(lock);
+  last = now;
+  return now.mounts;
 }
 
 std::vector<fs::path> ImagesShownIn(std::u16string_view deviceFolder) {
@@ -199,6 +232,10 @@ std::vector<Mount> MountsInside(std::u16string_view deviceFolder) {
 }
 
 std::optional<fs::path> ToHost(std::u16string_view devicePath, uint32_t* error) {
+  return ToHost(devicePath, error, nullptr);
+}
+
+std::optional<fs::path> ToHost(std::u16string_view devicePath, uint32_t* error, std::optional<Mount>* mountAt) {
   auto fail = [error](uint32_t code) -> std::optional<fs::path> {
     if (error) *error = code;
     return std::nullopt;
@@ -207,7 +244,9 @@ std::optional<fs::path> ToHost(std::u16string_view devicePath, uint32_t* error) 
   fs::path cur = TidyHostPath(Root());
   fs::path image;
   size_t first = 0;
-  if (auto mount = Innermost(Mounts(), path)) {
+  auto mount = Innermost(Mounts(), path);
+  if (mountAt) *mountAt = mount && mount->second == path.size() ? std::optional<Mount>(mount->first) : std::nullopt;
+  if (mount) {
     cur = mount->first.host;
     image = mount->first.image;
     first = mount->second;

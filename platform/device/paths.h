@@ -50,6 +50,9 @@ std::optional<Mount> MountOf(std::u16string_view devicePath);
 
 // The mount whose folder is exactly this device path.
 std::optional<Mount> MountAt(std::u16string_view devicePath);
+// The same, also giving the mount whose device path is the whole path (MountAt's answer).
+std::optional<std::filesystem::path> ToHost(std::u16string_view devicePath, uint32_t* error,
+                                            std::optional<Mount>* mountAt);
 
 // The mounts directly inside a device folder, for listings of that folder.
 std::vector<Mount> MountsInside(std::u16string_view deviceFolder);
