@@ -1,6 +1,6 @@
 // How soon a large storage card is ready: 5,000 tagged files that the benchmark makes (MP3 with
-// an ID3v2 tag of its own each, from one lame encoding, and Ogg Vorbis copies of one oggenc
-// file) are read by the tag readers alone (the decoders' stream information and the readers it
+// an ID3v2 tag of its own each, from one lame encoding, and copies of one tagged oggenc file and
+// one tagged ffmpeg WMA file) are read by the tag readers alone (the decoders' stream information and the readers it
 // names, as the library runs them), then scanned into a new library, then scanned again with
 // nothing changed. Goals: the first scan at most 1.5 times the readers alone, the second at most
 // a tenth of the first. The ratios are printed last.
@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFiles = 5000;
-constexpr int kOggEvery = 5;  // one file in five is Ogg Vorbis
+constexpr int kOggEvery = 5;  // one file in five is Ogg Vorbis, and one in five WMA
 constexpr int kPerFolder = 100;
 constexpr double kFirstScanGoal = 1.5, kSecondScanGoal = 0.1;
 
@@ -53,23 +53,29 @@ struct Card {
   Card() {
     const fs::path work = device.root() / "work";
     fs::create_directories(work);
-    const fs::path wav = work / "tone.wav", mp3 = work / "plain.mp3", ogg = work / "tagged.ogg";
+    const fs::path wav = work / "tone.wav", mp3 = work / "plain.mp3", ogg = work / "tagged.ogg",
+                   wma = work / "tagged.wma";
     Run("sox -n -r 22050 -c 2 -b 16 '" + wav.string() + "' synth 1 sine 440");
     Run("lame --quiet -b 64 -t '" + wav.string() + "' '" + mp3.string() + "'");
     Run("oggenc -Q -t Song -a Artist -l Album -N 1 -o '" + ogg.string() + "' '" + wav.string() + "'");
-    const std::vector<char> audio = ReadAll(mp3), vorbis = ReadAll(ogg);
-    if (audio.empty() || vorbis.empty()) {
-      std::fputs("local_content_bench: sox, lame and oggenc must make the fixtures\n", stderr);
+    Run("ffmpeg -nostdin -y -i '" + wav.string() + "' -c:a wmav2 -b:a 64k -metadata title=Song -metadata artist=Artist "
+        "-metadata album=Album '" + wma.string() + "'");
+    const std::vector<char> audio = ReadAll(mp3), vorbis = ReadAll(ogg), windowsMedia = ReadAll(wma);
+    if (audio.empty() || vorbis.empty() || windowsMedia.empty()) {
+      std::fputs("local_content_bench: sox, lame, oggenc and ffmpeg must make the fixtures\n", stderr);
       std::exit(1);
     }
     for (int k = 0; k < kFiles; ++k) {
       const std::string folder = "Music/Artist " + std::to_string(k / kPerFolder);
       fs::create_directories(device.card() / folder);
-      const bool isOgg = k % kOggEvery == 0;
-      const std::string name = folder + "/track " + std::to_string(k) + (isOgg ? ".ogg" : ".mp3");
+      const bool isOgg = k % kOggEvery == 0, isWma = k % kOggEvery == 1;
+      const std::string name =
+          folder + "/track " + std::to_string(k) + (isOgg ? ".ogg" : isWma ? ".wma" : ".mp3");
       std::ofstream out(device.card() / name, std::ios::binary);
       if (isOgg) {
         out.write(vorbis.data(), static_cast<std::streamsize>(vorbis.size()));
+      } else if (isWma) {
+        out.write(windowsMedia.data(), static_cast<std::streamsize>(windowsMedia.size()));
       } else {
         const zbtest::Bytes tag = zbtest::Id3v2Tag({
             zbtest::Id3v2Frame("TIT2", zbtest::Id3Text("Song " + std::to_string(k))),
