@@ -12,6 +12,12 @@
 
 namespace {
 
+// The source's length, 0 when it cannot tell (a live stream answers 0xFFFFFFFF).
+DWORD KnownLength(InputSource* source) {
+  const DWORD length = source->GetLength(source);
+  return length == 0xFFFFFFFFu ? 0 : length;
+}
+
 constexpr int kBlockPerChannel = 23040;  // ten 1152-sample frames of 16-bit samples
 constexpr DWORD kPollMs = 100;
 constexpr int kSeekEntries = 4;
@@ -69,7 +75,7 @@ struct Decoder {
     }
     if (got == 0) {
       endOfInput = true;
-      const DWORD length = src->GetLength(src);
+      const DWORD length = KnownLength(src);
       if (length > 0 && static_cast<DWORD>(src->Tell(src)) != length) endStatus = 1;
       if (s.inputFill == 0) return false;
     }
@@ -223,7 +229,7 @@ struct Decoder {
           // in a stream of unknown length more than a tag may, is junk.
           const long left = stream.bufend - stream.this_frame;
           const int tag = GetId3v2Size(stream.this_frame, static_cast<int>(left));
-          const DWORD length = m.source->GetLength(m.source);
+          const DWORD length = KnownLength(m.source);
           if (tag > 0 && (length ? FrameByte() + s.id3Size + tag <= length : tag < ID3_MAX_TAG))
             mad_stream_skip(&stream, static_cast<unsigned long>(tag));
           continue;

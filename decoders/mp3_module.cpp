@@ -17,8 +17,9 @@ const WCHAR* const kMimeTypes[] = {u"audio/mpeg", u"audio/x-mpeg", u"audio/mpeg3
 
 void Nothing() {}
 
-// The bytes behind the ID3v2 tag, and of those the audio from the first frame on.
-DWORD DataSize(DWORD length, DWORD id3) { return id3 < length ? length - id3 : 0; }
+// The bytes behind the ID3v2 tag, and of those the audio from the first frame on. A source of
+// unknown length (a live stream says 0xFFFFFFFF) has no size to reckon a length from.
+DWORD DataSize(DWORD length, DWORD id3) { return length != 0xFFFFFFFFu && id3 < length ? length - id3 : 0; }
 DWORD AudioBytes(DWORD dataSize, DWORD audioStart) { return audioStart < dataSize ? dataSize - audioStart : 0; }
 void NothingWithWindow(HWND) {}
 

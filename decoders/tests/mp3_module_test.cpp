@@ -258,4 +258,22 @@ TEST_F(Mp3ModuleTest, AStreamMergesItsTagAndStreamInformationIntoThePlayingItem)
   EXPECT_EQ(bound.output().written, 40 * 1152 * 4);
 }
 
+DWORD UnknownLength(InputSource*) { return 0xFFFFFFFFu; }
+
+// A live stream's source cannot say how long it is: the stream has no length, not one reckoned
+// from four gigabytes at its bit rate.
+TEST_F(Mp3ModuleTest, AStreamOfUnknownLengthHasNoLength) {
+  const std::u16string path = MakeFile("live.mp3", "-b 64 -t");
+  source_.IsSeekable = NotSeekable;
+  source_.GetLength = UnknownLength;
+  BoundDecoder bound(Mp3Decoder, &source_);
+  ASSERT_EQ(Mp3Decoder.Play(path.c_str()), 0);
+  EXPECT_EQ(Mp3Decoder.GetLength(), 0);
+  ASSERT_EQ(bound.WaitForEndOfStream(), 0);
+  Mp3Decoder.Stop();
+  ASSERT_NE(bound.host().merged, nullptr);
+  EXPECT_EQ(IntTag(bound.host().merged, TAG_LENGTH_ID), 0);
+  EXPECT_EQ(IntTag(bound.host().merged, TAG_BIT_RATE_ID), 64000);
+}
+
 }  // namespace
