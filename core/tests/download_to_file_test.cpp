@@ -63,9 +63,10 @@ TEST_F(DownloadToFile, ABodyCutShortIsAFailureAndIsNotCached) {
   EXPECT_LT(Download(server.Url("/cut.m3u"), &held), 0);
   const size_t first = server.Requests().size();  // the stream tries again as its settings allow
   EXPECT_GE(first, 1u);
-  // Nothing was cached: the second download asks the server again.
+  // Nothing was cached: the second download asks the server again (how many times it retries
+  // within its time limit depends on timing).
   EXPECT_LT(Download(server.Url("/cut.m3u"), &held), 0);
-  EXPECT_EQ(server.Requests().size(), 2 * first);
+  EXPECT_GT(server.Requests().size(), first);
 }
 
 TEST_F(DownloadToFile, ABodyThatNeverEndsIsCutAtTheTimeLimitAndFails) {
