@@ -11,23 +11,33 @@
 #include "core/window/main_window_state.h"
 #include "mediaitem.h"
 
+extern VisModule g_visVideoRecord;
+
 namespace {
 
 BOOL IsOverlayFlags(WORD flags) { return (flags & ZB_VIS_FLAG_OVERLAY) == ZB_VIS_FLAG_OVERLAY; }
 
 }  // namespace
 
+// With the overlay window the module draws into it, its origin moved so that the module keeps
+// the main window's coordinates; otherwise into the main window itself.
 int CVisHost::CallWithDc(HWND window, VisModule* module, int (*call)(VisModule*)) {
-  HDC dc = window ? GetDC(window) : nullptr;
+  HWND target = overlay_ ? overlay_ : window;
+  HDC dc = target ? GetDC(target) : nullptr;
+  if (dc && overlay_) SetViewportOrgEx(dc, -module->drawRect.left, -module->drawRect.top, nullptr);
   module->hdc = dc;
   const int answer = call ? call(module) : 0;
-  if (dc) ReleaseDC(window, dc);
+  if (dc) ReleaseDC(target, dc);
   module->hdc = nullptr;
   return answer;
 }
 
 VisModule* CVisHost::FindModule(HINSTANCE* library) {
   *library = nullptr;
+  if (video_) {
+    *library = core_ ? core_->GetInstance() : GetModuleHandleW(nullptr);
+    return &g_visVideoRecord;
+  }
   CSettings* settings = GetSettings();
   if (!settings || !core_) return nullptr;
   std::u16string path = ProgramFolderOf(core_->GetInstance()) + u"\\" + settings->PluginFile;
@@ -132,7 +142,7 @@ void CVisHost::UnloadLocked() {
 void CVisHost::LoadModule(int on) {
   HWND window = core_ ? core_->GetMainWindow() : nullptr;
   Lock(3);
-  std::memcpy(colours_, savedColours_, sizeof colours_);
+  RestoreColors();
   if (!on) {
     UnloadLocked();
   } else {
@@ -152,6 +162,8 @@ void CVisHost::LoadModule(int on) {
         }
       } else {
         module->hwndParent = window;
+        CSettings* settings = GetSettings();
+        if (settings && settings->visPersistence) PlaceOverlay(module->drawRect);
         if (module->flags & ZB_VIS_FLAG_RESTART_BITS) {
           if (library == lastLibrary_) module->restartBits |= 1;
         }
