@@ -152,8 +152,11 @@ void CVisHost::SetItem(IMediaItem* item) {
 
 int CVisHost::Notify(UINT message, void* in, UINT inSize, void* out, UINT outSize) {
   CSectionLock hold(moduleSection_);
-  if (!module_ || !(module_->flags & ZB_VIS_FLAG_HOST_CALLBACK) || !module_->notify) return 0;
-  return module_->notify(message, in, inSize, out, outSize);
+  int answer = 0;
+  if (module_ && (module_->flags & ZB_VIS_FLAG_HOST_CALLBACK) && module_->notify)
+    answer = module_->notify(message, in, inSize, out, outSize);
+  if (message == kNotifyArtworkChanged) artInstance_ = -1;
+  return answer;
 }
 
 void CVisHost::VisHostSetRect1(const RECT& rect) {

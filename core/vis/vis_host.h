@@ -95,6 +95,7 @@ class CVisHost {
  private:
   enum : UINT { kHandOverUnload = 1, kHandOverReload, kHandOverVideoStart, kHandOverVideoEnd };
   static constexpr int kUiCommandPaintSkin = 9;
+  static constexpr UINT kNotifyArtworkChanged = 0x200A;
   friend LRESULT CALLBACK VisHostWindowProc(HWND, UINT, WPARAM, LPARAM);
   void UnloadLocked();
   // A module function called with a device context of `window` that lives only for the call.

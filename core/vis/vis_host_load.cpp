@@ -8,6 +8,7 @@
 #include "core/settings/settings.h"
 #include "core/vis/vis_host.h"
 #include "core/window/main_window_protocol.h"
+#include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_state.h"
 #include "mediaitem.h"
 
@@ -147,6 +148,9 @@ void CVisHost::LoadModule(int on) {
     UnloadLocked();
   } else {
     UnloadLocked();
+    // A forced full-screen module hides the taskbar and the menu bar first.
+    CSettings* settings = GetSettings();
+    if (settings && settings->visForceFullscreen && settings->visFullscreen) ShowNotificationBubble(0x184);
     HINSTANCE library = nullptr;
     VisModule* module = FindModule(&library);
     if (module) {
@@ -162,7 +166,6 @@ void CVisHost::LoadModule(int on) {
         }
       } else {
         module->hwndParent = window;
-        CSettings* settings = GetSettings();
         if (settings && settings->visPersistence) PlaceOverlay(module->drawRect);
         if (module->flags & ZB_VIS_FLAG_RESTART_BITS) {
           if (library == lastLibrary_) module->restartBits |= 1;
