@@ -19,6 +19,11 @@ BOOL StretchSmooth(int mode, HDC dst, int x, int y, int w, int h, HDC src, int s
 // Turns the hue by hueDegrees and moves the saturation byte (0-255) by saturationDelta. Greys
 // (saturation byte below 12) stay as they are.
 COLORREF AdjustColour(COLORREF colour, int hueDegrees, int saturationDelta);
+// A colour as packed HLS: hue in bits 18 to 31 (16384 a full turn), saturation in bits 8 to 15
+// and lightness in bits 0 to 7 (0 to 255 each); greys have hue and saturation 0. HlsToRgb is the
+// inverse and reads the hue from bits 18 to 31.
+DWORD RgbToHls(COLORREF colour);
+COLORREF HlsToRgb(DWORD hls);
 // The same for every pixel of a DIB section of more than 8 bits, in place; returns the bitmap.
 HBITMAP AdjustBitmapColours(HBITMAP bitmap, int hueDegrees, int saturationDelta);
 

@@ -59,6 +59,18 @@ COLORREF FromHls(const Hls& c) {
 
 }  // namespace
 
+DWORD RgbToHls(COLORREF colour) {
+  const Hls hls = ToHls(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  const DWORD lightness = ToByte(hls.lightness), saturation = ToByte(hls.saturation);
+  return static_cast<DWORD>(hls.hue) << 18 | saturation << 8 | lightness;
+}
+
+COLORREF HlsToRgb(DWORD packed) {
+  const Hls hls{static_cast<int>(packed & 0xFF) * kFull / 255, static_cast<int>((packed >> 8) & 0xFF) * kFull / 255,
+                static_cast<int>(packed >> 18)};
+  return FromHls(hls);
+}
+
 COLORREF AdjustColour(COLORREF colour, int hueDegrees, int saturationDelta) {
   Hls hls = ToHls(GetRValue(colour), GetGValue(colour), GetBValue(colour));
   const int saturationByte = hls.saturation >> 6;

@@ -10,10 +10,10 @@
 #include "core/player/player_message_table.h"
 #include "core/settings/settings.h"
 #include "core/transport/open_filter.h"
+#include "core/vis/vis_host.h"
 
 namespace {
 
-constexpr int kUiPaintBackground = 9;
 constexpr DWORD kLeftSoftKey = 40083, kRightSoftKey = 40086;
 
 // The owner a plug-in names, else the main window.
@@ -68,16 +68,18 @@ int GetMenuInfo(CPlayerCore& core, const PlayerMessage& m) {
   return -1;
 }
 
-// The skin behind a visualisation that lets the player paint its background.
+// The skin behind a visualisation that lets the player paint its background, its area's top-left
+// at the DC's (0, 0).
 int DrawVisualization(CPlayerCore& core, const PlayerMessage& m) {
   HDC dc = nullptr;
   if (m.in && m.inSize == sizeof(VisModule))
     dc = static_cast<VisModule*>(m.in)->hdc;
   else if (m.in && m.inSize == sizeof(HDC))
     dc = *static_cast<HDC*>(m.in);
-  if (!dc) return -1;
-  CSectionLock hold(core.MessageLock());
-  core.SendUiCommand(kUiPaintBackground, dc);
+  // Not under the message lock: a module asks from inside its Render, where the host's module
+  // section is already held, and the host takes that section before the skin's lock.
+  if (dc)
+    if (CVisHost* vis = core.GetVisHost()) vis->PaintBackground(dc);
   return -1;
 }
 

@@ -1,5 +1,6 @@
 // What a decoder thread's status calls do (every code reaches the hooks as event 70 + code; 0
-// and 1 switch the running bit; 4 to 7 answer or change the view settings; others answer 0),
+// and 1 switch the running bit; 0 to 3 go to the visualisation host as a video's requests; 4 to
+// 7 answer or change the view settings; others answer 0),
 // the shuffle and repeat switches and the play history they reset, and the equaliser values
 // a play starts with.
 #include <thread>
@@ -27,7 +28,8 @@ TEST_F(DecoderStatus, EveryCodeReachesTheHooksAndTheCodesUpToSevenDoTheirWork) {
     DWORD out;  // 0xEE: left alone
     bool running;
   } cases[] = {
-      {0, 0, 0, 0xEE, true},   {2, 0, 0, 0xEE, true},  {1, 0, 0, 0xEE, false}, {3, 0, 0, 0xEE, false},
+      // 0 to 3 are a video's requests to the visualisation host; a 4-byte out is no rectangle.
+      {0, 0, 1, 0xEE, true},   {2, 0, 1, 0xEE, true},  {1, 0, 1, 0xEE, false}, {3, 0, 1, 0xEE, false},
       {4, 0, 1, 11, false},    {5, 11, 1, 0xEE, false}, {6, 0, 1, 12, false},  {7, 0, 1, 13, false},
       {8, 0, 0, 0xEE, false},  {9, 0, 0, 0xEE, false},
   };

@@ -43,3 +43,7 @@ void DrawVisSpectrum(const VisSurface& s, const signed char* samples, int byteCo
 void MakeVisBandTable(VisSpectrumState& state);
 // The idle pattern for `frame` (the host's frame counter) in built-in mode `mode`.
 void FillVisIdlePattern(signed char* buffer, int bytes, int mode, unsigned frame);
+
+// A colour turned in hue (by hueDegrees, or to it when absoluteHue is set) with its saturation
+// and lightness moved, both kept within 0..255. Greys keep their hue unless it is absolute.
+COLORREF ShiftColorHls(COLORREF colour, int hueDegrees, int saturationDelta, int lightnessDelta, BOOL absoluteHue);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/player/core_seam.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/vis/vis_refresh.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr WCHAR kMailboxClass[] = u"ZonbrelVisHost";
 constexpr UINT kHandOverMessage = WM_USER + 1;
-enum : UINT { kHandOverUnload = 1, kHandOverReload = 2 };
 
 // The core's one host; a window word is too narrow for a pointer on every platform.
 CVisHost* volatile g_mailboxHost = nullptr;
@@ -24,7 +22,7 @@ CVisHost* volatile g_mailboxHost = nullptr;
 
 LRESULT CALLBACK VisHostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kHandOverMessage) {
-    if (CVisHost* host = g_mailboxHost) host->RunHandOver(static_cast<UINT>(wParam));
+    if (CVisHost* host = g_mailboxHost) host->RunHandOver(static_cast<UINT>(wParam), lParam);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -35,6 +33,7 @@ CVisHost::CVisHost(CPlayerCore* core) : core_(core) {
     visSpeed_ = settings->visSpeed ? static_cast<int>(settings->visSpeed) : 10;
     mode_ = savedMode_ = static_cast<int>(settings->visMode & ~0x10u);
     moduleView_ = (settings->visMode & 0x10) != 0;
+    visCycle_ = static_cast<int>(settings->visCycle);
   }
   interfaceThread_ = GetCurrentThreadId();
   WNDCLASSW wc = {};
@@ -52,6 +51,7 @@ CVisHost::~CVisHost() {
     if (g_mailboxHost == this) g_mailboxHost = nullptr;
     DestroyWindow(mailbox_);
   }
+  DestroyOverlay();
   Lock(3);
   UnloadLocked();
   ring_.Free();
@@ -73,21 +73,25 @@ void CVisHost::Unlock(int mask) {
 
 // Work with windows and module libraries belongs to the interface thread: from any other
 // thread it is posted to the host's window there.
-void CVisHost::HandOver(UINT what) {
+void CVisHost::HandOver(UINT what, LPARAM value) {
   if (GetCurrentThreadId() == interfaceThread_ || !mailbox_) {
-    RunHandOver(what);
+    RunHandOver(what, value);
     return;
   }
-  PostMessageW(mailbox_, kHandOverMessage, what, 0);
+  PostMessageW(mailbox_, kHandOverMessage, what, value);
 }
 
-void CVisHost::RunHandOver(UINT what) {
+void CVisHost::RunHandOver(UINT what, LPARAM value) {
   if (what == kHandOverUnload) {
     LoadModule(0);
   } else if (what == kHandOverReload) {
     const BOOL wasLoaded = module_ != nullptr;
     LoadModule(0);
     if (wasLoaded) LoadModule(1);
+  } else if (what == kHandOverVideoStart) {
+    StartVideo(reinterpret_cast<HWND>(value));
+  } else if (what == kHandOverVideoEnd) {
+    EndVideo();
   }
 }
 
@@ -97,7 +101,10 @@ void CVisHost::Init(int maxLatencyMs, int sampleRate) {
   sampleRate_ = sampleRate;
   bool made = false;
   if (PrepareSurface()) {
-    if (CSettings* settings = GetSettings()) visSpeed_ = settings->visSpeed ? static_cast<int>(settings->visSpeed) : 10;
+    if (CSettings* settings = GetSettings()) {
+      visSpeed_ = settings->visSpeed ? static_cast<int>(settings->visSpeed) : 10;
+      visCycle_ = static_cast<int>(settings->visCycle);
+    }
     made = ring_.Allocate(visSpeed_, maxLatencyMs);
   }
   Unlock(3);
@@ -135,13 +142,6 @@ void CVisHost::ClearRing() {
   ring_.Clear();
 }
 
-DWORD CVisHost::OnDecoderStatus(UINT, void*, UINT, void*, UINT) {
-  LogSeam(u"CVisHost::OnDecoderStatus");
-  return 0;
-}
-
-void CVisHost::RecreateWindow(int) { LogSeam(u"CVisHost::RecreateWindow"); }
-
 void CVisHost::SetItem(IMediaItem* item) {
   Lock(3);
   if (item) item->AddRef();
@@ -152,8 +152,11 @@ void CVisHost::SetItem(IMediaItem* item) {
 
 int CVisHost::Notify(UINT message, void* in, UINT inSize, void* out, UINT outSize) {
   CSectionLock hold(moduleSection_);
-  if (!module_ || !(module_->flags & ZB_VIS_FLAG_HOST_CALLBACK) || !module_->notify) return 0;
-  return module_->notify(message, in, inSize, out, outSize);
+  int answer = 0;
+  if (module_ && (module_->flags & ZB_VIS_FLAG_HOST_CALLBACK) && module_->notify)
+    answer = module_->notify(message, in, inSize, out, outSize);
+  if (message == kNotifyArtworkChanged) artInstance_ = -1;
+  return answer;
 }
 
 void CVisHost::VisHostSetRect1(const RECT& rect) {
@@ -178,8 +181,8 @@ void CVisHost::SetLargeRect(const RECT& rect) {
 void CVisHost::VisHostSetColors(const DWORD* table) {
   if (!table) return;
   Lock(3);
-  std::memcpy(colours_, table, sizeof colours_);
   std::memcpy(savedColours_, table, sizeof savedColours_);
+  RestoreColors();
   Unlock(3);
   MarkRefreshPainted();
 }

@@ -30,8 +30,12 @@ class CVisHost {
   void Deinit();
   void AddPCM(const void* samples, int bytes, int channels, int bitsPerSample, int timeStampMs);
   void SetInfo(int sampleRate, int channels);
-  // Decoder status 0 to 3 (running, stopped, ...); the host's answer is the decoder's.
+  // Decoder status 0 to 3: a video-playing decoder's requests (see VideoRequest).
   DWORD OnDecoderStatus(UINT code, void* in, UINT inSize, void* out, UINT outSize);
+  // 0 video starts (in: its window), 1 it ends, 2 the large area, 3 the full-screen area (both
+  // into a RECT). 1 for those codes, 0 for any other. Starting and ending load and unload modules,
+  // so from a decoder thread they are handed to the interface thread.
+  int VideoRequest(UINT code, void* window, UINT windowSize, void* rect, UINT rectSize);
 
   // ---- Interface thread ----
   // on 1 loads the module the settings name (or keeps none), 0 unloads it.
@@ -41,8 +45,19 @@ class CVisHost {
   void CycleMode(int request);
   void ToggleFullscreen();
   void ToggleMode() { ToggleFullscreen(); }
-  // Makes its window anew for the view mode.
-  void RecreateWindow(int mode);
+  // After a stop: the view starts over (Reset), with the overlay window gone when `mode` is set.
+  void RecreateWindow(int mode) { Reset(mode != 0); }
+  // Drops the overlay window (with destroyOverlay) and either repaints the empty areas or, while a
+  // ring or a module is left, ends the run as Deinit does.
+  void Reset(BOOL destroyOverlay);
+  // Paints the skin behind a module's area into `dc`, the area's top-left at (0, 0).
+  void PaintBackground(HDC dc);
+  // The skin hides (or shows again) the view: a hidden view drops its module and surface while a
+  // run lasts and takes them back when shown.
+  void VisHostApplySkin(BOOL hidden);
+  // One step of the colours' slow turn while a module is shown; RestoreColors puts the skin's back.
+  void CycleColors();
+  void RestoreColors();
   // The settings name another library: the module is dropped and the view opened again.
   void SwitchPlugin();
   // 0 the built-in mode, 1 the module-view flag, 2 whether a module is loaded.
@@ -71,13 +86,20 @@ class CVisHost {
   CVisSampleRing& Ring() { return ring_; }
   const signed char* SampleBuffer() const { return buffer_; }
   HBITMAP Surface() const { return bitmap_; }
+  BOOL VideoFlag() const { return video_; }
+  BOOL Hidden() const { return hidden_; }
+  HWND Overlay() const { return overlay_; }
+  const COLORREF* Colours() const { return colours_; }
   DWORD PlayerState(BOOL fresh, DWORD previous);
 
  private:
+  enum : UINT { kHandOverUnload = 1, kHandOverReload, kHandOverVideoStart, kHandOverVideoEnd };
+  static constexpr int kUiCommandPaintSkin = 9;
+  static constexpr UINT kNotifyArtworkChanged = 0x200A;
   friend LRESULT CALLBACK VisHostWindowProc(HWND, UINT, WPARAM, LPARAM);
   void UnloadLocked();
   // A module function called with a device context of `window` that lives only for the call.
-  static int CallWithDc(HWND window, VisModule* module, int (*call)(VisModule*));
+  int CallWithDc(HWND window, VisModule* module, int (*call)(VisModule*));
   VisModule* FindModule(HINSTANCE* library);
   void FillModule(VisModule* module);
   void RefreshFrameFields(VisModule* module);
@@ -86,8 +108,14 @@ class CVisHost {
   void DropSurface();
   void DrawBuiltInView(HWND window, int byteCount, const signed char* samples, int redraw);
   void FillModuleData(VisModule* module, const VisSlot& slot);
-  void HandOver(UINT what);
-  void RunHandOver(UINT what);
+  void HandOver(UINT what, LPARAM value = 0);
+  void StartVideo(HWND video);
+  void EndVideo();
+  void PlaceOverlay(const RECT& area);
+  void DestroyOverlay();
+  void InvalidateAreas();
+  void RunHandOver(UINT what, LPARAM value);
+  friend LRESULT CALLBACK VisOverlayProc(HWND, UINT, WPARAM, LPARAM);
 
   CPlayerCore* core_;
   unsigned frame_ = 0;
@@ -107,12 +135,19 @@ class CVisHost {
   BOOL moduleView_ = FALSE;
   BOOL video_ = FALSE;
   BOOL hidden_ = FALSE;
+  BOOL viewWasOn_ = FALSE;      // the module view before a video took the area
+  BOOL loadedBeforeHide_ = FALSE;
+  int visCycle_ = 0;
+  int cycleClock_ = 0;          // ms
+  int cyclePhase_ = 0;          // 0..3
+  int artInstance_ = -1;
   COLORREF colours_[VIS_COLOURS] = {};
   COLORREF savedColours_[VIS_COLOURS] = {};
   WCHAR path_[4096] = {};
   HINSTANCE library_ = nullptr;
   HINSTANCE lastLibrary_ = nullptr;
   VisModule* module_ = nullptr;
+  HWND overlay_ = nullptr;
   IMediaItem* artwork_ = nullptr;
   HWND mailbox_ = nullptr;  // the interface thread's window for work handed over
   DWORD interfaceThread_ = 0;

@@ -8,8 +8,11 @@
 #include "core/settings/settings.h"
 #include "core/vis/vis_host.h"
 #include "core/window/main_window_protocol.h"
+#include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_state.h"
 #include "mediaitem.h"
+
+extern VisModule g_visVideoRecord;
 
 namespace {
 
@@ -17,17 +20,25 @@ BOOL IsOverlayFlags(WORD flags) { return (flags & ZB_VIS_FLAG_OVERLAY) == ZB_VIS
 
 }  // namespace
 
+// With the overlay window the module draws into it, its origin moved so that the module keeps
+// the main window's coordinates; otherwise into the main window itself.
 int CVisHost::CallWithDc(HWND window, VisModule* module, int (*call)(VisModule*)) {
-  HDC dc = window ? GetDC(window) : nullptr;
+  HWND target = overlay_ ? overlay_ : window;
+  HDC dc = target ? GetDC(target) : nullptr;
+  if (dc && overlay_) SetViewportOrgEx(dc, -module->drawRect.left, -module->drawRect.top, nullptr);
   module->hdc = dc;
   const int answer = call ? call(module) : 0;
-  if (dc) ReleaseDC(window, dc);
+  if (dc) ReleaseDC(target, dc);
   module->hdc = nullptr;
   return answer;
 }
 
 VisModule* CVisHost::FindModule(HINSTANCE* library) {
   *library = nullptr;
+  if (video_) {
+    *library = core_ ? core_->GetInstance() : GetModuleHandleW(nullptr);
+    return &g_visVideoRecord;
+  }
   CSettings* settings = GetSettings();
   if (!settings || !core_) return nullptr;
   std::u16string path = ProgramFolderOf(core_->GetInstance()) + u"\\" + settings->PluginFile;
@@ -132,11 +143,14 @@ void CVisHost::UnloadLocked() {
 void CVisHost::LoadModule(int on) {
   HWND window = core_ ? core_->GetMainWindow() : nullptr;
   Lock(3);
-  std::memcpy(colours_, savedColours_, sizeof colours_);
+  RestoreColors();
   if (!on) {
     UnloadLocked();
   } else {
     UnloadLocked();
+    // A forced full-screen module hides the taskbar and the menu bar first.
+    CSettings* settings = GetSettings();
+    if (settings && settings->visForceFullscreen && settings->visFullscreen) ShowNotificationBubble(0x184);
     HINSTANCE library = nullptr;
     VisModule* module = FindModule(&library);
     if (module) {
@@ -152,6 +166,7 @@ void CVisHost::LoadModule(int on) {
         }
       } else {
         module->hwndParent = window;
+        if (settings && settings->visPersistence) PlaceOverlay(module->drawRect);
         if (module->flags & ZB_VIS_FLAG_RESTART_BITS) {
           if (library == lastLibrary_) module->restartBits |= 1;
         }

@@ -54,7 +54,10 @@ void CVisHost::Render(int redraw) {
   if (module) {
     RefreshFrameFields(module);
     module->spectrumChannels = module->waveformChannels = channels_;
-    if (slot) FillModuleData(module, *slot);
+    if (slot) {
+      FillModuleData(module, *slot);
+      if (shown) CycleColors();
+    }
   }
   if (slot) {
     if (!shown || IsOverlay()) {

@@ -75,6 +75,8 @@ void CVisHost::DrawBuiltInView(HWND window, int byteCount, const signed char* sa
     DrawVisSpectrum(s, samples, byteCount, colours_, visSpeed_, settings ? static_cast<int>(settings->visSpectrumMode) : 0,
                     g_spectrum);
   // The album-art view (mode 3) draws nothing here.
+  // The album-art view makes its picture again when it is next shown.
+  if (mode_ == 1 || mode_ == 2) artInstance_ = -1;
   if ((mode_ == 1 || mode_ == 2) && screen) {
     const int w = smallRect_.right - smallRect_.left, h = smallRect_.bottom - smallRect_.top;
     if (w == s.width && h == s.height) {

@@ -28,3 +28,17 @@ for name, seconds, base in FILES:
         subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", source, "-c:a", "wmav2",
                         "-b:a", "128k", os.path.join(OUT, "four.wma")], check=True)
     os.remove(source)
+
+# A tone that changes for the visualisation's view on a display: 2.5 s at 440 Hz, then 2.5 s at
+# 5 kHz, made by sox, so the built-in spectrum's bars show where the sound lies and move with it.
+parts = []
+for freq in (440, 5000):
+    part = os.path.join(OUT, "tone%d.wav" % freq)
+    subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", part, "synth", "2.5", "sine", str(freq),
+                    "vol", "0.25"], check=True)
+    parts.append(part)
+source = os.path.join(OUT, "tones.wav")
+subprocess.run(["sox"] + parts + [source], check=True)
+subprocess.run(["lame", "--quiet", "-b", "128", source, os.path.join(OUT, "tones.mp3")], check=True)
+for f in parts + [source]:
+    os.remove(f)

@@ -1,0 +1,114 @@
+// The player's built-in spectrum on a display, as a user sees it: with the classic skin (which has
+// a small visualisation area) and the spectrum chosen, the bars stand where the tone lies (a low
+// tone lights the leftmost bars, a high one a bar in the middle and not the leftmost) and move
+// when the tone changes. The screens are kept as PNG files for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device_screen.h"
+#include "player_process.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The classic skin's small visualisation area as the 240x320 screen shows it.
+constexpr RECT kVisArea{21, 63, 87, 77};
+
+// A pixel in one of the bar colours of the classic skin's VISCOLOR.TXT (entries 3 to 16: blue
+// 60, red from 80 up); the background, the dots and the peak marks are not.
+bool BarPixel(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+  return r >= 80 && b >= 50 && b <= 70;
+}
+
+// Bar pixels of each tenth of the area, left to right.
+std::vector<int> LitPerTenth(const zb::screen::Picture& p) {
+  std::vector<int> lit(10, 0);
+  const int w = kVisArea.right - kVisArea.left;
+  for (int y = kVisArea.top; y < kVisArea.bottom && y < p.height; ++y)
+    for (int x = kVisArea.left; x < kVisArea.right && x < p.width; ++x)
+      if (BarPixel(p.pixels[static_cast<size_t>(y) * p.width + x])) ++lit[((x - kVisArea.left) * 10) / w];
+  return lit;
+}
+
+bool AreaDiffers(const zb::screen::Picture& a, const zb::screen::Picture& b) {
+  if (a.width != b.width || a.height != b.height) return true;
+  for (int y = kVisArea.top; y < kVisArea.bottom; ++y)
+    for (int x = kVisArea.left; x < kVisArea.right; ++x)
+      if (a.pixels[static_cast<size_t>(y) * a.width + x] != b.pixels[static_cast<size_t>(y) * b.width + x]) return true;
+  return false;
+}
+
+std::string Describe(const std::vector<int>& lit) {
+  std::string s;
+  for (int n : lit) s += std::to_string(n) + " ";
+  return s;
+}
+
+class SpectrumOnDisplay : public OnXDisplay {
+ protected:
+  void SetUp() override {
+    fs::create_directories(shots);
+    fs::copy_file(CLASSIC_SKIN_PACKAGE, device.card() / "classic.wsz");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    WCHAR name[64];
+    wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const std::u16string chosen = u"\\Storage Card\\classic.wsz";
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                   static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
+    const struct {
+      const WCHAR* name;
+      DWORD value;
+    } kSpectrum[] = {{u"visMode", 2}, {u"visSpectrumMode", 0}, {u"visOscilloMode", 0}, {u"visSpeed", 10}};
+    for (const auto& v : kSpectrum)
+      RegSetValueExW(key, v.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v.value), sizeof v.value);
+    RegCloseKey(key);
+    KeepClosableWhilePlaying();
+    CreateDirectoryW(u"\\Music", nullptr);
+    fs::copy_file(fs::path(MP3_FIXTURE_FOLDER) / "tones.mp3", device.Host("Music/tones.mp3"));
+  }
+
+  // The screen `ms` into the playing item, kept as `name`.png.
+  zb::screen::Picture ShotAt(HWND window, LRESULT ms, const std::string& name) {
+    ReadUntil([window] { return SendMessageW(window, 1428, 105, 3); }, [ms](LRESULT v) { return v >= ms; });
+    const zb::screen::Picture p = DeviceScreen();
+    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
+    return p;
+  }
+
+  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "vis";
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(SpectrumOnDisplay, TheBarsShowWhereTheToneLiesAndMoveWhenItChanges) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  // 440 Hz for 2.5 s, then 5 kHz.
+  PlayerProcess player({"\\Music\\tones.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+
+  const zb::screen::Picture low = ShotAt(window, 1800, "1-low-tone");
+  const zb::screen::Picture high = ShotAt(window, 2800, "2-high-tone-a-second-later");
+  EXPECT_TRUE(AreaDiffers(low, high)) << "the spectrum moves with the music";
+
+  const std::vector<int> lowLit = LitPerTenth(low);
+  EXPECT_GT(lowLit[0], 0) << "440 Hz lights the leftmost bar: " << Describe(lowLit);
+  for (int j = 5; j < 10; ++j) EXPECT_LT(lowLit[j], lowLit[0]) << "bar " << j << " stays lower: " << Describe(lowLit);
+
+  // 5 kHz lies in bar 5 (bins 25 to 35 of the 256-point transform at 44.1 kHz).
+  const std::vector<int> highLit = LitPerTenth(high);
+  EXPECT_GT(highLit[5], 0) << "5 kHz lights the middle bar: " << Describe(highLit);
+  EXPECT_GT(highLit[5], highLit[0]) << "and the leftmost bar less: " << Describe(highLit);
+  EXPECT_GT(highLit[5], highLit[9]) << "and the rightmost bar less: " << Describe(highLit);
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace zb::testing
