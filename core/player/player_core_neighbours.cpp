@@ -13,6 +13,7 @@
 #include "tag_readers.h"
 #include "wave_decoder.h"
 #include "wma_decoder.h"
+#include "wm_decoder.h"
 #include "skin/skin_state.h"
 
 namespace {
@@ -28,7 +29,7 @@ void RegisterBuiltInModules(HINSTANCE instance, HWND window) {
   RegisterDecModule(&Mp3Decoder, instance, window);
   RegisterDecModule(&OggDecoder, instance, window);
   RegisterDecModule(&WmaDecoder, instance, window);
-  LogSeam(u"the Windows Media decoder");
+  RegisterDecModule(&WmDecoder, instance, window);
   RegisterDecModule(&WaveDecoder, instance, window);
   RegisterSource(FileReaderSource(), instance, window);
   RegisterSource(HttpStreamSource(), instance, window);

@@ -159,7 +159,7 @@ TEST_F(WmaModuleTest, FileInfoOfAFileWithoutTitlesIsItsNameAndLength) {
 TEST_F(WmaModuleTest, FilesTheLibraryRefusesGoToTheWindowsMediaModule) {
   const std::u16string path = Make("high.wma", "wmav2", 48000, 2, 128, 48000);
   BoundDecoder bound(WmaDecoder, &source_);
-  // The Windows Media module is not built yet: its stand-in refuses the file as well.
+  // The default device has no Windows Media control: the Windows Media module refuses it too.
   EXPECT_EQ(WmaDecoder.Play(path.c_str()), -1);
   EXPECT_EQ(bound.output().opens, 0);
   EXPECT_EQ(WmaDecoder.GetLength(), 0);

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "wm_decoder_stand_in.h"
+#include "wm_decoder.h"
 #include "wma_decoder.h"
 #include "wma_play_state.h"
 

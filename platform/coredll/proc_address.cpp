@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <zbexports.h>
+#include <zbimports.h>
 
 #include "coredll/loader.h"
 #include "device/text.h"
@@ -58,4 +59,10 @@ extern "C" FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName) {
     return nullptr;
   }
   return reinterpret_cast<FARPROC>(address);
+}
+
+extern "C" const ZB_IMPORT_DESCRIPTOR* ZbGetImportTable(HMODULE module) {
+  auto found = module ? zb::loader::Find(module) : nullptr;
+  if (!found || !found->dl) return nullptr;
+  return static_cast<const ZB_IMPORT_DESCRIPTOR*>(OwnSymbol(found->dl, ZB_IMPORT_TABLE_SYMBOL));
 }

@@ -15,9 +15,11 @@
 namespace zb::device {
 namespace {
 
+// The Windows Media runtime and player control ("wmcore", "wmpocx") are not among them: a profile
+// that wants them says "wmcore = present" and "wmpocx = present".
 constexpr const char16_t* kDefaultLibraries[] = {
     u"coredll", u"aygshell", u"commctrl", u"ole32",   u"oleaut32", u"ws2",    u"winsock", u"cellcore",
-    u"phone",   u"ceshell",  u"note_prj", u"imgdecmp", u"wmcore",  u"wmpocx", u"btceavif",
+    u"phone",   u"ceshell",  u"note_prj", u"imgdecmp", u"btceavif",
     u"zarvex",
 };
 

@@ -1,0 +1,96 @@
+// The Windows Media module: plays every Windows Media item through the platform's player
+// control, hosted in a child window of the player. The runtime under the control reads the
+// current file through the player's stream object and, with gapless playback, sends its sound
+// into the player's output module (wm_runtime_*.cpp). The WMA module forwards to it.
+#pragma once
+#include <windows.h>
+#include <mmsystem.h>
+#include <wmp.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/interface/dec_module.h"
+
+extern DecModule WmDecoder;
+
+namespace WmDecoderFns {
+int Init();
+void Quit();
+int IsOurFile(LPCWSTR path);
+int PlayFile(LPCWSTR path);
+int GetLength();
+int GetOutputTime();
+void SetOutputTime(int ms);
+void SetVolume(int volume);
+void SetPan(int pan);
+int Command(UINT id, void* arg, UINT argSize, void* data, UINT size);
+int GetContentType(InputSource* source, LPCWSTR path, GUID* type, GUID* subtype);
+LPCWSTR BuildExtensionList();
+void OnOpenStateChange(long state);
+void OnPlayStateChange(long state);
+void OnStatusChange();
+void CheckPlaybackEnded();
+void ReportEndOfStream();
+}  // namespace WmDecoderFns
+
+// The module's state, shared by the interface thread and the runtime's threads.
+struct WmState {
+  // stream format, from the runtime's waveOutOpen or the item's tags
+  WORD formatTag = 0, channels = 0, blockAlign = 0, bitsPerSample = 0;
+  DWORD sampleRate = 0, avgBytesPerSec = 0;
+  bool formatKnown = false;
+  std::u16string path;
+  std::u16string title, artist;
+  bool haveControl = false;
+  std::atomic<int> playState{0};  // 1 opening, 2 playing
+  std::atomic<bool> paused{false};
+  bool resumeSeek = false;
+  double lastPosition = -1.0, retryPosition = -1.0;
+  int positionBase = 0;
+  std::atomic<uint64_t> framesWritten{0}, bytesQueued{0};
+  std::atomic<DWORD> firstWrite{0}, lastWrite{0};
+  DWORD pauseStart = 0;
+  std::atomic<bool> ended{false};
+  std::atomic<DWORD> watchdogTick{0};
+  DWORD watchdogTimeout = 2000;
+  std::atomic<bool> routed{false}, gapless{false}, unsupported{false}, endNear{false};
+  bool urlStream = false, classVideo = false, formatReported = false;
+  std::atomic<int> playCall{0};
+  int volume = 255;
+  int controlVolume = 100, controlBalance = 0;
+  // the emulated device (wm_runtime_audio.cpp)
+  std::atomic<OutputModule*> routedOutput{nullptr};
+  DWORD_PTR callback = 0, instance = 0;
+  DWORD earlyMargin = 0;
+  std::mutex queueLock;
+  std::deque<WAVEHDR*> queue;
+  uint64_t returnedTotal = 0;
+  std::atomic<int> pausedWrites{0};
+  // the adopted file (wm_runtime_files.cpp)
+  std::mutex fileLock;
+  bool adopted = false;
+  HANDLE adoptedHandle = INVALID_HANDLE_VALUE;
+  std::map<HANDLE, std::u16string> handles;
+};
+
+WmState& WmModuleState();
+// The words the host filled: those of the WMA module's record.
+DecModule& WmHost();
+IWMPPlayer* WmControl();  // the hosted control, or null
+
+// The runtime redirection: once per process; true while the rewritten entries are in force.
+void InstallRuntimeRedirection(HMODULE runtime, HMODULE control);
+bool RuntimeRedirected();
+void ReleaseQueuedHeaders();  // every header the emulated device holds goes back
+void CloseAdoptedFile();
+void CloseRoutedOutput();
+void PostFormatReport(DWORD value);
+
+// The control host window (wm_player_host.cpp).
+int CreateWmpHost(HANDLE event);
+void DestroyWmpHost();
+HWND GetHostWindow();

@@ -1,0 +1,64 @@
+// The control's media item: source, name (the file name without its extension) and duration;
+// no picture and no attributes of its own.
+#include "wmp_media.h"
+
+#include "com_object.h"
+
+namespace wmpocx {
+namespace {
+
+class CMediaItem final : public zb::ole::ComObject<IWMPMedia> {
+ public:
+  CMediaItem(std::u16string url, double duration) : url_(std::move(url)), duration_(duration) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    return Answer(riid, object, {&IID_IDispatch, &IID_IWMPMedia});
+  }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP get_sourceURL(BSTR* url) override { return Give(url_, url); }
+  STDMETHODIMP get_name(BSTR* name) override {
+    std::u16string n = url_;
+    size_t slash = n.find_last_of(u"\\/");
+    if (slash != std::u16string::npos) n.erase(0, slash + 1);
+    size_t dot = n.rfind(u'.');
+    if (dot != std::u16string::npos && dot > 0) n.resize(dot);
+    return Give(n, name);
+  }
+  STDMETHODIMP get_imageSourceWidth(long* width) override { return Zero(width); }
+  STDMETHODIMP get_imageSourceHeight(long* height) override { return Zero(height); }
+  STDMETHODIMP get_duration(double* seconds) override {
+    if (!seconds) return E_POINTER;
+    *seconds = duration_;
+    return S_OK;
+  }
+  STDMETHODIMP getItemInfo(BSTR, BSTR* value) override { return Give(u"", value); }
+
+ private:
+  static HRESULT Give(const std::u16string& text, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = SysAllocString(text.c_str());
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
+  static HRESULT Zero(long* out) {
+    if (!out) return E_POINTER;
+    *out = 0;
+    return S_OK;
+  }
+  std::u16string url_;
+  double duration_;
+};
+
+}  // namespace
+
+IWMPMedia* NewMediaItem(const std::u16string& url, double durationSeconds) {
+  return new CMediaItem(url, durationSeconds);
+}
+
+}  // namespace wmpocx
