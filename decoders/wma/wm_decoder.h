@@ -80,6 +80,8 @@ struct WmState {
 WmState& WmModuleState();
 // The words the host filled: those of the WMA module's record.
 DecModule& WmHost();
+// The fields the host fills in a decoder record, copied into a record that plays for it.
+void CopyHostFields(DecModule& to, const DecModule& from);
 IWMPPlayer* WmControl();  // the hosted control, or null
 
 // The runtime redirection: once per process; true while the rewritten entries are in force.

@@ -146,26 +146,7 @@ void Stop() {
 }
 
 int Play(LPCWSTR path) {
-  DecModule& from = WmDecoder;
-  DecModule& to = WmHost();
-  if (&from != &to) {
-    to.hwndParent = from.hwndParent;
-    std::memcpy(to.hostReserved, from.hostReserved, sizeof to.hostReserved);
-    to.HostDecoderStatus = from.HostDecoderStatus;
-    to.startPosition = from.startPosition;
-    to.PlayerCallback = from.PlayerCallback;
-    to.HostSetThreadPriority = from.HostSetThreadPriority;
-    to.HostVisInit = from.HostVisInit;
-    to.HostVisDeinit = from.HostVisDeinit;
-    to.HostVisAddPCM = from.HostVisAddPCM;
-    to.HostVisSetInfo = from.HostVisSetInfo;
-    to.HostVisNoop = from.HostVisNoop;
-    to.HostDSPAdjust = from.HostDSPAdjust;
-    to.HostProcessSamples = from.HostProcessSamples;
-    to.HostStatusUpdate = from.HostStatusUpdate;
-    to.source = from.source;
-    to.outModule = from.outModule;
-  }
+  if (&WmHost() != &WmDecoder) CopyHostFields(WmHost(), WmDecoder);
   return WmDecoderFns::PlayFile(path);
 }
 

@@ -167,14 +167,10 @@ LPCWSTR BuildWmaExtensionList() {
   return g_extensions;
 }
 
-void BindWmDecoder() {
-  DecModule& from = WmaDecoder;
-  DecModule& to = WmDecoder;
+void CopyHostFields(DecModule& to, const DecModule& from) {
   to.hwndParent = from.hwndParent;
-  to.hDllInstance = from.hDllInstance;
   std::memcpy(to.hostReserved, from.hostReserved, sizeof to.hostReserved);
   to.HostDecoderStatus = from.HostDecoderStatus;
-  to.playFlags = from.playFlags;
   to.startPosition = from.startPosition;
   to.PlayerCallback = from.PlayerCallback;
   to.HostSetThreadPriority = from.HostSetThreadPriority;
@@ -188,6 +184,12 @@ void BindWmDecoder() {
   to.HostStatusUpdate = from.HostStatusUpdate;
   to.source = from.source;
   to.outModule = from.outModule;
+}
+
+void BindWmDecoder() {
+  CopyHostFields(WmDecoder, WmaDecoder);
+  WmDecoder.hDllInstance = WmaDecoder.hDllInstance;
+  WmDecoder.playFlags = WmaDecoder.playFlags;
 }
 
 // clang-format off
