@@ -3,6 +3,7 @@
 // the registry value a window watches, with and without a condition.
 #include "shell_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -137,6 +138,9 @@ TEST_F(RegistryNotifyTest, WatchedValueTellsItsWindowWhenTheConditionHolds) {
   wtest::Pump();
   std::vector<std::pair<WPARAM, LPARAM>> heard;
   for (const Heard& h : Only(kRegistryMessage)) heard.emplace_back(h.wParam, h.lParam);
+  // Each watch keeps its own order; between the two watches the order depends on when the
+  // watcher reads, as the next write may land while it goes through them.
+  std::stable_sort(heard.begin(), heard.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   const std::vector<std::pair<WPARAM, LPARAM>> expected{{1, 0x13}, {1, 3}, {2, 3}};
   EXPECT_EQ(heard, expected);
   DWORD value = 0;
