@@ -75,6 +75,11 @@ struct WmState {
   bool adopted = false;
   HANDLE adoptedHandle = INVALID_HANDLE_VALUE;
   std::map<HANDLE, std::u16string> handles;
+  // from the file's ASF header (wm_asf_info.cpp)
+  DWORD bitrate = 0, durationMs = 0;
+  // a video item is playing; the last Stop ended one (the next item is opened by its URL)
+  std::atomic<bool> videoPlaying{false};
+  bool videoStopped = false;
 };
 
 WmState& WmModuleState();
@@ -96,3 +101,14 @@ void PostFormatReport(DWORD value);
 int CreateWmpHost(HANDLE event);
 void DestroyWmpHost();
 HWND GetHostWindow();
+
+// Title, artist (where still empty), bit rate and duration of the item from its ASF header.
+void TakeAsfInfo(InputSource* source, LPCWSTR path);
+// The ASF header's author and title as the item's text when `text` is still empty, and its
+// duration as the length when positive.
+void AddAsfFileInfo(InputSource* source, LPCWSTR path, std::u16string& text, int* lengthMs);
+// Hands the URL to the control, reusing the control's playlist entry for it when there is one.
+void HandUrlToControl(BSTR url);
+// The prebuffer kept while the player is paused (wm_runtime_prebuffer.cpp).
+void ClearPrebuffering();
+void FreePrebuffer();

@@ -117,6 +117,9 @@ void UnPause() {
     src->Control(src, 0x80000, &off, sizeof off, nullptr, 0);
   }
   if (WmHost().outModule) WmHost().outModule->Pause(0);
+  // Writes are no longer made while paused: the next one empties the prebuffer into the output.
+  ClearPrebuffering();
+  s.pausedWrites = 0;
   Held<IWMPControls> c;
   if (Controls(c)) c->play();
   s.paused = false;
@@ -136,12 +139,14 @@ void Stop() {
   s.resumeSeek = false;
   s.path.clear();
   s.urlStream = false;
+  s.videoStopped = s.videoPlaying.exchange(false);
   if (s.routedOutput.load()) {
     CloseRoutedOutput();
     if (WmHost().HostVisDeinit) WmHost().HostVisDeinit();
   } else if (WmHost().HostVisDeinit) {
     WmHost().HostVisDeinit();
   }
+  FreePrebuffer();  // and no prebuffering for the next item
   s.playCall = 0;
 }
 
@@ -162,6 +167,7 @@ void GetFileInfo(InputSource* source, LPCWSTR path, LPWSTR title, int* lengthMs)
     }
     source->openFlags = 0;
     text = std::u16string(a) + (a[0] && t[0] ? u" - " : u"") + t;
+    if (source != WmHost().source) AddAsfFileInfo(source, path, text, lengthMs);
   } else if (!path) {
     if (lengthMs) *lengthMs = WmDecoderFns::GetLength();
     text = s.artist + (!s.artist.empty() && !s.title.empty() ? u" - " : u"") + s.title;
@@ -315,13 +321,15 @@ int PlayFile(LPCWSTR path) {
   SetVolume(kCurrentSetting);
   SetPan(kCurrentSetting);
   s.path = path;
+  s.bitrate = s.durationMs = 0;
+  if (seekable) TakeAsfInfo(source, path);
   BSTR url = SysAllocString(path);
   if (url) {
     const CSettings* cs = GetSettings();
     s.gapless = cs && cs->gaplessPlayback;
     s.routed = true;
     if (wcsstr(path, u"://")) s.urlStream = true;
-    WmControl()->put_URL(url);
+    HandUrlToControl(url);
     SysFreeString(url);
   }
   s.playCall = -1;
@@ -448,7 +456,7 @@ int Command(UINT id, void*, UINT arg, void* data, UINT size) {
       }
       if (!s.formatReported) {
         s.formatReported = true;
-        const int bitrate = int(s.avgBytesPerSec * 8 / 1000);
+        const int bitrate = int((s.bitrate ? s.bitrate : s.avgBytesPerSec * 8) / 1000);
         if (host.HostStatusUpdate) host.HostStatusUpdate(bitrate, int(s.sampleRate / 1000), s.channels);
         if (host.HostVisInit) host.HostVisInit(3000, int(s.sampleRate));
         if (host.HostVisSetInfo) host.HostVisSetInfo(int(s.sampleRate), s.channels);

@@ -12,16 +12,12 @@
 namespace {
 
 constexpr DWORD kMaxBufferBytes = 16u << 20;
-constexpr DWORD kWriteFrames = 4096;
-constexpr DWORD kWaitMs = 50;
 constexpr WORD kQuietTags[] = {10, 0x160, 0x161, 0x162, 0x163};
 
 HWAVEOUT Emulated() { return reinterpret_cast<HWAVEOUT>(WmHost().outModule); }
 bool IsEmulated(HWAVEOUT h) {
   return h && h == reinterpret_cast<HWAVEOUT>(WmModuleState().routedOutput.load());
 }
-
-DWORD FrameBytes(const WmState& s) { return DWORD(s.bitsPerSample / 8) * s.channels; }
 
 void Notify(UINT message, WAVEHDR* header) {
   WmState& s = WmModuleState();
@@ -71,30 +67,6 @@ void StoreCallback(DWORD_PTR callback, DWORD_PTR instance, DWORD flags) {
   if (callback && flags == CALLBACK_FUNCTION) {
     s.callback = callback;
     s.instance = instance;
-  }
-}
-
-// Writes a block to the output module in pieces of at least 4096 frames, waiting while it is full.
-void WriteToOutput(char* data, DWORD bytes) {
-  WmState& s = WmModuleState();
-  OutputModule* out = WmHost().outModule;
-  const DWORD frame = FrameBytes(s);
-  if (!out || !frame) return;
-  while (bytes >= frame && s.routed) {
-    const int room = out->CanWrite();
-    if (room < int(frame * kWriteFrames) && DWORD(room) < bytes) {
-      Sleep(kWaitMs);
-      continue;
-    }
-    DWORD n = std::min<DWORD>(DWORD(room), bytes);
-    n -= n % frame;
-    if (!n) {
-      Sleep(kWaitMs);
-      continue;
-    }
-    out->Write(data, int(n));
-    data += n;
-    bytes -= n;
   }
 }
 
@@ -207,20 +179,7 @@ MMRESULT WaveOutWriteHook(HWAVEOUT handle, LPWAVEHDR header, UINT size) {
   // The emulated device can say nothing of a format it never got (no frame size): refuse.
   if (!frame) return MMSYSERR_ERROR;
   const DWORD length = header->dwBufferLength;
-  if (host.HostVisAddPCM) {
-    const DWORD piece = std::max<DWORD>(576, rate * 66 / 1000) * frame;
-    for (DWORD offset = 0; offset + piece <= length; offset += piece)
-      host.HostVisAddPCM(header->lpData + offset, int(piece), s.channels, s.bitsPerSample,
-                         int((s.framesWritten + offset / frame) * 1000 / rate));
-  }
-  s.framesWritten += length / frame;
-  s.lastWrite = GetTickCount();
-  if (!s.firstWrite) s.firstWrite = s.lastWrite.load();
-  int n = int(length / frame);
-  // The sample chain may not lengthen the data in place; then it is written unprocessed.
-  if (host.HostDSPAdjust && host.HostProcessSamples && host.HostDSPAdjust(n) <= n)
-    n = host.HostProcessSamples(header->lpData, n, s.channels, s.bitsPerSample, int(rate));
-  if (s.routed) WriteToOutput(header->lpData, DWORD(n) * frame);
+  WriteEmulatedBuffer(header->lpData, length);
   if (s.callback) {
     ReleaseDoneHeaders(header);
     header->dwFlags = WHDR_PREPARED | WHDR_INQUEUE;

@@ -46,3 +46,26 @@ DWORD GetFileSizeHook(HANDLE file, LPDWORD high);
 BOOL CloseHandleHook(HANDLE file);
 int MessageBoxHook(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 }  // namespace wm_hooks
+
+struct WmState;
+// Bytes per frame of the runtime's format; 0 when it has none.
+DWORD FrameBytes(const WmState& s);
+
+// The emulated device's write path (wm_runtime_pieces.cpp): the visualisation, the sample chain
+// (in pieces through a side buffer when it lengthens the samples), the prebuffer and the output.
+void WriteEmulatedBuffer(char* data, DWORD length);
+// Writes whole frames to the output module; with `piece` frames, each piece is processed on its
+// way, in the side buffer.
+void WriteToOutput(char* data, DWORD bytes, DWORD piece);
+// Processes frames in place; the count they became, at most `limit`.
+DWORD ProcessInPlace(char* data, DWORD frames, DWORD limit);
+// What `frames` frames can become in the sample chain (never fewer).
+DWORD GrownFrames(DWORD frames);
+
+// The prebuffer (wm_runtime_prebuffer.cpp): what the runtime writes while the player is paused.
+bool Prebuffering();
+void StartPrebuffering();
+// Keeps the frames (processed: in place before, or piece by piece in the prebuffer); false when
+// the prebuffer cannot take them and they are dropped.
+bool KeepInPrebuffer(const char* data, DWORD frames, DWORD piece);
+void DrainPrebuffer();  // into the output, before the buffer that follows

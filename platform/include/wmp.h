@@ -14,6 +14,7 @@ DEFINE_GUID(IID_IWMPSettings, 0xD28E1595, 0xCA11, 0x438B, 0x90, 0x8F, 0x9F, 0x80
 DEFINE_GUID(IID_IWMPMedia, 0x3B787D13, 0xA1E5, 0x43BE, 0x8C, 0x21, 0x14, 0x9E, 0x93, 0x4A, 0x92, 0x68);
 DEFINE_GUID(IID_IWMPNetwork, 0x850C0FB2, 0xE802, 0x4095, 0xA0, 0x01, 0xD0, 0xEA, 0x87, 0xA9, 0x77, 0xE0);
 DEFINE_GUID(IID_IWMPEvents, 0xFF600CFC, 0xCFC4, 0x46A2, 0x93, 0x9E, 0xB4, 0x76, 0x2D, 0x2E, 0xEB, 0x02);
+DEFINE_GUID(IID_IWMPPlaylist, 0xD5F0F4F1, 0x130C, 0x11D3, 0xB1, 0x4E, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6);
 DEFINE_GUID(DIID__WMPOCXEvents, 0x91A5228C, 0xC4A0, 0x4B77, 0x88, 0x29, 0xBC, 0x5C, 0xAD, 0xBA, 0x14, 0x80);
 
 typedef enum WMPOpenState {
@@ -42,6 +43,7 @@ typedef enum WMPPlayState {
 #define DISPID_WMPCOREEVENT_ERROR 5501
 
 interface IWMPMedia;
+interface IWMPPlaylist;
 interface IWMPControls;
 interface IWMPSettings;
 interface IWMPNetwork;
@@ -63,6 +65,7 @@ interface IWMPControls : public IDispatch {
   STDMETHOD(get_currentPosition)(double* seconds) PURE;
   STDMETHOD(put_currentPosition)(double seconds) PURE;
   STDMETHOD(get_currentItem)(IWMPMedia** media) PURE;
+  STDMETHOD(put_currentItem)(IWMPMedia* media) PURE;
 };
 
 interface IWMPSettings : public IDispatch {
@@ -89,6 +92,8 @@ interface IWMPCore : public IDispatch {
   STDMETHOD(get_settings)(IWMPSettings** settings) PURE;
   STDMETHOD(get_currentMedia)(IWMPMedia** media) PURE;
   STDMETHOD(get_network)(IWMPNetwork** network) PURE;
+  STDMETHOD(get_currentPlaylist)(IWMPPlaylist** playlist) PURE;
+  STDMETHOD(newMedia)(BSTR url, IWMPMedia** media) PURE;
 };
 
 interface IWMPPlayer : public IWMPCore {
@@ -110,4 +115,12 @@ interface IWMPEvents : public IUnknown {
   STDMETHOD_(void, StatusChange)() PURE;
   STDMETHOD_(void, PlayStateChange)(long state) PURE;
   STDMETHOD_(void, Error)() PURE;
+};
+
+// The control's current playlist: the items it holds, in order.
+interface IWMPPlaylist : public IDispatch {
+  STDMETHOD(get_count)(long* count) PURE;
+  STDMETHOD(get_item)(long index, IWMPMedia** media) PURE;
+  STDMETHOD(removeItem)(IWMPMedia* media) PURE;
+  STDMETHOD(appendItem)(IWMPMedia* media) PURE;
 };

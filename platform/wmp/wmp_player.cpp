@@ -42,6 +42,7 @@ CMediaPlayer::~CMediaPlayer() {
     DestroyWindow(window_);
   }
   if (sink_) sink_->Release();
+  for (IWMPMedia* media : playlist_) media->Release();
 }
 
 STDMETHODIMP CMediaPlayer::QueryInterface(REFIID riid, void** object) {
@@ -97,14 +98,19 @@ STDMETHODIMP CMediaPlayer::get_URL(BSTR* url) {
 }
 
 STDMETHODIMP CMediaPlayer::put_URL(BSTR url) {
+  ReplacePlaylist(url ? url : u"");
+  OpenItem(url ? url : u"");
+  return S_OK;
+}
+
+void CMediaPlayer::OpenItem(const std::u16string& url) {
   StopEngine();
   std::lock_guard held(lock_);
-  url_ = url ? url : u"";
+  url_ = url;
   ++engine_.generation;
   engine_.durationMs = 0;
   engine_.positionMs = 0;
   engine_.playState = wmppsReady;
-  return S_OK;
 }
 
 STDMETHODIMP CMediaPlayer::get_openState(WMPOpenState* state) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace wmpocx {
 
@@ -45,6 +46,8 @@ class CMediaPlayer final : public IWMPPlayer2,
   STDMETHODIMP get_settings(IWMPSettings** settings) override;
   STDMETHODIMP get_currentMedia(IWMPMedia** media) override;
   STDMETHODIMP get_network(IWMPNetwork** network) override;
+  STDMETHODIMP get_currentPlaylist(IWMPPlaylist** playlist) override;
+  STDMETHODIMP newMedia(BSTR url, IWMPMedia** media) override;
   // IWMPPlayer, IWMPPlayer2
   STDMETHODIMP get_enabled(VARIANT_BOOL* on) override;
   STDMETHODIMP put_enabled(VARIANT_BOOL on) override;
@@ -61,6 +64,7 @@ class CMediaPlayer final : public IWMPPlayer2,
   STDMETHODIMP get_currentPosition(double* seconds) override;
   STDMETHODIMP put_currentPosition(double seconds) override;
   STDMETHODIMP get_currentItem(IWMPMedia** media) override;
+  STDMETHODIMP put_currentItem(IWMPMedia* media) override;
   // IWMPSettings
   STDMETHODIMP put_autoStart(VARIANT_BOOL on) override;
   STDMETHODIMP put_invokeURLs(VARIANT_BOOL on) override;
@@ -103,6 +107,12 @@ class CMediaPlayer final : public IWMPPlayer2,
   Engine& engine() { return engine_; }
   bool errorDialogs() const { return errorDialogs_; }
 
+  // The current playlist (wmp_playlist.cpp), read and changed through IWMPPlaylist.
+  long PlaylistCount();
+  IWMPMedia* PlaylistItem(long index);  // a reference, or null
+  HRESULT RemovePlaylistItem(IWMPMedia* media);
+  HRESULT AppendPlaylistItem(IWMPMedia* media);
+
  private:
   ~CMediaPlayer();
   void StopEngine();
@@ -116,6 +126,9 @@ class CMediaPlayer final : public IWMPPlayer2,
   Engine engine_;
   long volume_ = 100, balance_ = 0;
   bool enabled_ = true, fullScreen_ = false, stretch_ = false, errorDialogs_ = true;
+  std::vector<IWMPMedia*> playlist_;  // under lock_; one reference each
+  void ReplacePlaylist(const std::u16string& url);
+  void OpenItem(const std::u16string& url);
 };
 
 }  // namespace wmpocx
