@@ -75,6 +75,8 @@ struct WmState {
   bool adopted = false;
   HANDLE adoptedHandle = INVALID_HANDLE_VALUE;
   std::map<HANDLE, std::u16string> handles;
+  // a URL stream is buffering (the control said so)
+  bool buffering = false;
 };
 
 WmState& WmModuleState();
@@ -96,3 +98,15 @@ void PostFormatReport(DWORD value);
 int CreateWmpHost(HANDLE event);
 void DestroyWmpHost();
 HWND GetHostWindow();
+
+// Stream URLs (wm_stream.cpp).
+namespace WmDecoderFns {
+// Whether PlayFile first asks the player's network stream for the URL's final form.
+bool ResolvesScheme(LPCWSTR path);
+// The stream's final URL through the player's network stream; false when none came in time.
+bool ResolveStreamUrl(LPCWSTR url, std::u16string& resolved);
+// The title of the stream now playing; false when the current item is not one.
+bool StreamTitle(std::u16string& text);
+void OnStreamOpened();
+void TrackStreamBuffering(long state);
+}  // namespace WmDecoderFns

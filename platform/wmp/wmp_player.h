@@ -8,11 +8,14 @@
 #include <wmp.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace wmpocx {
+
+struct StreamItemInfo;
 
 class CMediaPlayer final : public IWMPPlayer2,
                            public IWMPControls,
@@ -99,6 +102,9 @@ class CMediaPlayer final : public IWMPPlayer2,
     std::atomic<int> playState{wmppsUndefined};
     std::atomic<int> openState{wmposUndefined};
     std::atomic<unsigned> generation{0};
+    // what the item allows, and how full a network item's buffer is (percent)
+    std::atomic<bool> canPause{true}, canSeek{true};
+    std::atomic<long> bufferingPercent{100};
   };
   Engine& engine() { return engine_; }
   bool errorDialogs() const { return errorDialogs_; }
@@ -116,6 +122,9 @@ class CMediaPlayer final : public IWMPPlayer2,
   Engine engine_;
   long volume_ = 100, balance_ = 0;
   bool enabled_ = true, fullScreen_ = false, stretch_ = false, errorDialogs_ = true;
+  // network items (wmp_network_engine.cpp); the item's description is kept under lock_
+  void RunNetworkEngine(std::u16string url, unsigned generation);
+  std::shared_ptr<StreamItemInfo> streamItem_;
 };
 
 }  // namespace wmpocx
