@@ -80,6 +80,8 @@ struct WmState {
   // a video item is playing; the last Stop ended one (the next item is opened by its URL)
   std::atomic<bool> videoPlaying{false};
   bool videoStopped = false;
+  // a URL stream is buffering (the control said so)
+  bool buffering = false;
 };
 
 WmState& WmModuleState();
@@ -112,3 +114,14 @@ void HandUrlToControl(BSTR url);
 // The prebuffer kept while the player is paused (wm_runtime_prebuffer.cpp).
 void ClearPrebuffering();
 void FreePrebuffer();
+// Stream URLs (wm_stream.cpp).
+namespace WmDecoderFns {
+// Whether PlayFile first asks the player's network stream for the URL's final form.
+bool ResolvesScheme(LPCWSTR path);
+// The stream's final URL through the player's network stream; false when none came in time.
+bool ResolveStreamUrl(LPCWSTR url, std::u16string& resolved);
+// The title of the stream now playing; false when the current item is not one.
+bool StreamTitle(std::u16string& text);
+void OnStreamOpened();
+void TrackStreamBuffering(long state);
+}  // namespace WmDecoderFns

@@ -170,7 +170,8 @@ void GetFileInfo(InputSource* source, LPCWSTR path, LPWSTR title, int* lengthMs)
     if (source != WmHost().source) AddAsfFileInfo(source, path, text, lengthMs);
   } else if (!path) {
     if (lengthMs) *lengthMs = WmDecoderFns::GetLength();
-    text = s.artist + (!s.artist.empty() && !s.title.empty() ? u" - " : u"") + s.title;
+    if (!WmDecoderFns::StreamTitle(text))
+      text = s.artist + (!s.artist.empty() && !s.title.empty() ? u" - " : u"") + s.title;
   }
   if (text.empty() && name.size() > 4 && EndsWithNoCase(name, u".wma")) {
     const size_t slash = name.find_last_of(u"\\/");
@@ -328,7 +329,16 @@ int PlayFile(LPCWSTR path) {
     const CSettings* cs = GetSettings();
     s.gapless = cs && cs->gaplessPlayback;
     s.routed = true;
-    if (wcsstr(path, u"://")) s.urlStream = true;
+    if (wcsstr(path, u"://")) {
+      std::u16string resolved;
+      if (ResolvesScheme(path) && ResolveStreamUrl(path, resolved)) {
+        if (BSTR final = SysAllocString(resolved.c_str())) {
+          SysFreeString(url);
+          url = final;
+        }
+      }
+      s.urlStream = true;
+    }
     HandUrlToControl(url);
     SysFreeString(url);
   }
@@ -474,19 +484,12 @@ int Command(UINT id, void*, UINT arg, void* data, UINT size) {
 void OnOpenStateChange(long state) {
   WmState& s = *g_state;
   if (state != wmposMediaOpen || !s.urlStream) return;
-  Held<IWMPControls> c;
-  if (!Controls(c)) return;
-  VARIANT_BOOL pause = VARIANT_FALSE, position = VARIANT_FALSE;
-  BSTR p = SysAllocString(u"pause"), q = SysAllocString(u"currentPosition");
-  c->get_isAvailable(p, &pause);
-  c->get_isAvailable(q, &position);
-  SysFreeString(p);
-  SysFreeString(q);
-  WmHost().flags = (position ? DEC_FLAG_SEEKABLE : 0) | (!pause && !position ? DEC_FLAG_LIVE : 0);
+  OnStreamOpened();
 }
 
 void OnPlayStateChange(long state) {
   WmState& s = *g_state;
+  TrackStreamBuffering(state);
   if (state == wmppsStopped) {
     const int length = GetLength();
     if (s.endNear ||
@@ -510,8 +513,6 @@ void OnPlayStateChange(long state) {
     SetOutputTime(int(s.retryPosition * 1000));
   }
 }
-
-void OnStatusChange() {}
 
 void CheckPlaybackEnded() {
   WmState& s = *g_state;

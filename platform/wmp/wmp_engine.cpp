@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "wmcore.h"
+#include "wmp_network.h"
 #include "wmp_player.h"
 #include "wmpocx_imports.h"
 
@@ -16,6 +17,7 @@ constexpr DWORD kDrainLimitMs = 2000;
 }  // namespace
 
 void CMediaPlayer::RunEngine(std::u16string url, unsigned generation, long startMs) {
+  if (IsNetworkUrl(url)) return RunNetworkEngine(std::move(url), generation);
   Engine& e = engine_;
   auto post = [&](DISPID dispid, long value) { PostEvent(generation, dispid, value); };
   auto stopped = [&](bool error) {

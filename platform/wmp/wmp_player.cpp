@@ -3,6 +3,7 @@
 
 #include "class_registration.h"
 #include "wmp_media.h"
+#include "wmp_network.h"
 
 namespace wmpocx {
 namespace {
@@ -111,6 +112,9 @@ void CMediaPlayer::OpenItem(const std::u16string& url) {
   engine_.durationMs = 0;
   engine_.positionMs = 0;
   engine_.playState = wmppsReady;
+  engine_.canPause = engine_.canSeek = true;
+  engine_.bufferingPercent = 100;
+  streamItem_.reset();
 }
 
 STDMETHODIMP CMediaPlayer::get_openState(WMPOpenState* state) {
@@ -135,6 +139,13 @@ STDMETHODIMP CMediaPlayer::get_currentMedia(IWMPMedia** media) {
   *media = nullptr;
   std::lock_guard held(lock_);
   if (url_.empty()) return E_FAIL;
+  if (IsNetworkUrl(url_)) {
+    // Nothing but the URL is known of a network item until its head has come.
+    StreamItemInfo unopened;
+    unopened.url = url_;
+    *media = NewStreamMediaItem(streamItem_ ? *streamItem_ : unopened);
+    return S_OK;
+  }
   *media = NewMediaItem(url_, engine_.durationMs.load() / 1000.0);
   return S_OK;
 }
@@ -156,8 +167,12 @@ STDMETHODIMP CMediaPlayer::put_stretchToFit(VARIANT_BOOL on) {
   return S_OK;
 }
 
-// Local files can pause and seek; the control plays nothing else here.
-STDMETHODIMP CMediaPlayer::get_isAvailable(BSTR, VARIANT_BOOL* available) { return Bool(true, available); }
+// Local files can pause and seek; a network item as its engine found it (a live one neither).
+STDMETHODIMP CMediaPlayer::get_isAvailable(BSTR item, VARIANT_BOOL* available) {
+  if (item && !_wcsicmp(item, u"pause")) return Bool(engine_.canPause, available);
+  if (item && !_wcsicmp(item, u"currentPosition")) return Bool(engine_.canSeek, available);
+  return Bool(true, available);
+}
 
 STDMETHODIMP CMediaPlayer::play() {
   if (engine_.thread.joinable() && engine_.paused) {
@@ -207,7 +222,7 @@ STDMETHODIMP CMediaPlayer::get_currentPosition(double* seconds) {
 // A seek needs an open item: before the engine has one it fails, as on a stopped control.
 STDMETHODIMP CMediaPlayer::put_currentPosition(double seconds) {
   if (seconds < 0) return E_INVALIDARG;
-  if (!engine_.thread.joinable() || engine_.openState != wmposMediaOpen) return E_FAIL;
+  if (!engine_.thread.joinable() || engine_.openState != wmposMediaOpen || !engine_.canSeek) return E_FAIL;
   engine_.seekMs = static_cast<long>(seconds * 1000);
   return S_OK;
 }
@@ -241,7 +256,7 @@ STDMETHODIMP CMediaPlayer::put_enableErrorDialogs(VARIANT_BOOL on) {
 
 STDMETHODIMP CMediaPlayer::get_bufferingProgress(long* percent) {
   if (!percent) return E_POINTER;
-  *percent = 100;
+  *percent = engine_.bufferingPercent;
   return S_OK;
 }
 

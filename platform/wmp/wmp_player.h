@@ -8,12 +8,15 @@
 #include <wmp.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace wmpocx {
+
+struct StreamItemInfo;
 
 class CMediaPlayer final : public IWMPPlayer2,
                            public IWMPControls,
@@ -103,6 +106,9 @@ class CMediaPlayer final : public IWMPPlayer2,
     std::atomic<int> playState{wmppsUndefined};
     std::atomic<int> openState{wmposUndefined};
     std::atomic<unsigned> generation{0};
+    // what the item allows, and how full a network item's buffer is (percent)
+    std::atomic<bool> canPause{true}, canSeek{true};
+    std::atomic<long> bufferingPercent{100};
   };
   Engine& engine() { return engine_; }
   bool errorDialogs() const { return errorDialogs_; }
@@ -129,6 +135,9 @@ class CMediaPlayer final : public IWMPPlayer2,
   std::vector<IWMPMedia*> playlist_;  // under lock_; one reference each
   void ReplacePlaylist(const std::u16string& url);
   void OpenItem(const std::u16string& url);
+  // network items (wmp_network_engine.cpp); the item's description is kept under lock_
+  void RunNetworkEngine(std::u16string url, unsigned generation);
+  std::shared_ptr<StreamItemInfo> streamItem_;
 };
 
 }  // namespace wmpocx
