@@ -7,6 +7,8 @@
 #include <atlhost.h>
 #include <wmp.h>
 
+#include "wmp_media.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -16,7 +18,7 @@ namespace wmpocx {
 
 class CMediaPlayer final : public IWMPPlayer2,
                            public IWMPControls,
-                           public IWMPSettings,
+                           public IWMPSettings2,
                            public IWMPNetwork,
                            public IConnectionPointContainer,
                            public IConnectionPoint,
@@ -69,6 +71,8 @@ class CMediaPlayer final : public IWMPPlayer2,
   STDMETHODIMP get_volume(long* volume) override;
   STDMETHODIMP put_volume(long volume) override;
   STDMETHODIMP put_enableErrorDialogs(VARIANT_BOOL on) override;
+  // IWMPSettings2
+  STDMETHODIMP requestMediaAccessRights(BSTR access, VARIANT_BOOL* granted) override;
   // IWMPNetwork
   STDMETHODIMP get_bufferingProgress(long* percent) override;
   // IConnectionPointContainer, IConnectionPoint (the one event set, _WMPOCXEvents)
@@ -99,9 +103,14 @@ class CMediaPlayer final : public IWMPPlayer2,
     std::atomic<int> playState{wmppsUndefined};
     std::atomic<int> openState{wmposUndefined};
     std::atomic<unsigned> generation{0};
+    std::atomic<bool> openHeard{false};  // the sinks have heard that the media is open
   };
   Engine& engine() { return engine_; }
   bool errorDialogs() const { return errorDialogs_; }
+  // From the engine thread, once the item is open.
+  void SetDetails(MediaDetails details);
+  // The control's own way out of full screen (a key on its window).
+  void LeaveFullScreen() { put_fullScreen(VARIANT_FALSE); }
 
  private:
   ~CMediaPlayer();
@@ -116,6 +125,7 @@ class CMediaPlayer final : public IWMPPlayer2,
   Engine engine_;
   long volume_ = 100, balance_ = 0;
   bool enabled_ = true, fullScreen_ = false, stretch_ = false, errorDialogs_ = true;
+  MediaDetails details_;  // under lock_
 };
 
 }  // namespace wmpocx
