@@ -441,11 +441,14 @@ TEST_F(WmVideoTest, WmaAndWmvSoundIsTheLibrarysDecode) {
   const std::vector<uint8_t> clip = LibraryDecode(device_.Host("clip.wmv"));
   ASSERT_GT(clip.size(), 22050u);
   const size_t routed = bound_->output().pcm.size();
+  const size_t visPieces = bound_->host().pcmTimestamps.size();
+  EXPECT_GT(visPieces, 0u);  // the WMA item was seen
   PlayOpened("clip.wmv");
   EXPECT_EQ(VideoAnswer(), 5u);
   Pump(10000, [&] { return Joined(device.Written()).size() >= clip.size(); });
   EXPECT_TRUE(Joined(device.Written()) == clip) << Joined(device.Written()).size() << " bytes, not " << clip.size();
   EXPECT_EQ(bound_->output().pcm.size(), routed);  // nothing went to the player's output
+  EXPECT_EQ(bound_->host().pcmTimestamps.size(), visPieces);  // nor to the visualisation
 }
 
 }  // namespace
