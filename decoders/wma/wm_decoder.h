@@ -125,3 +125,23 @@ bool StreamTitle(std::u16string& text);
 void OnStreamOpened();
 void TrackStreamBuffering(long state);
 }  // namespace WmDecoderFns
+// Video items (wm_video.cpp): the module's layout of the video from the player's settings, and
+// what the module does when an item turns out to be video and when it stops.
+namespace WmDecoderFns {
+void LayoutVideo();
+void StartVideoIfAny();      // at media open
+void StopVideo();            // in Stop
+bool VideoLayoutAllowed();   // a video plays, the play call has returned and no end was reported
+int VideoCommand(UINT id, UINT arg, void* data, UINT size, bool* handled);
+}  // namespace WmDecoderFns
+
+// The host's video side (wm_video_host.cpp).
+void ResetVideoHost();
+void SetVideoModes(int stretchMode, int fullScreenMode);
+int GetVideoInfo(long* width, long* height);  // 1 video, 0 not
+void LayoutVideoWindow(BOOL onlyOnChange, BOOL show, const RECT* normal, BOOL fullScreen, const RECT* fullRect);
+void LeaveFullScreenVideo();
+void ToggleFullScreenVideo();
+bool HostVideoMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);  // true when handled
+bool SubclassControlWindow(HWND axWindow);
+LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -122,6 +122,7 @@ void UnPause() {
   s.pausedWrites = 0;
   Held<IWMPControls> c;
   if (Controls(c)) c->play();
+  if (WmDecoderFns::VideoLayoutAllowed()) WmDecoderFns::LayoutVideo();
   s.paused = false;
   s.resumeSeek = false;
 }
@@ -139,7 +140,7 @@ void Stop() {
   s.resumeSeek = false;
   s.path.clear();
   s.urlStream = false;
-  s.videoStopped = s.videoPlaying.exchange(false);
+  WmDecoderFns::StopVideo();
   if (s.routedOutput.load()) {
     CloseRoutedOutput();
     if (WmHost().HostVisDeinit) WmHost().HostVisDeinit();
@@ -404,6 +405,7 @@ void SetOutputTime(int ms) {
   } else {
     s.retryPosition = s.retryPosition != 0 ? ms * 0.001 : 0;
   }
+  if (VideoLayoutAllowed()) LayoutVideo();
   if (FAILED(hr)) {
     s.framesWritten = framesBefore;
     return;
@@ -474,17 +476,16 @@ int Command(UINT id, void*, UINT arg, void* data, UINT size) {
     }
     return -1;
   }
-  if (id == 24577) {
-    if (data && size == 4 && arg == 0 && s.playCall != 0) *static_cast<DWORD*>(data) = 6;
-    return 0;
-  }
-  return -1;
+  bool handled = false;
+  const int answer = VideoCommand(id, arg, data, size, &handled);
+  return handled ? answer : -1;
 }
 
 void OnOpenStateChange(long state) {
   WmState& s = *g_state;
-  if (state != wmposMediaOpen || !s.urlStream) return;
-  OnStreamOpened();
+  if (state != wmposMediaOpen) return;
+  StartVideoIfAny();
+  if (s.urlStream) OnStreamOpened();
 }
 
 void OnPlayStateChange(long state) {

@@ -130,6 +130,10 @@ bool AttachPlayer(CWmpHost& host) {
   IConnectionPointContainer* container = nullptr;
   if (FAILED(host.control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
     return false;
+  if (!SubclassControlWindow(host.axWindow)) {
+    container->Release();
+    return false;
+  }
   hr = container->FindConnectionPoint(IID_IWMPEvents, &host.point);
   if (FAILED(hr)) hr = container->FindConnectionPoint(DIID__WMPOCXEvents, &host.point);
   container->Release();
@@ -156,6 +160,7 @@ void Disconnect(CWmpHost& host) {
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* host = reinterpret_cast<CWmpHost*>(GetWindowLongW(hwnd, GWL_USERDATA));
+  if (host && HostVideoMessage(hwnd, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_DESTROY:
       if (host) Disconnect(*host);
@@ -192,6 +197,7 @@ int CreateWmpHost(HANDLE event) {
     return -1;
   }
   SetWindowLongW(host->window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(host));
+  ResetVideoHost();
   SaveOverlayColour(*host);
   if (!AttachPlayer(*host)) {
     DestroyWindow(host->window);

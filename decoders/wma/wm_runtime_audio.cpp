@@ -43,7 +43,7 @@ void ReleaseDoneHeaders(WAVEHDR* header) {
       WAVEHDR* front = s.queue.front();
       const int64_t end = int64_t(s.returnedTotal + front->dwBufferLength);
       const bool release = !header || end <= played ||
-                           (s.queue.size() > 3 && end <= played + int64_t(s.earlyMargin));
+                           (s.queue.size() > 3 && !s.videoPlaying && end <= played + int64_t(s.earlyMargin));
       if (!release) break;
       s.returnedTotal += front->dwBufferLength;
       s.queue.pop_front();
@@ -165,7 +165,7 @@ MMRESULT WaveOutWriteHook(HWAVEOUT handle, LPWAVEHDR header, UINT size) {
   if (!IsEmulated(handle)) {
     if (frame && header->dwBufferLength) {
       const int at = int(s.framesWritten * 1000 / rate);
-      if (host.HostVisAddPCM)
+      if (host.HostVisAddPCM && !s.videoPlaying)  // a video's picture takes the visualisation's place
         host.HostVisAddPCM(header->lpData, int(header->dwBufferLength), s.channels, s.bitsPerSample, at);
       int n = int(header->dwBufferLength / frame);
       if (host.HostDSPAdjust && host.HostProcessSamples && host.HostDSPAdjust(n) <= n) {
@@ -249,7 +249,11 @@ MMRESULT WaveOutGetPositionHook(HWAVEOUT handle, LPMMTIME time, UINT size) {
   WmState& s = WmModuleState();
   const DWORD frame = FrameBytes(s);
   const DWORD rate = s.sampleRate ? s.sampleRate : 8000;
-  const uint64_t bytes = s.firstWrite ? s.bytesQueued + uint64_t(rate) * 200 / 1000 * frame : 0;
+  // With a picture the position is what was played, to keep the picture in step.
+  OutputModule* out = WmHost().outModule;
+  const uint64_t ahead = s.bytesQueued + uint64_t(rate) * 200 / 1000 * frame;
+  const uint64_t played = out ? uint64_t(std::max(out->GetOutputTime(), 0)) * rate / 1000 * frame : 0;
+  const uint64_t bytes = s.firstWrite ? (s.videoPlaying ? played : ahead) : 0;
   switch (time->wType) {
     case TIME_BYTES: time->u.cb = DWORD(bytes); return MMSYSERR_NOERROR;
     case TIME_SAMPLES: time->u.sample = frame ? DWORD(bytes / frame) : 0; return MMSYSERR_NOERROR;

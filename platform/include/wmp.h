@@ -124,3 +124,10 @@ interface IWMPPlaylist : public IDispatch {
   STDMETHOD(removeItem)(IWMPMedia* media) PURE;
   STDMETHOD(appendItem)(IWMPMedia* media) PURE;
 };
+
+// The settings' second face: the host asks it for full access to the media's attributes.
+DEFINE_GUID(IID_IWMPSettings2, 0xFDA937A4, 0xEECE, 0x4DA5, 0xA0, 0xB6, 0x39, 0xBF, 0x89, 0xAD, 0xE2, 0xC2);
+
+interface IWMPSettings2 : public IWMPSettings {
+  STDMETHOD(requestMediaAccessRights)(BSTR access, VARIANT_BOOL* granted) PURE;
+};

@@ -29,3 +29,10 @@ void WmcDrainRenderer(WmcRenderer* renderer, DWORD limitMs);
 void WmcPauseRenderer(WmcRenderer* renderer, BOOL pause);
 void WmcCloseRenderer(WmcRenderer* renderer);
 }
+
+extern "C" {
+// The picture of a media with a video stream: its frame size; FALSE when it has no video.
+BOOL WmcMediaVideoSize(const WmcMedia* media, LONG* width, LONG* height);
+// A text attribute of the media's header ("WM/MediaClassPrimaryID"); NULL when it has none.
+LPCWSTR WmcMediaAttribute(const WmcMedia* media, LPCWSTR name);
+}

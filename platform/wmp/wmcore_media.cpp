@@ -5,6 +5,7 @@
 
 #include "wmcore.h"
 #include "wmcore_imports.h"
+#include "wmp_asf_media.h"
 
 struct WmcMedia {
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -12,6 +13,8 @@ struct WmcMedia {
   DWORD dataStart = 0;
   DWORD dataBytes = 0;  // as the header states it
   DWORD position = 0;   // bytes of data read
+  WmcAsfMedia* asf = nullptr;  // ASF media: the rest is its business
+  DWORD asfDurationMs = 0;
 };
 
 namespace {
@@ -72,7 +75,7 @@ extern "C" HRESULT WmcOpenMedia(LPCWSTR path, WmcMedia** media) {
     delete m;
     return E_FAIL;
   }
-  if (!ParseWave(*m)) {
+  if (!ParseWave(*m) && !(m->asf = WmcAsfOpen(m->file, &m->format, &m->asfDurationMs))) {
     WmcCloseMedia(m);
     return E_UNEXPECTED;
   }
@@ -83,12 +86,14 @@ extern "C" HRESULT WmcOpenMedia(LPCWSTR path, WmcMedia** media) {
 extern "C" const WAVEFORMATEX* WmcMediaFormat(const WmcMedia* media) { return media ? &media->format : nullptr; }
 
 extern "C" DWORD WmcMediaDurationMs(const WmcMedia* media) {
+  if (media && media->asf) return media->asfDurationMs;
   if (!media || !media->format.nAvgBytesPerSec) return 0;
   return DWORD(uint64_t(media->dataBytes) * 1000 / media->format.nAvgBytesPerSec);
 }
 
 extern "C" LONG WmcReadSamples(WmcMedia* media, void* buffer, DWORD bytes) {
   if (!media) return -1;
+  if (media->asf) return WmcAsfRead(media->asf, buffer, bytes);
   const DWORD left = media->dataBytes - media->position;
   if (bytes > left) bytes = left;
   bytes -= bytes % media->format.nBlockAlign;
@@ -102,6 +107,7 @@ extern "C" LONG WmcReadSamples(WmcMedia* media, void* buffer, DWORD bytes) {
 
 extern "C" HRESULT WmcSeekMedia(WmcMedia* media, DWORD ms) {
   if (!media) return E_POINTER;
+  if (media->asf) return WmcAsfSeek(media->asf, ms);
   uint64_t at = uint64_t(ms) * media->format.nAvgBytesPerSec / 1000;
   at -= at % media->format.nBlockAlign;
   if (at > media->dataBytes) return E_INVALIDARG;
@@ -114,6 +120,15 @@ extern "C" HRESULT WmcSeekMedia(WmcMedia* media, DWORD ms) {
 
 extern "C" void WmcCloseMedia(WmcMedia* media) {
   if (!media) return;
+  WmcAsfClose(media->asf);
   if (media->file != INVALID_HANDLE_VALUE) WMC_CALL(CloseHandle, kCloseHandle)(media->file);
   delete media;
+}
+
+extern "C" BOOL WmcMediaVideoSize(const WmcMedia* media, LONG* width, LONG* height) {
+  return media ? WmcAsfVideoSize(media->asf, width, height) : FALSE;
+}
+
+extern "C" LPCWSTR WmcMediaAttribute(const WmcMedia* media, LPCWSTR name) {
+  return media ? WmcAsfAttribute(media->asf, name) : nullptr;
 }

@@ -14,6 +14,7 @@ namespace {
 constexpr DWORD kReadBytes = 16384;
 constexpr DWORD kPausePollMs = 20;
 constexpr DWORD kDrainLimitMs = 2000;
+constexpr DWORD kOpenHeardLimitMs = 2000;
 }  // namespace
 
 void CMediaPlayer::RunEngine(std::u16string url, unsigned generation, long startMs) {
@@ -42,8 +43,19 @@ void CMediaPlayer::RunEngine(std::u16string url, unsigned generation, long start
   const WAVEFORMATEX format = *WmcMediaFormat(media.get());
   e.durationMs = static_cast<long>(WmcMediaDurationMs(media.get()));
   if (startMs > 0 && SUCCEEDED(WmcSeekMedia(media.get(), static_cast<DWORD>(startMs)))) e.positionMs = startMs;
+  MediaDetails details;
+  LONG width = 0, height = 0;
+  const bool picture = WmcMediaVideoSize(media.get(), &width, &height) != FALSE;
+  details.width = width, details.height = height;
+  if (LPCWSTR mediaClass = WmcMediaAttribute(media.get(), u"WM/MediaClassPrimaryID")) details.mediaClass = mediaClass;
+  SetDetails(std::move(details));
+  e.openHeard = false;
   e.openState = wmposMediaOpen;
   post(DISPID_WMPCOREEVENT_OPENSTATECHANGE, wmposMediaOpen);
+  // A host lays out a picture and chooses where its sound goes when it hears of the open; the
+  // sound waits for that (bounded: a host that does not pump messages gets it anyway).
+  for (DWORD waited = 0; picture && !e.openHeard && !e.stop && waited < kOpenHeardLimitMs; waited += kPausePollMs)
+    Sleep(kPausePollMs);
 
   WmcRenderer* renderer = nullptr;
   if (WmcOpenRenderer(&format, &renderer) != MMSYSERR_NOERROR) return stopped(true);

@@ -1,6 +1,8 @@
 // The control's media item: source, name (the file name without its extension) and duration;
-// no picture and no attributes of its own.
+// for ASF items also the picture's size and the media class attribute.
 #include "wmp_media.h"
+
+#include <windows.h>
 
 #include "com_object.h"
 
@@ -9,7 +11,8 @@ namespace {
 
 class CMediaItem final : public zb::ole::ComObject<IWMPMedia> {
  public:
-  CMediaItem(std::u16string url, double duration) : url_(std::move(url)), duration_(duration) {}
+  CMediaItem(std::u16string url, double duration, MediaDetails details)
+      : url_(std::move(url)), duration_(duration), details_(std::move(details)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
     return Answer(riid, object, {&IID_IDispatch, &IID_IWMPMedia});
   }
@@ -31,14 +34,17 @@ class CMediaItem final : public zb::ole::ComObject<IWMPMedia> {
     if (dot != std::u16string::npos && dot > 0) n.resize(dot);
     return Give(n, name);
   }
-  STDMETHODIMP get_imageSourceWidth(long* width) override { return Zero(width); }
-  STDMETHODIMP get_imageSourceHeight(long* height) override { return Zero(height); }
+  STDMETHODIMP get_imageSourceWidth(long* width) override { return Number(details_.width, width); }
+  STDMETHODIMP get_imageSourceHeight(long* height) override { return Number(details_.height, height); }
   STDMETHODIMP get_duration(double* seconds) override {
     if (!seconds) return E_POINTER;
     *seconds = duration_;
     return S_OK;
   }
-  STDMETHODIMP getItemInfo(BSTR, BSTR* value) override { return Give(u"", value); }
+  STDMETHODIMP getItemInfo(BSTR name, BSTR* value) override {
+    const bool mediaClass = name && _wcsicmp(name, u"WM/MediaClassPrimaryID") == 0;
+    return Give(mediaClass ? details_.mediaClass : std::u16string(), value);
+  }
 
  private:
   static HRESULT Give(const std::u16string& text, BSTR* out) {
@@ -46,19 +52,24 @@ class CMediaItem final : public zb::ole::ComObject<IWMPMedia> {
     *out = SysAllocString(text.c_str());
     return *out ? S_OK : E_OUTOFMEMORY;
   }
-  static HRESULT Zero(long* out) {
+  static HRESULT Number(long value, long* out) {
     if (!out) return E_POINTER;
-    *out = 0;
+    *out = value;
     return S_OK;
   }
   std::u16string url_;
   double duration_;
+  MediaDetails details_;
 };
 
 }  // namespace
 
 IWMPMedia* NewMediaItem(const std::u16string& url, double durationSeconds) {
-  return new CMediaItem(url, durationSeconds);
+  return new CMediaItem(url, durationSeconds, MediaDetails{});
+}
+
+IWMPMedia* NewMediaItem(const std::u16string& url, double durationSeconds, const MediaDetails& details) {
+  return new CMediaItem(url, durationSeconds, details);
 }
 
 }  // namespace wmpocx

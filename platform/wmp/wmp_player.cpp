@@ -54,8 +54,8 @@ STDMETHODIMP CMediaPlayer::QueryInterface(REFIID riid, void** object) {
     found = static_cast<IWMPPlayer2*>(this);
   else if (IsEqualIID(riid, IID_IWMPControls))
     found = static_cast<IWMPControls*>(this);
-  else if (IsEqualIID(riid, IID_IWMPSettings))
-    found = static_cast<IWMPSettings*>(this);
+  else if (IsEqualIID(riid, IID_IWMPSettings) || IsEqualIID(riid, IID_IWMPSettings2))
+    found = static_cast<IWMPSettings2*>(this);
   else if (IsEqualIID(riid, IID_IWMPNetwork))
     found = static_cast<IWMPNetwork*>(this);
   else if (IsEqualIID(riid, IID_IConnectionPointContainer))
@@ -115,6 +115,7 @@ void CMediaPlayer::OpenItem(const std::u16string& url) {
   engine_.canPause = engine_.canSeek = true;
   engine_.bufferingPercent = 100;
   streamItem_.reset();
+  details_ = MediaDetails{};
 }
 
 STDMETHODIMP CMediaPlayer::get_openState(WMPOpenState* state) {
@@ -130,7 +131,12 @@ STDMETHODIMP CMediaPlayer::get_playState(WMPPlayState* state) {
 }
 
 STDMETHODIMP CMediaPlayer::get_controls(IWMPControls** controls) { return Hand<IWMPControls>(this, controls); }
-STDMETHODIMP CMediaPlayer::get_settings(IWMPSettings** settings) { return Hand<IWMPSettings>(this, settings); }
+STDMETHODIMP CMediaPlayer::get_settings(IWMPSettings** settings) {
+  if (!settings) return E_POINTER;
+  *settings = static_cast<IWMPSettings2*>(this);
+  AddRef();
+  return S_OK;
+}
 STDMETHODIMP CMediaPlayer::get_network(IWMPNetwork** network) { return Hand<IWMPNetwork>(this, network); }
 STDMETHODIMP CMediaPlayer::get_currentItem(IWMPMedia** media) { return get_currentMedia(media); }
 
@@ -146,7 +152,7 @@ STDMETHODIMP CMediaPlayer::get_currentMedia(IWMPMedia** media) {
     *media = NewStreamMediaItem(streamItem_ ? *streamItem_ : unopened);
     return S_OK;
   }
-  *media = NewMediaItem(url_, engine_.durationMs.load() / 1000.0);
+  *media = NewMediaItem(url_, engine_.durationMs.load() / 1000.0, details_);
   return S_OK;
 }
 
@@ -157,7 +163,10 @@ STDMETHODIMP CMediaPlayer::put_enabled(VARIANT_BOOL on) {
 }
 STDMETHODIMP CMediaPlayer::get_fullScreen(VARIANT_BOOL* on) { return Bool(fullScreen_, on); }
 STDMETHODIMP CMediaPlayer::put_fullScreen(VARIANT_BOOL on) {
-  fullScreen_ = on != VARIANT_FALSE;
+  const bool full = on != VARIANT_FALSE;
+  // The window repaints whenever the picture goes to or comes back from full screen.
+  if (full != fullScreen_ && window_) InvalidateRect(window_, nullptr, TRUE);
+  fullScreen_ = full;
   return S_OK;
 }
 STDMETHODIMP CMediaPlayer::put_uiMode(BSTR) { return S_OK; }
@@ -254,6 +263,17 @@ STDMETHODIMP CMediaPlayer::put_enableErrorDialogs(VARIANT_BOOL on) {
   return S_OK;
 }
 
+STDMETHODIMP CMediaPlayer::requestMediaAccessRights(BSTR access, VARIANT_BOOL* granted) {
+  if (!access || !granted) return E_POINTER;
+  *granted = VARIANT_TRUE;
+  return S_OK;
+}
+
+void CMediaPlayer::SetDetails(MediaDetails details) {
+  std::lock_guard held(lock_);
+  details_ = std::move(details);
+}
+
 STDMETHODIMP CMediaPlayer::get_bufferingProgress(long* percent) {
   if (!percent) return E_POINTER;
   *percent = engine_.bufferingPercent;
@@ -316,7 +336,12 @@ void CMediaPlayer::FireEvent(unsigned generation, DISPID dispid, long value) {
     sink = sink_;
     if (sink) sink->AddRef();
   }
-  if (!sink) return;
+  // The engine waits for a picture's open to be heard before it opens the sound.
+  const bool opened = dispid == DISPID_WMPCOREEVENT_OPENSTATECHANGE && value == wmposMediaOpen;
+  if (!sink) {
+    if (opened) engine_.openHeard = true;
+    return;
+  }
   VARIANTARG arg;
   VariantInit(&arg);
   arg.vt = VT_I4;
@@ -324,6 +349,7 @@ void CMediaPlayer::FireEvent(unsigned generation, DISPID dispid, long value) {
   DISPPARAMS params{&arg, nullptr, dispid == DISPID_WMPCOREEVENT_STATUSCHANGE ? 0u : 1u, 0};
   sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
   sink->Release();
+  if (opened) engine_.openHeard = true;
 }
 
 }  // namespace wmpocx

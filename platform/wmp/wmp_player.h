@@ -7,6 +7,8 @@
 #include <atlhost.h>
 #include <wmp.h>
 
+#include "wmp_media.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -20,7 +22,7 @@ struct StreamItemInfo;
 
 class CMediaPlayer final : public IWMPPlayer2,
                            public IWMPControls,
-                           public IWMPSettings,
+                           public IWMPSettings2,
                            public IWMPNetwork,
                            public IConnectionPointContainer,
                            public IConnectionPoint,
@@ -76,6 +78,8 @@ class CMediaPlayer final : public IWMPPlayer2,
   STDMETHODIMP get_volume(long* volume) override;
   STDMETHODIMP put_volume(long volume) override;
   STDMETHODIMP put_enableErrorDialogs(VARIANT_BOOL on) override;
+  // IWMPSettings2
+  STDMETHODIMP requestMediaAccessRights(BSTR access, VARIANT_BOOL* granted) override;
   // IWMPNetwork
   STDMETHODIMP get_bufferingProgress(long* percent) override;
   // IConnectionPointContainer, IConnectionPoint (the one event set, _WMPOCXEvents)
@@ -109,9 +113,14 @@ class CMediaPlayer final : public IWMPPlayer2,
     // what the item allows, and how full a network item's buffer is (percent)
     std::atomic<bool> canPause{true}, canSeek{true};
     std::atomic<long> bufferingPercent{100};
+    std::atomic<bool> openHeard{false};  // the sinks have heard that the media is open
   };
   Engine& engine() { return engine_; }
   bool errorDialogs() const { return errorDialogs_; }
+  // From the engine thread, once the item is open.
+  void SetDetails(MediaDetails details);
+  // The control's own way out of full screen (a key on its window).
+  void LeaveFullScreen() { put_fullScreen(VARIANT_FALSE); }
 
   // The current playlist (wmp_playlist.cpp), read and changed through IWMPPlaylist.
   long PlaylistCount();
@@ -138,6 +147,7 @@ class CMediaPlayer final : public IWMPPlayer2,
   // network items (wmp_network_engine.cpp); the item's description is kept under lock_
   void RunNetworkEngine(std::u16string url, unsigned generation);
   std::shared_ptr<StreamItemInfo> streamItem_;
+  MediaDetails details_;  // under lock_
 };
 
 }  // namespace wmpocx

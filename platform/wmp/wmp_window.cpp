@@ -20,7 +20,17 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     if (auto* player = reinterpret_cast<CMediaPlayer*>(GetWindowLongW(hwnd, GWL_USERDATA))) player->DetachWindow();
     SetWindowLongW(hwnd, GWL_USERDATA, 0);
   }
-  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_ERASEBKGND) {
+    // No picture is decoded: the video area is a plain black.
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    FillRect(reinterpret_cast<HDC>(wParam), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    return 1;
+  }
+  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    if (auto* player = reinterpret_cast<CMediaPlayer*>(GetWindowLongW(hwnd, GWL_USERDATA))) player->LeaveFullScreen();
+    return 0;
+  }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
