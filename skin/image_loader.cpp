@@ -3,6 +3,7 @@
 // platform expects them. The mask comes from the image-render object the decode hands out.
 #include "skin/image_loader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "skin/bmp_reader.h"
@@ -77,7 +78,8 @@ HBITMAP BuildMask(HDC screen, IImageRender* render, HBITMAP bitmap) {
 
 // One decode of `source` through whichever entry was bound; the mask when one is asked for and
 // the image has transparency.
-HBITMAP Decode(HWND window, const Decoders& decoders, ImageSource& source, bool trueColour, HBITMAP* mask) {
+HBITMAP Decode(HWND window, const Decoders& decoders, ImageSource& source, bool trueColour, HBITMAP* mask,
+               int maxWidth = kMaxSide, int maxHeight = kMaxSide) {
   HDC dc = GetDC(window);
   ImageContext context{dc, &source, mask != nullptr};
   std::vector<BYTE> buffer(kWorkBuffer, 0);
@@ -95,8 +97,8 @@ HBITMAP Decode(HWND window, const Decoders& decoders, ImageSource& source, bool 
   info.lParam = reinterpret_cast<LPARAM>(&context);
   info.hdc = dc;
   info.iScale = 100;
-  info.iMaxWidth = kMaxSide;
-  info.iMaxHeight = kMaxSide;
+  info.iMaxWidth = maxWidth;
+  info.iMaxHeight = maxHeight;
   info.pfnGetData = ReadImageData;
   info.pfnImageProgress = KeepImageRender;
   info.crTransparentOverride = static_cast<COLORREF>(-1);
@@ -114,7 +116,8 @@ HBITMAP Decode(HWND window, const Decoders& decoders, ImageSource& source, bool 
   return bitmap;
 }
 
-HBITMAP LoadFile(HWND window, LPCWSTR path, BOOL trueColour, HBITMAP* mask) {
+HBITMAP LoadFile(HWND window, LPCWSTR path, BOOL trueColour, HBITMAP* mask, int maxWidth = kMaxSide,
+                 int maxHeight = kMaxSide) {
   if (mask) *mask = nullptr;
   if (!path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
   HBITMAP bmp = LoadBmp(path, kBmpFileCallbacks);
@@ -124,7 +127,7 @@ HBITMAP LoadFile(HWND window, LPCWSTR path, BOOL trueColour, HBITMAP* mask) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   FileImageSource source(file);
-  HBITMAP bitmap = Decode(window, decoders, source, trueColour, mask);
+  HBITMAP bitmap = Decode(window, decoders, source, trueColour, mask, maxWidth, maxHeight);
   CloseHandle(file);
   return bitmap;
 }
@@ -145,6 +148,11 @@ HBITMAP LoadImageFile(HWND window, LPCWSTR path, BOOL trueColour, HBITMAP* mask)
 
 HBITMAP LoadImageFilePlain(HWND window, LPCWSTR path, BOOL trueColour) {
   return LoadFile(window, path, trueColour, nullptr);
+}
+
+HBITMAP LoadImageFileSized(HWND window, LPCWSTR path, int maxWidth, int maxHeight) {
+  if (maxWidth <= 0 || maxHeight <= 0) return nullptr;
+  return LoadFile(window, path, FALSE, nullptr, std::min(maxWidth, kMaxSide), std::min(maxHeight, kMaxSide));
 }
 
 HBITMAP LoadImageFromMemory(HWND window, const ImageMemory* memory, BOOL tryBmpFirst) {

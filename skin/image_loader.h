@@ -38,6 +38,9 @@ HRESULT DecompressImageIndirect2(DecompressImageInfo2* record);
 
 HBITMAP LoadImageFile(HWND window, LPCWSTR path, BOOL trueColour, HBITMAP* mask);
 HBITMAP LoadImageFilePlain(HWND window, LPCWSTR path, BOOL trueColour);
+// Decoded pictures larger than the maximum come out shrunk into it, keeping their proportions;
+// a BMP file keeps its own size.
+HBITMAP LoadImageFileSized(HWND window, LPCWSTR path, int maxWidth, int maxHeight);
 HBITMAP LoadImageFromMemory(HWND window, const ImageMemory* memory, BOOL tryBmpFirst);
 // The stream is open; it is read from where it stands and rewound between the two readers.
 HBITMAP LoadImageFromStream(HWND window, InputSource* stream);

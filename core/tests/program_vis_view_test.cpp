@@ -110,5 +110,34 @@ TEST_F(SpectrumOnDisplay, TheBarsShowWhereTheToneLiesAndMoveWhenItChanges) {
   EXPECT_EQ(player.Stop(), 0);
 }
 
+// The album-art view (mode 3) of a playing song: the default music picture, shrunk to the area's
+// height and centred in it.
+TEST_F(SpectrumOnDisplay, TheAlbumArtViewShowsTheMusicPictureCentredInTheArea) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD albumArt = 3;
+  RegSetValueExW(key, u"visMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&albumArt), sizeof albumArt);
+  RegCloseKey(key);
+  fs::copy_file(fs::path(DEFAULT_PICTURE_FOLDER) / "small_album.jpg", device.ProgramFile("small_album.jpg"));
+  PlayerProcess player({"\\Music\\tones.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  const zb::screen::Picture p = ShotAt(window, 1500, "3-album-art");
+  ASSERT_GT(p.height, kVisArea.bottom);
+  // 14 rows high: a 14x14 picture at columns 47..60, its background a dark blue.
+  auto at = [&p](int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
+  auto darkBlue = [](uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r < 64 && g < 80 && b > 100;
+  };
+  EXPECT_TRUE(darkBlue(at(48, 64))) << std::hex << at(48, 64);
+  EXPECT_TRUE(darkBlue(at(59, 64))) << std::hex << at(59, 64);
+  EXPECT_FALSE(darkBlue(at(44, 70))) << "left of the picture: " << std::hex << at(44, 70);
+  EXPECT_FALSE(darkBlue(at(63, 70))) << "right of the picture: " << std::hex << at(63, 70);
+  EXPECT_EQ(player.Stop(), 0);
+}
+
 }  // namespace
 }  // namespace zb::testing

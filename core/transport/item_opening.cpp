@@ -76,7 +76,7 @@ void CPlayerCore::OpenItem(LPCWSTR path, LPCWSTR title) {
 
   RaiseNamedEvent(u"Zonbrel/Context/Switch");
   DispatchToHooks(PLAYER_EVENT_ITEM_OPENED, currentItem_, sizeof(DWORD), nullptr, nullptr);
-  visHost_->SetItem(currentItem_);
+  visHost_->SetArtwork(currentItem_);
 
   if (!path && !title) {
     SendUiCommand(kUiCommandNowPlayingText, nullptr);

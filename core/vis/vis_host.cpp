@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/interface/artwork_service.h"
+#include "core/interface/player_messages.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/vis/vis_refresh.h"
@@ -58,6 +60,9 @@ CVisHost::~CVisHost() {
   DropSurface();
   if (artwork_) artwork_->Release();
   artwork_ = nullptr;
+  if (artworkService_) artworkService_->Release();
+  artworkService_ = nullptr;
+  albumArt_.Drop();
   Unlock(3);
 }
 
@@ -142,20 +147,42 @@ void CVisHost::ClearRing() {
   ring_.Clear();
 }
 
-void CVisHost::SetItem(IMediaItem* item) {
+void CVisHost::SetArtwork(IMediaItem* item) {
   Lock(3);
   if (item) item->AddRef();
   if (artwork_) artwork_->Release();
   artwork_ = item;
+  artInstance_ = -1;
+  const bool albumArt = mode_ == 3;
+  const RECT area = smallRect_;
+  Unlock(3);
+  HWND window = core_ ? core_->GetMainWindow() : nullptr;
+  if (albumArt && window) InvalidateRect(window, &area, FALSE);
+}
+
+// The album-art view's pictures come from the artwork service a plug-in publishes; the hooks are
+// asked outside the module section, since a hook may call back into the player.
+void CVisHost::AskForArtworkService() {
+  IArtworkService* service = nullptr;
+  if (!core_ || core_->HandleMessage(PLAYER_MSG_QUERY_SERVICE, const_cast<GUID*>(&SERVICE_ARTWORK), sizeof(GUID),
+                                     &service, sizeof service) < 0)
+    service = nullptr;
+  Lock(3);
+  if (artworkService_) artworkService_->Release();
+  artworkService_ = service;
+  artInstance_ = -1;
   Unlock(3);
 }
 
 int CVisHost::Notify(UINT message, void* in, UINT inSize, void* out, UINT outSize) {
-  CSectionLock hold(moduleSection_);
   int answer = 0;
-  if (module_ && (module_->flags & ZB_VIS_FLAG_HOST_CALLBACK) && module_->notify)
-    answer = module_->notify(message, in, inSize, out, outSize);
-  if (message == kNotifyArtworkChanged) artInstance_ = -1;
+  {
+    CSectionLock hold(moduleSection_);
+    if (module_ && (module_->flags & ZB_VIS_FLAG_HOST_CALLBACK) && module_->notify)
+      answer = module_->notify(message, in, inSize, out, outSize);
+    if (message == kNotifyArtworkChanged) artInstance_ = -1;
+  }
+  if (message == kNotifyStarted) AskForArtworkService();
   return answer;
 }
 

@@ -9,9 +9,11 @@
 #include "core/common/critical_section.h"
 #include "core/interface/vis_module.h"
 #include "core/vis/vis_draw.h"
+#include "core/vis/vis_host_album_art.h"
 #include "core/vis/vis_sample_ring.h"
 
 class CPlayerCore;
+struct IArtworkService;
 struct IMediaItem;
 
 class CVisHost {
@@ -65,8 +67,8 @@ class CVisHost {
   void ClearRing();
   // The open item jumps: the snapshots no longer follow it.
   void OnSeek() { ClearRing(); }
-  // The item now open: its artwork goes to modules that ask for it.
-  void SetItem(IMediaItem* item);
+  // The item now open, whose artwork the album-art view shows and modules that ask for it get.
+  void SetArtwork(IMediaItem* item);
   // The paint step: on the refresh thread it renders a frame; from any other thread it only
   // marks the next frame as one that must draw again.
   void Paint(int value, BOOL flag);
@@ -90,12 +92,16 @@ class CVisHost {
   BOOL Hidden() const { return hidden_; }
   HWND Overlay() const { return overlay_; }
   const COLORREF* Colours() const { return colours_; }
+  IArtworkService* ArtworkService() const { return artworkService_; }
+  HGDIOBJ AlbumArtPicture() const { return albumArt_.Picture(); }
   DWORD PlayerState(BOOL fresh, DWORD previous);
 
  private:
   enum : UINT { kHandOverUnload = 1, kHandOverReload, kHandOverVideoStart, kHandOverVideoEnd };
   static constexpr int kUiCommandPaintSkin = 9;
   static constexpr UINT kNotifyArtworkChanged = 0x200A;
+  static constexpr UINT kNotifyStarted = 0x2005;  // the player's start-up is done: services exist
+  void AskForArtworkService();
   friend LRESULT CALLBACK VisHostWindowProc(HWND, UINT, WPARAM, LPARAM);
   void UnloadLocked();
   // A module function called with a device context of `window` that lives only for the call.
@@ -149,6 +155,8 @@ class CVisHost {
   VisModule* module_ = nullptr;
   HWND overlay_ = nullptr;
   IMediaItem* artwork_ = nullptr;
+  IArtworkService* artworkService_ = nullptr;
+  CVisAlbumArt albumArt_;
   HWND mailbox_ = nullptr;  // the interface thread's window for work handed over
   DWORD interfaceThread_ = 0;
   CCriticalSection ringSection_;

@@ -2,6 +2,7 @@
 // the skin's background below) and the frame that goes from it into the small area.
 #include <cstring>
 
+#include "core/modules/plugin_scan.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/vis/vis_host.h"
@@ -58,7 +59,7 @@ bool CVisHost::PrepareSurface() {
   return true;
 }
 
-void CVisHost::DrawBuiltInView(HWND window, int byteCount, const signed char* samples, int) {
+void CVisHost::DrawBuiltInView(HWND window, int byteCount, const signed char* samples, int redraw) {
   if ((module_ && !IsOverlay()) || hidden_ || !bitmap_ || mode_ == 0 || byteCount < 1024) return;
   CSettings* settings = GetSettings();
   HDC screen = window ? GetDC(window) : nullptr;
@@ -74,7 +75,13 @@ void CVisHost::DrawBuiltInView(HWND window, int byteCount, const signed char* sa
   if (mode_ == 2)
     DrawVisSpectrum(s, samples, byteCount, colours_, visSpeed_, settings ? static_cast<int>(settings->visSpectrumMode) : 0,
                     g_spectrum);
-  // The album-art view (mode 3) draws nothing here.
+  // The album-art view draws straight into the window; the frame's background fills the room a
+  // picture leaves.
+  if (mode_ == 3 && screen) {
+    const std::u16string folder = core_ ? ProgramFolderOf(core_->GetInstance()) : std::u16string();
+    const VisAlbumArtSource source{artwork_, artworkService_, core_ ? folder.c_str() : nullptr, memory};
+    albumArt_.Draw(screen, smallRect_, source, artInstance_, redraw);
+  }
   // The album-art view makes its picture again when it is next shown.
   if (mode_ == 1 || mode_ == 2) artInstance_ = -1;
   if ((mode_ == 1 || mode_ == 2) && screen) {
