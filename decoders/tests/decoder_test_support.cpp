@@ -28,6 +28,17 @@ std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path) {
 }
 
 std::u16string DevicePath(const std::string& name) { return u"\\" + zb::FromUtf8(name); }
+
+void RegisterMediaExtension(const char16_t* extension, const char16_t* kind) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\MediaPlayer\\MLS\\Extensions", 0, nullptr, 0, 0,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string text = kind;
+  RegSetValueExW(key, extension, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 DWORD((text.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+}
 std::string Narrow(const std::u16string& text) { return zb::ToUtf8(text); }
 
 void DeviceTest::SetUp() { DestroySettings(); }

@@ -21,6 +21,9 @@ std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
 // The device path of a name in the device's root ("\name").
 std::u16string DevicePath(const std::string& name);
 std::string Narrow(const std::u16string& text);
+// Registers a file extension ("wav", no dot) with the platform's media player as "audio" or
+// "video", as a device that plays such files does.
+void RegisterMediaExtension(const char16_t* extension, const char16_t* kind);
 
 class DeviceTest : public ::testing::Test {
  protected:

@@ -55,12 +55,7 @@ class WmModuleTest : public DeviceTest {
   void Start(bool present, bool gapless = true) {
     if (present) device_.WriteProfile("[libraries]\nwmcore = present\nwmpocx = present\n");
     // These items are WAVE files named ".wm", registered as audio: they never turn into video.
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\MediaPlayer\\MLS\\Extensions", 0, nullptr, 0, 0,
-                    nullptr, &key, nullptr);
-    const char16_t audio[] = u"audio";
-    RegSetValueExW(key, u"wm", 0, REG_SZ, reinterpret_cast<const BYTE*>(audio), sizeof audio);
-    RegCloseKey(key);
+    RegisterMediaExtension(u"wm", u"audio");
     Settings().gaplessPlayback = gapless ? 1 : 0;
     source_ = MakeFileSource();
     g_read = source_.Read;

@@ -67,6 +67,8 @@ class WmRuntimeTest : public DeviceTest {
  protected:
   void Start(bool present) {
     if (present) device_.WriteProfile("[libraries]\nwmcore = present\nwmpocx = present\n");
+    // WAVE items named ".wm", registered as audio: they never turn into video.
+    RegisterMediaExtension(u"wm", u"audio");
     Settings().gaplessPlayback = 1;
     source_ = MakeFileSource();
     other_ = MakeFileSource();
