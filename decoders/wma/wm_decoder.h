@@ -85,6 +85,19 @@ struct WmState {
 };
 
 WmState& WmModuleState();
+
+// A reference to one of the control's interfaces, released when it goes out of scope.
+template <class Interface>
+struct Held {
+  Interface* p = nullptr;
+  ~Held() {
+    if (p) p->Release();
+  }
+  Interface** out() { return &p; }
+  void** raw() { return reinterpret_cast<void**>(&p); }
+  Interface* operator->() { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
 // The words the host filled: those of the WMA module's record.
 DecModule& WmHost();
 // The fields the host fills in a decoder record, copied into a record that plays for it.

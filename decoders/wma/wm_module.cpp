@@ -29,17 +29,6 @@ HMODULE g_runtime = nullptr, g_controlLibrary = nullptr;
 WCHAR g_extensions[512];
 bool g_extensionsBuilt = false, g_videoExtensions = false;
 
-template <class Interface>
-struct Held {
-  Interface* p = nullptr;
-  ~Held() {
-    if (p) p->Release();
-  }
-  Interface** out() { return &p; }
-  Interface* operator->() { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
-
 bool Controls(Held<IWMPControls>& c) {
   IWMPPlayer* player = WmControl();
   return player && SUCCEEDED(player->get_controls(c.out())) && c;

@@ -20,17 +20,6 @@ constexpr size_t kUrlChars = 4096;
 constexpr size_t kLongestScheme = 63;
 constexpr size_t kSchemeOfAStream = 8;  // "rtspu://" and longer: the title of a local item
 
-template <class Interface>
-struct Held {
-  Interface* p = nullptr;
-  ~Held() {
-    if (p) p->Release();
-  }
-  Interface** out() { return &p; }
-  Interface* operator->() { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
-
 bool StartsNoCase(LPCWSTR text, const char16_t* prefix) {
   return _wcsnicmp(text, prefix, std::char_traits<char16_t>::length(prefix)) == 0;
 }

@@ -25,18 +25,6 @@ struct VideoHost {
 };
 VideoHost g_video;
 
-template <class Interface>
-struct Held {
-  Interface* p = nullptr;
-  ~Held() {
-    if (p) p->Release();
-  }
-  Interface** out() { return &p; }
-  void** raw() { return reinterpret_cast<void**>(&p); }
-  Interface* operator->() { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
-
 struct HeldString {
   BSTR p = nullptr;
   ~HeldString() { SysFreeString(p); }

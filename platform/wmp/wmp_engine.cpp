@@ -17,6 +17,20 @@ constexpr DWORD kDrainLimitMs = 2000;
 constexpr DWORD kOpenHeardLimitMs = 2000;
 }  // namespace
 
+// Holds the renderer while the item is paused; false when the item was stopped meanwhile.
+bool CMediaPlayer::HoldWhilePaused(WmcRenderer* renderer, unsigned generation) {
+  Engine& e = engine_;
+  WmcPauseRenderer(renderer, TRUE);
+  e.playState = wmppsPaused;
+  PostEvent(generation, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, wmppsPaused);
+  while (e.paused && !e.stop) Sleep(kPausePollMs);
+  if (e.stop) return false;
+  WmcPauseRenderer(renderer, FALSE);
+  e.playState = wmppsPlaying;
+  PostEvent(generation, DISPID_WMPCOREEVENT_PLAYSTATECHANGE, wmppsPlaying);
+  return true;
+}
+
 void CMediaPlayer::RunEngine(std::u16string url, unsigned generation, long startMs) {
   if (IsNetworkUrl(url)) return RunNetworkEngine(std::move(url), generation);
   Engine& e = engine_;
@@ -67,16 +81,7 @@ void CMediaPlayer::RunEngine(std::u16string url, unsigned generation, long start
   uint64_t rendered = 0;
   bool ended = false, failed = false;
   while (!e.stop) {
-    if (e.paused) {
-      WmcPauseRenderer(renderer, TRUE);
-      e.playState = wmppsPaused;
-      post(DISPID_WMPCOREEVENT_PLAYSTATECHANGE, wmppsPaused);
-      while (e.paused && !e.stop) Sleep(kPausePollMs);
-      if (e.stop) break;
-      WmcPauseRenderer(renderer, FALSE);
-      e.playState = wmppsPlaying;
-      post(DISPID_WMPCOREEVENT_PLAYSTATECHANGE, wmppsPlaying);
-    }
+    if (e.paused && !HoldWhilePaused(renderer, generation)) break;
     const long seek = e.seekMs.exchange(-1);
     if (seek >= 0 && SUCCEEDED(WmcSeekMedia(media.get(), static_cast<DWORD>(seek)))) {
       base = seek;

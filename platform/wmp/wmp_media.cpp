@@ -4,26 +4,17 @@
 
 #include <windows.h>
 
-#include "com_object.h"
+#include "wmp_dispatch.h"
 
 namespace wmpocx {
 namespace {
 
-class CMediaItem final : public zb::ole::ComObject<IWMPMedia> {
+class CMediaItem final : public DispatchObject<IWMPMedia> {
  public:
   CMediaItem(std::u16string url, double duration, MediaDetails details)
       : url_(std::move(url)), duration_(duration), details_(std::move(details)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
     return Answer(riid, object, {&IID_IDispatch, &IID_IWMPMedia});
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
   }
   STDMETHODIMP get_sourceURL(BSTR* url) override { return Give(url_, url); }
   STDMETHODIMP get_name(BSTR* name) override {

@@ -13,7 +13,6 @@ namespace wmpocx {
 namespace {
 constexpr DWORD kBufferMs = 1000;
 constexpr int kReadBytes = 4096;
-constexpr DWORD kPausePollMs = 20;
 constexpr DWORD kDrainLimitMs = 2000;
 constexpr DWORD kUnknownLength = 0xFFFFFFFF;
 
@@ -123,16 +122,7 @@ void CMediaPlayer::RunNetworkEngine(std::u16string url, unsigned generation) {
       have -= whole;
     }
     if (ended || e.stop || left == 0) break;
-    if (e.paused) {
-      WmcPauseRenderer(renderer, TRUE);
-      e.playState = wmppsPaused;
-      post(DISPID_WMPCOREEVENT_PLAYSTATECHANGE, wmppsPaused);
-      while (e.paused && !e.stop) Sleep(kPausePollMs);
-      if (e.stop) break;
-      WmcPauseRenderer(renderer, FALSE);
-      e.playState = wmppsPlaying;
-      post(DISPID_WMPCOREEVENT_PLAYSTATECHANGE, wmppsPlaying);
-    }
+    if (e.paused && !HoldWhilePaused(renderer, generation)) break;
     const int n = get.Read(data.data() + have, static_cast<int>(std::min<DWORD>(left, kReadBytes)));
     if (n < 0) {
       failed = !e.stop;

@@ -3,8 +3,8 @@
 // The head is read in one pass, as the bytes come: nothing of a stream can be read twice.
 #include <cstring>
 
-#include "com_object.h"
 #include "wmp_network.h"
+#include "wmp_dispatch.h"
 
 namespace wmpocx {
 namespace {
@@ -41,20 +41,11 @@ void ReadInfo(const BYTE* list, DWORD size, WaveStreamHead& head) {
   }
 }
 
-class CStreamItem final : public zb::ole::ComObject<IWMPMedia> {
+class CStreamItem final : public DispatchObject<IWMPMedia> {
  public:
   explicit CStreamItem(StreamItemInfo info) : info_(std::move(info)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
     return Answer(riid, object, {&IID_IDispatch, &IID_IWMPMedia});
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
   }
   STDMETHODIMP get_sourceURL(BSTR* url) override { return Give(info_.url, url); }
   STDMETHODIMP get_name(BSTR* name) override { return Give(info_.name, name); }

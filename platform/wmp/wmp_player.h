@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+struct WmcRenderer;
+
 namespace wmpocx {
 
 struct StreamItemInfo;
@@ -131,6 +133,7 @@ class CMediaPlayer final : public IWMPPlayer2,
  private:
   ~CMediaPlayer();
   void StopEngine();
+  bool HoldWhilePaused(WmcRenderer* renderer, unsigned generation);
   void RunEngine(std::u16string url, unsigned generation, long startMs);
 
   std::atomic<ULONG> refs_{1};

@@ -3,9 +3,9 @@
 // playlist object only points back at the control, which holds the items.
 #include <algorithm>
 
-#include "com_object.h"
 #include "wmp_media.h"
 #include "wmp_player.h"
+#include "wmp_dispatch.h"
 
 namespace wmpocx {
 namespace {
@@ -18,20 +18,11 @@ std::u16string SourceOf(IWMPMedia* media) {
   return text;
 }
 
-class CPlaylist final : public zb::ole::ComObject<IWMPPlaylist> {
+class CPlaylist final : public DispatchObject<IWMPPlaylist> {
  public:
   explicit CPlaylist(CMediaPlayer* player) : player_(player) { player_->AddRef(); }
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
     return Answer(riid, object, {&IID_IDispatch, &IID_IWMPPlaylist});
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
   }
   STDMETHODIMP get_count(long* count) override {
     if (!count) return E_POINTER;
