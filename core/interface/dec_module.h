@@ -39,6 +39,17 @@ struct IMediaItem;
 
 // Host callbacks (words 35, 39-47).
 typedef DWORD (*HostDecoderStatusFn)(UINT code, void* in, UINT inSize, void* out, UINT outSize);
+// HostDecoderStatus codes: a video started (with its window) or stopped; the normal and the
+// full-screen video rectangles (16 bytes); the visualisation's full-screen value, read or set;
+// the video full-screen and stretch modes (4 bytes each).
+#define DEC_STATUS_PLAYING 0
+#define DEC_STATUS_STOPPED 1
+#define DEC_STATUS_NORMAL_RECT 2
+#define DEC_STATUS_FULL_RECT 3
+#define DEC_STATUS_VIS_FULLSCREEN 4
+#define DEC_STATUS_SET_VIS_FULLSCREEN 5
+#define DEC_STATUS_VIDEO_FULLSCREEN_MODE 6
+#define DEC_STATUS_VIDEO_STRETCH_MODE 7
 typedef void (*HostSetThreadPriorityFn)();
 typedef void (*HostVisInitFn)(int maxLatencyMs, int sampleRate);
 typedef void (*HostVisDeinitFn)();

@@ -11,25 +11,15 @@
 
 namespace {
 
-enum : UINT {
-  kStatusRunning = 0,
-  kStatusStopped = 1,
-  kStatusLastForVis = 3,
-  kStatusVisFullscreen = 4,
-  kStatusSetVisFullscreen = 5,
-  kStatusVideoFullscreen = 6,
-  kStatusVideoStretch = 7,
-};
-
 // The codes that answer a setting in their out word.
 struct StatusSetting {
   UINT code;
   DWORD CSettings::*setting;
 };
 constexpr StatusSetting kStatusSettings[] = {
-    {kStatusVisFullscreen, &CSettings::visFullscreen},
-    {kStatusVideoFullscreen, &CSettings::videoFullscreenMode},
-    {kStatusVideoStretch, &CSettings::videoStretchMode},
+    {DEC_STATUS_VIS_FULLSCREEN, &CSettings::visFullscreen},
+    {DEC_STATUS_VIDEO_FULLSCREEN_MODE, &CSettings::videoFullscreenMode},
+    {DEC_STATUS_VIDEO_STRETCH_MODE, &CSettings::videoStretchMode},
 };
 
 }  // namespace
@@ -38,21 +28,21 @@ DWORD CPlayerCore::OnDecoderStatus(UINT code, void* in, UINT inSize, void* out, 
   UINT size = outSize;
   DispatchToHooks(PLAYER_EVENT_DECODER_STATUS + code, in, inSize, out, &size);
   CSettings* settings = GetSettings();
-  if (code == kStatusRunning) {
+  if (code == DEC_STATUS_PLAYING) {
     AddStateBits(CORE_STATE_RUNNING, 0);
     HoldBacklightForPlayback(true);
     WaveOutWaitDrain(-1);
-  } else if (code == kStatusStopped) {
+  } else if (code == DEC_STATUS_STOPPED) {
     AddStateBits(0, CORE_STATE_RUNNING);
     HoldBacklightForPlayback(false);
   }
-  if (code <= kStatusLastForVis) return visHost_->OnDecoderStatus(code, in, inSize, out, outSize);
+  if (code <= DEC_STATUS_FULL_RECT) return visHost_->OnDecoderStatus(code, in, inSize, out, outSize);
   for (const StatusSetting& entry : kStatusSettings) {
     if (entry.code != code) continue;
     if (out && outSize >= sizeof(DWORD)) *static_cast<DWORD*>(out) = settings ? settings->*entry.setting : 0;
     return 1;
   }
-  if (code == kStatusSetVisFullscreen) {
+  if (code == DEC_STATUS_SET_VIS_FULLSCREEN) {
     if (in && inSize >= sizeof(DWORD) && settings && *static_cast<const DWORD*>(in) != settings->visFullscreen)
       visHost_->ToggleMode();
     return 1;

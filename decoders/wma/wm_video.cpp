@@ -10,17 +10,6 @@ constexpr UINT kRelayoutCommand = 8203;
 constexpr UINT kVideoQueryCommand = 24577;
 constexpr int kCurrentSetting = -666;
 
-enum : UINT {
-  kStatusPlaying = 0,
-  kStatusStopped = 1,
-  kStatusNormalRect = 2,
-  kStatusFullRect = 3,
-  kStatusFullScreen = 4,
-  kStatusSetFullScreen = 5,
-  kStatusFullScreenMode = 6,
-  kStatusStretchMode = 7,
-};
-
 DWORD Status(UINT code, void* in = nullptr, UINT inSize = 0, void* out = nullptr, UINT outSize = 0) {
   DecModule& host = WmHost();
   return host.HostDecoderStatus ? host.HostDecoderStatus(code, in, inSize, out, outSize) : 0;
@@ -40,16 +29,16 @@ RECT StatusRect(UINT code) {
 
 void SetFullScreen(DWORD& current, DWORD value) {
   current = value;
-  Status(kStatusSetFullScreen, &current, sizeof current);
+  Status(DEC_STATUS_SET_VIS_FULLSCREEN, &current, sizeof current);
 }
 
 // The modes go to the host; the normal rectangle comes back.
 RECT TakeModes(DWORD* fullScreenMode) {
-  const DWORD stretch = StatusWord(kStatusStretchMode);
-  const DWORD mode = StatusWord(kStatusFullScreenMode);
+  const DWORD stretch = StatusWord(DEC_STATUS_VIDEO_STRETCH_MODE);
+  const DWORD mode = StatusWord(DEC_STATUS_VIDEO_FULLSCREEN_MODE);
   SetVideoModes(int(stretch), int(mode));
   if (fullScreenMode) *fullScreenMode = mode;
-  return StatusRect(kStatusNormalRect);
+  return StatusRect(DEC_STATUS_NORMAL_RECT);
 }
 
 }  // namespace
@@ -59,7 +48,7 @@ namespace WmDecoderFns {
 void LayoutVideo() {
   DWORD mode = 0;
   const RECT normal = TakeModes(&mode);
-  DWORD full = StatusWord(kStatusFullScreen);
+  DWORD full = StatusWord(DEC_STATUS_VIS_FULLSCREEN);
   if (full == 0 && mode == 1) {
     SetFullScreen(full, 1);
   } else if (full == 1 && mode == 0) {
@@ -74,7 +63,7 @@ void LayoutVideo() {
       SetFullScreen(full, 0);
     }
   }
-  const RECT fullRect = StatusRect(kStatusFullRect);
+  const RECT fullRect = StatusRect(DEC_STATUS_FULL_RECT);
   LayoutVideoWindow(FALSE, TRUE, &normal, full ? TRUE : FALSE, &fullRect);
 }
 
@@ -86,7 +75,7 @@ void StartVideoIfAny() {
   s.routed = false;
   s.videoPlaying = true;
   HWND video = GetHostWindow();
-  Status(kStatusPlaying, &video, sizeof video);
+  Status(DEC_STATUS_PLAYING, &video, sizeof video);
   LayoutVideo();
   SetVolume(kCurrentSetting);
 }
@@ -95,7 +84,7 @@ void StopVideo() {
   WmState& s = WmModuleState();
   s.videoStopped = s.videoPlaying.load();
   if (!s.videoPlaying) return;
-  Status(kStatusStopped);
+  Status(DEC_STATUS_STOPPED);
   LayoutVideoWindow(FALSE, FALSE, nullptr, FALSE, nullptr);
   s.videoPlaying = false;
 }
@@ -111,8 +100,8 @@ int VideoCommand(UINT id, UINT arg, void* data, UINT size, bool* handled) {
   if (id == kRelayoutCommand) {
     if (s.haveControl && VideoLayoutAllowed()) {
       const RECT normal = TakeModes(nullptr);
-      const DWORD full = StatusWord(kStatusFullScreen);
-      const RECT fullRect = StatusRect(kStatusFullRect);
+      const DWORD full = StatusWord(DEC_STATUS_VIS_FULLSCREEN);
+      const RECT fullRect = StatusRect(DEC_STATUS_FULL_RECT);
       LayoutVideoWindow(TRUE, TRUE, &normal, full ? TRUE : FALSE, &fullRect);
     }
     return -1;
