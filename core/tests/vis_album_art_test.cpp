@@ -14,6 +14,7 @@
 #include "media_item.h"
 #include "tagids.h"
 #include "vis_host_fixture.h"
+#include "vis_view_surface.h"
 
 namespace zb::testing {
 namespace {
@@ -29,18 +30,7 @@ constexpr COLORREF kOtherArt = RGB(20, 220, 20);
 class Canvas {
  public:
   Canvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    DIBSECTION section = {};
-    GetObjectW(bitmap_, sizeof section, &section);
-    bits_ = static_cast<BYTE*>(bits);
-    stride_ = section.dsBm.bmWidthBytes;
+    bitmap_ = zb::testing::MakeTopDownDib(width, height, &bits_, &stride_);
     dc_ = CreateCompatibleDC(nullptr);
     old_ = SelectObject(dc_, bitmap_);
     Fill(fill);

@@ -8,21 +8,27 @@
 
 namespace zb::testing {
 
+// A 24-bit top-down DIB section; its pixels and row stride come back through the pointers.
+inline HBITMAP MakeTopDownDib(int width, int height, BYTE** bits, int* stride) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* pixels = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  DIBSECTION section = {};
+  GetObjectW(bitmap, sizeof section, &section);
+  *bits = static_cast<BYTE*>(pixels);
+  *stride = section.dsBm.bmWidthBytes;
+  return bitmap;
+}
+
 class ViewSurface {
  public:
   ViewSurface(int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    DIBSECTION section = {};
-    GetObjectW(bitmap_, sizeof section, &section);
-    surface.bits = static_cast<BYTE*>(bits);
-    surface.stride = section.dsBm.bmWidthBytes;
+    bitmap_ = MakeTopDownDib(width, height, &surface.bits, &surface.stride);
     surface.width = width;
     surface.height = height;
     for (int i = 0; i < VIS_COLOURS; ++i) colours[i] = static_cast<COLORREF>(0x010203 * (i + 1));
