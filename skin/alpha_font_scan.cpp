@@ -1,7 +1,7 @@
 // The glyph cutter. A proportional strip carries a marker line (a row, or a column for turned
 // text) whose colour changes where each glyph starts; the ink colour is found per colour byte
 // as the value farthest from the space glyph's background within the first ten cells.
-#include "skin/alpha_font_scan.h"
+#include "alpha_font_scan.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Cutting an alpha font's glyph strip into glyphs: fixed cells, or, for proportional strips, the
 // ink colour and the glyph widths read from the strip's marker line.
 #pragma once
-#include "skin/ui_cache.h"
+#include "ui_cache.h"
 
 namespace zb::skin {
 

@@ -1,6 +1,6 @@
 // Row and run expansion for the BMP reader. Everything writes through PutIndex or a whole-row
 // copy, both of which check the column, so no run, delta or escape can reach outside the image.
-#include "skin/bmp_pixels.h"
+#include "bmp_pixels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 // The BMP reader's headers and tables. The bit-field masks are read where files keep them,
 // straight after the info header, before the colour table and the seek to the pixels.
-#include "skin/bmp_reader.h"
+#include "bmp_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "skin/bmp_pixels.h"
+#include "bmp_pixels.h"
 
 using namespace zb::skin;
 

@@ -1,15 +1,15 @@
 // The compositing table of classic skins: each line stretches its target to a new size and then
 // copies pieces of a source over it. A target's mask is rebuilt along with it, so a bitmap never
 // ends up drawn through a mask of its old size and layout.
-#include "skin/classic_compositing.h"
+#include "classic_compositing.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "skin/bitmap_helpers.h"
-#include "skin/skin.h"
-#include "skin/skin_script.h"
-#include "skin/ui_cache.h"
+#include "bitmap_helpers.h"
+#include "skin.h"
+#include "skin_script.h"
+#include "ui_cache.h"
 
 namespace {
 

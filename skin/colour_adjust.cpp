@@ -3,8 +3,8 @@
 // back to RGB with rounding. Greys have no hue to turn and are left exactly as they are.
 #include <algorithm>
 
-#include "skin/bitmap_helpers.h"
-#include "skin/dib_pixels.h"
+#include "bitmap_helpers.h"
+#include "dib_pixels.h"
 
 using namespace zb::skin;
 

@@ -1,6 +1,6 @@
 // CORDIC for the dials. The table is built once from the step factors; the gain of the 24 steps
 // is sqrt(5) times the usual 1.6468, which 291597966 / 2^30 takes out.
-#include "skin/cordic.h"
+#include "cordic.h"
 
 #include <array>
 #include <cmath>

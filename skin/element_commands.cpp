@@ -1,15 +1,15 @@
 // The element command table: 76 rows from element name to command, in runs that each kind of
 // notification scans (clicks, prefix clicks, sliders, on/off buttons, labels). Names match
 // without case; a click, toggle or tap no row takes goes to the plug-ins' commands of that name.
-#include "skin/element_commands.h"
+#include "element_commands.h"
 
 #include <memory>
 
-#include "skin/skin.h"
-#include "skin/skin_button.h"
-#include "skin/skin_menus.h"
-#include "skin/skin_panel.h"
-#include "skin/skin_state.h"
+#include "skin.h"
+#include "skin_button.h"
+#include "skin_menus.h"
+#include "skin_panel.h"
+#include "skin_state.h"
 
 namespace {
 

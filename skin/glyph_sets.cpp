@@ -1,6 +1,6 @@
 // The four glyph sets of alpha fonts. Strips are drawn in set order, so these strings are the
 // map from a character to its glyph.
-#include "skin/ui_cache.h"
+#include "ui_cache.h"
 
 namespace {
 

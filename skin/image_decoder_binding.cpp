@@ -3,7 +3,7 @@
 // "imgdecmp" entry, which fills the same outputs, and reports that decode's own result.
 #include <mutex>
 
-#include "skin/image_loader.h"
+#include "image_loader.h"
 
 namespace {
 

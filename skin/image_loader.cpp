@@ -1,13 +1,13 @@
 // The image loaders. Each tries the BMP reader first where the source may be a BMP (and always
 // when no decompressor can be bound), then the bound decompressor with the records filled as the
 // platform expects them. The mask comes from the image-render object the decode hands out.
-#include "skin/image_loader.h"
+#include "image_loader.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "skin/bmp_reader.h"
-#include "skin/image_sources.h"
+#include "bmp_reader.h"
+#include "image_sources.h"
 
 using namespace zb::skin;
 

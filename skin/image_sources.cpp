@@ -1,6 +1,6 @@
 // Image sources over files, memory and stream objects, and the callbacks that hand them to the
 // BMP reader and to the decompressor. Seeks outside a source's 32-bit range are refused.
-#include "skin/image_sources.h"
+#include "image_sources.h"
 
 #include <algorithm>
 #include <cstring>

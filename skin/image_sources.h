@@ -3,8 +3,8 @@
 #pragma once
 #include <windows.h>
 
-#include "skin/bmp_reader.h"
-#include "skin/image_loader.h"
+#include "bmp_reader.h"
+#include "image_loader.h"
 
 namespace zb::skin {
 

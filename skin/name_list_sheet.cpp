@@ -1,14 +1,14 @@
 // The name-list sheet's pages: the list page ("Open"), the delete page ("Add / Delete") and the
 // name page ("Add..."), each holding its own copy of the request. The list is refilled from the
 // caller's enumerate callback whenever a callback says the entries changed.
-#include "skin/name_list_sheet.h"
+#include "name_list_sheet.h"
 
 #include <commctrl.h>
 
 #include <string>
 #include <vector>
 
-#include "skin/shell_calls.h"
+#include "shell_calls.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Off-screen drawing: a window draws a rectangle into a memory copy that carries the target's
 // drawing state, and the finished rectangle goes to the screen in one copy, without flicker.
-#include "skin/bitmap_helpers.h"
+#include "bitmap_helpers.h"
 
 HDC BeginOffscreen(HDC dc, const RECT* rect, OffscreenState* state) {
   if (!state) return dc;

@@ -2,7 +2,7 @@
 // the temporary folder under the extension that tells the decoder its kind.
 #include <cstring>
 
-#include "skin/image_loader.h"
+#include "image_loader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "skin/bitmap_helpers.h"
+#include "bitmap_helpers.h"
 
 HBITMAP CreateScreenDib(HDC dc, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;

@@ -1,6 +1,6 @@
 // The select bar's window: two halves, each a button with a menu arrow at its outer end. A tap on
 // the arrow opens the menu at once; a tap on the button presses it and the release opens it.
-#include "skin/select_bar.h"
+#include "select_bar.h"
 
 #include <commctrl.h>
 

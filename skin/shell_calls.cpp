@@ -1,5 +1,5 @@
 // The shell library is loaded at first use and kept for the process.
-#include "skin/shell_calls.h"
+#include "shell_calls.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The skin model: element list and lookups, the stylus capture, painting and scaling. A press
 // goes to the topmost element under it; while the stylus is held, sliding onto another element
 // of the captured one's group moves the capture there (a row of buttons plays like a keyboard).
-#include "skin/skin.h"
+#include "skin.h"
 
 #include <algorithm>
 
-#include "skin/skin_panel.h"
-#include "skin/ui_cache.h"
+#include "skin_panel.h"
+#include "ui_cache.h"
 
 CSkin::~CSkin() = default;
 

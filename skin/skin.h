@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_element.h"
+#include "skin_element.h"
 
 class CSkin {
  public:

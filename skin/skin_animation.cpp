@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "skin/skin.h"
+#include "skin.h"
 
 namespace {
 

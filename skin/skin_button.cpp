@@ -1,11 +1,11 @@
 // The three button kinds. The stylus rules are shared: the press posts 1238 once, sliding out
 // and back in only changes the look, and the release inside the region is the click.
-#include "skin/skin_button.h"
+#include "skin_button.h"
 
 #include <algorithm>
 
-#include "skin/skin.h"
-#include "skin/ui_cache.h"
+#include "skin.h"
+#include "ui_cache.h"
 
 void CSkinButton::SetBitmaps(int releasedId, int pressedId) {
   releasedId_ = releasedId;

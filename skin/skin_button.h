@@ -2,7 +2,7 @@
 // that a click toggles and the player sets, CSkinCountButton shows one of up to eleven states.
 // Each draws a released or a pressed picture cut from UICache bitmaps.
 #pragma once
-#include "skin/skin_element.h"
+#include "skin_element.h"
 
 class CSkinButton : public CSkinElement {
  public:

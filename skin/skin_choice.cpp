@@ -1,11 +1,11 @@
 // Skin choice by variant: the first variant of exactly the screen's size wins, else the last one
 // of the screen's aspect. A stored skin of another platform does not count as already found, so
 // its variant for this platform is still looked for.
-#include "skin/skin_choice.h"
+#include "skin_choice.h"
 
-#include "skin/skin_description.h"
-#include "skin/skin_file_types.h"
-#include "skin/skin_package.h"
+#include "skin_description.h"
+#include "skin_file_types.h"
+#include "skin_package.h"
 
 namespace {
 

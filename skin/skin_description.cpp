@@ -2,14 +2,14 @@
 // its section headers and the first header's effects. The sections' lines are built into the
 // skin by skin_description_sections.cpp. A reference chain that comes back to a file already
 // read is an error, not an endless loop.
-#include "skin/skin_description.h"
+#include "skin_description.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "skin/skin.h"
-#include "skin/skin_description_sections.h"
-#include "skin/skin_package.h"
+#include "skin.h"
+#include "skin_description_sections.h"
+#include "skin_package.h"
 
 namespace {
 

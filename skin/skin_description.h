@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "skin/skin_script.h"
+#include "skin_script.h"
 
 // Case-insensitive order of bitmap names.
 struct SkinNameLess {

@@ -1,18 +1,18 @@
 // The sections of sectioned skin descriptions: bitmaps with their magenta masks, buttons as hot
 // areas, on/off and count buttons, labels with GDI fonts, the rating strip and track bars whose
 // slider picture is composed from the background under the track and the thumb image.
-#include "skin/skin_description_sections.h"
+#include "skin_description_sections.h"
 
 #include <algorithm>
 #include <cwctype>
 
-#include "skin/bitmap_helpers.h"
-#include "skin/image_loader.h"
-#include "skin/skin.h"
-#include "skin/skin_element.h"
-#include "skin/skin_element_params.h"
-#include "skin/skin_settings.h"
-#include "skin/ui_cache.h"
+#include "bitmap_helpers.h"
+#include "image_loader.h"
+#include "skin.h"
+#include "skin_element.h"
+#include "skin_element_params.h"
+#include "skin_settings.h"
+#include "ui_cache.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_description.h"
+#include "skin_description.h"
 
 // One key line of the context's current section: 1, or 0 with the error text set.
 int ImportDescriptionSectionLine(SkinDescriptionContext* context, const std::vector<std::u16string>& tokens);

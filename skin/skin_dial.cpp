@@ -1,13 +1,13 @@
 // Dials. Angles come from CORDIC in 16.16 degrees; every division by the script's angle range,
 // value range and step count is guarded, so a degenerate dial stays at frame 0.
-#include "skin/skin_dial.h"
+#include "skin_dial.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "skin/cordic.h"
-#include "skin/ui_cache.h"
+#include "cordic.h"
+#include "ui_cache.h"
 
 using zb::skin::CordicRotate;
 using zb::skin::CordicVector;

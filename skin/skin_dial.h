@@ -2,8 +2,8 @@
 // the wedge of a picture that belongs to the current step, or as filled polygons ("hands")
 // turned to the value. Crossing the top sends a wrap notification, so a dial can count turns.
 #pragma once
-#include "skin/skin_element.h"
-#include "skin/skin_slider.h"
+#include "skin_element.h"
+#include "skin_slider.h"
 
 class CSkinDial : public CSkinElement {
  public:

@@ -1,8 +1,8 @@
 // The root element: its messages, its name, and the masked picture copy every kind draws with.
-#include "skin/skin_element.h"
+#include "skin_element.h"
 
-#include "skin/skin.h"
-#include "skin/ui_cache.h"
+#include "skin.h"
+#include "ui_cache.h"
 
 BOOL CSkinElement::GetCachedValue() {
   if (cachedValue_ == -1) cachedValue_ = ComputeValue() ? 1 : 0;

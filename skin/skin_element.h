@@ -4,8 +4,8 @@
 #pragma once
 #include <windows.h>
 
-#include "skin/skin_messages.h"
-#include "skin/skin_region.h"
+#include "skin_messages.h"
+#include "skin_region.h"
 
 class CSkin;
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "skin/skin.h"
-#include "skin/skin_button.h"
-#include "skin/skin_dial.h"
-#include "skin/skin_element_params.h"
-#include "skin/skin_label.h"
-#include "skin/skin_panel.h"
-#include "skin/skin_slider.h"
+#include "skin.h"
+#include "skin_button.h"
+#include "skin_dial.h"
+#include "skin_element_params.h"
+#include "skin_label.h"
+#include "skin_panel.h"
+#include "skin_slider.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "skin/skin_region.h"
+#include "skin_region.h"
 
 class CSkin;
 class CSkinElement;

@@ -1,5 +1,5 @@
 // The skin-file table, walked by both lookups so that they cannot disagree.
-#include "skin/skin_file_types.h"
+#include "skin_file_types.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The fit of a skin to its target size, shared by the player and zbskin's renderings. The
 // scale factors go to the skin as fractions over the background's area.
-#include "skin/skin_fit.h"
+#include "skin_fit.h"
 
 #include <cstdlib>
 
-#include "skin/skin.h"
+#include "skin.h"
 
 BOOL FitSkinToSize(CSkin* skin, int width, int height) {
   BITMAP bm{};

@@ -1,13 +1,13 @@
 // Labels. Text is mapped to glyphs once when it is set (a character the font lacks becomes its
 // capital, else a space); the marquee then only rotates glyph indices. Both kinds of font draw
 // into the label's own copy of the skin under it, so a redraw never smears.
-#include "skin/skin_label.h"
+#include "skin_label.h"
 
 #include <algorithm>
 
-#include "skin/skin.h"
-#include "skin/skin_settings.h"
-#include "skin/ui_cache.h"
+#include "skin.h"
+#include "skin_settings.h"
+#include "ui_cache.h"
 
 namespace {
 constexpr UINT kLength = SKM_GETLENGTH, kTextWidth = SKM_GETTEXTWIDTH, kGlyphSetCopy = 1241, kGlyphCount = 1242, kCharAt = 1243;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_element.h"
+#include "skin_element.h"
 
 class CSkinLabel : public CSkinElement {
  public:

@@ -1,11 +1,11 @@
 // Building a skin from its file: a skin package is read through its script, a sectioned skin
 // description through its importer.
-#include "skin/skin.h"
-#include "skin/skin_description.h"
-#include "skin/skin_element_params.h"
-#include "skin/skin_file_types.h"
-#include "skin/skin_package.h"
-#include "skin/skin_script.h"
+#include "skin.h"
+#include "skin_description.h"
+#include "skin_element_params.h"
+#include "skin_file_types.h"
+#include "skin_package.h"
+#include "skin_script.h"
 
 void CSkin::SetPath(LPCWSTR path) { path_ = path ? path : u""; }
 

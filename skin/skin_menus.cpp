@@ -1,12 +1,12 @@
 // The popup menus of the skinned main window, built for the skin and the player's state: which
 // items show depends on the elements the skin has, checks follow the settings, plug-ins add
 // items by slot and see the choice before the player runs it.
-#include "skin/skin_menus.h"
+#include "skin_menus.h"
 
 #include <string>
 
-#include "skin/skin.h"
-#include "skin/skin_state.h"
+#include "skin.h"
+#include "skin_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // keyed by the package's path and its last-write time, so a package replaced under the same name
 // is listed again. An extraction counts only when the entry was written now: a stale file of the
 // same name in the temporary folder is removed first.
-#include "skin/skin_package.h"
+#include "skin_package.h"
 
 #include <zarvex.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_description.h"
-#include "skin/skin_file_types.h"
+#include "skin_description.h"
+#include "skin_file_types.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Panels: the inner skin is read with the outer skin's package, the panel becomes its active
 // panel (so window points are moved into the panel), and the panel stays out of the outer skin's
 // direct redraws while it is shown.
-#include "skin/skin_panel.h"
+#include "skin_panel.h"
 
-#include "skin/skin_script.h"
+#include "skin_script.h"
 
 CSkinPanel::CSkinPanel(CSkin* owner) : CSkinElement(owner) {}
 CSkinPanel::~CSkinPanel() = default;

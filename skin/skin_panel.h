@@ -4,8 +4,8 @@
 #pragma once
 #include <memory>
 
-#include "skin/skin.h"
-#include "skin/skin_element_params.h"
+#include "skin.h"
+#include "skin_element_params.h"
 
 class CSkinPanel : public CSkinElement {
  public:

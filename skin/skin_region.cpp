@@ -1,6 +1,6 @@
 // Regions of skin elements. Polygon bounds start from the first point, so corners at negative
 // or large coordinates bound the polygon as they should.
-#include "skin/skin_region.h"
+#include "skin_region.h"
 
 #include <algorithm>
 

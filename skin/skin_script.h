@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_element_params.h"
+#include "skin_element_params.h"
 
 class CSkin;
 

@@ -1,8 +1,8 @@
 // The skin script's element keywords: each fills a parameter block from its tokens in its kind's
 // order, has the factory build the element and adds it to the skin. A line with too few tokens
 // still makes its element (missing numbers 0) and reports its error.
-#include "skin/skin.h"
-#include "skin/skin_script_split.h"
+#include "skin.h"
+#include "skin_script_split.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The skin script's keywords for images, fonts and skin properties: BITMAP, MASK, ALPHA and FONT
 // fill the UICache; TRANSPARENCY, BACKGROUND and the pragmas set the skin. A missing or broken
 // image still registers its id, as a 1 x 1 bitmap.
-#include "skin/bitmap_helpers.h"
-#include "skin/classic_compositing.h"
-#include "skin/image_loader.h"
-#include "skin/skin.h"
-#include "skin/skin_package.h"
-#include "skin/skin_script_split.h"
-#include "skin/skin_settings.h"
-#include "skin/ui_cache.h"
+#include "bitmap_helpers.h"
+#include "classic_compositing.h"
+#include "image_loader.h"
+#include "skin.h"
+#include "skin_package.h"
+#include "skin_script_split.h"
+#include "skin_settings.h"
+#include "ui_cache.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // handler. Errors are collected with their line numbers; loading never stops early.
 #include <algorithm>
 
-#include "skin/image_loader.h"
-#include "skin/skin.h"
-#include "skin/skin_package.h"
-#include "skin/skin_script.h"
+#include "image_loader.h"
+#include "skin.h"
+#include "skin_package.h"
+#include "skin_script.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "skin/skin_script.h"
+#include "skin_script.h"
 
 inline bool SplitForKeyword(SkinParseContext* c, LPCWSTR args, SkinTokens* t, int* n, std::initializer_list<int> accepted,
                             LPCWSTR separators = u", \t") {

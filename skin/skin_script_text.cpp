@@ -2,7 +2,7 @@
 // EF BB BF UTF-8, and anything else is Windows-1252, whatever the device's own code page.
 #include <vector>
 
-#include "skin/skin_script.h"
+#include "skin_script.h"
 
 std::u16string DecodeSkinText(const BYTE* bytes, size_t count) {
   if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {

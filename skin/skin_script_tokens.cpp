@@ -2,9 +2,9 @@
 // regions written RECT[l;t;r;b] or POLY[x;y;...], and colours as RRGGBB.
 #include <algorithm>
 
-#include "skin/skin_script.h"
-#include "skin/skin_settings.h"
-#include "skin/bitmap_helpers.h"
+#include "skin_script.h"
+#include "skin_settings.h"
+#include "bitmap_helpers.h"
 
 int SkinTokenNumber(LPCWSTR token) {
   if (!token) return 0;

@@ -1,11 +1,11 @@
 // Sliders. Every division by a script's numbers is guarded: a track no longer than its thumb
 // and a picture without frames both stay at frame 0, and a zero range clears the value.
-#include "skin/skin_slider.h"
+#include "skin_slider.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "skin/ui_cache.h"
+#include "ui_cache.h"
 
 void CSkinSlider::SetGeometry(int horizontal, int frames, int frameStep, int trackX, int trackY, int trackW, int trackH,
                               int thumbW, int thumbH, int pressedThumbW, int pressedThumbH) {

@@ -2,7 +2,7 @@
 // travel; dragging shows a tentative value and the release commits it. A ratchet is a jog
 // control: it reports relative movement and turns its frame animation instead.
 #pragma once
-#include "skin/skin_element.h"
+#include "skin_element.h"
 
 // No value: nothing can be dragged and no thumb is drawn.
 constexpr int kSkinNoValue = -65536;

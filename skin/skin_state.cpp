@@ -1,15 +1,15 @@
 // The skin state's ownership of the skin, and the user-interface commands as one table from id
 // to what it shows: each looks its elements up by kind and name and skips the ones a skin lacks.
-#include "skin/skin_state.h"
+#include "skin_state.h"
 
 #include <algorithm>
 
-#include "skin/element_commands.h"
-#include "skin/skin.h"
-#include "skin/skin_button.h"
-#include "skin/skin_label.h"
-#include "skin/skin_messages.h"
-#include "skin/ui_cache.h"
+#include "element_commands.h"
+#include "skin.h"
+#include "skin_button.h"
+#include "skin_label.h"
+#include "skin_messages.h"
+#include "ui_cache.h"
 
 namespace {
 

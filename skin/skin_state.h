@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "skin/skin_host.h"
+#include "skin_host.h"
 
 class CSkin;
 class CSkinElement;

@@ -1,11 +1,11 @@
 // The skin state's element updates from the player: stream figures, play order, DSP, equaliser,
 // transport, volume and mute, the playlist's scroll elements, and hiding the text elements.
-#include "skin/skin.h"
-#include "skin/skin_button.h"
-#include "skin/skin_label.h"
-#include "skin/skin_messages.h"
-#include "skin/skin_panel.h"
-#include "skin/skin_state.h"
+#include "skin.h"
+#include "skin_button.h"
+#include "skin_label.h"
+#include "skin_messages.h"
+#include "skin_panel.h"
+#include "skin_state.h"
 
 namespace {
 

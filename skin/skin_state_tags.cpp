@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "library/mediaitem.h"
-#include "skin/skin.h"
-#include "skin/skin_label.h"
-#include "skin/skin_state.h"
+#include "mediaitem.h"
+#include "skin.h"
+#include "skin_label.h"
+#include "skin_state.h"
 
 namespace {
 

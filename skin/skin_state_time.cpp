@@ -2,9 +2,9 @@
 // hundreds digit in the lead for long tracks) and the digit labels of skins that split the time.
 #include <algorithm>
 
-#include "skin/skin.h"
-#include "skin/skin_messages.h"
-#include "skin/skin_state.h"
+#include "skin.h"
+#include "skin_messages.h"
+#include "skin_state.h"
 
 namespace {
 

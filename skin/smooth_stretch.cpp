@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "skin/bitmap_helpers.h"
-#include "skin/dib_pixels.h"
+#include "bitmap_helpers.h"
+#include "dib_pixels.h"
 
 using namespace zb::skin;
 

@@ -1,6 +1,6 @@
 // Aligned GDI text for labels: the ten alignment codes place a text in its rectangle, and code
 // 9 shrinks a text that is at most twice too wide before centring it.
-#include "skin/skin_label.h"
+#include "skin_label.h"
 
 void DrawTextAligned(HDC dc, int x, int y, int align, UINT options, const RECT* rect, LPCWSTR text) {
   if (!text || !rect) return;

@@ -1,13 +1,13 @@
 // The UICache's tables and names. A handle lives in exactly one named record, which owns it;
 // the id tables only point at those handles. Ids from scripts reach the tables only through
 // Lookup, which keeps a direct slot index inside the table.
-#include "skin/ui_cache.h"
+#include "ui_cache.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "skin/alpha_font_scan.h"
-#include "skin/bitmap_helpers.h"
+#include "alpha_font_scan.h"
+#include "bitmap_helpers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // holds, with the record's height (points when negative), weight, face and angle.
 #include <cstring>
 
-#include "skin/ui_cache.h"
+#include "ui_cache.h"
 
 const UICache::GdiFont* UICache::AddGdiFont(int id, LPCWSTR faceName, int height, int weight, int angle,
                                             COLORREF colour) {

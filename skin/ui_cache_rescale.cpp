@@ -2,8 +2,8 @@
 // is stretched to its new size and replaced everywhere it is used, and the font metrics follow.
 #include <cstdlib>
 
-#include "skin/bitmap_helpers.h"
-#include "skin/ui_cache.h"
+#include "bitmap_helpers.h"
+#include "ui_cache.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The UTF-8 core. Reading stays lenient (a byte outside a well-formed sequence is taken as a
 // character of its own, as older files hold them) but only real continuation bytes continue a
 // sequence, so no ASCII character is ever swallowed; writing emits well-formed UTF-8 only.
-#include "skin/utf8_codec.h"
+#include "utf8_codec.h"
 
 namespace {
 
