@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "skin/skin.h"
-#include "skin/skin_state.h"
+#include "skin/elements/skin.h"
+#include "skin/state/skin_state.h"
 #include "skin/tests/recording_host.h"
-#include "skin/ui_cache.h"
+#include "skin/cache/ui_cache.h"
 #include "testing/test_device.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "playlists/playlist.h"
-#include "skin/bitmap_helpers.h"
-#include "skin/skin_settings.h"
+#include "skin/images/bitmap_helpers.h"
+#include "skin/state/skin_settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "skin/utf8_codec.h"
+#include "skin/script/utf8_codec.h"
 
 namespace {
 

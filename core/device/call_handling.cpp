@@ -16,7 +16,7 @@
 #include "core/settings/settings.h"
 #include "core/window/main_window_protocol.h"
 #include "settingsui/shell_platform.h"
-#include "skin/image_loader.h"
+#include "skin/images/image_loader.h"
 
 namespace {
 

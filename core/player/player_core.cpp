@@ -10,7 +10,7 @@
 #include "core/player/play_statistics.h"
 #include "core/player/player_core_neighbours.h"
 #include "core/window/skin_host_link.h"
-#include "skin/skin_state.h"
+#include "skin/state/skin_state.h"
 #include "core/interface/player_events.h"
 #include "core/modules/plugin_scan.h"
 #include "core/output/sample_chain.h"

@@ -14,7 +14,7 @@
 #include "wave_decoder.h"
 #include "wma_decoder.h"
 #include "wm_decoder.h"
-#include "skin/skin_state.h"
+#include "skin/state/skin_state.h"
 
 namespace {
 CSkinState* CoreSkinState() {

@@ -3,7 +3,7 @@
 // its playlist and visualisation areas are laid out once the skin is shown.
 #include "core/player/player_core.h"
 #include "core/window/skin_host_link.h"
-#include "skin/skin_state.h"
+#include "skin/state/skin_state.h"
 
 void CPlayerCore::ApplySkin(CSkin* skin) {
   if (!skinState_) skinState_ = std::make_unique<CSkinState>(window_, PlayerSkinHost());

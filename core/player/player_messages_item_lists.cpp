@@ -7,11 +7,11 @@
 #include "core/interface/player_messages.h"
 #include "core/player/player_core.h"
 #include "core/player/player_message_table.h"
-#include "skin/image_loader.h"
+#include "skin/images/image_loader.h"
 #include "media_item.h"
 #include "medialist.h"
 #include "playlist.h"
-#include "skin/bitmap_helpers.h"
+#include "skin/images/bitmap_helpers.h"
 
 namespace {
 

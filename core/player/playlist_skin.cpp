@@ -11,11 +11,11 @@
 #include "core/settings/settings.h"
 #include "core/window/main_window_neighbours.h"
 #include "playlists/playlist_colors.h"
-#include "skin/bitmap_helpers.h"
-#include "skin/skin.h"
-#include "skin/skin_element.h"
-#include "skin/skin_settings.h"
-#include "skin/skin_state.h"
+#include "skin/images/bitmap_helpers.h"
+#include "skin/elements/skin.h"
+#include "skin/elements/skin_element.h"
+#include "skin/state/skin_settings.h"
+#include "skin/state/skin_state.h"
 
 const DWORD kDefaultVisColors[kVisColorCount] = {
     RGB(0, 0, 0),       RGB(255, 255, 255), RGB(239, 49, 16),   RGB(206, 41, 16),   RGB(214, 90, 0),

@@ -15,7 +15,7 @@
 #include "core/window/repeat_timers.h"
 #include "core/settings/button_table.h"
 #include "core/settings/settings.h"
-#include "skin/skin_file_types.h"
+#include "skin/script/skin_file_types.h"
 
 namespace {
 

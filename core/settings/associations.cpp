@@ -8,7 +8,7 @@
 
 #include "core/settings/registry_values.h"
 #include "core/settings/settings.h"
-#include "skin/skin_file_types.h"
+#include "skin/script/skin_file_types.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "settingsui/data_files.h"
 #include "settingsui/shell_platform.h"
 #include "settingsui/special_folders.h"
-#include "skin/skin_file_types.h"
+#include "skin/script/skin_file_types.h"
 #include "string_tokenizer.h"
 
 namespace {

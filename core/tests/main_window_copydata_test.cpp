@@ -4,8 +4,8 @@
 
 #include "core/common/named_events.h"
 #include "core/window/trusted_buffers.h"
-#include "skin/skin.h"
-#include "skin/skin_state.h"
+#include "skin/elements/skin.h"
+#include "skin/state/skin_state.h"
 #include "main_window_fixture.h"
 
 namespace zb::testing {

@@ -9,7 +9,7 @@
 #include "core/player/playlist_skin.h"
 #include "main_window_fixture.h"
 #include "playlists/playlist_colors.h"
-#include "skin/skin.h"
+#include "skin/elements/skin.h"
 #include "skin_packages.h"
 
 namespace zb::testing {

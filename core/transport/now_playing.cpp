@@ -7,9 +7,9 @@
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/transport/transport_neighbours.h"
-#include "library/mediaitem.h"
+#include "library/items/mediaitem.h"
 #include "playlist.h"
-#include "skin/skin_state.h"
+#include "skin/state/skin_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "net_input_source.h"
 #include "playlist.h"
 #include "playlist_probe.h"
-#include "skin/skin_state.h"
+#include "skin/state/skin_state.h"
 
 InputSource* FileReaderSource() {
   // The record the core registers (and writes its window into); readers take copies of it.

@@ -9,7 +9,7 @@
 
 #include "core/interface/artwork_service.h"
 #include "mediaitem.h"
-#include "skin/image_loader.h"
+#include "skin/images/image_loader.h"
 #include "tagids.h"
 
 namespace {

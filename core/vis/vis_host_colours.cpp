@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/vis/vis_host.h"
-#include "skin/bitmap_helpers.h"
+#include "skin/images/bitmap_helpers.h"
 
 namespace {
 

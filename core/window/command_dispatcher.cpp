@@ -13,7 +13,7 @@
 #include "core/player/player_core_neighbours.h"
 #include "core/window/repeat_timers.h"
 #include "core/settings/settings.h"
-#include "skin/skin_state.h"
+#include "skin/state/skin_state.h"
 
 namespace {
 

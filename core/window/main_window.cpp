@@ -20,9 +20,9 @@
 #include "core/settings/settings.h"
 #include "core/window/trusted_buffers.h"
 #include "core/vis/vis_refresh.h"
-#include "skin/skin.h"
-#include "skin/element_commands.h"
-#include "skin/skin_state.h"
+#include "skin/elements/skin.h"
+#include "skin/state/element_commands.h"
+#include "skin/state/skin_state.h"
 
 namespace {
 

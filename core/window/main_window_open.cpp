@@ -16,7 +16,7 @@
 #include "core/window/program_state.h"
 #include "core/settings/settings.h"
 #include "core/window/trusted_buffers.h"
-#include "skin/skin_file_types.h"
+#include "skin/script/skin_file_types.h"
 
 namespace {
 

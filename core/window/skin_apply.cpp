@@ -12,13 +12,13 @@
 #include "core/window/program_state.h"
 #include "core/window/trusted_buffers.h"
 #include "settingsui/data_files.h"
-#include "skin/image_loader.h"
-#include "skin/skin.h"
-#include "skin/skin_choice.h"
-#include "skin/skin_file_types.h"
-#include "skin/skin_fit.h"
-#include "skin/skin_package.h"
-#include "skin/skin_settings.h"
+#include "skin/images/image_loader.h"
+#include "skin/elements/skin.h"
+#include "skin/script/skin_choice.h"
+#include "skin/script/skin_file_types.h"
+#include "skin/script/skin_fit.h"
+#include "skin/script/skin_package.h"
+#include "skin/state/skin_settings.h"
 
 namespace {
 

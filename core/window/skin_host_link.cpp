@@ -20,8 +20,8 @@
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
 #include "core/window/trusted_buffers.h"
-#include "library/mediaitem.h"
-#include "skin/skin_package.h"
+#include "library/items/mediaitem.h"
+#include "skin/script/skin_package.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "playlist.h"
 #include "playlist_colors.h"
 #include "playlist_view_sink.h"
-#include "skin/bitmap_helpers.h"
-#include "skin/skin_settings.h"
+#include "skin/images/bitmap_helpers.h"
+#include "skin/state/skin_settings.h"
 #include "testing/test_device.h"
 
 namespace {

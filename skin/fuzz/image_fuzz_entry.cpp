@@ -6,10 +6,10 @@
 #include <fstream>
 #include <memory>
 
-#include "skin/bmp_reader.h"
-#include "skin/image_loader.h"
-#include "skin/image_sources.h"
-#include "skin/ui_cache.h"
+#include "skin/images/bmp_reader.h"
+#include "skin/images/image_loader.h"
+#include "skin/images/image_sources.h"
+#include "skin/cache/ui_cache.h"
 #include "testing/test_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // Bitmap helpers: the area-averaging shrink (the mean of each 2x2 block for a half shrink, in the
 // bitmap's own 5-6-5 or 5-5-5 layout, and StretchBlt where it declines), HLS tinting of colours
 // and bitmaps, screen-format sections, resizing, and off-screen drawing.
-#include "skin/bitmap_helpers.h"
+#include "skin/images/bitmap_helpers.h"
 
 #include <bit>
 #include <cmath>

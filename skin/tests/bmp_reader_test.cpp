@@ -1,13 +1,13 @@
 // The BMP reader over every layout it takes, against pixels the test chose: palette depths with
 // core and info headers, both row orders, 16-bit bit fields, deep pixels, RLE8 and RLE4 with
 // their escapes; and hostile headers that must be refused or clipped without harm.
-#include "skin/bmp_reader.h"
+#include "skin/images/bmp_reader.h"
 
 #include <cstring>
 #include <functional>
 
 #include "bmp_files.h"
-#include "skin/image_sources.h"
+#include "skin/images/image_sources.h"
 #include "skin_test_support.h"
 
 namespace zb::testing {

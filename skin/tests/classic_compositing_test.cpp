@@ -1,10 +1,10 @@
 // The compositing table of classic skins: which lines it takes, how a line rebuilds its target
 // from pieces of its source, and that a target's mask is rebuilt with it (never left at the old
 // size and layout), with every id of the target following the new bitmap.
-#include "skin/classic_compositing.h"
+#include "skin/classic/classic_compositing.h"
 
-#include "skin/bitmap_helpers.h"
-#include "skin/ui_cache.h"
+#include "skin/images/bitmap_helpers.h"
+#include "skin/cache/ui_cache.h"
 #include "skin_window_support.h"
 
 namespace zb::testing {

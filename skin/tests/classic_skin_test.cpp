@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "skin/skin_button.h"
-#include "skin/skin_package.h"
-#include "skin/skin_slider.h"
-#include "skin/ui_cache.h"
+#include "skin/elements/skin_button.h"
+#include "skin/script/skin_package.h"
+#include "skin/elements/skin_slider.h"
+#include "skin/cache/ui_cache.h"
 #include "skin_packages.h"
 #include "skin_window_support.h"
 

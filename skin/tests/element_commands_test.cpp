@@ -2,7 +2,7 @@
 // and label taps against a recording host; sliders of no range do nothing; the main menu is
 // built for the skin and the player's state, and the chosen ids run (chosen by the test).
 #include "gwes/menu_popup.h"
-#include "skin/element_commands.h"
+#include "skin/state/element_commands.h"
 #include "skin_state_support.h"
 
 namespace zb::testing {

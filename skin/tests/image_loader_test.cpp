@@ -2,7 +2,7 @@
 // BMP through the skin's own reader (even on a device without any decompressor), the binding of
 // the decompressor entries by system version, our variant-2 entry, memory and stream sources,
 // and resources written out to temporary files.
-#include "skin/image_loader.h"
+#include "skin/images/image_loader.h"
 
 #include <cstring>
 

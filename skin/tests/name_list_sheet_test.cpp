@@ -2,7 +2,7 @@
 // modal loop (posted to a window of the test), tapping its lists and buttons as the user would,
 // while the callbacks keep a list of names. Tap-and-hold on a list tells its parent after the
 // list has taken the press.
-#include "skin/name_list_sheet.h"
+#include "skin/ui/name_list_sheet.h"
 
 #include <aygshell.h>
 #include <commctrl.h>

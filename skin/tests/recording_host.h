@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_host.h"
+#include "skin/state/skin_host.h"
 #include "device/text.h"
 
 namespace zb::testing {

@@ -1,7 +1,7 @@
 // The select bar at 96 and 192 dots per inch: its height and font follow the screen, it renders
 // as the goldens a person looked at (ZB_UPDATE_GOLDENS=1 writes them), and taps and keys reach
 // its parent as the menu request or, when the parent offers no menu, as a command.
-#include "skin/select_bar.h"
+#include "skin/ui/select_bar.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "recording_host.h"
-#include "skin/skin_button.h"
-#include "skin/skin_state.h"
+#include "skin/elements/skin_button.h"
+#include "skin/state/skin_state.h"
 #include "skin_window_support.h"
 #include "testing/test_clock.h"
 

@@ -1,7 +1,7 @@
 // Skins built in code, driven by stylus sequences through the skin's own message handling: the
 // notifications buttons post (1238, 1225, 1228), the capture, sliding within a group and not out
 // of it, on/off and count buttons, the root messages, and what each look draws.
-#include "skin/skin_button.h"
+#include "skin/elements/skin_button.h"
 
 #include "skin_window_support.h"
 

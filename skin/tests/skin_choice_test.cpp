@@ -1,14 +1,14 @@
 // Skin choice and skin files: the variant for the screen as a table, a stored skin of another
 // platform still finding its variant, preview images and package texts, the skin state's
 // ownership of skin and cache, and rescaling sums that stay in range for long glyph strips.
-#include "skin/skin_choice.h"
+#include "skin/script/skin_choice.h"
 
-#include "skin/skin.h"
-#include "skin/skin_label.h"
-#include "skin/skin_package.h"
-#include "skin/skin_state.h"
-#include "skin/skin_script.h"
-#include "skin/ui_cache.h"
+#include "skin/elements/skin.h"
+#include "skin/elements/skin_label.h"
+#include "skin/script/skin_package.h"
+#include "skin/state/skin_state.h"
+#include "skin/script/skin_script.h"
+#include "skin/cache/ui_cache.h"
 #include "bmp_files.h"
 #include "skin_packages.h"
 #include "skin_window_support.h"

@@ -2,14 +2,14 @@
 // elements the player looks for, with masks where the images are magenta; reference files are
 // followed, but one that leads back to a file already read is an error; the information-only
 // pass reads no image and stops after the bitmaps.
-#include "skin/skin_description.h"
+#include "skin/script/skin_description.h"
 
 #include "bmp_files.h"
-#include "skin/skin_button.h"
-#include "skin/skin_label.h"
-#include "skin/skin_package.h"
-#include "skin/skin_slider.h"
-#include "skin/ui_cache.h"
+#include "skin/elements/skin_button.h"
+#include "skin/elements/skin_label.h"
+#include "skin/script/skin_package.h"
+#include "skin/elements/skin_slider.h"
+#include "skin/cache/ui_cache.h"
 #include "skin_window_support.h"
 
 namespace zb::testing {

@@ -1,11 +1,11 @@
 // Dials: angles and lengths from the 24-step CORDIC against atan2 all round, points back from
 // them, values and frames by angle (guarded against empty ranges), the notifications while
 // turning, and the wrap notification in both directions across the top.
-#include "skin/skin_dial.h"
+#include "skin/elements/skin_dial.h"
 
 #include <cmath>
 
-#include "skin/cordic.h"
+#include "skin/elements/cordic.h"
 #include "skin_window_support.h"
 
 namespace zb::testing {

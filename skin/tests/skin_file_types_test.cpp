@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "skin/skin_file_types.h"
+#include "skin/script/skin_file_types.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // cycle back to the text as set, stylus drags) and taps; alpha fonts drawn at 0, 90 and 270
 // degrees from strips whose glyphs each have their own colour; GDI text with the ten alignment
 // codes in the fixed-metric test font.
-#include "skin/skin_label.h"
+#include "skin/elements/skin_label.h"
 
 #include "skin_window_support.h"
 

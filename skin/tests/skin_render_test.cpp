@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "skin/skin_button.h"
-#include "skin/skin_dial.h"
-#include "skin/skin_label.h"
-#include "skin/skin_slider.h"
+#include "skin/elements/skin_button.h"
+#include "skin/elements/skin_dial.h"
+#include "skin/elements/skin_label.h"
+#include "skin/elements/skin_slider.h"
 #include "skin_window_support.h"
 
 namespace zb::testing {

@@ -1,14 +1,14 @@
 // The skin script loader on scripts in real packages: one fault per line gives exactly the
 // loader's messages with their line numbers, the three encodings give the same skin, elements of
 // every kind are built from their lines, and panels cannot nest without end.
-#include "skin/skin_script.h"
+#include "skin/script/skin_script.h"
 
-#include "skin/skin.h"
-#include "skin/skin_button.h"
-#include "skin/skin_label.h"
-#include "skin/skin_package.h"
-#include "skin/skin_panel.h"
-#include "skin/skin_slider.h"
+#include "skin/elements/skin.h"
+#include "skin/elements/skin_button.h"
+#include "skin/elements/skin_label.h"
+#include "skin/script/skin_package.h"
+#include "skin/elements/skin_panel.h"
+#include "skin/elements/skin_slider.h"
 #include "skin_packages.h"
 #include "skin_window_support.h"
 

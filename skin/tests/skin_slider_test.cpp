@@ -1,7 +1,7 @@
 // Sliders and ratchets driven through the skin: values and frames by position, the notifications
 // with their packed values, signed coordinates past the edges, message 1230 and 1231 as a table,
 // guarded divisions (no frames, no travel, zero range), and the ratchet's threshold and lock.
-#include "skin/skin_slider.h"
+#include "skin/elements/skin_slider.h"
 
 #include "skin_window_support.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "recording_host.h"
-#include "skin/skin_button.h"
-#include "skin/skin_label.h"
-#include "skin/skin_slider.h"
-#include "skin/skin_state.h"
+#include "skin/elements/skin_button.h"
+#include "skin/elements/skin_label.h"
+#include "skin/elements/skin_slider.h"
+#include "skin/state/skin_state.h"
 #include "skin_window_support.h"
 
 namespace zb::testing {

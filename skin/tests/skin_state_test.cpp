@@ -1,7 +1,7 @@
 // The skin state turns user-interface commands into element values: the time in its long, short
 // and split forms, the title with the playlist number, stream figures, volume, battery and clock,
 // the tag labels and rating of the playing item, the status line, and nothing without a skin.
-#include "library/media_item.h"
+#include "library/items/media_item.h"
 #include "skin_state_support.h"
 
 namespace zb::testing {

@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "skin/skin.h"
-#include "skin/ui_cache.h"
+#include "skin/elements/skin.h"
+#include "skin/cache/ui_cache.h"
 #include "skin_test_support.h"
 
 namespace zb::testing {

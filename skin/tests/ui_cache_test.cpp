@@ -1,7 +1,7 @@
 // The UICache: one bitmap per file shared by every id that names it, first entries winning,
 // bounded direct slots, alpha fonts cut from fixed cells or scanned from proportional strips in
 // all three directions (and refused when they cannot be cut), GDI fonts, replacement and scaling.
-#include "skin/ui_cache.h"
+#include "skin/cache/ui_cache.h"
 
 #include <cstring>
 #include <numeric>

@@ -13,7 +13,7 @@
 
 #include "device/text.h"
 #include "gwes/screen_picture.h"
-#include "skin/image_loader.h"
+#include "skin/images/image_loader.h"
 
 namespace {
 

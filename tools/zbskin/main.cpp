@@ -14,12 +14,12 @@
 
 #include "device/text.h"
 #include "gwes/screen_picture.h"
-#include "skin/skin.h"
-#include "skin/skin_choice.h"
-#include "skin/skin_element.h"
-#include "skin/skin_fit.h"
-#include "skin/skin_package.h"
-#include "skin/skin_state.h"
+#include "skin/elements/skin.h"
+#include "skin/script/skin_choice.h"
+#include "skin/elements/skin_element.h"
+#include "skin/script/skin_fit.h"
+#include "skin/script/skin_package.h"
+#include "skin/state/skin_state.h"
 
 namespace {
 
