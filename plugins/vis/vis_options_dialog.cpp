@@ -39,7 +39,11 @@ void Store(HWND dialog, VisOptionsDialog* options) {
 }  // namespace
 
 INT_PTR CALLBACK VisOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  static SHACTIVATEINFO activation = {sizeof(SHACTIVATEINFO)};
+  static SHACTIVATEINFO activation = [] {
+    SHACTIVATEINFO info = {};
+    info.cbSize = sizeof info;
+    return info;
+  }();
   switch (message) {
     case WM_INITDIALOG:
       Initialise(dialog, reinterpret_cast<VisOptionsDialog*>(lParam));

@@ -85,7 +85,7 @@ int EffectInit(VisModule* module) {
   const int scale = EffectScale();
   if (effect->Frame() && effect->Frame()->dib) return 0;
   auto* frame = new EffectFrame;
-  frame->countBase = ReadEffectValue(kEffectCount, 0);
+  frame->countBase = ReadEffectValue(kEffectCountValue, 0);
   frame->scale = scale;
   const RECT& area = module->drawRect;
   const int width = EffectBufferWidth(area.right - area.left, scale);
@@ -146,7 +146,7 @@ void EffectQuit(VisModule* module) {
     DeleteDC(frame->memory);
   }
   if (frame->dib) DeleteObject(frame->dib);
-  WriteEffectValue(kEffectCount, frame->countBase + frame->frames);
+  WriteEffectValue(kEffectCountValue, frame->countBase + frame->frames);
   delete frame;
   effect->SetFrame(nullptr);
 }

@@ -7,7 +7,7 @@ inline constexpr WCHAR kEffectKey[] = u"Software\\Kestrane\\Zonbrel\\Plugins\\vi
 inline constexpr WCHAR kEffectPersist[] = u"persist";
 inline constexpr WCHAR kEffectScale2x[] = u"scale2x";
 inline constexpr WCHAR kEffectScale4x[] = u"scale4x";
-inline constexpr WCHAR kEffectCount[] = u"Count";
+inline constexpr WCHAR kEffectCountValue[] = u"Count";
 
 DWORD ReadEffectValue(const WCHAR* name, DWORD fallback);
 void WriteEffectValue(const WCHAR* name, DWORD value);

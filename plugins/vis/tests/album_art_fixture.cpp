@@ -26,8 +26,7 @@ namespace {
 HBITMAP CopyPart(HBITMAP source, const RECT& r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w < 1 || h < 1) return nullptr;
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB};
+  BITMAPINFO info = Dib24(w, h);
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -116,7 +116,11 @@ class ArtLookupTest : public AlbumArtTest {
     SetOption(u"downloadArt", 1);
     artwork_.has = false;
   }
+
+ public:
   std::string CoverUrl() const { return server_->Url("/cover.jpg"); }
+
+ protected:
   // Frames until the lookup is over, at most 20 s.
   void RenderUntilLookedUp() {
     for (int i = 0; i < 200 && (TheAlbumArtView().lookup || TheAlbumArtView().leftLookup); ++i) {

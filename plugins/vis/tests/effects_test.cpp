@@ -123,7 +123,7 @@ TEST(EffectColours, ThePaletteRunsFromBlackThroughTheHueToWhite) {
 // One effect record run on a surface, as the host runs it.
 class EffectRun : public ::testing::Test {
  protected:
-  void SetUp() override { WriteEffectValue(kEffectCount, 0); }
+  void SetUp() override { WriteEffectValue(kEffectCountValue, 0); }
   void TearDown() override {
     if (module_ && module_->Quit) module_->Quit(module_);
   }
@@ -274,13 +274,13 @@ TEST_F(EffectRun, TheFramesReachTheArea) {
 }
 
 TEST_F(EffectRun, CountAfterQuitAddsTheFramesDrawn) {
-  WriteEffectValue(kEffectCount, 1000);
+  WriteEffectValue(kEffectCountValue, 1000);
   Start(4, RECT{0, 0, 32, 32});
   EXPECT_EQ(Frame()->countBase, 1000u);
   for (int f = 0; f < 17; ++f) module_->Render(module_);
   module_->Quit(module_);
   module_ = nullptr;
-  EXPECT_EQ(ReadEffectValue(kEffectCount, 0), 1017u);
+  EXPECT_EQ(ReadEffectValue(kEffectCountValue, 0), 1017u);
 }
 
 TEST_F(EffectRun, RandomizationLendsItsBufferToTheEffectOfTheTime) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,23 @@ inline std::string ScreenProfile(int width, int height) {
   return "[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) + "\n";
 }
 
+// The header of a 24-bit top-down DIB section.
+inline BITMAPINFO Dib24(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // A 24-bit top-down surface selected into a memory DC, read back pixel by pixel.
 class Surface {
  public:
   Surface(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB};
+    BITMAPINFO info = Dib24(width, height);
     HDC screen = GetDC(nullptr);
     bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     dc_ = CreateCompatibleDC(screen);

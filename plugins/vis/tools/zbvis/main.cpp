@@ -124,7 +124,12 @@ int main(int argc, char** argv) {
   auto core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
 
   BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), static_cast<LONG>(o.width), -static_cast<LONG>(o.height), 1, 24, BI_RGB};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = static_cast<LONG>(o.width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(o.height);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP surface = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
