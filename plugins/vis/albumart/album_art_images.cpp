@@ -102,7 +102,13 @@ HBITMAP MakeTextBitmap(const VisModule* module, const WCHAR* text, const RECT& a
     DeleteObject(brush);
     SetTextColor(memory, Colour(module, 1));
     SetBkColor(memory, Colour(module, 0));
-    DrawTextW(memory, text, -1, &all, DT_CENTER | DT_VCENTER);
+    // Centred both ways; the vertical centring of multi-line drawing is done by hand.
+    RECT measured = all;
+    DrawTextW(memory, text, -1, &measured, DT_CALCRECT | DT_CENTER);
+    const int textHeight = RectHeight(measured);
+    RECT placed = all;
+    if (textHeight < side) placed.top = (side - textHeight) / 2;
+    DrawTextW(memory, text, -1, &placed, DT_CENTER | DT_VCENTER);
     SelectObject(memory, old);
     DeleteDC(memory);
   }

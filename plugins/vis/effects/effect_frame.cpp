@@ -29,6 +29,29 @@ HBITMAP MakeEffectDib(HDC dc, int width, int height, void** bits) {
   return CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_PAL_COLORS, bits, nullptr, 0);
 }
 
+// A DIB_PAL_COLORS section takes its colours from the DC's palette when it is made, so after the
+// palette turns the picture moves into a section made under the new palette.
+void RemakeUnderPalette(EffectFrame* frame) {
+  const EffectPicture& p = frame->picture;
+  void* bits = nullptr;
+  HBITMAP dib = MakeEffectDib(frame->memory, p.width, 2 * p.height, &bits);
+  if (!dib || !bits) {
+    if (dib) DeleteObject(dib);
+    return;
+  }
+  DIBSECTION section = {};
+  GetObjectW(dib, sizeof section, &section);
+  if (section.dsBm.bmWidthBytes != p.stride) {
+    DeleteObject(dib);
+    return;
+  }
+  std::memcpy(bits, p.bits, static_cast<size_t>(p.stride) * 2 * p.height);
+  SelectObject(frame->memory, dib);
+  DeleteObject(frame->dib);
+  frame->dib = dib;
+  frame->picture.bits = static_cast<BYTE*>(bits);
+}
+
 }  // namespace
 
 void CEffect::SetColours(const COLORREF*, unsigned frame) {
@@ -50,6 +73,7 @@ void CEffect::SetColours(const COLORREF*, unsigned frame) {
   }
   frame_->palette = made;
   RealizePalette(frame_->memory);
+  RemakeUnderPalette(frame_);
 }
 
 void CEffect::Draw(VisModule*, HDC dc, int x, int y, int width, int height) {

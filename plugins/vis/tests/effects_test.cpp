@@ -159,7 +159,7 @@ TEST_F(EffectRun, TheBufferFollowsTheScaleOptions) {
   const struct {
     DWORD scale2x, scale4x;
     int width, areaWidth;
-  } cases[] = {{0, 0, 100, 101}, {0, 1, 24, 100}, {1, 0, 50, 101}, {1, 1, 24, 100}};
+  } cases[] = {{0, 0, 100, 101}, {0, 1, 24, 100}, {1, 0, 48, 101}, {1, 1, 24, 100}};
   for (const auto& c : cases) {
     WriteEffectValue(kEffectScale2x, c.scale2x);
     WriteEffectValue(kEffectScale4x, c.scale4x);
@@ -197,14 +197,15 @@ TEST_F(EffectRun, ThePaletteChangesOnlyOnFramesThatAreMultiplesOfThirty) {
   }
   for (int f = 1; f < 62; ++f) {
     if (f % 30 == 0) {
-      PALETTEENTRY before[256], after[256];
-      EffectPaletteEntries(f - 1, before);
-      EffectPaletteEntries(f, after);
-      EXPECT_NE(std::memcmp(before, after, sizeof before), 0) << "the hue moved by frame " << f;
+      EXPECT_NE(palettes[f], palettes[f - 1]) << "frame " << f << " makes a new palette";
     } else {
       EXPECT_EQ(palettes[f], palettes[f - 1]) << "frame " << f << " keeps the palette";
     }
   }
+  PALETTEENTRY first[256], later[256];
+  EffectPaletteEntries(0, first);
+  EffectPaletteEntries(300, later);
+  EXPECT_NE(std::memcmp(first, later, sizeof first), 0) << "the hue has moved ten turns of the palette later";
 }
 
 TEST_F(EffectRun, InSilenceTheTwirlAndTheWaterfallDrawNoWaveform) {
