@@ -104,6 +104,9 @@ void CArtLookup::Start(bool autoConnect) {
 }
 
 bool CArtLookup::ReadAvailable() {
+  // An answer that announces more than the bound is refused before any of it is kept.
+  const DWORD announced = stream_->GetLength ? stream_->GetLength(stream_) : 0xFFFFFFFFu;
+  if (announced != 0xFFFFFFFFu && announced > kArtMaxAnswerBytes) return false;
   DWORD available = 0;
   if (stream_->Control) stream_->Control(stream_, kStreamAvailable, nullptr, 0, &available, sizeof available);
   if (available == 0) return true;

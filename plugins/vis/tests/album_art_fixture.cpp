@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/modules/module_lists.h"
+
 namespace zb::testing {
 
 HBITMAP SolidBitmap(int width, int height, COLORREF colour) {
@@ -147,6 +149,8 @@ AlbumArtTest::AlbumArtTest() {
   library_ = LoadLibraryW(u"\\Program Files\\Zonbrel\\vis_omnia.dll");
   window_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
   core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_, nullptr);
+  // As the program does once its core stands: the stream sources start (the network's sockets).
+  SourceListBroadcastInit();
   FixturePlayer& p = ThePlayer();
   p.artwork = &artwork_;
   p.imaging = &imaging_;

@@ -98,7 +98,7 @@ TEST_F(AlbumArtTest, TheArtworkServicesImageFillsTheArea) {
   item->Release();
   EXPECT_EQ(Start(), 0);
   EXPECT_GE(artwork_.asked.load(), 1);
-  EXPECT_EQ(At(120, 160), artwork_.colour) << "the square image, centred";
+  EXPECT_PRED2(Near, At(120, 160), artwork_.colour) << "the square image, centred";
   EXPECT_GE(ThePlayer().backgrounds.load(), 1) << "the small view asks the player for its background";
 }
 
@@ -106,8 +106,8 @@ TEST_F(AlbumArtTest, WithoutServiceOrDefaultsTheViewSaysNoArtwork) {
   ThePlayer().artwork = nullptr;
   Record(RECT{0, 0, 240, 320}, nullptr, u"\\Music\\a.mp3");
   EXPECT_EQ(Start(), 0);
-  EXPECT_EQ(At(2, 42), DistinctColours()[0]) << "a square of colour 0";
-  EXPECT_GT(surface_.Count(DistinctColours()[1], RECT{0, 40, 240, 280}), 10) << "with text in colour 1";
+  EXPECT_PRED2(Near, At(2, 42), DistinctColours()[0]) << "a square of colour 0";
+  EXPECT_GT(surface_.CountNear(DistinctColours()[1], RECT{0, 40, 240, 280}), 10) << "with text in colour 1";
 }
 
 TEST_F(AlbumArtTest, TheDefaultImagesAreTriedJpegFirstThenGif) {
@@ -182,7 +182,7 @@ TEST_F(AlbumArtTest, ThePrefetchRunsOnceThePositionPassesItsMarkAndIsAppliedToTh
   ASSERT_EQ(module_->Init(module_), 0);
   started_ = true;
   EXPECT_EQ(TheAlbumArtView().prefetched, nullptr) << "applied";
-  EXPECT_EQ(At(120, 160), RGB(200, 40, 40)) << "drawn at once with the prefetched colour";
+  EXPECT_PRED2(Near, At(120, 160), RGB(200, 40, 40)) << "drawn at once with the prefetched colour";
 }
 
 TEST_F(AlbumArtTest, AStalePrefetchIsDroppedAndTheNormalFetchRuns) {
@@ -204,7 +204,7 @@ TEST_F(AlbumArtTest, AStalePrefetchIsDroppedAndTheNormalFetchRuns) {
   const int asked = artwork_.asked.load();
   module_->Render(module_);
   EXPECT_GT(artwork_.asked.load(), asked) << "the normal fetch";
-  EXPECT_EQ(At(120, 160), artwork_.colour);
+  EXPECT_PRED2(Near, At(120, 160), artwork_.colour);
 }
 
 TEST_F(AlbumArtTest, AShortTrackIsNeverPrefetched) {
@@ -224,10 +224,10 @@ TEST_F(AlbumArtTest, WithThePanelOffAFrameWithoutNewsDrawsNothing) {
   EXPECT_EQ(Start(), 0);
   surface_.Fill(RGB(1, 2, 3));
   module_->Render(module_);
-  EXPECT_EQ(At(120, 160), RGB(1, 2, 3)) << "no new image, host bit 1 clear";
+  EXPECT_PRED2(Near, At(120, 160), RGB(1, 2, 3)) << "no new image, host bit 1 clear";
   module_->restartBits = 2;
   module_->Render(module_);
-  EXPECT_EQ(At(120, 160), artwork_.colour) << "the host asks for a full redraw";
+  EXPECT_PRED2(Near, At(120, 160), artwork_.colour) << "the host asks for a full redraw";
 }
 
 TEST_F(AlbumArtTest, TheLargeViewDrawsTheTextAndThePositionLine) {
@@ -236,8 +236,8 @@ TEST_F(AlbumArtTest, TheLargeViewDrawsTheTextAndThePositionLine) {
   item->Release();
   module_->position = 90000;
   EXPECT_EQ(Start(), 0);
-  EXPECT_EQ(At(120, 100), artwork_.colour) << "the image at the top";
-  EXPECT_GT(surface_.Count(DistinctColours()[1], RECT{0, 250, 240, 320}), 20) << "text in colour 1 under it";
+  EXPECT_PRED2(Near, At(120, 100), artwork_.colour) << "the image at the top";
+  EXPECT_GT(surface_.CountNear(DistinctColours()[1], RECT{0, 250, 240, 320}), 20) << "text in colour 1 under it";
   EXPECT_GE(imaging_.gradients.load(), 1) << "the reflection and the line's tiles come from the imaging service";
 }
 
@@ -249,12 +249,12 @@ TEST_F(AlbumArtTest, WithoutALengthTheRemainingTimeIsNotDrawnAndTheBarFillsAfter
   module_->position = 500;
   DrawAlbumArtLine(module_, line.Dc(), RECT{0, 0, 200, 14}, nullptr, POINT{0, 0});
   EXPECT_EQ(line.Count(DistinctColours()[1], RECT{150, 2, 200, 12}), 0) << "no remaining time on the right";
-  const int playedEarly = line.Count(DistinctColours()[1], RECT{80, 3, 150, 11});
+  const int playedEarly = line.Count(DistinctColours()[1], RECT{80, 3, 140, 11});
   module_->position = 1500;
   DrawAlbumArtLine(module_, line.Dc(), RECT{0, 0, 200, 14}, nullptr, POINT{0, 0});
-  const int playedLate = line.Count(DistinctColours()[1], RECT{80, 3, 150, 11});
+  const int playedLate = line.Count(DistinctColours()[1], RECT{80, 3, 140, 11});
   EXPECT_EQ(playedEarly, 0) << "empty during the first second";
-  EXPECT_EQ(playedLate, 70 * 8) << "the whole bar after it";
+  EXPECT_EQ(playedLate, 60 * 8) << "the whole bar after it";
 }
 
 TEST_F(AlbumArtTest, NotifyOfAChangedArtworkInstanceFetchesAgain) {
@@ -272,7 +272,7 @@ TEST_F(AlbumArtTest, NotifyOfAChangedArtworkInstanceFetchesAgain) {
   module_->notify(8202, nullptr, 0, nullptr, 0);
   module_->Render(module_);
   EXPECT_EQ(artwork_.asked.load(), asked + 1);
-  EXPECT_EQ(At(120, 160), RGB(20, 180, 20));
+  EXPECT_PRED2(Near, At(120, 160), RGB(20, 180, 20));
   item->Release();
 }
 

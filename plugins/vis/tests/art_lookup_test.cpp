@@ -100,16 +100,17 @@ std::string Answer(const std::string& imageUrl) {
          imageUrl + "</URL><Height>160</Height></MediumImage></Item></Items></ItemLookupResponse>\n";
 }
 
-// The label's blue in the middle of the default cover.
+// The label's blue in the middle of the default cover, beside its hole.
 bool IsCoverBlue(COLORREF c) { return GetBValue(c) > 180 && GetRValue(c) < 140 && GetGValue(c) > 110; }
 
 class ArtLookupTest : public AlbumArtTest {
  protected:
   // The service answers requests with `answer`, and "/cover.jpg" with the cover's bytes.
   void Serve(std::function<std::string(const std::string& head)> answer) {
-    server_ = std::make_unique<ScriptedServer>([answer](ServerConnection& c, int) {
+    server_ = std::make_unique<ScriptedServer>([this, answer](ServerConnection& c, int) {
       const std::string head = c.ReadHead();
       if (head.empty()) return;
+      server_->Record(head);
       c.Send(head.find("GET /cover.jpg") == 0 ? Reply(Cover(), "image/jpeg") : answer(head));
     });
     SetHost("127.0.0.1:" + std::to_string(server_->Port()));
@@ -149,10 +150,10 @@ class ArtLookupTest : public AlbumArtTest {
 TEST_F(ArtLookupTest, TheAnswersImageIsFetchedShownAndCachedForTheAlbum) {
   Serve([this](const std::string&) { return Reply(Answer(CoverUrl())); });
   Play(u"\\Music\\1.mp3", u"John Coltrane", u"Blue Train", u"Moment's Notice");
-  EXPECT_FALSE(IsCoverBlue(At(120, 160))) << "no artwork while the lookup runs";
+  EXPECT_FALSE(IsCoverBlue(At(140, 160))) << "no artwork while the lookup runs";
   RenderUntilLookedUp();
   module_->Render(module_);
-  EXPECT_TRUE(IsCoverBlue(At(120, 160))) << std::hex << At(120, 160);
+  EXPECT_TRUE(IsCoverBlue(At(140, 160))) << std::hex << At(140, 160);
   ASSERT_EQ(Requests("/services/albumart/"), 1);
   EXPECT_EQ(Requests("/cover.jpg"), 1);
   const std::string head = server_->Requests().front();
@@ -160,7 +161,7 @@ TEST_F(ArtLookupTest, TheAnswersImageIsFetchedShownAndCachedForTheAlbum) {
 
   // The next song of the album takes the cached cover without asking.
   Play(u"\\Music\\2.mp3", u"John Coltrane", u"Blue Train", u"Locomotion");
-  EXPECT_TRUE(IsCoverBlue(At(120, 160)));
+  EXPECT_TRUE(IsCoverBlue(At(140, 160)));
   EXPECT_EQ(TheAlbumArtView().lookup, nullptr);
   EXPECT_EQ(Requests("/services/albumart/"), 1) << "one request per album";
 }
@@ -194,7 +195,7 @@ TEST_F(ArtLookupTest, BrokenAnswersEndWithoutAnImage) {
     Play(u"\\Music\\x.mp3", u"Artist", album, u"Title");
     RenderUntilLookedUp();
     module_->Render(module_);
-    EXPECT_FALSE(IsCoverBlue(At(120, 160)));
+    EXPECT_FALSE(IsCoverBlue(At(140, 160)));
     EXPECT_EQ(Requests("/cover.jpg"), 0);
     EXPECT_EQ(Requests("/services/albumart/"), 1);
     Finish();
@@ -210,7 +211,7 @@ TEST_F(ArtLookupTest, AnImageLargerThanTheLimitGivesNoImage) {
   Play(u"\\Music\\x.mp3", u"Artist", u"Huge", u"Title");
   RenderUntilLookedUp();
   module_->Render(module_);
-  EXPECT_FALSE(IsCoverBlue(At(120, 160)));
+  EXPECT_FALSE(IsCoverBlue(At(140, 160)));
   EXPECT_EQ(Requests("/huge.jpg"), 1);
 }
 

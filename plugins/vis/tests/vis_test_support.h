@@ -30,6 +30,12 @@ inline BITMAPINFO Dib24(int width, int height) {
   return info;
 }
 
+// Within 8 in every channel: the same colour after a 16-bit screen format.
+inline bool Near(COLORREF a, COLORREF b) {
+  auto close = [](int x, int y) { return x - y <= 8 && y - x <= 8; };
+  return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
+}
+
 // A 24-bit top-down surface selected into a memory DC, read back pixel by pixel.
 class Surface {
  public:
@@ -71,6 +77,13 @@ class Surface {
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) all.push_back(At(x, y));
     return all;
+  }
+  // Pixels within 8 of `colour` in every channel: what a 16-bit screen leaves of it.
+  int CountNear(COLORREF colour, const RECT& r) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += Near(At(x, y), colour);
+    return n;
   }
   int Count(COLORREF colour, const RECT& r) const {
     int n = 0;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/modules/module_lists.h"
 #include "core/player/player_core.h"
 #include "device/paths.h"
 #include "device/text.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
   HWND window = CreateWindowExW(0, u"STATIC", u"zbvis", WS_POPUP, 0, 0, static_cast<int>(o.width),
                                 static_cast<int>(o.height), nullptr, nullptr, nullptr, nullptr);
   auto core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
+  SourceListBroadcastInit();
 
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
