@@ -2,9 +2,8 @@
 // vis_options_dialog.h). The boxes show what is stored, read back at every opening.
 #include "plugins/vis/vis_options_dialog.h"
 
-#include <aygshell.h>
-
 #include "plugins/vis/vis_resource.h"
+#include "plugins/vis/vis_shell.h"
 
 namespace {
 
@@ -13,13 +12,13 @@ VisOptionsDialog* OptionsOf(HWND dialog) { return reinterpret_cast<VisOptionsDia
 void Initialise(HWND dialog, VisOptionsDialog* options) {
   SetWindowLongW(dialog, DWL_USER, reinterpret_cast<LONG_PTR>(options));
   SHINITDLGINFO init = {SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLGFULLSCREEN};
-  SHInitDialog(&init);
+  VisShellInitDialog(&init);
   SHMENUBARINFO bar = {};
   bar.cbSize = sizeof bar;
   bar.hwndParent = dialog;
   bar.nToolBarId = IDR_OPTIONS_BAR;
   bar.hInstRes = options->instance;
-  SHCreateMenuBar(&bar);
+  VisShellCreateMenuBar(&bar);
   if (options->name) SetDlgItemTextW(dialog, IDC_VIS_NAME, options->name);
   for (int i = 0; i < options->count; ++i) {
     const DWORD stored = options->read(options->context, options->boxes[i].value);
@@ -63,10 +62,10 @@ INT_PTR CALLBACK VisOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, 
       return TRUE;
     }
     case WM_ACTIVATE:
-      SHHandleWMActivate(dialog, wParam, lParam, &activation, FALSE);
+      VisShellHandleActivate(dialog, wParam, lParam, &activation);
       return FALSE;
     case WM_SETTINGCHANGE:
-      SHHandleWMSettingChange(dialog, wParam, lParam, &activation);
+      VisShellHandleSettingChange(dialog, wParam, lParam, &activation);
       return FALSE;
     default:
       return FALSE;
