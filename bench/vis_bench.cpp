@@ -1,11 +1,12 @@
 // vis_omnia's modules beside a full-screen BitBlt in one run: one frame of each module drawn into
-// a 240x320 area of a 16-bit screen-format surface, and a plain 240x320 BitBlt between two such
-// surfaces. The goal: no module's frame costs more than ten BitBlts, so every module keeps the
-// host's frame rate.
+// a 240x320 area of a 16-bit screen-format surface (the effects also with their double- and
+// quad-pixel options), and a plain 240x320 BitBlt between two such surfaces. The goal: no
+// module's frame costs more than ten BitBlts, so every module keeps the host's frame rate.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "plugins/vis/effects/effect_options.h"
 #include "plugins/vis/vis_records.h"
 #include "testing/test_device.h"
 
@@ -45,8 +46,10 @@ void FullScreenBlt(benchmark::State& state) {
 
 // The effects and examples; the album-art view needs a player and is measured by its frames
 // without news, which is what it draws most of the time.
-void ModuleFrame(benchmark::State& state, int index) {
+void ModuleFrame(benchmark::State& state, int index, int scale = 1) {
   zb::testing::TestDevice device;
+  WriteEffectValue(kEffectScale2x, scale == 2);
+  WriteEffectValue(kEffectScale4x, scale == 4);
   Screen screen;
   VisModule* m = GetVisModule(index);
   m->hdc = screen.dc;
@@ -79,6 +82,10 @@ BENCHMARK_CAPTURE(ModuleFrame, XTwirl, 2);
 BENCHMARK_CAPTURE(ModuleFrame, Waterfall, 3);
 BENCHMARK_CAPTURE(ModuleFrame, Spiral, 4);
 BENCHMARK_CAPTURE(ModuleFrame, Randomization, 5);
+// The effects with their "faster" and "fastest" options: a buffer of a quarter and a sixteenth.
+BENCHMARK_CAPTURE(ModuleFrame, WarpDouble, 1, 2);
+BENCHMARK_CAPTURE(ModuleFrame, WarpQuad, 1, 4);
+BENCHMARK_CAPTURE(ModuleFrame, SpiralQuad, 4, 4);
 BENCHMARK_CAPTURE(ModuleFrame, Oscilloscope, 6);
 BENCHMARK_CAPTURE(ModuleFrame, Spectrum, 7);
 BENCHMARK_CAPTURE(ModuleFrame, VuSpectralPrint, 8);
