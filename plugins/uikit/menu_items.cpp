@@ -105,5 +105,7 @@ HWND BuildMenuBarFromMenu(HWND parent, HINSTANCE module, HMENU menu, DWORD flags
     }
     SendMessageW(bar, TB_SETBUTTONINFOW, key, reinterpret_cast<LPARAM>(&info));
   }
+  // A menu of one item leaves the template's second key with nothing to say: it goes.
+  if (count == 1) SendMessageW(bar, TB_DELETEBUTTON, 1, 0);
   return bar;
 }

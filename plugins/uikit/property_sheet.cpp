@@ -64,7 +64,10 @@ HWND CreatePage(HWND sheet, PROPSHEETHEADERW* header, UINT index) {
   if (!bytes || !ReadDialogTemplate(bytes, &layout)) return nullptr;
   std::vector<WORD> copy((layout.size + 1) / 2);
   std::memcpy(copy.data(), bytes, layout.size);
-  std::memcpy(reinterpret_cast<BYTE*>(copy.data()) + (layout.extended ? 12 : 0), &kPageStyle, sizeof kPageStyle);
+  // A page's style, with the font flag only where the template carries a font: the flag without
+  // one would send the reader past the template's end.
+  const DWORD style = layout.hasFont ? kPageStyle : kPageStyle & ~DS_SETFONT;
+  std::memcpy(reinterpret_cast<BYTE*>(copy.data()) + (layout.extended ? 12 : 0), &style, sizeof style);
   HWND page = CreateDialogIndirectParamW(header->hInstance, reinterpret_cast<const DLGTEMPLATE*>(copy.data()), sheet,
                                          kit->page.pfnDlgProc, reinterpret_cast<LPARAM>(&kit->page));
   if (!page) return nullptr;
