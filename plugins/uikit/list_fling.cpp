@@ -93,9 +93,11 @@ void DrawFrame(int top, int remainder) {
   RECT client;
   GetClientRect(list, &client);
   const int height = client.bottom, row = g_fling.rowHeight;
+  // The scroll bar's strip stays as the list last drew it: only the rows move by pixels.
+  const int width = client.right - ((GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
   HDC dc = GetDC(list);
-  BitBlt(dc, 0, 0, client.right, height - remainder, g_fling.pictures[0].dc, 0, remainder, SRCCOPY);
-  BitBlt(dc, 0, height - remainder, client.right, remainder, g_fling.pictures[1].dc, 0, height - row, SRCCOPY);
+  BitBlt(dc, 0, 0, width, height - remainder, g_fling.pictures[0].dc, 0, remainder, SRCCOPY);
+  BitBlt(dc, 0, height - remainder, width, remainder, g_fling.pictures[1].dc, 0, height - row, SRCCOPY);
   ReleaseDC(list, dc);
   ValidateRect(list, nullptr);
   g_fling.drawn = true;

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "plugins/uikit/platform_probe.h"
 
 namespace {
@@ -42,14 +44,20 @@ void Convert(HWND dialog, HWND combo, int id) {
   HINSTANCE instance = nullptr;  // system classes: any module will do
   HWND list = CreateWindowExW(0, u"listbox", nullptr, kSpinnerListStyle, r.left, r.top, width, height, dialog,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id + KIT_SPINNER_LIST_OFFSET)), instance, nullptr);
-  HWND spinner = CreateWindowExW(0, UPDOWN_CLASSW, u"", kSpinnerUpDownStyle, r.left, r.top, width, height, dialog,
+  // The up-down takes the right end of the combo box's place, two arrows wide; the list box
+  // gives that width up when the up-down takes it as its buddy.
+  const int arrows = std::min(width / 2, 2 * GetSystemMetrics(SM_CXVSCROLL));
+  HWND spinner = CreateWindowExW(0, UPDOWN_CLASSW, u"", kSpinnerUpDownStyle, r.right - arrows, r.top, arrows, height, dialog,
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id + KIT_SPINNER_UPDOWN_OFFSET)), instance, nullptr);
   if (!list || !spinner) return;
   SetWindowLongW(list, GWL_USERDATA, reinterpret_cast<LONG_PTR>(combo));
   const auto listPrevious = reinterpret_cast<WNDPROC>(SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SpinnerListProc)));
   if (!g_listProc) g_listProc = listPrevious;
+  // The list box lies behind the combo box, which shows the choice; the arrows lie above it, at
+  // its right end, where its own drop-down arrow was.
   SetWindowPos(list, combo, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  SetWindowPos(spinner, list, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(spinner, combo, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(combo, spinner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(spinner, UDM_SETBUDDY, reinterpret_cast<WPARAM>(list), 0);
   RECT spun;
   GetWindowRect(spinner, &spun);

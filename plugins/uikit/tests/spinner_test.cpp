@@ -44,8 +44,8 @@ TEST_F(SpinnerTest, TwoDropDownListsBecomeTwoSpinnersOnce) {
     ASSERT_NE(spinner, nullptr) << id;
     EXPECT_EQ(SendMessageW(spinner, UDM_GETBUDDY, 0, 0), reinterpret_cast<LRESULT>(list));
     EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3) << "the list asks its combo box";
-    EXPECT_EQ(GetWindow(GetDlgItem(dialog_, id), GW_HWNDNEXT), list) << "list box right after the combo box";
-    EXPECT_EQ(GetWindow(list, GW_HWNDNEXT), spinner);
+    EXPECT_EQ(GetWindow(spinner, GW_HWNDNEXT), GetDlgItem(dialog_, id)) << "the arrows above the combo box";
+    EXPECT_EQ(GetWindow(GetDlgItem(dialog_, id), GW_HWNDNEXT), list) << "the list box behind it";
   }
   EXPECT_EQ(ConvertDialogControls(dialog_, 0, nullptr, 0), 0) << "the companions exist";
 }
