@@ -19,9 +19,10 @@ struct KitRegistration {
   bool recursive;
 };
 
+// Freed with the library that holds it.
 std::vector<KitRegistration>& Registrations() {
-  static std::vector<KitRegistration>* list = new std::vector<KitRegistration>;
-  return *list;
+  static std::vector<KitRegistration> list;
+  return list;
 }
 
 bool KeepsOwnRegistrations() { return IsSmartphonePlatform() && IsOsVersionAtLeast(3, TRUE); }

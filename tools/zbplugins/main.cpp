@@ -4,6 +4,7 @@
 // DSP ("dsp_") and decoder ("dec_") libraries; the kind comes from the export the library has.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>

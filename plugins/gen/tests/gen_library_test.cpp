@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "main_window_stand_in.h"
 #include "plugins/gen/gen_plugin.h"
 #include "plugins/gen/plugin_settings.h"
+#include "device/text.h"
 #include "product_device.h"
 #include "testing/env_scope.h"
 
@@ -30,7 +32,8 @@ constexpr const char16_t* kDescriptions[] = {
 class GenLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryW(zb::FromUtf8(GEN_OMNIA_PATH).c_str());
+    std::filesystem::copy_file(GEN_OMNIA_PATH, device_.ProgramFile("gen_omnia.dll"));
+    library_ = LoadLibraryW(u"\\Program Files\\Zonbrel\\gen_omnia.dll");
     ASSERT_NE(library_, nullptr);
     get_ = reinterpret_cast<ZonbrelGetGenModuleFn>(reinterpret_cast<void (*)()>(GetProcAddressW(library_, u"ZonbrelGetGenModule")));
     ASSERT_NE(get_, nullptr);
