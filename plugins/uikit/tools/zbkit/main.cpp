@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc >= 2 ? argv[1] : "";
   if (mode == "sheet") return Sheet();
   if (mode == "fling") return Fling();
-  std::fprintf(mode == "--help" ? stdout : stderr, "usage: zbkit sheet|fling [SECONDS]\n");
-  return mode == "--help" ? 0 : 2;
+  const bool asked = mode == "--help" || mode == "-h";
+  std::fprintf(asked ? stdout : stderr, "usage: zbkit sheet|fling [SECONDS]\n");
+  return asked ? 0 : 2;
 }
