@@ -29,8 +29,6 @@ class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Profile("");
-    INITCOMMONCONTROLSEX init{sizeof init, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
-    InitCommonControlsEx(&init);
     WNDCLASSW cls{};
     cls.lpfnWndProc = ParentProc;
     cls.lpszClassName = u"KitTestParent";
@@ -49,6 +47,9 @@ class KitTest : public ::testing::Test {
   void Profile(const std::string& lines) {
     device_.WriteProfile(lines);
     ForgetSmartphonePlatform();
+    // The common controls as a program registers them at its start, on the device as it is now.
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&init);
   }
   static void Pump() {
     MSG msg;

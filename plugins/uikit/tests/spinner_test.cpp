@@ -2,6 +2,8 @@
 // boxes with up-down controls (and no more on a second run); a choice in the spinner reaches the
 // dialog as CBN_SELCHANGE from the combo box itself; disabling the combo box disables its
 // spinner; a landscape template moves the controls and counts its unnamed statics.
+#include <cstdlib>
+
 #include "kit_support.h"
 #include "plugins/uikit/spinner.h"
 
@@ -113,6 +115,34 @@ TEST_F(SpinnerTest, TheSpecialControlShowsOnlyWhereTheTemplateHasIt) {
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog_, 1004)));
   RelayoutDialog(GetModuleHandleW(nullptr), dialog_, MAKEINTRESOURCEW(201), KIT_RELAYOUT_SPECIAL_ID, 1004);
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog_, 1004)));
+}
+
+TEST_F(SpinnerTest, TrackBarsGetAFocusRingOnlyOnSystemsThreeAndFour) {
+  struct Case {
+    int major;
+    bool ring;
+  };
+  for (const Case c : {Case{4, true}, Case{5, false}}) {
+    Profile("[os]\nmajor = " + std::to_string(c.major) + "\n");
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(200), parent_, FormProc, 0);
+    ASSERT_NE(dialog, nullptr) << GetLastError();
+    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 20, 150, 100, 24, dialog,
+                               reinterpret_cast<HMENU>(1010), nullptr, nullptr);
+    ASSERT_NE(bar, nullptr) << GetLastError();
+    ConvertDialogControls(dialog, 0, nullptr, 0);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongW(bar, GWL_WNDPROC)), TrackbarFocusProc);
+    UpdateWindow(dialog);
+    SendMessageW(bar, WM_SETFOCUS, 0, 0);
+    HDC dc = GetDC(dialog);
+    const COLORREF corner = GetPixel(dc, 19, 160);
+    ReleaseDC(dialog, dc);
+    // The screen keeps 16-bit colour: the highlight's navy reads back close to itself.
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const bool ring = std::abs(GetBValue(corner) - GetBValue(highlight)) < 8 && std::abs(GetRValue(corner) - GetRValue(highlight)) < 8 &&
+                      std::abs(GetGValue(corner) - GetGValue(highlight)) < 8;
+    EXPECT_EQ(ring, c.ring) << "major " << c.major << " pixel " << std::hex << corner;
+    DestroyWindow(dialog);
+  }
 }
 
 }  // namespace
