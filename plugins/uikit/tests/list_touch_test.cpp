@@ -48,12 +48,20 @@ class TouchTest : public KitTest {
     InstallListViewTouch(list_);
     return list_;
   }
-  // Moves the clock by 250 ms each time the hold's loop sleeps, until stopped.
+  // Moves the clock by 250 ms each time the hold's loop has slept again: the first time once it
+  // sleeps, then once more after each progress note the parent heard, so that a waiter that is
+  // still waking up is never taken for a new one. Bounded in real time.
   void StartClockThread() {
     running_ = true;
+    progress_ = 0;
+    answer_ = [this](const Told& t) -> LRESULT {
+      if (t.code == KIT_TOUCH_HOLD_PROGRESS) ++progress_;
+      return 0;
+    };
     clock_ = std::thread([this] {
-      for (int steps = 0; running_ && steps < 40;) {
-        if (TimedWaiters() > 0) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      for (int steps = 0; running_ && steps < 8 && std::chrono::steady_clock::now() < end;) {
+        if (progress_ >= steps && TimedWaiters() > 0) {
           AdvanceClock(250);
           ++steps;
         }
@@ -79,6 +87,7 @@ class TouchTest : public KitTest {
   int row_ = 0;
   std::thread clock_;
   std::atomic<bool> running_{false};
+  std::atomic<int> progress_{0};
 };
 
 TEST_F(TouchTest, AHoldSendsProgressEveryQuarterSecondThenTheHold) {
