@@ -40,7 +40,7 @@ std::vector<std::string> Tools() {
 
 TEST(EveryTool, AnswersHelpWithItsUsageOnStandardOutput) {
   const std::vector<std::string> tools = Tools();
-  for (const char* known : {"zbdecode", "zbdev", "zbfetch", "zbimage", "zblibrary", "zbpath", "zbplaylist", "zbrc", "zbreg", "zbskin", "zbtags", "zbtitle"})
+  for (const char* known : {"zbdecode", "zbdev", "zbfetch", "zbimage", "zblibrary", "zbpath", "zbplaylist", "zbplugins", "zbrc", "zbreg", "zbskin", "zbtags", "zbtitle"})
     EXPECT_NE(std::find(tools.begin(), tools.end(), known), tools.end()) << known << " is built";
   TestDevice device;
   for (const std::string& tool : tools) {
@@ -76,6 +76,7 @@ TEST(EveryTool, RunsLeaveTheBinariesFolderAsItWas) {
       {"zblibrary", "query", "Artist=nobody"},
       {"zbplaylist", (work / "list.txt").string()},
       {"zbdev", "windows"},
+      {"zbplugins", "list", "gen_omnia.dll"},
       {"zbtitle", "--format", "%5", "--tag", "Artist=Someone"},
       {"zbpath", song.string()},
       {"zbtags", song.string()},
