@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "aygshell/tray_store.h"
 #include "gwes/input.h"
 #include "player_link.h"
 #include "player_process.h"
@@ -236,6 +237,15 @@ TEST_F(TodayWithPlayer, TheTrayIconOnTheTodayScreenOpensTheTrayMenuAndGoesWithTh
   EXPECT_EQ(player->Wait(30000), 0) << "the player ended";
   EXPECT_TRUE(PumpUntil([&] { return IsRectEmpty(&(icon = today::TrayIconRect(screen, window, 1))); })) << "its icon went";
   EXPECT_TRUE(PumpUntil([&] { return today::ShownItems(screen)[0]->cyp == 20; })) << "the start line alone";
+}
+
+TEST_F(TodayWithPlayer, WithoutShowTodayIconThePlayerPutsNoIconInTheTray) {
+  SetDword(HKEY_CURRENT_USER, kSettingsKey, u"showTodayIcon", 0);
+  HWND window = StartPlayer();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "well past the start-up continuation";
+  for (const zb::shell::tray::Entry& icon : zb::shell::tray::Icons()) EXPECT_NE(icon.owner, window);
+  EXPECT_EQ(player->Stop(), 0);
 }
 
 TEST_F(TodayWithPlayer, ATapOnTheItemStartsThePlayerWhenItDoesNotRun) {
