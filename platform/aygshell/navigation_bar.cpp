@@ -209,9 +209,8 @@ RECT TrayIconRect(HWND owner, UINT id) {
   if (!bar) return RECT{};
   RECT client;
   GetClientRect(bar, &client);
-  const std::vector<tray::Entry> icons = tray::Icons();
-  for (size_t i = 0; i < icons.size(); ++i) {
-    if (icons[i].owner == owner && icons[i].id == id) {
+  for (size_t i = 0; i < gShown.icons.size(); ++i) {
+    if (gShown.icons[i].owner == owner && gShown.icons[i].id == id) {
       RECT r = IconRect(client, i, gShown.ok);
       MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&r), 2);
       return r;

@@ -43,7 +43,8 @@ void RefreshNavigationBar();
 inline constexpr char16_t kTodayScreenClass[] = u"DesktopExplorerWindow";
 
 // The tray: the icons Shell_NotifyIcon put there (tray_store.h) and the notifications, drawn on the
-// navigation bar; where an icon is on the bar (empty when it is not shown there).
+// navigation bar; where an icon is on the bar of this process as it last drew it (empty when it
+// is not shown there).
 RECT TrayIconRect(HWND owner, UINT id);
 std::vector<std::pair<CLSID, DWORD>> NotificationsInTray();
 HICON NotificationIcon(const CLSID& clsid, DWORD id);

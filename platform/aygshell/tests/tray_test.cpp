@@ -1,8 +1,10 @@
 // The device's tray as the shell keeps it: icons listed in the order they came with their callback
 // message and tip, changed and taken away by Shell_NotifyIcon, gone with their owner window, and
-// drawn again, from the kept pixels, exactly as the icon itself draws.
+// drawn again, from the kept pixels, exactly as the icon itself draws; the navigation bar shows
+// them except while the Today screen, which has a bar of its own for them, is in front.
 #include <gtest/gtest.h>
 
+#include "aygshell/shell_state.h"
 #include "aygshell/tray_store.h"
 #include "shell_support.h"
 
@@ -127,6 +129,34 @@ TEST_F(TrayTest, AKeptIconDrawsAsTheIconItselfOverAnyBackground) {
   ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &data));
   Drawn(RGB(0, 0, 0), [&](HDC dc) { EXPECT_FALSE(zb::shell::tray::Draw(dc, RECT{0, 0, 16, 16}, sink_, 4)); });
   EXPECT_FALSE(zb::shell::tray::Icons().front().hasIcon);
+}
+
+TEST_F(TrayTest, TheNavigationBarLeavesTheIconsToTheTodayScreenWhileItIsInFront) {
+  NOTIFYICONDATA data = Data(5);
+  data.uFlags = NIF_MESSAGE;
+  data.uCallbackMessage = kTrayMessage;
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+  ASSERT_TRUE(PumpUntil([&] {
+    const RECT r = zb::shell::TrayIconRect(sink_, 5);
+    return !IsRectEmpty(&r);
+  })) << "on the bar while the sink is in front";
+  WNDCLASSW klass{};
+  klass.lpfnWndProc = DefWindowProcW;
+  klass.lpszClassName = zb::shell::kTodayScreenClass;
+  RegisterClassW(&klass);
+  HWND today = CreateWindowExW(0, zb::shell::kTodayScreenClass, u"Today", WS_POPUP | WS_VISIBLE, 0, 26, 240, 294,
+                               nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(today);
+  EXPECT_TRUE(PumpUntil([&] {
+    const RECT r = zb::shell::TrayIconRect(sink_, 5);
+    return IsRectEmpty(&r) != FALSE;
+  })) << "not while the Today screen is in front";
+  DestroyWindow(today);
+  SetForegroundWindow(sink_);
+  EXPECT_TRUE(PumpUntil([&] {
+    const RECT r = zb::shell::TrayIconRect(sink_, 5);
+    return !IsRectEmpty(&r);
+  })) << "back when it has gone";
 }
 
 }  // namespace
