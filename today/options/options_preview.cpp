@@ -1,5 +1,7 @@
 // The options dialog's preview (see options_preview.h). What a preview holds (the control's own
-// procedure and the bitmap, freed at its end) is kept by the control's window handle.
+// procedure, the bitmap, freed at its end, and its transparent colour) is kept by the control's
+// window handle. The image is drawn as the item draws it, its transparent colour letting the
+// white ground through.
 #include "options_preview.h"
 
 #include <initializer_list>
@@ -15,6 +17,7 @@ namespace {
 struct Held {
   WNDPROC original = nullptr;
   HBITMAP bitmap = nullptr;
+  COLORREF transparent = kTodayTransparent;  // recoloured with the bitmap
 };
 
 // Previews live on the dialog's thread; one dialog shows at a time.
@@ -31,17 +34,14 @@ void Paint(HWND control) {
   RECT client;
   GetClientRect(control, &client);
   FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  HBITMAP bitmap = PreviewBitmap(control);
+  auto it = Previews().find(control);
   BITMAP info{};
-  if (Owned(bitmap) && GetObjectW(bitmap, sizeof info, &info)) {
+  if (it != Previews().end() && Owned(it->second.bitmap) && GetObjectW(it->second.bitmap, sizeof info, &info)) {
     const int height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
     const RECT fit = AspectFit(client, info.bmWidth, height);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    StretchBlt(dc, fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top, memory, 0, 0, info.bmWidth, height,
-               SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    // As the item shows it: its transparent colour lets the ground through.
+    TransparentImage(dc, fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top, it->second.bitmap, 0, 0,
+                     info.bmWidth, height, it->second.transparent);
   }
   EndPaint(control, &paint);
 }
@@ -99,6 +99,11 @@ void RefreshPreview(HWND control) {
     if ((bitmap = LoadTodayImage(name, control))) break;
   }
   int hue = 0, saturation = 0;
-  if (bitmap && WantedColourShift(&hue, &saturation)) bitmap = AdjustBitmapColours(bitmap, hue, saturation);
+  COLORREF transparent = kTodayTransparent;
+  if (bitmap && WantedColourShift(&hue, &saturation)) {
+    bitmap = AdjustBitmapColours(bitmap, hue, saturation);
+    transparent = AdjustColour(transparent, hue, saturation);
+  }
+  if (auto it = Previews().find(control); it != Previews().end()) it->second.transparent = transparent;
   SendMessageW(control, WM_PREVIEW_SETBITMAP, 0, reinterpret_cast<LPARAM>(bitmap));
 }
