@@ -76,8 +76,23 @@ class SpectrumOnDisplay : public OnXDisplay {
 
   // The screen `ms` into the playing item, kept as `name`.png.
   zb::screen::Picture ShotAt(HWND window, LRESULT ms, const std::string& name) {
-    ReadUntil([window] { return SendMessageW(window, 1428, 105, 3); }, [ms](LRESULT v) { return v >= ms; });
-    const zb::screen::Picture p = DeviceScreen();
+    return ShotWhen(window, ms, ms, name, [](const zb::screen::Picture&) { return true; });
+  }
+
+  // The first screen from `fromMs` into the playing item that `shows` what is wanted, looked at
+  // again while the item is still before `untilMs`: on a loaded machine a frame can be painted
+  // late, so the first picture may still show the sound before.
+  template <typename Shows>
+  zb::screen::Picture ShotWhen(HWND window, LRESULT fromMs, LRESULT untilMs, const std::string& name, Shows shows) {
+    auto position = [window] { return SendMessageW(window, 1428, 105, 3); };
+    ReadUntil(position, [fromMs](LRESULT v) { return v >= fromMs; });
+    zb::screen::Picture p = DeviceScreen();
+    for (int tries = 0; tries < 100 && !shows(p); ++tries) {
+      const LRESULT at = position();
+      if (at < fromMs || at > untilMs) break;
+      Sleep(20);
+      p = DeviceScreen();
+    }
     RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
     return p;
   }
@@ -94,8 +109,10 @@ TEST_F(SpectrumOnDisplay, TheBarsShowWhereTheToneLiesAndMoveWhenItChanges) {
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
 
-  const zb::screen::Picture low = ShotAt(window, 1800, "1-low-tone");
-  const zb::screen::Picture high = ShotAt(window, 2800, "2-high-tone-a-second-later");
+  const zb::screen::Picture low =
+      ShotWhen(window, 1800, 2300, "1-low-tone", [](const zb::screen::Picture& p) { return LitPerTenth(p)[0] > 0; });
+  const zb::screen::Picture high = ShotWhen(window, 2800, 4600, "2-high-tone-a-second-later",
+                                            [](const zb::screen::Picture& p) { return LitPerTenth(p)[5] > 0; });
   EXPECT_TRUE(AreaDiffers(low, high)) << "the spectrum moves with the music";
 
   const std::vector<int> lowLit = LitPerTenth(low);
