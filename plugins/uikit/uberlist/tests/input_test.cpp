@@ -146,9 +146,8 @@ TEST_F(InputTest, AHorizontalStrokeIsASwipe) {
     Release(c.to, Y(1) + 3);
     const Notes notes = Timeline();
     if (c.code) {
-      ASSERT_EQ(notes.size(), 2u);
-      EXPECT_EQ(std::get<0>(notes[0]), 1004u);
-      EXPECT_EQ(std::get<0>(notes[1]), c.code);
+      // The release is a move to the same point first, and the stroke still holds there.
+      EXPECT_EQ(notes, (Notes{{1004, 1, 0}, {c.code, -1, 0}, {c.code, -1, 0}}));
       POINT screen{c.to, Y(1) + 3};
       ClientToScreen(list_, &screen);
       EXPECT_EQ(told_.back().at.x, screen.x) << "the stylus point on the screen";

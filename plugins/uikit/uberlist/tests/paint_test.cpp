@@ -197,6 +197,8 @@ TEST_F(PaintTest, TheJumpBarShowsItsLettersInRowsOfTheLetterHeight) {
       }
     return false;
   };
+  EXPECT_FALSE(inkIn(0, 10)) << "nothing above the first letter's row";
+  EXPECT_TRUE(inkIn(10, 21)) << "the first letter";
   for (int k = 2; k < 27; ++k) EXPECT_TRUE(inkIn(10 + 11 * k, 10 + 11 * (k + 1))) << "letter " << k;
   EXPECT_FALSE(inkIn(10 + 11 * 27, 320)) << "no letter below the last";
   // Rows never reach into the bar.
