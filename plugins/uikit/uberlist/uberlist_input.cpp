@@ -141,6 +141,8 @@ void OnPress(State& s, POINT at) {
   s.downTime = GetTickCount();
   s.gesture = 0;
   s.buttonDown = true;
+  // Each drag measures its own speed: what an earlier one left must not slow the next fling.
+  s.accumulated = TouchDistance{0, s.downTime};
   KillTimer(s.hwnd, kTimerBounce);
   ScrollBy(s, 0, true);
   StopAnimation(s);

@@ -97,6 +97,29 @@ TEST_F(InputTest, ADragPastHalfARowCancelsThePressAndFlingsOn) {
   EXPECT_EQ(offsets, (std::vector<int>{-66, -92, -118}));
 }
 
+// The same stroke twice, the second after the first fling came to rest: both fling alike.
+TEST_F(InputTest, EveryDragFlingsAtItsOwnSpeed) {
+  Make(UBERLIST_FINGER);
+  Column();
+  FillNumbered(400);
+  std::vector<int> firstSteps;
+  for (int stroke = 0; stroke < 2; ++stroke) {
+    Press(40, 250);
+    Step(10);
+    Move(40, 220);
+    Step(10);
+    Move(40, 190);
+    Release(40, 190);
+    const int before = Offset();
+    Step(20);
+    firstSteps.push_back(Offset() - before);
+    for (int guard = 0; S().velocity != 0 && guard < 2000; ++guard) Step(20);
+    ASSERT_EQ(S().velocity, 0) << "the fling came to rest";
+  }
+  EXPECT_EQ(firstSteps[0], -120) << "60 pixels in the 10 ms since the first move: 6000 pixels a second";
+  EXPECT_EQ(firstSteps[1], firstSteps[0]);
+}
+
 TEST_F(InputTest, AFlingPastTheEndBouncesBackInTenthsOfTheOvershoot) {
   Make(UBERLIST_FINGER);
   Column();

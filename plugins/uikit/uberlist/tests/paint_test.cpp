@@ -3,6 +3,7 @@
 // bar, the parent's custom draw, text cut with "..." right after the last character that fits,
 // the jump bar's letter rows, and no bar when the list cannot scroll.
 #include <algorithm>
+#include <set>
 
 #include "canvas.h"
 #include "gwes/gdi_font.h"
@@ -231,6 +232,50 @@ TEST_F(PaintTest, AShortJumpBarNeverDividesByALetterHeightOfNothing) {
   Paint();
   EXPECT_LE(Offset(), 0);
   EXPECT_GE(Offset(), S().minOffset);
+}
+
+}  // namespace
+}  // namespace zb::testing
+
+namespace zb::testing {
+namespace {
+
+// What the window shows, read back through a DC of it.
+std::vector<uint32_t> Shown(HWND list) {
+  Canvas c(240, 320, CanvasFormat(24));
+  HDC window = GetDC(list);
+  BitBlt(c.dc, 0, 0, 240, 320, window, 0, 0, SRCCOPY);
+  ReleaseDC(list, window);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) pixels.push_back(c.Raw(x, y));
+  return pixels;
+}
+
+// Scrolling moves pixels and paints only the uncovered band: after steps each way the screen
+// must hold what a full repaint draws.
+TEST_F(UberTest, ScrollStepsLeaveTheSamePictureAsAFullPaint) {
+  for (DWORD style : {DWORD{UBERLIST_FINGER}, DWORD{UBERLIST_FINGER | UBERLIST_JUMPBAR}}) {
+    SCOPED_TRACE(style);
+    Make(style);
+    Column();
+    FillNumbered(200);
+    UberListSetItemState(list_, 4, LVIS_SELECTED, LVIS_SELECTED);
+    UpdateWindow(parent_);
+    for (int dy : {7, 20, 33, 1, 300, -13, -40, 5, -2}) {
+      UberListScroll(list_, 0, dy);
+      UpdateWindow(list_);
+    }
+    const auto stepped = Shown(list_);
+    InvalidateRect(list_, nullptr, TRUE);
+    UpdateWindow(list_);
+    const auto painted = Shown(list_);
+    size_t differ = 0;
+    for (size_t i = 0; i < stepped.size(); ++i) differ += stepped[i] != painted[i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(std::set<uint32_t>(painted.begin(), painted.end()).size(), 2u) << "rows, text and bar on the screen";
+    DestroyWindow(list_);
+  }
 }
 
 }  // namespace
