@@ -22,7 +22,7 @@ struct ListScene {
   zb::testing::TestDevice device;
   HWND frame = nullptr;
   HWND list = nullptr;
-  ListScene() {
+  explicit ListScene(DWORD style = 0x1F) {
     WNDCLASSW cls{};
     cls.lpfnWndProc = FrameProc;
     cls.lpszClassName = u"BenchListFrame";
@@ -31,7 +31,7 @@ struct ListScene {
                             nullptr);
     HWND placeholder = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, kW, kH, frame,
                                        reinterpret_cast<HMENU>(1000), nullptr, nullptr);
-    list = RegisterUberList(placeholder, 0x1F);
+    list = RegisterUberList(placeholder, style);
     LVCOLUMNW column{LVCF_WIDTH, 0, kW, nullptr, 0, 0, 0, 0};
     UberListInsertColumn(list, 0, &column);
     for (int i = 0; i < 500; ++i) {
@@ -60,19 +60,20 @@ void BM_FullScreenBitBlt(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenBitBlt);
 
+// Argument: the list's style, 0x1F with the jump bar, 0x0F with the scroll bar.
 void BM_UberListPaintFull(benchmark::State& state) {
-  ListScene scene;
+  ListScene scene(static_cast<DWORD>(state.range(0)));
   for (auto _ : state) {
     InvalidateRect(scene.list, nullptr, TRUE);
     UpdateWindow(scene.list);
   }
 }
-BENCHMARK(BM_UberListPaintFull);
+BENCHMARK(BM_UberListPaintFull)->Arg(0x1F)->Arg(0x0F);
 
 // One step of a fling at 1000 pixels a second and 20 ms a step: 20 pixels, back and forth
 // through the middle of the list.
 void BM_UberListScrollStep(benchmark::State& state) {
-  ListScene scene;
+  ListScene scene(static_cast<DWORD>(state.range(0)));
   UberListScroll(scene.list, 0, 2000);
   UpdateWindow(scene.list);
   int direction = 20;
@@ -83,7 +84,7 @@ void BM_UberListScrollStep(benchmark::State& state) {
     if (++steps % 50 == 0) direction = -direction;
   }
 }
-BENCHMARK(BM_UberListScrollStep);
+BENCHMARK(BM_UberListScrollStep)->Arg(0x1F)->Arg(0x0F);
 
 }  // namespace
 

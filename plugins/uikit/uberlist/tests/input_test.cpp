@@ -302,6 +302,51 @@ TEST_F(InputTest, TheMovingBarGlidesToTheNewRowWithAnEaseIn) {
   EXPECT_EQ(S().animation.bar, 2 * h);
 }
 
+// The bar: a drag moves the list with it, a tap glides there (here in one frame), and on the
+// jump bar a tap on a letter brings that letter's items to the middle of the view.
+TEST_F(InputTest, TheBarIsDraggedOrTapped) {
+  Make(UBERLIST_FINGER);
+  Column();
+  FillNumbered(100);
+  const RECT bar = S().bar;
+  ASSERT_GT(S().thumb, 0);
+  const int x = bar.left + 3;
+  Press(x, 0);
+  Move(x, 100);
+  Move(x, 320);
+  Release(x, 320);
+  EXPECT_EQ(Offset(), S().minOffset) << "dragged to the bottom";
+  EXPECT_EQ(UberListGetSelection(list_), 0) << "a bar move selects the first row when none was";
+  EXPECT_TRUE(Timeline().empty()) << "no press on a row";
+  Press(x, 0);
+  Release(x, 0);
+  Step(20);
+  EXPECT_EQ(Offset(), 0) << "tapped at the top";
+}
+
+TEST_F(InputTest, ATapOnALetterOfTheJumpBarShowsItsItems) {
+  Make(UBERLIST_FINGER | UBERLIST_JUMPBAR);
+  Column();
+  for (WCHAR letter = u'A'; letter <= u'Z'; ++letter)
+    for (int i = 0; i < 20; ++i) UberListAppendItem(list_, (std::u16string(1, letter) + u" item").c_str(), I_IMAGENONE);
+  ASSERT_EQ(S().letterHeight, 11);
+  for (WCHAR letter : {u'C', u'M', u'T'}) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(letter)));
+    const int k = letter - u'A' + 1;  // after "#"
+    const int y = 10 + 11 * k + 5;
+    Press(S().bar.left + 10, y);
+    Release(S().bar.left + 10, y);
+    Step(20);
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{20, 160};
+    const int middle = UberListHitTest(list_, &hit);
+    ASSERT_GE(middle, 0);
+    WCHAR text[16] = {};
+    UberListGetItemText(list_, middle, 0, text, 16);
+    EXPECT_EQ(text[0], letter);
+  }
+}
+
 TEST_F(InputTest, WithoutTheMovingBarASelectionMoveTakesAFrame) {
   Make(0);
   Column();

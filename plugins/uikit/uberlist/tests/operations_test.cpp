@@ -282,6 +282,42 @@ TEST_F(UberTest, HitTestPositionsAndVisibility) {
   EXPECT_FALSE(UberListGetItemRect(list_, 2, &row, LVIR_ICON));
 }
 
+// An image of -1 is asked of the parent each time, unless the parent says to keep its answer.
+TEST_F(UberTest, ImagesAreAskedOfTheParent) {
+  Make(0);
+  Column();
+  UberListAppendItem(list_, u"A", I_IMAGECALLBACK);
+  static int asked;
+  static UINT keep;
+  static WNDPROC kitProc;
+  asked = 0;
+  keep = 0;
+  kitProc = reinterpret_cast<WNDPROC>(GetWindowLongW(parent_, GWL_WNDPROC));
+  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == static_cast<UINT>(LVN_GETDISPINFOW)) {
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(lp);
+      ++asked;
+      EXPECT_EQ(info->item.iItem, 0);
+      EXPECT_EQ(info->item.iImage, I_IMAGECALLBACK);
+      info->item.iImage = 7;
+      info->item.mask |= keep;
+      return 0;
+    }
+    return CallWindowProcW(kitProc, w, m, wp, lp);
+  }));
+  LVITEMW get{};
+  get.mask = LVIF_IMAGE;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(UberListGetItem(list_, &get));
+    EXPECT_EQ(get.iImage, 7);
+  }
+  EXPECT_EQ(asked, 2);
+  keep = LVIF_DI_SETITEM;
+  for (int i = 0; i < 2; ++i) UberListGetItem(list_, &get);
+  EXPECT_EQ(asked, 3) << "kept after the parent set LVIF_DI_SETITEM";
+  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(kitProc));
+}
+
 TEST_F(UberTest, AnOlderWindowIsNoLongerTheList) {
   Make(0);
   Column();
