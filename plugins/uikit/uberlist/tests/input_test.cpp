@@ -65,8 +65,11 @@ TEST_F(InputTest, AHoldReportsEveryQuarterSecondThenCancelsAndHolds) {
       << "and the release activates nothing";
   POINT row{0, 2 * Row()};
   ClientToScreen(list_, &row);
-  for (const Told& t : told_)
-    if (t.code >= 1000 && t.code <= 1004) EXPECT_EQ(t.at.y, row.y) << "the pressed row's top on the screen";
+  for (const Told& t : told_) {
+    if (t.code >= 1000 && t.code <= 1004) {
+      EXPECT_EQ(t.at.y, row.y) << "the pressed row's top on the screen";
+    }
+  }
 }
 
 TEST_F(InputTest, ADragPastHalfARowCancelsThePressAndFlingsOn) {
@@ -200,14 +203,11 @@ TEST_F(InputTest, KeysMoveWrapAndLeaveForAButtonBelow) {
   for (int i = 0; i < page; ++i) Key(VK_DOWN, true);
   EXPECT_EQ(UberListGetSelection(list_), 2 + (page - 1) + 2);
   // A button below the list: Up on the first row hands the focus back to the dialog.
-  static std::vector<WPARAM> moves;
-  static WNDPROC kitProc;
-  moves.clear();
-  kitProc = reinterpret_cast<WNDPROC>(GetWindowLongW(parent_, GWL_WNDPROC));
-  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+  std::vector<WPARAM> moves;
+  HookParent([&](UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
     if (m == WM_NEXTDLGCTL) moves.push_back(wp);
-    return CallWindowProcW(kitProc, w, m, wp, lp);
-  }));
+    return std::nullopt;
+  });
   HWND button = CreateWindowExW(0, u"BUTTON", u"Play", WS_CHILD | WS_VISIBLE, 0, 210, 80, 30, parent_,
                                 reinterpret_cast<HMENU>(1001), nullptr, nullptr);
   UberListSetItemState(list_, 0, LVIS_SELECTED, LVIS_SELECTED);
@@ -219,7 +219,6 @@ TEST_F(InputTest, KeysMoveWrapAndLeaveForAButtonBelow) {
   UberListEnsureVisible(list_, 29, FALSE);
   Key(VK_DOWN);
   EXPECT_EQ(moves, (std::vector<WPARAM>{1, 0}));
-  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(kitProc));
   DestroyWindow(button);
 }
 

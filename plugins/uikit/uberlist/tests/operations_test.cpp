@@ -99,7 +99,9 @@ TEST_F(UberTest, DeletesMoveOrClearTheSelection) {
     EXPECT_TRUE(UberListDeleteItem(list_, c.remove));
     EXPECT_EQ(UberListGetSelection(list_), c.selectedAfter);
     EXPECT_EQ(UberListGetItemCount(list_), c.countAfter);
-    if (c.selectedAfter >= 0) EXPECT_EQ(TextOf(list_, c.selectedAfter), u"C");
+    if (c.selectedAfter >= 0) {
+      EXPECT_EQ(TextOf(list_, c.selectedAfter), u"C");
+    }
     DestroyWindow(list_);
   }
   Make(0);
@@ -287,24 +289,18 @@ TEST_F(UberTest, ImagesAreAskedOfTheParent) {
   Make(0);
   Column();
   UberListAppendItem(list_, u"A", I_IMAGECALLBACK);
-  static int asked;
-  static UINT keep;
-  static WNDPROC kitProc;
-  asked = 0;
-  keep = 0;
-  kitProc = reinterpret_cast<WNDPROC>(GetWindowLongW(parent_, GWL_WNDPROC));
-  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == static_cast<UINT>(LVN_GETDISPINFOW)) {
-      auto* info = reinterpret_cast<NMLVDISPINFOW*>(lp);
-      ++asked;
-      EXPECT_EQ(info->item.iItem, 0);
-      EXPECT_EQ(info->item.iImage, I_IMAGECALLBACK);
-      info->item.iImage = 7;
-      info->item.mask |= keep;
-      return 0;
-    }
-    return CallWindowProcW(kitProc, w, m, wp, lp);
-  }));
+  int asked = 0;
+  UINT keep = 0;
+  HookParent([&](UINT m, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+    if (m != WM_NOTIFY || reinterpret_cast<NMHDR*>(lp)->code != static_cast<UINT>(LVN_GETDISPINFOW)) return std::nullopt;
+    auto* info = reinterpret_cast<NMLVDISPINFOW*>(lp);
+    ++asked;
+    EXPECT_EQ(info->item.iItem, 0);
+    EXPECT_EQ(info->item.iImage, I_IMAGECALLBACK);
+    info->item.iImage = 7;
+    info->item.mask |= keep;
+    return 0;
+  });
   LVITEMW get{};
   get.mask = LVIF_IMAGE;
   for (int i = 0; i < 2; ++i) {
@@ -315,7 +311,6 @@ TEST_F(UberTest, ImagesAreAskedOfTheParent) {
   keep = LVIF_DI_SETITEM;
   for (int i = 0; i < 2; ++i) UberListGetItem(list_, &get);
   EXPECT_EQ(asked, 3) << "kept after the parent set LVIF_DI_SETITEM";
-  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(kitProc));
 }
 
 TEST_F(UberTest, AnOlderWindowIsNoLongerTheList) {

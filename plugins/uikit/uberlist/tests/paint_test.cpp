@@ -96,22 +96,16 @@ TEST_F(PaintTest, CustomDrawThatSkipsEachRowStillGetsTheSelectionBar) {
   Column();
   Fill({u"AB", u"CD", u"EF"});
   UberListSetItemState(list_, 1, LVIS_SELECTED, LVIS_SELECTED);
-  static std::vector<std::pair<DWORD, int>> stages;
-  static WNDPROC kitProc;
-  stages.clear();
-  kitProc = reinterpret_cast<WNDPROC>(GetWindowLongW(parent_, GWL_WNDPROC));
-  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
-      auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
-      stages.emplace_back(draw->nmcd.dwDrawStage, static_cast<int>(draw->nmcd.dwItemSpec));
-      if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_SKIPDEFAULT;
-      return 0;
-    }
-    return CallWindowProcW(kitProc, w, m, wp, lp);
-  }));
+  std::vector<std::pair<DWORD, int>> stages;
+  HookParent([&](UINT m, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+    if (m != WM_NOTIFY || reinterpret_cast<NMHDR*>(lp)->code != static_cast<UINT>(NM_CUSTOMDRAW)) return std::nullopt;
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
+    stages.emplace_back(draw->nmcd.dwDrawStage, static_cast<int>(draw->nmcd.dwItemSpec));
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_SKIPDEFAULT;
+    return 0;
+  });
   Paint();
-  SetWindowLongW(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(kitProc));
   const std::vector<std::pair<DWORD, int>> expected{
       {CDDS_PREPAINT, 0}, {CDDS_ITEMPREPAINT, 0}, {CDDS_ITEMPREPAINT, 0}, {CDDS_ITEMPREPAINT, 1}, {CDDS_ITEMPREPAINT, 2}};
   EXPECT_EQ(stages, expected) << "the erase, the pass's own note, then one per row";
