@@ -281,6 +281,11 @@ void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Pa
       out.resize(n);
       for (int row = r.top; row < r.bottom; ++row) {
         paint.Row(r.left, row, n, P.data());
+        // PATCOPY, the fill of every brush, leaves nothing of the target to read.
+        if (rop == 0xF0) {
+          dst.WriteRow(row, r.left, n, P.data());
+          continue;
+        }
         dst.ReadRow(row, r.left, n, D.data());
         ApplyRop3(rop, P.data(), nullptr, D.data(), out.data(), n);
         dst.WriteRow(row, r.left, n, out.data());
