@@ -141,14 +141,23 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   const Span dx = Normalise(x, width), dy = Normalise(y, height);
   if (dx.length <= 0 || dy.length <= 0) return;
 
-  // Source geometry; a source that is the target is read from a copy.
+  const RECT area{dx.start, dy.start, dx.start + dx.length, dy.start + dy.length};
+  Region visible = dc.VisibleRegion();
+  visible.Intersect(area);
+
+  // Source geometry. A plain, unstretched copy within the target into one visible rectangle (a
+  // scroll) moves its rows in place, in an order that reads each row before it is overwritten;
+  // any other source that is the target is read from a copy.
   std::shared_ptr<Surface> copy;
   const Surface* src = needSource ? source->surface : nullptr;
   std::vector<int> colMap, rowMap;
   std::optional<Converter> convert;
   uint32_t transparentKey = 0, keyMask = ~0u;
+  bool inPlace = false;
   if (src) {
-    if (src == &dst) {
+    inPlace = src == &dst && rop == 0xCC && !mask && !source->transparent && dst.bpp >= 8 && source->width == width &&
+              source->height == height && width > 0 && height > 0 && visible.Rects().size() <= 1;
+    if (src == &dst && !inPlace) {
       copy = dst.Clone();
       if (!copy) return;
       src = copy.get();
@@ -181,11 +190,11 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   }
 
   std::vector<uint32_t> raw, line, S, P, D, M, back, out;
-  const RECT area{dx.start, dy.start, dx.start + dx.length, dy.start + dy.length};
-  Region visible = dc.VisibleRegion();
-  visible.Intersect(area);
+  // Rows moving down within the target are copied from the bottom up.
+  const bool bottomUp = inPlace && !rowMap.empty() && rowMap[0] < dy.start;
   for (const RECT& clip : visible.Rects()) {
-    for (int row = clip.top; row < clip.bottom; ++row) {
+    for (int i = clip.top; i < clip.bottom; ++i) {
+      const int row = bottomUp ? clip.bottom - 1 - (i - clip.top) : i;
       int left = clip.left, right = clip.right;
       int srcRow = 0;
       if (src) {
@@ -272,6 +281,11 @@ void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Pa
       out.resize(n);
       for (int row = r.top; row < r.bottom; ++row) {
         paint.Row(r.left, row, n, P.data());
+        // PATCOPY, the fill of every brush, leaves nothing of the target to read.
+        if (rop == 0xF0) {
+          dst.WriteRow(row, r.left, n, P.data());
+          continue;
+        }
         dst.ReadRow(row, r.left, n, D.data());
         ApplyRop3(rop, P.data(), nullptr, D.data(), out.data(), n);
         dst.WriteRow(row, r.left, n, out.data());

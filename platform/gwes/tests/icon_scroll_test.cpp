@@ -1,5 +1,7 @@
 // Icons (mask ANDed, colour XORed, for colour and monochrome icons) and ScrollDC (pixels move,
 // the uncovered band is reported).
+#include <cstdlib>
+
 #include "canvas.h"
 
 namespace zb::testing {
@@ -72,6 +74,25 @@ TEST_F(GdiTest, ScrollDcMovesPixelsAndReportsTheUncoveredBand) {
   EXPECT_EQ(GetRgnBox(region, &box), SIMPLEREGION);
   EXPECT_EQ(box.top, 4);
   DeleteObject(region);
+}
+
+// Rows moved within one bitmap, up or down and by more or less than they overlap, arrive intact.
+TEST_F(GdiTest, ScrollDcMovesRowsEitherWayIntact) {
+  for (int dy : {-3, -1, 1, 2, 5}) {
+    SCOPED_TRACE(dy);
+    Canvas c(3, 8, {24});
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 3; ++x) c.SetRaw(x, y, static_cast<uint32_t>(y + 1));
+    RECT scroll{0, 0, 3, 8}, update{};
+    ASSERT_TRUE(ScrollDC(c.dc, 0, dy, &scroll, &scroll, nullptr, &update));
+    for (int y = 0; y < 8; ++y) {
+      const int from = y - dy;
+      if (from >= 0 && from < 8) {
+        EXPECT_EQ(c.Raw(1, y), static_cast<uint32_t>(from + 1)) << y;
+      }
+    }
+    EXPECT_EQ(update.bottom - update.top, std::abs(dy));
+  }
 }
 
 TEST_F(GdiTest, ScrollDcStaysInsideItsClipRectangle) {

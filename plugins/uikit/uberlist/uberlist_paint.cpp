@@ -1,0 +1,293 @@
+// Painting of an UBERLIST: rows are composed in a back buffer and copied to the screen, with the
+// parent's custom draw around each row, the selection bar under the text, and the scroll bar or
+// jump bar at the right edge. Scrolling moves the pixels and repaints only the uncovered band;
+// an animation frame queues its copies and makes them once at its end.
+#include <algorithm>
+
+#include "text_ellipsis.h"
+#include "uberlist_state.h"
+
+namespace uberlist {
+namespace {
+
+COLORREF Blend(COLORREF c0, COLORREF c1, int a) {
+  auto mix = [a](int v0, int v1) { return (v1 * a + v0 * (256 - a)) / 256; };
+  return RGB(mix(GetRValue(c0), GetRValue(c1)), mix(GetGValue(c0), GetGValue(c1)), mix(GetBValue(c0), GetBValue(c1)));
+}
+
+RECT WholeClient(const State& s) { return RECT{s.client.left, s.client.top, s.bar.right, s.client.bottom}; }
+
+LRESULT SendDraw(State& s, DWORD stage) {
+  s.draw.nmcd.dwDrawStage = stage;
+  return Notify(s, &s.draw.nmcd.hdr, static_cast<UINT>(NM_CUSTOMDRAW));
+}
+
+void DrawRow(State& s, HDC dc, int item, const RECT& row) {
+  s.draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+  s.draw.iSubItem = 0;
+  s.draw.nmcd.hdc = dc;
+  s.draw.nmcd.rc = row;
+  s.draw.nmcd.lItemlParam = s.items[item].data;
+  s.draw.nmcd.uItemState = item == s.selected && !(s.style & UBERLIST_MOVINGBAR) ? CDIS_SELECTED : 0;
+  LRESULT answer = s.prepaint;
+  if (answer == CDRF_NOTIFYITEMDRAW) {
+    answer = SendDraw(s, CDDS_ITEMPREPAINT);
+    if (answer == CDRF_NOTIFYSUBITEMDRAW) answer = SendDraw(s, CDDS_SUBITEM | CDDS_ITEMPREPAINT);
+  }
+  // The parent may have changed the items while it answered.
+  if (!(answer & CDRF_SKIPDEFAULT) && s.Valid(item)) {
+    if (!(s.style & UBERLIST_MOVINGBAR)) {
+      SetTextColor(dc, s.draw.clrText);
+      SetBkColor(dc, s.draw.clrTextBk);
+    }
+    if (s.images) {
+      const int image = ImageOf(s, item);
+      if (image != I_IMAGENONE && s.Valid(item)) {
+        UINT flags = (s.items[item].state & 0x0F00) | ILD_TRANSPARENT;
+        if (s.draw.nmcd.uItemState & CDIS_SELECTED) flags |= ILD_SELECTED;
+        ImageList_Draw(s.images, image, dc, s.margins.left, s.margins.top + row.top, flags);
+      }
+    }
+    if (s.Valid(item)) {
+      const RECT text = TextRect(s, row.top);
+      const std::u16string& label = s.items[item].text;
+      DrawTextEllipsis(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_NOPREFIX);
+    }
+  }
+  if (answer == CDRF_NOTIFYPOSTPAINT) SendDraw(s, CDDS_ITEMPOSTPAINT);
+}
+
+void DrawLetters(State& s, HDC dc, COLORREF ink) {
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldText = SetTextColor(dc, ink);
+  const COLORREF oldBack = SetBkColor(dc, s.draw.clrTextBk);
+  HGDIOBJ oldFont = s.letterFont ? SelectObject(dc, s.letterFont) : nullptr;
+  RECT letter{s.bar.left, s.bar.top + (s.thumb - s.letterHeight) / 2, s.bar.right, 0};
+  letter.bottom = letter.top + s.letterHeight;
+  for (const auto& entry : s.letters) {
+    WCHAR c = entry.first;
+    DrawTextW(dc, &c, 1, &letter, DT_CENTER);
+    OffsetRect(&letter, 0, s.letterHeight);
+  }
+  if (oldFont) SelectObject(dc, oldFont);
+  SetBkColor(dc, oldBack);
+  SetTextColor(dc, oldText);
+  SetBkMode(dc, oldMode);
+}
+
+void DrawBar(State& s, HDC dc) {
+  if (IsRectEmpty(&s.bar) || !s.CanScroll()) return;
+  HBRUSH back = CreateSolidBrush(s.background);
+  FillRect(dc, &s.bar, back);
+  DeleteObject(back);
+  const int r = s.bar.bottom - s.thumb;
+  int top = s.minOffset < 0 ? (r * (0 - s.offset)) / (0 - s.minOffset) : 0;
+  // A bounce past either end keeps the thumb inside the bar.
+  top = std::clamp(top, 0, std::max(0, r));
+  if (s.style & UBERLIST_JUMPBAR) top = ScrollToBar(s, top, r);
+  const COLORREF ink = Blend(s.draw.clrTextBk, s.draw.clrText, 192);
+  const COLORREF fill = Blend(s.draw.clrTextBk, s.draw.clrText, 64);
+  const int w = (DpiX() + 48) / 96;
+  HPEN pen = CreatePen(PS_SOLID, w, ink);
+  HBRUSH brush = CreateSolidBrush(fill);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  if (s.style & UBERLIST_JUMPBAR) {
+    const int width = s.bar.right - s.bar.left;
+    const int d = width / 2;
+    const int x = s.bar.left + (width - d) / 2;
+    const int y = top + (s.thumb - d) / 2;
+    Ellipse(dc, x, y, x + d, y + d);
+    DrawLetters(s, dc, ink);
+  } else {
+    Rectangle(dc, s.bar.left + w / 2, top + w / 2, s.bar.right + w, top + s.thumb - w / 2);
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+void DrawSelectionBar(State& s, HDC dc, const RECT& paint, RECT* bar) {
+  SetRectEmpty(bar);
+  if (!s.Valid(s.selected)) return;
+  const int top = (s.animation.running ? s.animation.bar : s.selected * s.rowHeight) + s.offset;
+  *bar = RECT{s.client.left, top, s.client.right, top + s.rowHeight};
+  RECT part{};
+  if (!IntersectRect(&part, bar, &paint)) return;
+  if (s.selectionBitmap) {
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, s.selectionBitmap);
+    BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, source, part.left - bar->left,
+           part.top - bar->top, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+  } else if (s.selectionBrush) {
+    FillRect(dc, &part, s.selectionBrush);
+  }
+}
+
+}  // namespace
+
+RECT TextRect(const State& s, int rowTop) {
+  RECT text{};
+  text.left = s.iconWidth + s.margins.right + s.margins.left;
+  text.top = rowTop + (s.rowHeight - s.textHeight) / 2;
+  text.bottom = text.top + s.textHeight;
+  text.right = s.client.right;
+  return text;
+}
+
+void CreateBackBuffer(State& s) {
+  if (s.back) DeleteObject(s.back);
+  s.back = nullptr;
+  RECT whole{};
+  GetClientRect(s.hwnd, &whole);
+  if (whole.right <= 0 || whole.bottom <= 0) return;
+  HDC screen = GetDC(nullptr);
+  if (!screen) return;
+  s.back = CreateCompatibleBitmap(screen, whole.right, whole.bottom);
+  ReleaseDC(nullptr, screen);
+}
+
+void EraseStep(State& s, HDC dc, const RECT& rect) {
+  HBRUSH brush = CreateSolidBrush(s.background);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+  s.draw.nmcd.rc = rect;
+  s.draw.nmcd.dwItemSpec = 0;
+  s.draw.iSubItem = 0;
+  s.draw.nmcd.hdc = dc;
+  s.prepaint = SendDraw(s, CDDS_PREPAINT);
+}
+
+LRESULT OnEraseBackground(State& s, HDC dc) {
+  if (!s.back) EraseStep(s, dc, WholeClient(s));
+  return 1;
+}
+
+void PaintPass(State& s, HDC dc, const RECT* update) {
+  if (s.rowHeight <= 0 || s.items.empty()) return;
+  s.draw.nmcd.dwItemSpec = 0;
+  s.draw.nmcd.lItemlParam = 0;
+  s.draw.nmcd.uItemState = 0;
+  s.draw.nmcd.hdc = dc;
+  SendDraw(s, CDDS_ITEMPREPAINT);
+  if (s.items.empty()) return;
+  const RECT paint = update ? *update : WholeClient(s);
+  const int count = s.Count();
+  const int first = std::clamp((static_cast<int>(paint.top) - s.offset) / s.rowHeight, 0, count - 1);
+  const int last = std::clamp((static_cast<int>(paint.bottom) - s.offset - 1) / s.rowHeight, 0, count - 1);
+  RECT row{s.client.left + s.iconWidth + s.margins.right + s.margins.left, s.rowHeight * first + s.offset, s.client.right, 0};
+  row.bottom = row.top + s.rowHeight;
+  RECT bar{};
+  DrawSelectionBar(s, dc, paint, &bar);
+  for (int item = first; item <= last && item < s.Count(); ++item) {
+    const COLORREF oldText = SetTextColor(dc, s.draw.clrText);
+    const COLORREF oldBack = SetBkColor(dc, s.draw.clrTextBk);
+    const int oldMode = GetBkMode(dc);
+    RECT meet{};
+    if (IntersectRect(&meet, &row, &bar)) {
+      SetBkColor(dc, s.barColour);
+      SetTextColor(dc, s.selectionText);
+      SetBkMode(dc, TRANSPARENT);
+    }
+    DrawRow(s, dc, item, row);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    SetBkMode(dc, oldMode);
+    OffsetRect(&row, 0, s.rowHeight);
+  }
+  RECT meet{};
+  if (s.barDirty || IntersectRect(&meet, &paint, &s.bar)) DrawBar(s, dc);
+}
+
+void OnPaint(State& s, HDC given) {
+  if (given) {
+    if (s.back) EraseStep(s, given, WholeClient(s));
+    PaintPass(s, given, nullptr);
+    return;
+  }
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(s.hwnd, &ps);
+  const RECT update = ps.rcPaint;
+  if (s.back) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, s.back);
+    EraseStep(s, memory, update);
+    PaintPass(s, memory, &update);
+    if (s.deferred) {
+      s.pending.push_back(update);
+    } else {
+      BitBlt(dc, update.left, update.top, update.right - update.left, update.bottom - update.top, memory, update.left,
+             update.top, SRCCOPY);
+    }
+    if (s.barDirty) {
+      if (s.deferred) {
+        s.pending.push_back(s.bar);
+      } else if (HDC window = GetDC(s.hwnd)) {
+        BitBlt(window, s.bar.left, s.bar.top, s.bar.right - s.bar.left, s.bar.bottom - s.bar.top, memory, s.bar.left,
+               s.bar.top, SRCCOPY);
+        ReleaseDC(s.hwnd, window);
+      }
+      s.barDirty = false;
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  } else {
+    PaintPass(s, dc, &update);
+  }
+  EndPaint(s.hwnd, &ps);
+}
+
+void ScrollPixels(State& s, int change) {
+  RECT area = s.client;
+  RECT uncovered{};
+  HDC window = GetDC(s.hwnd);
+  if (!window) return;
+  if (s.back && s.deferred) {
+    HDC memory = CreateCompatibleDC(window);
+    HGDIOBJ old = SelectObject(memory, s.back);
+    ScrollDC(memory, 0, change, &area, &area, nullptr, &uncovered);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    s.wholeBuffer = true;
+  } else {
+    ScrollDC(window, 0, change, &area, &area, nullptr, &uncovered);
+  }
+  ReleaseDC(s.hwnd, window);
+  if (!IsRectEmpty(&uncovered)) InvalidateRect(s.hwnd, &uncovered, TRUE);
+  s.barDirty = true;
+}
+
+void FlushDeferred(State& s) {
+  if (s.back) {
+    HDC window = GetDC(s.hwnd);
+    if (window) {
+      HDC memory = CreateCompatibleDC(window);
+      HGDIOBJ old = SelectObject(memory, s.back);
+      auto copy = [&](const RECT& r) {
+        BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
+      };
+      if (s.wholeBuffer) {
+        copy(WholeClient(s));
+      } else {
+        for (const RECT& r : s.pending) copy(r);
+      }
+      SelectObject(memory, old);
+      DeleteDC(memory);
+      ReleaseDC(s.hwnd, window);
+    }
+  }
+  s.pending.clear();
+  s.deferred = false;
+  s.wholeBuffer = false;
+}
+
+void RedrawRows(State& s, int first, int last) {
+  if (!s.Valid(first) || !s.Valid(last)) return;
+  RECT band{s.client.left, first * s.rowHeight + s.offset, s.client.right, (last + 1) * s.rowHeight + s.offset};
+  InvalidateRect(s.hwnd, &band, TRUE);
+}
+
+}  // namespace uberlist
