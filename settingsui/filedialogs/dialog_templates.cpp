@@ -109,6 +109,11 @@ const std::vector<BYTE>& BrowseBytes() {
   return bytes;
 }
 
+const std::vector<BYTE>& EmptyBytes() {
+  static const std::vector<BYTE> bytes = Build({u"", 140, 160, {}});
+  return bytes;
+}
+
 BYTE* Copy(const std::vector<BYTE>& bytes) {
   BYTE* copy = new (std::nothrow) BYTE[bytes.size()];
   if (copy) std::memcpy(copy, bytes.data(), bytes.size());
@@ -121,3 +126,4 @@ BYTE* CopyFileDialogTemplate() { return Copy(FileBytes()); }
 BYTE* CopyBrowseDialogTemplate() { return Copy(BrowseBytes()); }
 const DLGTEMPLATE* FileDialogTemplate() { return reinterpret_cast<const DLGTEMPLATE*>(FileBytes().data()); }
 const DLGTEMPLATE* BrowseDialogTemplate() { return reinterpret_cast<const DLGTEMPLATE*>(BrowseBytes().data()); }
+const DLGTEMPLATE* EmptyDialogTemplate() { return reinterpret_cast<const DLGTEMPLATE*>(EmptyBytes().data()); }

@@ -1,4 +1,4 @@
-// The file dialog's and the folder dialog's templates, built in memory in the platform's byte
+// The file dialog's, the folder dialog's and an empty dialog's templates, built in memory in the platform's byte
 // layout, so that the dialogs need no resource of the program.
 #pragma once
 #include <windows.h>
@@ -21,3 +21,5 @@ BYTE* CopyBrowseDialogTemplate();
 // The shared templates themselves, for when no copy could be made.
 const DLGTEMPLATE* FileDialogTemplate();
 const DLGTEMPLATE* BrowseDialogTemplate();
+// An empty dialog with a title bar, whose controls its procedure makes itself (the equaliser).
+const DLGTEMPLATE* EmptyDialogTemplate();
