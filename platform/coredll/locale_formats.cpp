@@ -1,6 +1,7 @@
 // The locale's time of day and date, as the user's English locale writes them: the status
 // strip's clock and the file dialog's date column.
 #include <windows.h>
+#include <winnls_dates.h>
 
 namespace {
 

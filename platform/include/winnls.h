@@ -26,8 +26,6 @@
 #define TIME_NOSECONDS 0x00000002
 #define TIME_NOTIMEMARKER 0x00000004
 #define TIME_FORCE24HOURFORMAT 0x00000008
-#define DATE_SHORTDATE 0x00000001
-#define DATE_LONGDATE 0x00000002
 
 #define MAX_LEADBYTES 12
 #define MAX_DEFAULTCHAR 2
@@ -57,9 +55,5 @@ BOOL WINAPI IsDBCSLeadByteEx(UINT codePage, BYTE test);
 // time is the local time now. The format must be null. Answers the characters written with the
 // terminator (or needed, for a size of 0); 0 on failure.
 int WINAPI GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR text, int size);
-// The date as the locale writes it: DATE_SHORTDATE (the default) "M/d/yyyy", DATE_LONGDATE
-// "dddd, MMMM dd, yyyy" for the user's English locale; a null date is today. The format must be
-// null. Answers as GetTimeFormatW.
-int WINAPI GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR text, int size);
 
 }  // extern "C"

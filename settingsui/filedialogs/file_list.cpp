@@ -4,6 +4,7 @@
 #include "settingsui/filedialogs/file_list.h"
 
 #include <commctrl.h>
+#include <winnls_dates.h>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // The date as the user's English locale writes it, short and long, with its size rules.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winnls_dates.h>
 
 #include <string>
 
