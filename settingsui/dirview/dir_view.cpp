@@ -4,6 +4,7 @@
 
 #include <aygshell.h>
 
+#include <cstring>
 #include <string>
 
 #include "settingsui/dirview/icon_bitmaps.h"
@@ -207,7 +208,7 @@ LRESULT CALLBACK DirViewTreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
     // F8 is the hold gesture for the selected item, at the middle of its row.
     const HTREEITEM selected = Next(tree, nullptr, TVGN_CARET);
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = selected;
+    std::memcpy(&r, &selected, sizeof selected);  // TVM_GETITEMRECT takes the item in the rectangle
     if (selected && SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) {
       POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
       ClientToScreen(tree, &middle);

@@ -5,6 +5,8 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
+#include <initializer_list>
+
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "shell_calls.h"

@@ -3,6 +3,7 @@
 // the user goes there.
 #include "settingsui/filedialogs/browse_dialog.h"
 
+#include <cstring>
 #include <string>
 
 #include "path_helpers.h"
@@ -79,8 +80,8 @@ void ListOnce(HWND tree, HTREEITEM item) {
   GetTreeItemPath(tree, item, path);
   const int found = FillTreeFolder(tree, path, item, true);
   SetParam(tree, item, found ? kHasFolders : kNoFolders, found ? 1 : 0);
-  RECT r;
-  *reinterpret_cast<HTREEITEM*>(&r) = item;
+  RECT r{};
+  std::memcpy(&r, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
   if (SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r))) InvalidateRect(tree, &r, TRUE);
 }
 

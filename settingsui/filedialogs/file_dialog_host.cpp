@@ -5,6 +5,7 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -304,7 +304,7 @@ void Relayout(HWND window, int width, int height) {
     }
   }
   int buttonsLeft = width;
-  for (int id : {IDOK, IDCANCEL, IDC_FD_BROWSE}) {
+  for (const int id : {int{IDOK}, int{IDCANCEL}, int{IDC_FD_BROWSE}}) {
     HWND button = GetDlgItem(window, id);
     GetWindowRect(button, &r);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
@@ -312,7 +312,7 @@ void Relayout(HWND window, int width, int height) {
     MoveWindow(button, x, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     buttonsLeft = x;
   }
-  for (int id : {IDC_FD_NAME, IDC_FD_TYPE, IDC_FD_FOLDER}) {
+  for (const int id : {int{IDC_FD_NAME}, int{IDC_FD_TYPE}, int{IDC_FD_FOLDER}}) {
     HWND box = GetDlgItem(window, id);
     GetWindowRect(box, &r);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
