@@ -62,11 +62,12 @@ TEST_F(EqualizerCommand, StepsThroughThePresetsAsTheTableSays) {
       {"previous before the first wraps to the last", {u"Rock", u"Jazz", u"Pop"}, TRUE, u"Rock", -13, u"Pop"},
       {"next goes on", {u"Rock", u"Jazz", u"Pop"}, TRUE, u"Rock", -14, u"Jazz"},
       {"next while off takes the first and switches on", {u"Rock", u"Jazz"}, FALSE, u"Jazz", -14, u"Rock"},
-      {"previous with no name takes the last", {u"Rock", u"Jazz"}, TRUE, u"", -13, u"Jazz"},
+      {"previous with a name not in the list takes the last", {u"Rock", u"Jazz"}, TRUE, u"", -13, u"Jazz"},
       {"an empty list changes nothing", {}, TRUE, u"Rock", -14, nullptr},
       {"a name in another case is another preset", {u"rock", u"Rock", u"Pop"}, TRUE, u"Rock", -14, u"Pop"},
   };
   for (const auto& c : cases) {
+    core_.reset();
     core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
     Presets(c.presets);
     core_->SetEqValue(-2, c.on);
