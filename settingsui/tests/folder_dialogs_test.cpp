@@ -13,7 +13,9 @@
 #include "settingsui/dirview/dir_view.h"
 #include "settingsui/filedialogs/browse_dialog.h"
 #include "settingsui/filedialogs/dialog_templates.h"
+#include "settingsui/filedialogs/file_dialog_host.h"
 #include "settingsui/filedialogs/file_dialogs.h"
+#include "path_helpers.h"
 
 namespace zb::testing {
 namespace {
