@@ -18,9 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Paints a window and everything in it now, as the loop would have before the next tap.
+void PaintNow(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) PaintNow(child);
+}
+
 void Shoot(const std::string& name) {
-  for (HWND w = GetForegroundWindow(); w; w = GetWindow(w, GW_OWNER))
-    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  for (HWND w = GetForegroundWindow(); w; w = GetWindow(w, GW_OWNER)) PaintNow(w);
   const fs::path folder = fs::path(SCREENSHOT_FOLDER) / "dialogs";
   fs::create_directories(folder);
   const zb::screen::Picture picture = DeviceScreen();
