@@ -8,6 +8,7 @@
 #include <string>
 
 #include "settingsui/dirview/icon_bitmaps.h"
+#include "settingsui/tree_items.h"
 
 namespace {
 
@@ -23,21 +24,6 @@ HWND g_tree = nullptr;
 WNDPROC g_treeProc = nullptr;
 HIMAGELIST g_images = nullptr;
 HFONT g_font = nullptr;
-
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT how) {
-  return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
-}
-
-std::u16string ItemText(HWND tree, HTREEITEM item) {
-  WCHAR text[MAX_PATH] = {};
-  TVITEMW tv{};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = text;
-  tv.cchTextMax = MAX_PATH;
-  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-  return text;
-}
 
 TVITEMW ItemInfo(HWND tree, HTREEITEM item) {
   TVITEMW tv{};
@@ -65,7 +51,7 @@ bool SetChildren(HWND tree, HTREEITEM item, int children) {
 }
 
 void DeleteChildren(HWND tree, HTREEITEM item) {
-  while (HTREEITEM child = Next(tree, item, TVGN_CHILD)) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
+  while (HTREEITEM child = TreeNext(tree, item, TVGN_CHILD)) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
 }
 
 // The selected folder's path (the search path without its "*.*").
@@ -77,7 +63,7 @@ std::u16string FolderOf(HWND tree, HTREEITEM item) {
 }
 
 void ReportSelection(HWND window, HWND tree) {
-  const HTREEITEM selected = Next(tree, nullptr, TVGN_CARET);
+  const HTREEITEM selected = TreeNext(tree, nullptr, TVGN_CARET);
   if (!selected) return;
   const std::u16string folder = FolderOf(tree, selected);
   SendMessageW(GetParent(window), DVN_FOLDERSELECTED, 0, reinterpret_cast<LPARAM>(folder.c_str()));
@@ -101,8 +87,7 @@ void OpenInitialFolder(HWND tree, HTREEITEM root, LPCWSTR folder) {
     const std::u16string name = path.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
     at = end == std::u16string::npos ? path.size() : end + 1;
     if (name.empty()) continue;
-    HTREEITEM child = Next(tree, item, TVGN_CHILD);
-    while (child && _wcsicmp(ItemText(tree, child).c_str(), name.c_str()) != 0) child = Next(tree, child, TVGN_NEXT);
+    const HTREEITEM child = TreeChildNamed(tree, item, name.c_str());
     if (!child) {
       SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(root));
       return;
@@ -162,7 +147,7 @@ LRESULT OnNotify(HWND window, const NMHDR& n) {
       if (change.action & TVE_EXPAND) {
         OutputDebugStringW(u"Item expanding\r\n");
         if (info.iImage == kImageFolder) SetImage(tree, item, kImageOpenFolder);
-        if (!Next(tree, item, TVGN_CHILD)) {
+        if (!TreeNext(tree, item, TVGN_CHILD)) {
           WCHAR search[MAX_PATH];
           DirView::GetItemSearchPath(tree, item, search);
           DirView::FillFolder(tree, search, item);
@@ -206,7 +191,7 @@ LRESULT CALLBACK DirViewTreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_GETDLGCODE && arrow) return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
   if (message == WM_KEYDOWN && wParam == VK_F8) {
     // F8 is the hold gesture for the selected item, at the middle of its row.
-    const HTREEITEM selected = Next(tree, nullptr, TVGN_CARET);
+    const HTREEITEM selected = TreeNext(tree, nullptr, TVGN_CARET);
     RECT r{};
     std::memcpy(&r, &selected, sizeof selected);  // TVM_GETITEMRECT takes the item in the rectangle
     if (selected && SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) {
@@ -217,9 +202,9 @@ LRESULT CALLBACK DirViewTreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
     return 0;
   }
   if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
-    const HTREEITEM before = Next(tree, nullptr, TVGN_CARET);
+    const HTREEITEM before = TreeNext(tree, nullptr, TVGN_CARET);
     const LRESULT r = CallWindowProcW(g_treeProc, tree, message, wParam, lParam);
-    if (Next(tree, nullptr, TVGN_CARET) == before) {
+    if (TreeNext(tree, nullptr, TVGN_CARET) == before) {
       HWND dialog = GetParent(GetParent(tree));
       if (dialog) PostMessageW(dialog, WM_NEXTDLGCTL, wParam == VK_UP, FALSE);
     }
@@ -331,7 +316,7 @@ BOOL LoadDirViewImages(HWND tree) {
 namespace DirView {
 
 void DeleteItem(HWND tree, HTREEITEM item, BOOL useSelection) {
-  if (useSelection) item = Next(tree, nullptr, TVGN_CARET);
+  if (useSelection) item = TreeNext(tree, nullptr, TVGN_CARET);
   if (item) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item));
 }
 
@@ -392,8 +377,8 @@ void FillFolder(HWND tree, LPCWSTR searchPath, HTREEITEM parent) {
 
 void GetItemSearchPath(HWND tree, HTREEITEM item, LPWSTR out) {
   std::u16string path;
-  for (HTREEITEM at = item; at && Next(tree, at, TVGN_PARENT); at = Next(tree, at, TVGN_PARENT))
-    path = u"\\" + ItemText(tree, at) + path;
+  for (HTREEITEM at = item; at && TreeNext(tree, at, TVGN_PARENT); at = TreeNext(tree, at, TVGN_PARENT))
+    path = u"\\" + TreeItemText(tree, at) + path;
   path += u"\\*.*";
   lstrcpynW(out, path.c_str(), MAX_PATH);
 }

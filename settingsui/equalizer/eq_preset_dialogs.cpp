@@ -23,6 +23,22 @@ BOOL DeleteName(void* context, HWND window, int, LPCWSTR name) {
 
 BOOL StoreName(void* context, HWND, LPCWSTR name) { return static_cast<CEqPresetList*>(context)->StoreCurrent(name); }
 
+// The sheet's request over a list: its names, and the given buffers and titles.
+SaveNameRequest RequestFor(CEqPresetList* list, HWND owner, DWORD flags, LPCWSTR initial, LPWSTR picked, LPWSTR name) {
+  SaveNameRequest request{};
+  request.flags = flags;
+  request.owner = owner;
+  request.initialName = initial;
+  request.listName = picked;
+  request.name = name;
+  request.context = list;
+  request.enumerate = EnumerateNames;
+  request.save = StoreName;
+  request.twoPageTitle = flags & kNameListOnePage ? u"Add Preset" : u"Equalizer Presets";
+  request.onePageTitle = u"Add Preset";
+  return request;
+}
+
 }  // namespace
 
 int CEqPresetList::DeleteWithConfirm(HWND owner, const WCHAR* name) {
@@ -35,17 +51,8 @@ int CEqPresetList::DeleteWithConfirm(HWND owner, const WCHAR* name) {
 
 std::u16string CEqPresetList::ShowAddDialog(HWND owner) {
   WCHAR picked[kNameChars] = {}, added[kNameChars] = {};
-  SaveNameRequest request{};
-  request.owner = owner;
-  request.initialName = u"";
-  request.listName = picked;
-  request.name = added;
-  request.context = this;
-  request.enumerate = EnumerateNames;
+  SaveNameRequest request = RequestFor(this, owner, 0, u"", picked, added);
   request.remove = DeleteName;
-  request.save = StoreName;
-  request.twoPageTitle = u"Equalizer Presets";
-  request.onePageTitle = u"Add Preset";
   ShowSaveNameDialog(&request);
   if (picked[0]) currentName_ = picked;
   return picked;
@@ -54,16 +61,7 @@ std::u16string CEqPresetList::ShowAddDialog(HWND owner) {
 std::u16string CEqPresetList::ShowNewPresetDialog(HWND owner, const WCHAR* initialName) {
   WCHAR name[kNameChars] = {};
   const std::u16string initial = initialName ? std::u16string(initialName) : currentName_;
-  SaveNameRequest request{};
-  request.flags = kNameListOnePage;
-  request.owner = owner;
-  request.initialName = initial.c_str();
-  request.name = name;
-  request.context = this;
-  request.enumerate = EnumerateNames;
-  request.save = StoreName;
-  request.twoPageTitle = u"Add Preset";
-  request.onePageTitle = u"Add Preset";
+  SaveNameRequest request = RequestFor(this, owner, kNameListOnePage, initial.c_str(), nullptr, name);
   ShowSaveNameDialog(&request);
   return name;
 }

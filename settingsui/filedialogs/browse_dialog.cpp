@@ -12,6 +12,7 @@
 #include "settingsui/filedialogs/file_dialog_host.h"
 #include "settingsui/filedialogs/file_names.h"
 #include "settingsui/filedialogs/shell_files.h"
+#include "settingsui/tree_items.h"
 #include "shell_calls.h"
 
 namespace {
@@ -24,21 +25,6 @@ constexpr UINT kGestureCodes[] = {static_cast<UINT>(-16), static_cast<UINT>(-50)
 WNDPROC g_treeProc = nullptr;  // the tree class's own procedure, the same for every tree
 
 HWND Tree(HWND window) { return GetDlgItem(window, IDC_BROWSE_TREE); }
-
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT how) {
-  return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
-}
-
-std::u16string ItemText(HWND tree, HTREEITEM item) {
-  WCHAR text[MAX_PATH] = {};
-  TVITEMW tv{};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = text;
-  tv.cchTextMax = MAX_PATH;
-  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-  return text;
-}
 
 LPARAM ItemParam(HWND tree, HTREEITEM item) {
   TVITEMW tv{};
@@ -70,7 +56,7 @@ HTREEITEM Insert(HWND tree, HTREEITEM parent, LPCWSTR text, LPCWSTR path) {
 }
 
 void DeleteChildren(HWND tree, HTREEITEM item) {
-  while (HTREEITEM child = Next(tree, item, TVGN_CHILD)) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
+  while (HTREEITEM child = TreeNext(tree, item, TVGN_CHILD)) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
 }
 
 // Lists an item's subfolders the first time it opens.
@@ -89,10 +75,10 @@ LRESULT CALLBACK TreeKeyProc(HWND tree, UINT message, WPARAM wParam, LPARAM lPar
   const bool arrow = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_RIGHT;
   if (message == WM_GETDLGCODE && arrow) return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
   if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
-    const HTREEITEM before = Next(tree, nullptr, TVGN_CARET);
+    const HTREEITEM before = TreeNext(tree, nullptr, TVGN_CARET);
     const LRESULT r = CallWindowProcW(g_treeProc, tree, message, wParam, lParam);
     // At the first or last item the key moves on to the neighbouring control.
-    if (Next(tree, nullptr, TVGN_CARET) == before) PostMessageW(GetParent(tree), WM_NEXTDLGCTL, wParam == VK_UP, FALSE);
+    if (TreeNext(tree, nullptr, TVGN_CARET) == before) PostMessageW(GetParent(tree), WM_NEXTDLGCTL, wParam == VK_UP, FALSE);
     return r;
   }
   return CallWindowProcW(g_treeProc, tree, message, wParam, lParam);
@@ -130,7 +116,7 @@ void OnOk(HWND window, FileDialogState& s) {
 
 void OnNewFolder(HWND window, FileDialogState& s) {
   HWND tree = Tree(window);
-  const HTREEITEM selected = Next(tree, nullptr, TVGN_CARET);
+  const HTREEITEM selected = TreeNext(tree, nullptr, TVGN_CARET);
   LPWSTR buffer = s.browse->folder;
   if (!selected || !buffer[0]) return;
   WCHAR folder[MAX_PATH];
@@ -150,7 +136,7 @@ void OnNewFolder(HWND window, FileDialogState& s) {
   DeleteChildren(tree, selected);
   SetParam(tree, selected, kNotListed, I_CHILDRENCALLBACK);
   SelectTreePath(tree, s);
-  const HTREEITEM made = Next(tree, nullptr, TVGN_CARET);
+  const HTREEITEM made = TreeNext(tree, nullptr, TVGN_CARET);
   if (made && made != selected) SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(made));
 }
 
@@ -160,8 +146,8 @@ BOOL OnEndLabelEdit(HWND window, FileDialogState& s, const NMTVDISPINFOW& info) 
   s.flags &= ~kLabelEditing;
   if (!info.item.pszText) return FALSE;
   HWND tree = Tree(window);
-  const HTREEITEM parent = Next(tree, info.item.hItem, TVGN_PARENT);
-  if (!parent || !Next(tree, parent, TVGN_PARENT)) return FALSE;  // the root, or a folder right below it
+  const HTREEITEM parent = TreeNext(tree, info.item.hItem, TVGN_PARENT);
+  if (!parent || !TreeNext(tree, parent, TVGN_PARENT)) return FALSE;  // the root, or a folder right below it
   if (!IsPlainItemName(info.item.pszText)) return FALSE;
   WCHAR old[MAX_PATH], folder[MAX_PATH];
   GetTreeItemPath(tree, info.item.hItem, old);
@@ -175,7 +161,7 @@ BOOL OnEndLabelEdit(HWND window, FileDialogState& s, const NMTVDISPINFOW& info) 
   text.pszText = info.item.pszText;
   SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&text));
   SendMessageW(tree, TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(parent));
-  if (const HTREEITEM selected = Next(tree, nullptr, TVGN_CARET)) GetTreeItemPath(tree, selected, s.browse->folder);
+  if (const HTREEITEM selected = TreeNext(tree, nullptr, TVGN_CARET)) GetTreeItemPath(tree, selected, s.browse->folder);
   return TRUE;
 }
 
@@ -217,7 +203,7 @@ bool OnNotify(HWND window, FileDialogState& s, const NMHDR& n, LRESULT* answer) 
     }
     case TVN_BEGINLABELEDITW: {
       const auto& info = reinterpret_cast<const NMTVDISPINFOW&>(n);
-      if (!Next(tree, info.item.hItem, TVGN_PARENT)) return *answer = 1, true;  // the root keeps its name
+      if (!TreeNext(tree, info.item.hItem, TVGN_PARENT)) return *answer = 1, true;  // the root keeps its name
       ShellSipPreference(window, SIP_UP);
       s.flags |= kLabelEditing;
       return *answer = 0, true;
@@ -253,16 +239,16 @@ BOOL Reply(HWND window, LRESULT answer) {
 
 void GetTreeItemPath(HWND tree, HTREEITEM item, LPWSTR out) {
   std::u16string path;
-  for (HTREEITEM at = item; at; at = Next(tree, at, TVGN_PARENT)) {
-    if (!Next(tree, at, TVGN_PARENT)) break;  // the root's own "\" is not repeated
-    path = ItemText(tree, at) + u"\\" + path;
+  for (HTREEITEM at = item; at; at = TreeNext(tree, at, TVGN_PARENT)) {
+    if (!TreeNext(tree, at, TVGN_PARENT)) break;  // the root's own "\" is not repeated
+    path = TreeItemText(tree, at) + u"\\" + path;
   }
   path = u"\\" + path;
   lstrcpynW(out, path.c_str(), MAX_PATH);
 }
 
 void SelectTreePath(HWND tree, FileDialogState& s) {
-  HTREEITEM item = Next(tree, nullptr, TVGN_ROOT);
+  HTREEITEM item = TreeNext(tree, nullptr, TVGN_ROOT);
   if (!item) return;
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
@@ -274,8 +260,7 @@ void SelectTreePath(HWND tree, FileDialogState& s) {
     LPWSTR end = wcschr(name, u'\\');
     if (!*name || !end) break;
     *end = 0;
-    HTREEITEM child = Next(tree, item, TVGN_CHILD);
-    while (child && _wcsicmp(ItemText(tree, child).c_str(), name) != 0) child = Next(tree, child, TVGN_NEXT);
+    const HTREEITEM child = TreeChildNamed(tree, item, name);
     if (!child) break;
     item = child;
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));

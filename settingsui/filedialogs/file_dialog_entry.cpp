@@ -5,6 +5,22 @@
 #include "settingsui/filedialogs/file_dialog_host.h"
 #include "settingsui/filedialogs/file_dialogs.h"
 
+namespace {
+
+// A record over the caller's MAX_PATH buffer, run by `show`.
+BOOL RunOnBuffer(HWND owner, LPWSTR path, LPCWSTR title, LPCWSTR filter, DWORD flags, BOOL (*show)(OPENFILENAMEW*)) {
+  if (!path) return FALSE;
+  OPENFILENAMEW record;
+  InitOpenFileName(owner, &record);
+  record.lpstrFile = path;
+  record.lpstrTitle = title;
+  record.lpstrFilter = filter;
+  record.Flags = flags;
+  return show(&record);
+}
+
+}  // namespace
+
 void InitOpenFileName(HWND owner, OPENFILENAMEW* record) {
   if (!record) return;
   *record = OPENFILENAMEW{};
@@ -16,13 +32,7 @@ void InitOpenFileName(HWND owner, OPENFILENAMEW* record) {
 }
 
 BOOL OpenFileDialog(HWND owner, LPWSTR path, LPCWSTR title, LPCWSTR filter) {
-  if (!path) return FALSE;
-  OPENFILENAMEW record;
-  InitOpenFileName(owner, &record);
-  record.lpstrFile = path;
-  record.lpstrTitle = title;
-  record.lpstrFilter = filter;
-  return ShowOpenDialog(&record);
+  return RunOnBuffer(owner, path, title, filter, 0, ShowOpenDialog);
 }
 
 BOOL OpenFilesDialog(HWND owner, LPWSTR* out, LPCWSTR title, LPCWSTR filter) {
@@ -62,26 +72,14 @@ UINT_PTR CALLBACK GrowFileBufferHook(HWND, UINT message, WPARAM wParam, LPARAM l
 }
 
 BOOL SaveFileDialog(HWND owner, LPWSTR path, LPCWSTR title, LPCWSTR filter) {
-  if (!path) return FALSE;
-  OPENFILENAMEW record;
-  InitOpenFileName(owner, &record);
-  record.lpstrFile = path;
-  record.lpstrTitle = title;
-  record.lpstrFilter = filter;
-  record.Flags = OFN_OVERWRITEPROMPT;
-  return ShowSaveDialog(&record);
+  return RunOnBuffer(owner, path, title, filter, OFN_OVERWRITEPROMPT, ShowSaveDialog);
 }
 
 BOOL RenameMoveFileDialog(HWND owner, LPWSTR path, LPCWSTR title) {
   if (!path || !*path) return FALSE;
   WCHAR old[MAX_PATH];
   lstrcpynW(old, path, MAX_PATH);
-  OPENFILENAMEW record;
-  InitOpenFileName(owner, &record);
-  record.lpstrFile = path;
-  record.lpstrTitle = title;
-  record.Flags = kRenameMoveFlag | OFN_OVERWRITEPROMPT;
-  if (!ShowSaveDialog(&record)) return FALSE;
+  if (!RunOnBuffer(owner, path, title, nullptr, kRenameMoveFlag | OFN_OVERWRITEPROMPT, ShowSaveDialog)) return FALSE;
   return MoveFileW(old, path);
 }
 

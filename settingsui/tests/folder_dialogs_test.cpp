@@ -15,37 +15,17 @@
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialog_host.h"
 #include "settingsui/filedialogs/file_dialogs.h"
+#include "settingsui/tree_items.h"
 #include "path_helpers.h"
 
 namespace zb::testing {
 namespace {
 
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT how) {
-  return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
-}
-
-std::u16string Text(HWND tree, HTREEITEM item) {
-  WCHAR text[MAX_PATH] = {};
-  TVITEMW tv{};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = text;
-  tv.cchTextMax = MAX_PATH;
-  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-  return text;
-}
-
 std::vector<std::u16string> Children(HWND tree, HTREEITEM item) {
   std::vector<std::u16string> names;
-  for (HTREEITEM child = Next(tree, item, TVGN_CHILD); child; child = Next(tree, child, TVGN_NEXT))
-    names.push_back(Text(tree, child));
+  for (HTREEITEM child = TreeNext(tree, item, TVGN_CHILD); child; child = TreeNext(tree, child, TVGN_NEXT))
+    names.push_back(TreeItemText(tree, child));
   return names;
-}
-
-HTREEITEM Child(HWND tree, HTREEITEM item, const char16_t* name) {
-  for (HTREEITEM child = Next(tree, item, TVGN_CHILD); child; child = Next(tree, child, TVGN_NEXT))
-    if (Text(tree, child) == name) return child;
-  return nullptr;
 }
 
 // Ends a label edit on `item` with `text` as the user's typing.
@@ -91,12 +71,12 @@ TEST_F(FolderDialogs, RenamesStayInTheirFolderAndNeverRightBelowTheRoot) {
   std::vector<std::u16string> afterRenames;
   script_.Run({[&] {
                  HWND tree = GetDlgItem(DialogScript::Page(u"Browse"), IDC_BROWSE_TREE);
-                 HTREEITEM root = Next(tree, nullptr, TVGN_ROOT);
-                 HTREEITEM music = Child(tree, root, u"Music");
-                 Rename(tree, Child(tree, music, u"Rock"), u"..\\Escaped");  // refused: another folder
-                 Rename(tree, Child(tree, music, u"Rock"), u"C:Rock");       // refused: a drive
+                 HTREEITEM root = TreeNext(tree, nullptr, TVGN_ROOT);
+                 HTREEITEM music = TreeChildNamed(tree, root, u"Music");
+                 Rename(tree, TreeChildNamed(tree, music, u"Rock"), u"..\\Escaped");  // refused: another folder
+                 Rename(tree, TreeChildNamed(tree, music, u"Rock"), u"C:Rock");       // refused: a drive
                  Rename(tree, music, u"Songs");                              // refused: right below the root
-                 Rename(tree, Child(tree, music, u"Rock"), u"Blues");        // a plain rename
+                 Rename(tree, TreeChildNamed(tree, music, u"Rock"), u"Blues");        // a plain rename
                  afterRenames = Children(tree, music);
                },
                [&] { DialogScript::Command(DialogScript::Page(u"Browse"), IDCANCEL); }},
@@ -154,11 +134,11 @@ TEST_F(DirViewTest, ReadsALevelWhenItOpensAndAgainAfterItClosed) {
   Reported().clear();
   HWND tree = Make(u"\\Music");
   ASSERT_NE(tree, nullptr);
-  HTREEITEM root = Next(tree, nullptr, TVGN_ROOT);
-  EXPECT_EQ(Text(tree, root), u"My Device");
+  HTREEITEM root = TreeNext(tree, nullptr, TVGN_ROOT);
+  EXPECT_EQ(TreeItemText(tree, root), u"My Device");
   ASSERT_FALSE(Reported().empty());
   EXPECT_EQ(Reported().back(), u"\\Music\\");
-  HTREEITEM music = Child(tree, root, u"Music");
+  HTREEITEM music = TreeChildNamed(tree, root, u"Music");
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(Children(tree, music), (std::vector<std::u16string>{u"New Folder", u"New Folder (2)", u"Rock"}));
   CreateDirectoryW(u"\\Music\\Jazz", nullptr);
@@ -167,7 +147,7 @@ TEST_F(DirViewTest, ReadsALevelWhenItOpensAndAgainAfterItClosed) {
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(music));
   EXPECT_EQ(Children(tree, music), (std::vector<std::u16string>{u"Jazz", u"New Folder", u"New Folder (2)", u"Rock"}));
   // A folder with files but no subfolders loses its button once opened.
-  HTREEITEM empty = Child(tree, root, u"Empty");
+  HTREEITEM empty = TreeChildNamed(tree, root, u"Empty");
   ASSERT_NE(empty, nullptr);
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(empty));
   TVITEMW info{};
@@ -180,7 +160,7 @@ TEST_F(DirViewTest, ReadsALevelWhenItOpensAndAgainAfterItClosed) {
 TEST_F(DirViewTest, AMissingInitialFolderLeavesTheDeepestExistingOneSelected) {
   HWND tree = Make(u"\\Music\\Rock\\Gone\\Deeper");
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(Text(tree, Next(tree, nullptr, TVGN_CARET)), u"Rock");
+  EXPECT_EQ(TreeItemText(tree, TreeNext(tree, nullptr, TVGN_CARET)), u"Rock");
 }
 
 TEST_F(DirViewTest, DenseScreensGetThirtyTwoPixelCells) {
