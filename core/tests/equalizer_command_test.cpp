@@ -7,6 +7,8 @@
 
 #include "gwes/input.h"
 #include "settingsui/eq_preset_list.h"
+#include "settingsui/filedialogs/dialog_templates.h"
+#include "settingsui/tests/dialog_script.h"
 #include "transport_fixture.h"
 
 namespace zb::testing {
@@ -167,6 +169,38 @@ TEST_F(EqualizerCommand, ABandSetWhileTheStylusIsDownIsHeardWhenItIsLifted) {
   RunTimers(200);
   EXPECT_EQ(g_pushes, 1);
   EXPECT_EQ(g_pushed[3], 50);
+}
+
+TEST_F(EqualizerCommand, AnEqfSavedThroughTheMenuLoadsBackAsCustom) {
+  DialogScript script;
+  const BYTE bands[10] = {40, 31, 31, 31, 31, 31, 31, 31, 31, 20};
+  core_->GetPresetList()->SetPreset(u"Rock", 33, bands);
+  core_->SetEqValue(-11, -14);  // "Rock"
+  script.Run({[] {
+                HWND page = DialogScript::Page(u"Save EQF");
+                SetDlgItemTextW(page, IDC_FD_NAME, u"mine");
+                DialogScript::Command(page, IDOK);
+              }},
+             [&] { return core_->SetEqValue(-10, -5), 0; });
+  const std::vector<BYTE> file = ReadDeviceBytes(u"\mine.EQF");
+  ASSERT_EQ(file.size(), 31u + 268u);  // the header, then the one record "Entry1"
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 31), "Entry1");
+  core_->SetEqValue(-4, 0);
+  EXPECT_EQ(Name(), u"Neutral");
+  script.Run({[] {
+                HWND page = DialogScript::Page(u"Open EQF");
+                SetDlgItemTextW(page, IDC_FD_NAME, u"mine.EQF");
+                DialogScript::Command(page, IDOK);
+              }},
+             [&] { return core_->SetEqValue(-11, -5), 0; });
+  EXPECT_EQ(Name(), u"Custom");
+  EXPECT_EQ(core_->GetEqValue(-1), 33);
+  EXPECT_EQ(core_->GetEqValue(0), 40);
+  EXPECT_EQ(core_->GetEqValue(9), 20);
+  // A cancelled Open changes nothing.
+  script.Run({[] { DialogScript::Command(DialogScript::Page(u"Open EQF"), IDCANCEL); }},
+             [&] { return core_->SetEqValue(-11, -5), 0; });
+  EXPECT_EQ(Name(), u"Custom");
 }
 
 }  // namespace
