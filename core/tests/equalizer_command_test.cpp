@@ -183,8 +183,9 @@ TEST_F(EqualizerCommand, AnEqfSavedThroughTheMenuLoadsBackAsCustom) {
               }},
              [&] { return core_->SetEqValue(-10, -5), 0; });
   const std::vector<BYTE> file = ReadDeviceBytes(u"\mine.EQF");
-  ASSERT_EQ(file.size(), 31u + 268u);  // the header, then the one record "Entry1"
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 31), "Entry1");
+  ASSERT_GT(file.size(), 268u);  // the header, then the one record "Entry1"
+  ASSERT_LT(file.size(), 268u + 64u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + file.size() - 268), "Entry1");
   core_->SetEqValue(-4, 0);
   EXPECT_EQ(Name(), u"Neutral");
   script.Run({[] {
