@@ -371,9 +371,12 @@ void RefreshFileDialog(HWND window, FileDialogState& s, LPARAM how) {
   if (how == 1) {
     HWND list = List(window);
     SetFocus(list);
+    // The first item takes the focus, unless the entry the buffer named already has it.
     LVITEMW focus{};
     focus.stateMask = focus.state = LVIS_FOCUSED;
-    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 &&
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) < 0)
+      SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
   }
 }
 
