@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/tests/product_device.h"
+#include "gwes/input.h"
 #include "dialog_script.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialog.h"
@@ -116,6 +117,54 @@ TEST_F(FileDialog, ListsFoldersUpOrNetworkAndFilesWithTheirSizes) {
   EXPECT_EQ(atRoot.front(), u"Music");  // "Network" sorts among the folders
   EXPECT_NE(std::find(atRoot.begin(), atRoot.end(), u"Network"), atRoot.end());
   EXPECT_EQ(std::find(atRoot.begin(), atRoot.end(), u"(Up)"), atRoot.end());
+}
+
+// A tap on an item's row, as the stylus gives it.
+void Tap(HWND list, int item) {
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&row));
+  POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  ClientToScreen(list, &at);
+  zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y});
+  zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y});
+}
+
+void Key(BYTE key) {
+  keybd_event(key, 0, 0, 0);
+  keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+}
+
+TEST_F(FileDialog, TheStylusOpensAFolderAndTheKeysAFileAndTheUpKeyLeavesTheList) {
+  WCHAR path[MAX_PATH] = u"\";
+  std::vector<std::u16string> afterTap;
+  HWND focusAfterUp = nullptr, list = nullptr;
+  const BOOL ok = script_.Run(
+      {[&] { Tap(List(DialogScript::Page(u"Open")), Find(DialogScript::Page(u"Open"), u"Music")); },
+       [&] {
+         HWND page = DialogScript::Page(u"Open");
+         afterTap = Names(page);
+         SetFocus(List(page));
+         LVITEMW focus{};
+         focus.stateMask = focus.state = LVIS_FOCUSED | LVIS_SELECTED;
+         SendMessageW(List(page), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
+         Key(VK_UP);  // on the first item: the focus goes to the control before the list
+       },
+       [&] {
+         HWND page = DialogScript::Page(u"Open");
+         focusAfterUp = GetFocus();
+         list = List(page);
+         SetFocus(List(page));
+         for (int i = 0; i < Find(page, u"c.mp3"); ++i) Key(VK_DOWN);
+       },
+       [&] { Key(VK_RETURN); }},
+      [&] { return OpenFileDialog(script_.owner(), path, nullptr, u"Songs\0*.mp3\0\0"); });
+  EXPECT_TRUE(ok);
+  ASSERT_FALSE(afterTap.empty());
+  EXPECT_EQ(afterTap.front(), u"(Up)");
+  EXPECT_NE(focusAfterUp, nullptr);
+  EXPECT_NE(focusAfterUp, list);
+  EXPECT_EQ(std::u16string(path), u"\\Music\\c.mp3");
 }
 
 TEST_F(FileDialog, SortsByEachColumnBothWays) {
