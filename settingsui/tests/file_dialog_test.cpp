@@ -136,7 +136,7 @@ void Key(BYTE key) {
 }
 
 TEST_F(FileDialog, TheStylusOpensAFolderAndTheKeysAFileAndTheUpKeyLeavesTheList) {
-  WCHAR path[MAX_PATH] = u"\";
+  WCHAR path[MAX_PATH] = u"\\";
   std::vector<std::u16string> afterTap;
   HWND focusAfterUp = nullptr, list = nullptr;
   const BOOL ok = script_.Run(
