@@ -77,6 +77,7 @@ BOOL SaveFileDialog(HWND owner, LPWSTR path, LPCWSTR title, LPCWSTR filter) {
 
 BOOL RenameMoveFileDialog(HWND owner, LPWSTR path, LPCWSTR title) {
   if (!path || !*path) return FALSE;
+  PlaceInitialFilePath(path, MAX_PATH);  // the file the dialog shows is the one that moves
   WCHAR old[MAX_PATH];
   lstrcpynW(old, path, MAX_PATH);
   if (!RunOnBuffer(owner, path, title, nullptr, kRenameMoveFlag | OFN_OVERWRITEPROMPT, ShowSaveDialog)) return FALSE;

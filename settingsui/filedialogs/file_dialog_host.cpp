@@ -86,17 +86,15 @@ INT_PTR CALLBACK FileDialogPageProc(HWND page, UINT message, WPARAM wParam, LPAR
   return ProcedureOf(*s)(page, message, wParam, lParam);
 }
 
-// Step 2 of a run: a bare name goes to "My Documents", a relative path keeps only its name.
-void PlaceInitialPath(FileDialogState& s) {
-  LPWSTR file = s.file();
+}  // namespace
+
+void PlaceInitialFilePath(LPWSTR file, DWORD size) {
   if (!file || !*file || file[0] == u'\\') return;
   if (LPWSTR slash = wcsrchr(file, u'\\')) memmove(file, slash + 1, (wcslen(slash + 1) + 1) * sizeof(WCHAR));
   WCHAR documents[MAX_PATH], joined[MAX_PATH];
   GetSpecialFolderPath(CSIDL_PERSONAL, documents);
-  if (CombinePath(joined, documents, file)) lstrcpynW(file, joined, static_cast<int>(s.fileSize()));
+  if (CombinePath(joined, documents, file)) lstrcpynW(file, joined, static_cast<int>(size));
 }
-
-}  // namespace
 
 FileDialogState* DialogStateOf(HWND page) {
   return page ? reinterpret_cast<FileDialogState*>(GetWindowLongW(page, DWL_USER)) : nullptr;
@@ -124,7 +122,7 @@ BOOL RunFileDialogSheet(FileDialogState& s) {
     s.title = own && *own ? own : fallback;
   }
   if (s.renameMove()) s.title = u"Rename/Move";
-  if (s.mode != FileDialogMode::Browse) PlaceInitialPath(s);
+  if (s.mode != FileDialogMode::Browse) PlaceInitialFilePath(s.file(), s.fileSize());
   if (s.file()) lstrcpynW(s.oldPath, s.file(), MAX_PATH);
 
   INITCOMMONCONTROLSEX init{sizeof init, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};

@@ -14,6 +14,10 @@ BOOL ShowOpenDialog(OPENFILENAMEW* record);
 BOOL ShowSaveDialog(OPENFILENAMEW* record);
 BOOL ShowBrowseDialog(BrowseRequest* request);
 
+// A bare file name is placed in "My Documents" and a relative path keeps only its name, in place
+// (`size` characters); a path from the root stays as it is.
+void PlaceInitialFilePath(LPWSTR path, DWORD size);
+
 // The state of the dialog a window (the page) shows; null for any other window.
 FileDialogState* DialogStateOf(HWND page);
 // Ends the dialog with IDOK or IDCANCEL as the page's own buttons do.

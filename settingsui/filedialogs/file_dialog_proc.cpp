@@ -316,8 +316,9 @@ void Relayout(HWND window, int width, int height) {
     HWND box = GetDlgItem(window, id);
     GetWindowRect(box, &r);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    const int boxHeight = id == IDC_FD_TYPE ? (height - r.top) * 4 / 5 : r.bottom - r.top;
-    MoveWindow(box, r.left, r.top, buttonsLeft - margin.left / 3 - r.left, boxHeight, TRUE);
+    // The type box keeps its field's height: this platform's combo box is as tall as its window
+    // (the list drops as a window of its own), so a taller one would lie over the file list.
+    MoveWindow(box, r.left, r.top, buttonsLeft - margin.left / 3 - r.left, r.bottom - r.top, TRUE);
   }
   SendMessageW(window, FDM_REFRESH, 0, 2);
 }

@@ -1,6 +1,7 @@
 // Drives the program's modal dialogs from inside their own message loops: each step runs from a
 // message posted to a hidden window of the test, so a script taps, types and presses while the
-// dialog is up, and stops with Cancel when the dialog outlives it.
+// dialog is up, and stops with Cancel when the dialog outlives it. Message boxes are answered in
+// advance through the platform's script (gwes/message_box.h).
 #pragma once
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ class DialogScript {
   }
   ~DialogScript() { DestroyWindow(driver_); }
   HWND owner() const { return driver_; }
+  // Steps follow each other on a short timer instead of posted messages, so that stylus and key
+  // input (which waits behind posted messages) is handled between them.
+  void Paced() { paced_ = true; }
 
   // Runs `show` (which opens the dialog) with the steps played one per posted message.
   template <class Show>
@@ -33,7 +37,7 @@ class DialogScript {
     steps_ = std::move(steps);
     next_ = 0;
     idle_ = 0;
-    PostMessageW(driver_, kStep, 0, 0);
+    Next();
     auto result = show();
     Current() = nullptr;
     EXPECT_EQ(next_, steps_.size()) << "the dialog closed before the script ended";
@@ -50,13 +54,6 @@ class DialogScript {
   static void Command(HWND window, int id, WORD code = BN_CLICKED) {
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
   }
-  // Presses a button of the message box with this caption; false when there is none.
-  static bool Answer(LPCWSTR caption, int button) {
-    HWND box = FindWindowW(nullptr, caption);
-    if (!box || !IsWindowVisible(box)) return false;
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-    return true;
-  }
 
  private:
   static constexpr UINT kStep = WM_APP + 11;
@@ -64,8 +61,16 @@ class DialogScript {
     static DialogScript* current = nullptr;
     return current;
   }
+  void Next() {
+    if (paced_)
+      SetTimer(driver_, kStep, 20, nullptr);
+    else
+      PostMessageW(driver_, kStep, 0, 0);
+  }
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != kStep) return DefWindowProcW(window, message, wParam, lParam);
+    const bool step = message == kStep || (message == WM_TIMER && wParam == kStep);
+    if (!step) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_TIMER) KillTimer(window, kStep);
     DialogScript* s = Current();
     if (!s) return 0;
     if (s->next_ < s->steps_.size()) {
@@ -75,11 +80,12 @@ class DialogScript {
       for (HWND w = GetForegroundWindow(); w; w = GetWindow(w, GW_OWNER)) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
       return 0;
     }
-    PostMessageW(window, kStep, 0, 0);
+    s->Next();
     return 0;
   }
 
   HWND driver_ = nullptr;
+  bool paced_ = false;
   std::vector<DialogStep> steps_;
   size_t next_ = 0;
   int idle_ = 0;

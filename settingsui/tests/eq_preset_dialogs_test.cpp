@@ -8,6 +8,7 @@
 #include "core/player/player_core_link.h"
 #include "core/tests/product_device.h"
 #include "dialog_script.h"
+#include "gwes/message_box.h"
 #include "name_list_sheet.h"
 #include "settingsui/eq_preset_list.h"
 
@@ -65,28 +66,30 @@ TEST_F(EqPresetDialogs, ANewPresetStoresTheCurrentCurveUnderTheTypedName) {
 }
 
 TEST_F(EqPresetDialogs, ThePresetsSheetPicksANameAndDeletesOnlyAfterYes) {
+  zb::wm::ClearShownMessageBoxes();
+  zb::wm::ScriptMessageBox(u"Zonbrel", IDNO);
+  zb::wm::ScriptMessageBox(u"Zonbrel", IDYES);
   const std::u16string picked = script_.Run({[&] {
                                                HWND sheet = FindWindowW(nullptr, u"Equalizer Presets");
                                                PropSheet_SetCurSel(sheet, nullptr, 1);
                                              },
                                              [&] {
                                                Pick(DialogScript::Page(u"Equalizer Presets"), 0, LBN_SELCHANGE);
-                                               PostMessageW(DialogScript::Page(u"Equalizer Presets"), WM_COMMAND,
-                                                            MAKEWPARAM(IDC_NAMELIST_DELETE, BN_CLICKED), 0);
+                                               DialogScript::Command(DialogScript::Page(u"Equalizer Presets"), IDC_NAMELIST_DELETE);
                                              },
-                                             [&] { EXPECT_TRUE(DialogScript::Answer(u"Zonbrel", IDNO)); },
                                              [&] {
                                                Pick(DialogScript::Page(u"Equalizer Presets"), 0, LBN_SELCHANGE);
-                                               PostMessageW(DialogScript::Page(u"Equalizer Presets"), WM_COMMAND,
-                                                            MAKEWPARAM(IDC_NAMELIST_DELETE, BN_CLICKED), 0);
+                                               DialogScript::Command(DialogScript::Page(u"Equalizer Presets"), IDC_NAMELIST_DELETE);
                                              },
-                                             [&] { EXPECT_TRUE(DialogScript::Answer(u"Zonbrel", IDYES)); },
                                              [&] {
                                                HWND sheet = FindWindowW(nullptr, u"Equalizer Presets");
                                                PropSheet_SetCurSel(sheet, nullptr, 0);
                                              },
                                              [&] { Pick(DialogScript::Page(u"Equalizer Presets"), 1, LBN_DBLCLK); }},
                                             [&] { return list_.ShowAddDialog(script_.owner()); });
+  const std::vector<zb::wm::ShownMessageBox> shown = zb::wm::ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, u"Equalizer preset will be permanently deleted.  Continue?");
   EXPECT_EQ(list_.IndexOf(u"Rock"), -1);  // deleted on the second question
   EXPECT_EQ(list_.GetCount(), 2);
   EXPECT_EQ(picked, u"Pop");

@@ -12,6 +12,7 @@
 
 #include "core/tests/product_device.h"
 #include "gwes/input.h"
+#include "gwes/message_box.h"
 #include "dialog_script.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialog.h"
@@ -139,8 +140,10 @@ TEST_F(FileDialog, TheStylusOpensAFolderAndTheKeysAFileAndTheUpKeyLeavesTheList)
   WCHAR path[MAX_PATH] = u"\\";
   std::vector<std::u16string> afterTap;
   HWND focusAfterUp = nullptr, list = nullptr;
+  script_.Paced();
   const BOOL ok = script_.Run(
-      {[&] { Tap(List(DialogScript::Page(u"Open")), Find(DialogScript::Page(u"Open"), u"Music")); },
+      {[] {},  // the dialog on the screen first
+       [&] { Tap(List(DialogScript::Page(u"Open")), Find(DialogScript::Page(u"Open"), u"Music")); },
        [&] {
          HWND page = DialogScript::Page(u"Open");
          afterTap = Names(page);
@@ -211,15 +214,23 @@ TEST_F(FileDialog, SaveGivesTheNameThePatternsExtensionAfterCleaningIt) {
 
 TEST_F(FileDialog, SaveOverAnExistingFileAsksFirst) {
   WCHAR path[MAX_PATH] = u"\\Music\\";
-  bool asked = false;
+  zb::wm::ClearShownMessageBoxes();
+  zb::wm::ScriptMessageBox(u"Save As", IDNO);
+  zb::wm::ScriptMessageBox(u"Save As", IDYES);
+  bool stayed = false;
   const BOOL ok = script_.Run({[&] {
                                  HWND page = DialogScript::Page(u"Save");
                                  SetDlgItemTextW(page, IDC_FD_NAME, u"list");
-                                 PostMessageW(page, WM_COMMAND, IDOK, 0);
-                               },
-                               [&] { asked = DialogScript::Answer(u"Save As", IDYES); }},
+                                 DialogScript::Command(page, IDOK);  // No: the dialog stays
+                                 stayed = IsWindow(page) != FALSE;
+                                 SetDlgItemTextW(page, IDC_FD_NAME, u"list");
+                                 DialogScript::Command(page, IDOK);  // Yes
+                               }},
                               [&] { return SaveFileDialog(script_.owner(), path, u"Save", u"Playlists\0*.m3u\0\0"); });
-  EXPECT_TRUE(asked);
+  const std::vector<zb::wm::ShownMessageBox> shown = zb::wm::ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text.substr(0, 11), u"File exists");
+  EXPECT_TRUE(stayed);
   EXPECT_TRUE(ok);
   EXPECT_EQ(std::u16string(path), u"\\Music\\list.m3u");
 }
