@@ -55,10 +55,6 @@ HTREEITEM Insert(HWND tree, HTREEITEM parent, LPCWSTR text, LPCWSTR path) {
   return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-void DeleteChildren(HWND tree, HTREEITEM item) {
-  while (HTREEITEM child = TreeNext(tree, item, TVGN_CHILD)) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
-}
-
 // Lists an item's subfolders the first time it opens.
 void ListOnce(HWND tree, HTREEITEM item) {
   if (ItemParam(tree, item) != kNotListed) return;
@@ -133,7 +129,8 @@ void OnNewFolder(HWND window, FileDialogState& s) {
     return;
   }
   lstrcpynW(buffer, (path + u"\\").c_str(), MAX_PATH);
-  DeleteChildren(tree, selected);
+  // Closed and emptied as if never opened, so that opening it again lists it afresh.
+  SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(selected));
   SetParam(tree, selected, kNotListed, I_CHILDRENCALLBACK);
   SelectTreePath(tree, s);
   const HTREEITEM made = TreeNext(tree, nullptr, TVGN_CARET);
@@ -250,11 +247,12 @@ void GetTreeItemPath(HWND tree, HTREEITEM item, LPWSTR out) {
 void SelectTreePath(HWND tree, FileDialogState& s) {
   HTREEITEM item = TreeNext(tree, nullptr, TVGN_ROOT);
   if (!item) return;
-  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  // Read before anything is selected: each selection writes its own path into the buffer.
   WCHAR path[MAX_PATH];
   lstrcpynW(path, s.browse->folder, MAX_PATH - 1);
   AddBackslash(path);
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   for (LPWSTR name = path; *name;) {
     while (*name == u'\\') ++name;
     LPWSTR end = wcschr(name, u'\\');

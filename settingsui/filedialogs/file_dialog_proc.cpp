@@ -43,7 +43,7 @@ void SetTexts(HWND window, FileDialogState& s) {
   if (s.renameMove()) {
     ok = u"Move", caption = u"Rename/Move";
     EnableWindow(GetDlgItem(window, IDC_FD_TYPE), FALSE);
-    s.ownFilter = MakeExtensionFilter(PathExtension(s.file()).c_str());
+    s.ownFilter = MakeExtensionFilter(DottedExtension(s.file()).c_str());
     s.ofn->lpstrFilter = s.ownFilter;
   } else if (s.save) {
     ok = u"Save", caption = u"Save As";
@@ -108,14 +108,14 @@ void FillTypeBox(HWND window, FileDialogState& s) {
     lstrcpynW(s.pattern, kAllFilesPattern, MAX_PATH);
     return;
   }
-  const std::u16string extension = PathExtension(s.file());
+  const std::u16string extension = DottedExtension(s.file());
   int chosen = 0, count = 0;
   for (LPCWSTR text = filter; *text;) {
     const LPCWSTR pattern = text + wcslen(text) + 1;
     const int at = static_cast<int>(SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(*text ? text : pattern)));
     SendMessageW(box, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(pattern));
     if (s.ofn->nFilterIndex == 0 && !extension.empty()) {
-      const std::u16string own = PathExtension(pattern);
+      const std::u16string own = DottedExtension(pattern);
       if (!own.empty() && _wcsicmp(own.c_str(), extension.c_str()) == 0) chosen = count;
     }
     ++count;
@@ -340,7 +340,7 @@ BOOL Reply(HWND window, LRESULT answer) {
 void ShowNameInBox(HWND window, const FileDialogState& s, LPCWSTR name) {
   std::u16string text = name;
   const std::u16string mask = SingleMaskExtension(s.pattern);
-  const std::u16string own = PathExtension(name);
+  const std::u16string own = DottedExtension(name);
   if (!mask.empty() && !own.empty() && _wcsicmp(mask.c_str(), own.c_str()) == 0) text.resize(text.size() - own.size());
   SetDlgItemTextW(window, IDC_FD_NAME, text.c_str());
 }

@@ -247,7 +247,7 @@ void FillFileList(HWND list, FileDialogState& s) {
   if (s.save) {
     std::u16string shown = name;
     const std::u16string mask = SingleMaskExtension(s.pattern);
-    const std::u16string own = PathExtension(name.c_str());
+    const std::u16string own = DottedExtension(name.c_str());
     if (!mask.empty() && !own.empty() && _wcsicmp(mask.c_str(), own.c_str()) == 0) shown.resize(shown.size() - own.size());
     SetDlgItemTextW(GetParent(list), IDC_FD_NAME, shown.c_str());
   }

@@ -82,7 +82,7 @@ std::u16string SingleMaskExtension(LPCWSTR pattern) {
   return std::u16string(pattern + 1);
 }
 
-std::u16string PathExtension(LPCWSTR path) {
+std::u16string DottedExtension(LPCWSTR path) {
   if (!path) return {};
   const WCHAR* dot = wcsrchr(path, u'.');
   const WCHAR* slash = wcsrchr(path, u'\\');

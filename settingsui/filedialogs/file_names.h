@@ -20,7 +20,7 @@ int SplitFilterPatterns(LPWSTR* out, LPWSTR text, WCHAR separator, int max);
 // The extension, with its ".", of a pattern that is one mask "*.ext" (not "*.*"); else empty.
 std::u16string SingleMaskExtension(LPCWSTR pattern);
 // The extension of a path's file name, with its "."; empty when it has none.
-std::u16string PathExtension(LPCWSTR path);
+std::u16string DottedExtension(LPCWSTR path);
 
 // Strips \ / : * ? " < > | . and spaces from both ends of a typed name; FALSE when nothing is
 // left or the name still holds one of the first nine (a name can only name a file here).

@@ -142,9 +142,11 @@ TEST_F(DirViewTest, ReadsALevelWhenItOpensAndAgainAfterItClosed) {
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(Children(tree, music), (std::vector<std::u16string>{u"New Folder", u"New Folder (2)", u"Rock"}));
   CreateDirectoryW(u"\\Music\\Jazz", nullptr);
-  SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(music));
+  // The user closes and opens it again with the keys.
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(music));
+  SendMessageW(tree, WM_KEYDOWN, VK_LEFT, 0);
   EXPECT_TRUE(Children(tree, music).empty());  // forgotten while closed
-  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(music));
+  SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
   EXPECT_EQ(Children(tree, music), (std::vector<std::u16string>{u"Jazz", u"New Folder", u"New Folder (2)", u"Rock"}));
   // A folder with files but no subfolders loses its button once opened.
   HTREEITEM empty = TreeChildNamed(tree, root, u"Empty");
