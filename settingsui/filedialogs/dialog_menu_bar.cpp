@@ -25,6 +25,9 @@ void AddKey(HWND bar, int command, LPCWSTR text, HMENU popup) {
 }  // namespace
 
 HWND CreateDialogMenuBar(HWND owner, LPCWSTR leftText, int leftCommand, HMENU popup) {
+  // A sheet's page gives its bar to the sheet: the shell then ends the sheet above the bar, and
+  // the sheet hands the keys' commands on to its page.
+  if (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) owner = GetParent(owner);
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;
   info.hwndParent = owner;

@@ -4,5 +4,6 @@
 #pragma once
 #include <windows.h>
 
-// The bar for `owner`, or null. The popup stays the caller's (destroy it after the bar).
+// The bar for `owner` (for a sheet's page, for the sheet), or null. The popup stays the caller's
+// (destroy it after the bar).
 HWND CreateDialogMenuBar(HWND owner, LPCWSTR leftText, int leftCommand, HMENU popup);

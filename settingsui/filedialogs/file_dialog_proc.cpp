@@ -37,6 +37,14 @@ bool IsChecked(HWND list, int item) {
   return (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_STATEIMAGEMASK) >> 12) == 2;
 }
 
+// "Select Many" checked, and the other two enabled, only while the check boxes show.
+void UpdateMenu(HWND window, HMENU menu) {
+  const bool on = CheckBoxesOn(window);
+  CheckMenuItem(menu, IDM_FD_SELECTMANY, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+  EnableMenuItem(menu, IDM_FD_INVERT, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(menu, IDM_FD_ADDTORESULTS, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
 // Step 1 of opening: the OK and caption texts of the mode.
 void SetTexts(HWND window, FileDialogState& s) {
   LPCWSTR ok = u"Open", caption = u"Open";
@@ -67,6 +75,7 @@ void SetUpMenuBar(HWND window, FileDialogState& s) {
   AppendMenuW(s.popup, MF_STRING, IDCANCEL, u"Cancel");
   GetDlgItemTextW(window, IDOK, text, 64);
   s.menuBar = CreateDialogMenuBar(window, text, IDOK, s.popup);
+  UpdateMenu(window, s.popup);
 }
 
 // Step 3: icons, full-row one-click activation and the three columns.
@@ -178,6 +187,7 @@ void InvertChecks(HWND window) {
   for (int i = 0; i < count; ++i) SetCheck(list, i, !IsChecked(list, i));
 }
 
+
 BOOL OnCommand(HWND window, FileDialogState& s, WORD id, WORD code) {
   switch (id) {
     case IDOK:
@@ -193,6 +203,7 @@ BOOL OnCommand(HWND window, FileDialogState& s, WORD id, WORD code) {
       return TRUE;
     case IDM_FD_SELECTMANY:
       if (s.multiSelect()) ToggleCheckBoxes(window);
+      UpdateMenu(window, s.popup);
       return TRUE;
     case IDM_FD_INVERT:
       if (s.multiSelect()) InvertChecks(window);
@@ -323,12 +334,6 @@ void Relayout(HWND window, int width, int height) {
   SendMessageW(window, FDM_REFRESH, 0, 2);
 }
 
-void UpdateMenu(HWND window, HMENU menu) {
-  const bool on = CheckBoxesOn(window);
-  CheckMenuItem(menu, IDM_FD_SELECTMANY, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-  EnableMenuItem(menu, IDM_FD_INVERT, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-  EnableMenuItem(menu, IDM_FD_ADDTORESULTS, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
 
 BOOL Reply(HWND window, LRESULT answer) {
   SetWindowLongW(window, DWL_MSGRESULT, answer);

@@ -9,6 +9,7 @@
 
 #include "device/text.h"
 #include "settingsui/filedialogs/file_dialogs.h"
+#include "shell_calls.h"
 
 namespace {
 
@@ -30,15 +31,23 @@ int main(int argc, char** argv) {
   const std::string kind = argv[1];
   WCHAR path[MAX_PATH] = {};
   if (argc == 3) lstrcpynW(path, zb::FromUtf8(argv[2]).c_str(), MAX_PATH);
+  if (kind != "open" && kind != "save" && kind != "folder") return Usage(stderr, 2);
+  // An owner as the player's main window is: full screen, with a soft-key bar of its own.
+  HWND owner = CreateWindowExW(0, u"STATIC", u"zbdialog", WS_POPUP | WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                               GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+  SHMENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.hwndParent = owner;
+  bar.dwFlags = SHCMBF_EMPTYBAR;
+  ShellCreateMenuBar(&bar);
   BOOL chosen = FALSE;
   if (kind == "open")
-    chosen = OpenFileDialog(nullptr, path, nullptr, kFilter);
+    chosen = OpenFileDialog(owner, path, nullptr, kFilter);
   else if (kind == "save")
-    chosen = SaveFileDialog(nullptr, path, nullptr, kFilter);
-  else if (kind == "folder")
-    chosen = BrowseFolderDialog(nullptr, path, nullptr);
+    chosen = SaveFileDialog(owner, path, nullptr, kFilter);
   else
-    return Usage(stderr, 2);
+    chosen = BrowseFolderDialog(owner, path, nullptr);
+  DestroyWindow(owner);
   if (!chosen) {
     std::fputs("zbdialog: cancelled\n", stderr);
     return 1;
