@@ -57,22 +57,18 @@ class FileDialog : public ::testing::Test {
       if (Cell(page, i, 0) == name) return i;
     return -1;
   }
-  static void Activate(HWND page, int item) {
-    NMITEMACTIVATE n{};
-    n.hdr.hwndFrom = List(page);
-    n.hdr.idFrom = IDC_FD_LIST;
-    n.hdr.code = LVN_ITEMACTIVATE;
-    n.iItem = item;
-    SendMessageW(page, WM_NOTIFY, IDC_FD_LIST, reinterpret_cast<LPARAM>(&n));
-  }
-  static void ClickColumn(HWND page, int column) {
+  // The list's notification `code` about an item (activation) or a column (a heading's tap).
+  static void Tell(HWND page, UINT code, int item, int column) {
     NMLISTVIEW n{};
     n.hdr.hwndFrom = List(page);
     n.hdr.idFrom = IDC_FD_LIST;
-    n.hdr.code = LVN_COLUMNCLICK;
+    n.hdr.code = code;
+    n.iItem = item;
     n.iSubItem = column;
     SendMessageW(page, WM_NOTIFY, IDC_FD_LIST, reinterpret_cast<LPARAM>(&n));
   }
+  static void Activate(HWND page, int item) { Tell(page, LVN_ITEMACTIVATE, item, 0); }
+  static void ClickColumn(HWND page, int column) { Tell(page, LVN_COLUMNCLICK, -1, column); }
   static void Check(HWND page, int item) {
     LVITEMW state{};
     state.stateMask = LVIS_STATEIMAGEMASK;
