@@ -182,7 +182,7 @@ TEST_F(EqualizerCommand, AnEqfSavedThroughTheMenuLoadsBackAsCustom) {
                 DialogScript::Command(page, IDOK);
               }},
              [&] { return core_->SetEqValue(-10, -5), 0; });
-  const std::vector<BYTE> file = ReadDeviceBytes(u"\mine.EQF");
+  const std::vector<BYTE> file = ReadDeviceBytes(u"\\mine.EQF");
   ASSERT_GT(file.size(), 268u);  // the header, then the one record "Entry1"
   ASSERT_LT(file.size(), 268u + 64u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + file.size() - 268), "Entry1");
