@@ -27,12 +27,7 @@ void CPlayerCore::StoreEqualizer(const signed char* bands, signed char preamp, L
   std::memcpy(eqBands_, bands, sizeof eqBands_);
   eqPreamp_ = preamp;
   eqPresetName_ = presetName ? presetName : u"";
-  if (CSettings* settings = GetSettings()) {
-    settings->preampValue2 = static_cast<DWORD>(static_cast<BYTE>(preamp));
-    std::memcpy(settings->eqValues, bands, sizeof settings->eqValues);
-    lstrcpynW(settings->eqName, eqPresetName_.c_str(), static_cast<int>(std::size(settings->eqName)));
-  }
-  RefreshSkinElements(u"EQ");
+  PublishEqualizer();
 }
 
 void CPlayerCore::PrepareEqualizer(LPCWSTR path) {
