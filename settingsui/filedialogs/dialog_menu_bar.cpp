@@ -1,40 +1,24 @@
-// An empty shell bar, then its two keys added as toolbar buttons; the right key carries the
-// popup in its data, which the shell's bar opens when the key is tapped.
+// The soft-key bar of the program's own dialogs, made by the player's build of the kit from a
+// two-item menu: the left key's command and a "Menu" key that opens a copy of the caller's popup.
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 
-#include <aygshell.h>
-#include <commctrl.h>
-
-#include "shell_calls.h"
-
-namespace {
-
-constexpr int kMenuKeyCommand = 0x7F01;
-
-void AddKey(HWND bar, int command, LPCWSTR text, HMENU popup) {
-  TBBUTTON key{};
-  key.iBitmap = I_IMAGENONE;
-  key.idCommand = command;
-  key.fsState = TBSTATE_ENABLED;
-  key.fsStyle = static_cast<BYTE>(TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE | (popup ? TBSTYLE_DROPDOWN : 0));
-  key.dwData = reinterpret_cast<DWORD_PTR>(popup);
-  key.iString = reinterpret_cast<INT_PTR>(text);
-  SendMessageW(bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&key));
-}
-
-}  // namespace
+#include "plugins/uikit/menu_bar.h"
 
 HWND CreateDialogMenuBar(HWND owner, LPCWSTR leftText, int leftCommand, HMENU popup) {
   // A sheet's page gives its bar to the sheet: the shell then ends the sheet above the bar, and
   // the sheet hands the keys' commands on to its page.
   if (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) owner = GetParent(owner);
+  HMENU shape = CreateMenu();
+  AppendMenuW(shape, MF_STRING, static_cast<UINT_PTR>(leftCommand), leftText);
+  AppendMenuW(shape, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), u"Menu");
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;
   info.hwndParent = owner;
-  info.dwFlags = SHCMBF_EMPTYBAR;
+  info.dwFlags = KIT_MB_FROM_MENU;
+  info.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(shape));
   info.hInstRes = GetModuleHandleW(nullptr);
-  if (!ShellCreateMenuBar(&info) || !info.hwndMB) return nullptr;
-  AddKey(info.hwndMB, leftCommand, leftText, nullptr);
-  AddKey(info.hwndMB, kMenuKeyCommand, u"Menu", popup);
-  return info.hwndMB;
+  const BOOL made = CreateMenuBar(&info);
+  RemoveMenu(shape, 1, MF_BYPOSITION);  // the popup stays the caller's
+  DestroyMenu(shape);
+  return made ? info.hwndMB : nullptr;
 }

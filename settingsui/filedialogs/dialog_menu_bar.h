@@ -1,6 +1,6 @@
-// The soft-key bar of the program's own dialogs, built from a popup menu made at run time: a left
-// key with a command and a right "Menu" key that opens the popup. The player's build of the
-// user-interface kit is not here yet; until it is, the bar is made with the shell's calls here.
+// The soft-key bar of the program's own dialogs: a left key with a command and a right "Menu" key
+// whose popup is a copy of one made at run time, so the bar's own popup is the one to update (a
+// dialog does so on WM_INITMENUPOPUP).
 #pragma once
 #include <windows.h>
 

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/tests/device_screen.h"
 #include "core/tests/product_device.h"
 #include "dialog_script.h"
 #include "settingsui/equalizer/eq_window.h"
 #include "settingsui/filedialogs/file_dialogs.h"
+#include "shell_calls.h"
 
 namespace zb::testing {
 namespace {
@@ -26,7 +28,9 @@ void PaintNow(HWND window) {
 }
 
 void Shoot(const std::string& name) {
-  for (HWND w = GetForegroundWindow(); w; w = GetWindow(w, GW_OWNER)) PaintNow(w);
+  // Every shown top-level window: the dialog, its owner, the navigation bar and the soft keys.
+  for (HWND w = GetWindow(GetForegroundWindow(), GW_HWNDLAST); w; w = GetWindow(w, GW_HWNDPREV))
+    if (IsWindowVisible(w)) PaintNow(w);
   const fs::path folder = fs::path(SCREENSHOT_FOLDER) / "dialogs";
   fs::create_directories(folder);
   const zb::screen::Picture picture = DeviceScreen();
@@ -43,18 +47,28 @@ TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
       std::ofstream(device.Host(file)) << std::string(40000, 'x');
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     DialogScript script;
+    // Paced steps, a second of them before each picture: the navigation bar follows the window in
+    // front by looking again a few times a second.
+    script.Paced();
+    // The navigation bar is there before any dialog opens, as the player's main window has made it.
+    SHINITDLGINFO init{SHIDIM_FLAGS, script.owner(), 0};
+    ShellInitDialog(&init);
+    const std::vector<DialogStep> wait(50, [] {});
+    auto steps = [&](const std::string& picture, LPCWSTR title) {
+      std::vector<DialogStep> all = wait;
+      all.push_back([picture] { Shoot(picture); });
+      all.push_back([title] { DialogScript::Command(DialogScript::Page(title), IDCANCEL); });
+      return all;
+    };
     WCHAR path[MAX_PATH] = u"\\Music\\";
-    script.Run({[] {}, [&] { Shoot("open-" + size); },
-                [&] { DialogScript::Command(DialogScript::Page(u"Open"), IDCANCEL); }},
+    script.Run(steps("open-" + size, u"Open"),
                [&] { return OpenFileDialog(script.owner(), path, nullptr, u"Music\0*.mp3;*.ogg;*.m3u\0\0"); });
     WCHAR folder[MAX_PATH] = u"\\Music\\Rock\\";
-    script.Run({[] {}, [&] { Shoot("folder-" + size); },
-                [&] { DialogScript::Command(DialogScript::Page(u"Browse"), IDCANCEL); }},
+    script.Run(steps("folder-" + size, u"Browse"),
                [&] { return BrowseFolderDialog(script.owner(), folder, nullptr); });
     signed char values[11] = {31, 45, 40, 35, 31, 28, 31, 36, 40, 42, 44};
     DWORD on = 1;
-    script.Run({[] {}, [&] { Shoot("equalizer-" + size); },
-                [&] { DialogScript::Command(DialogScript::Page(u"Equalizer"), IDCANCEL); }},
+    script.Run(steps("equalizer-" + size, u"Equalizer"),
                [&] { return ShowEqualizerDialog(script.owner(), &on, values); });
   }
 }

@@ -3,9 +3,11 @@
 // and a label font taller than a row shrunk to it.
 #include <gtest/gtest.h>
 
+#include <aygshell.h>
 #include <commctrl.h>
 
 #include <cstring>
+#include <string>
 
 #include "core/tests/product_device.h"
 #include "dialog_script.h"
@@ -25,6 +27,23 @@ class EqualizerWindow : public ::testing::Test {
                  reinterpret_cast<LPARAM>(Bar(row)));
   }
   void Press(int id) { DialogScript::Command(DialogScript::Page(u"Equalizer"), id); }
+  // The soft-key bar the window owns.
+  static HWND SoftKeys() {
+    HWND page = DialogScript::Page(u"Equalizer");
+    for (HWND w = GetWindow(page, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (w != page && GetWindow(w, GW_OWNER) == page) return w;
+    return nullptr;
+  }
+  static std::u16string KeyText(HWND bar, int command) {
+    WCHAR text[32] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 32;
+    SendMessageW(bar, TB_GETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
+    return text;
+  }
 
   ProductDevice device_;
   DialogScript script_;
@@ -79,6 +98,39 @@ TEST_F(EqualizerWindow, OpeningAndClosingWithoutAChangeKeepsEveryValue) {
   EXPECT_TRUE(script_.Run({[&] { Press(IDOK); }}, [&] { return ShowEqualizerDialog(script_.owner(), &on, values); }));
   EXPECT_EQ(std::memcmp(values, original, sizeof values), 0);
   EXPECT_EQ(on, 1u);
+}
+
+TEST_F(EqualizerWindow, TheSoftKeysAreDoneAndAMenuOfEnabledResetAndCancel) {
+  signed char values[11];
+  std::memset(values, 31, sizeof values);
+  DWORD on = 1;
+  std::u16string left, right, items;
+  UINT enabledState = 0;
+  const BOOL done = script_.Run({[&] {
+                                   HWND bar = SoftKeys();
+                                   ASSERT_NE(bar, nullptr);
+                                   left = KeyText(bar, IDOK);
+                                   right = KeyText(bar, IDCANCEL);
+                                   HMENU popup = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, IDCANCEL));
+                                   ASSERT_NE(popup, nullptr);
+                                   SendMessageW(DialogScript::Page(u"Equalizer"), WM_INITMENUPOPUP,
+                                                reinterpret_cast<WPARAM>(popup), 0);
+                                   enabledState = GetMenuState(popup, IDM_EQ_ENABLED, MF_BYCOMMAND);
+                                   for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+                                     WCHAR text[32] = {};
+                                     GetMenuStringW(popup, i, text, 32, MF_BYPOSITION);
+                                     items += text + std::u16string(u"|");
+                                   }
+                                   Move(4, 0);
+                                   SendMessageW(bar, WM_COMMAND, IDOK, 0);  // the left key's tap
+                                 }},
+                                [&] { return ShowEqualizerDialog(script_.owner(), &on, values); });
+  EXPECT_EQ(left, u"Done");
+  EXPECT_EQ(right, u"Menu");
+  EXPECT_EQ(items, u"Enabled|Reset|Cancel|");
+  EXPECT_TRUE(enabledState & MF_CHECKED);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(values[4], 61);
 }
 
 TEST_F(EqualizerWindow, LabelsReadAsTheRowsAndFitThem) {
