@@ -62,6 +62,11 @@ double BandPower(const std::vector<char>& data, double from, double to, double h
 class ProgramEqualizer : public OnXDisplay {
  protected:
   LRESULT Ask(WORD command, WORD argument = 0) { return SendMessageW(window, 1428, MAKELONG(command, argument), 3); }
+  // A button's command as a key gives it: down, then up.
+  void Press(WORD command) {
+    SendMessageW(window, 1428, command, 1);
+    SendMessageW(window, 1428, command, 2);
+  }
   int Scale() {
     const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
     const size_t at = out.find("Geometry: ");
@@ -116,7 +121,7 @@ TEST_F(ProgramEqualizer, ASliderDraggedOnTheSkinChangesTheSoundAndStaysAfterARes
     scale = Scale();
     ASSERT_GT(scale, 0);
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-    Ask(27);  // the next preset: "Flat", which also switches the equaliser on
+    Press(27);  // the next preset: "Flat", which also switches the equaliser on
     EXPECT_EQ(Ask(112), 1);
     ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 3000; });
     Tap(POINT{30, 296});  // the equaliser panel
@@ -136,7 +141,8 @@ TEST_F(ProgramEqualizer, ASliderDraggedOnTheSkinChangesTheSoundAndStaysAfterARes
   const double after = BandPower(data, changedAt + 1, changedAt + 3.5, 60) / BandPower(data, changedAt + 1, changedAt + 3.5, 1000);
   const double db = 10 * std::log10(after / before);
   EXPECT_GT(std::fabs(db), 4) << "the 60 Hz band moved by " << db << " dB";
-  EXPECT_EQ(band > 31, db > 0) << "in the slider's direction";
+  // Values run from +12 dB at 0 to -12 dB at 63: a slider pulled up lowers the value.
+  EXPECT_EQ(band < 31, db > 0) << "in the slider's direction";
 
   // What the player left: "Custom" in the settings, both preset files whole.
   HKEY key = nullptr;
