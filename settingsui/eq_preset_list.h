@@ -36,6 +36,15 @@ class CEqPresetList {
   // name; 0 for a missing or empty name, or while there is no player core to ask.
   int StoreCurrent(const WCHAR* name);
 
+  // Asks before the entry goes; 1 when it was deleted.
+  int DeleteWithConfirm(HWND owner, const WCHAR* name);
+  // The "Equalizer Presets" sheet: pick a name ("Open") or add and delete ("Add / Delete"). The
+  // picked name (empty when none), which also becomes the current name.
+  std::u16string ShowAddDialog(HWND owner);
+  // The "Add Preset" form, started with `initialName` (the current name when null); its Save
+  // stores the core's current curve under the entered name. The text of its name field.
+  std::u16string ShowNewPresetDialog(HWND owner, const WCHAR* initialName);
+
   const std::u16string& GetCurrentName() const { return currentName_; }
   void SetCurrentName(const WCHAR* name) { currentName_ = name ? name : u""; }
 

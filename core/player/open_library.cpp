@@ -1,16 +1,17 @@
-// The start-up continuation (see open_library.h): the modules start, the media library opens on
-// its database with the core listening to its events, and the Local Content scan begins.
+// The start-up continuation (see open_library.h): the equaliser presets are read, the modules
+// start, the media library opens on its database with the core listening to its events, and the
+// Local Content scan begins.
 #include "core/player/open_library.h"
 
 #include "core/settings/bookmark_list.h"
 #include "core/player/core_media_library.h"
-#include "core/player/core_seam.h"
 #include "core/modules/module_lists.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "library_location.h"
 #include "playlist.h"
 #include "recent_list.h"
+#include "settingsui/eq_preset_list.h"
 
 namespace {
 constexpr UINT kEventLibraryOpened = 8197;
@@ -18,7 +19,9 @@ constexpr UINT kEventLibraryOpened = 8197;
 
 void OpenLibrary(CPlayerCore* core) {
   if (!core) return;
-  LogSeam(u"CEqPresetList::LoadEqf");
+  // The presets as the last orderly shutdown left them.
+  if (CEqPresetList* presets = core->GetPresetList()) presets->LoadEqf(u"Presets.EQF");
+  if (CEqPresetList* autoLoad = core->GetAutoLoadList()) autoLoad->LoadEqf(u"AutoLoad.EQF");
   SourceListBroadcastInit();
   OutputModulesInit(0);
   InitDecModules();

@@ -100,8 +100,8 @@ CPlayerCore::~CPlayerCore() {
       library_->Unadvise(event, OnLibraryEvent, this);
   }
   // What the next start restores.
-  if (playlist_) playlist_->SaveState();
-  if (recent_) recent_->Save();
+  if (eqPushTimer_) KillTimer(nullptr, eqPushTimer_);
+  SavePresetsAndLists(0);
   // The scan's lists go before the library they write to.
   DestroyLocalContentLists();
   if (library_) library_->Compact((state_.load() & CORE_STATE_COMPACT) != 0);

@@ -246,6 +246,14 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   HRESULT FindLibraryEntryForPlaylist(IMediaItem* item, LPCWSTR path) override;
   int DownloadToFile(LPCWSTR url, HANDLE file) override;
 
+  // The one entry of every equaliser change (bands 0..9, -1 preamp, -2 on/off, -3 auto-load,
+  // -4 reset, -15 the window, -10/-11 the preset stores and loads); it publishes the state to the
+  // settings and the skin and hands a changed curve to the sound.
+  void SetEqValue(int code, int value);
+  // Saves the playlist state, the bookmarks, the recent items and both preset files; a non-zero
+  // flag also asks for the library to be compacted at exit.
+  void SavePresetsAndLists(int flag);
+
   // IPlayerCoreLink
   int GetEqValue(int index) override;
   void ResetDspChoice() override { ResetDSPCache(); }
@@ -277,6 +285,18 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   void SetResumeEntry(LPCWSTR key, LONG position);
   // The equaliser values of a play, into the core, the settings and the skin.
   void StoreEqualizer(const signed char* bands, signed char preamp, LPCWSTR presetName);
+  // The curve to the playing decoder's own equaliser, else to the built-in one.
+  void PushEqualizerCurve();
+  // The equaliser state into the settings and the skin's elements.
+  void PublishEqualizer();
+  // Preset commands of SetEqValue: loads (-11) and stores (-10); true when the curve changed.
+  bool LoadEqPreset(int which);
+  void StoreEqPreset(int which);
+  // Steps through the presets list (-1 previous, +1 next); true when a preset was taken.
+  bool StepEqPreset(int step);
+  // A band change made while the stylus was down reaches the sound when it is lifted.
+  void DeferEqualizerPush();
+  static void CALLBACK PendingEqualizerPush(HWND, UINT, UINT_PTR timer, DWORD);
   // The host words of a decoder record (main window and callbacks), without its source and output.
   void FillHostWords(DecModule* record);
   // The transport's start (1) and stop (2) to the current DSP module, when it asked for events.
@@ -303,6 +323,7 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   BYTE eqAutoLoad_ = 0;
   std::u16string eqPresetName_;
   std::u16string eqFileName_;  // the file name the auto-load presets go by
+  UINT_PTR eqPushTimer_ = 0;   // waits for the stylus to lift, to push the curve
 
   CDspChoice dspChoice_;
 

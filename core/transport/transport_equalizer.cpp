@@ -27,12 +27,7 @@ void CPlayerCore::StoreEqualizer(const signed char* bands, signed char preamp, L
   std::memcpy(eqBands_, bands, sizeof eqBands_);
   eqPreamp_ = preamp;
   eqPresetName_ = presetName ? presetName : u"";
-  if (CSettings* settings = GetSettings()) {
-    settings->preampValue2 = static_cast<DWORD>(static_cast<BYTE>(preamp));
-    std::memcpy(settings->eqValues, bands, sizeof settings->eqValues);
-    lstrcpynW(settings->eqName, eqPresetName_.c_str(), static_cast<int>(std::size(settings->eqName)));
-  }
-  RefreshSkinElements(u"EQ");
+  PublishEqualizer();
 }
 
 void CPlayerCore::PrepareEqualizer(LPCWSTR path) {
@@ -58,14 +53,19 @@ void CPlayerCore::PrepareEqualizer(LPCWSTR path) {
   size = sizeof on;
   if (DispatchToHooks(PLAYER_EVENT_EQ_ON, &on, sizeof on, &on, &size) >= 0) eqOn_ = on;
 
+  PushEqualizerCurve();
+}
+
+void CPlayerCore::PushEqualizerCurve() {
+  signed char values[kEqValueCount];
   std::memcpy(values, eqBands_, sizeof eqBands_);
   values[10] = eqPreamp_;
   CSettings* settings = GetSettings();
   const DWORD wmaEqDisabled = settings ? settings->wmaEqDisabled : 0;
   DecModule* decoder = decoder_.load();
-  const bool decoderCan = decoder && decoder->SetEqualizer;
-  if (decoderCan && wmaEqDisabled == 0)
+  if (decoder && decoder->SetEqualizer && wmaEqDisabled == 0) {
     SetDecoderEqualizes(decoder->SetEqualizer(eqOn_ ? kDecoderEqOn : kDecoderEqOff, kEqValueCount, values, 0, 0));
-  if ((!decoderCan || wmaEqDisabled != 0 || !DecoderEqualizes()) && wmaEqDisabled != 1)
-    DesignEqFilter(eqOn_, eqBands_, eqPreamp_);
+    if (DecoderEqualizes()) return;  // the decoder equalises the sound itself
+  }
+  if (wmaEqDisabled != 1) DesignEqFilter(eqOn_, eqBands_, eqPreamp_);
 }

@@ -10,6 +10,7 @@
 #include "net_input_source.h"
 #include "playlist.h"
 #include "playlist_probe.h"
+#include "settingsui/filedialogs/file_dialogs.h"
 #include "skin/state/skin_state.h"
 
 InputSource* FileReaderSource() {
@@ -61,9 +62,13 @@ void ResetSkinTexts(BOOL value) {
 
 void TogglePlaylistView(CPlayerCore*, BOOL) { LogSeam(u"playlist view around the visualisation"); }
 
-std::vector<std::u16string> RunOpenFilesDialog(HWND, LPCWSTR, LPCWSTR) {
-  LogSeam(u"OpenFilesDialog");
-  return {};
+std::vector<std::u16string> RunOpenFilesDialog(HWND parent, LPCWSTR filter, LPCWSTR title) {
+  std::vector<std::u16string> files;
+  LPWSTR list = nullptr;
+  if (!OpenFilesDialog(parent, &list, title, filter)) return files;
+  for (LPCWSTR path = list; *path; path += wcslen(path) + 1) files.emplace_back(path);
+  delete[] list;
+  return files;
 }
 
 std::vector<std::pair<std::u16string, bool>> RunFolderChooser(HWND) {

@@ -44,7 +44,9 @@ class CCoreCommandTarget final : public ICommandTarget {
   int GetEqValue(int index) override {
     return Ask([index](CPlayerCore* core) { return core->GetEqValue(index); }, 0);
   }
-  void SetEqValue(int, int) override { LogSeam(u"SetEqValue"); }
+  void SetEqValue(int code, int value) override {
+    Tell([code, value](CPlayerCore* core) { core->SetEqValue(code, value); });
+  }
 
   int GetCurrentIndex() override { return Ask(&CPlayerCore::GetCurrentIndex, -1); }
   int GetItemCount() override { return Ask(&CPlayerCore::GetItemCount, 0); }

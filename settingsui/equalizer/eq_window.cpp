@@ -1,0 +1,195 @@
+// The equaliser window's procedure. Its controls are made at run time over whatever template
+// it is given; each row is a label and a track bar of 11 steps, the top step the loudest.
+#include "settingsui/equalizer/eq_window.h"
+
+#include <aygshell.h>
+#include <commctrl.h>
+
+#include <initializer_list>
+
+#include "settingsui/filedialogs/dialog_menu_bar.h"
+#include "settingsui/filedialogs/dialog_templates.h"
+#include "shell_calls.h"
+
+namespace {
+
+constexpr int kRows = 11;
+constexpr int kBandHz[10] = {60, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000};
+constexpr DWORD kLabelStyle = 0x50000000, kBarStyle = 0x50010000;
+
+struct EqualizerWindow {
+  DWORD* onOff = nullptr;
+  signed char* values = nullptr;
+  HFONT normal = nullptr, bold = nullptr;
+  HMENU popup = nullptr;
+  HWND menuBar = nullptr;
+  bool moved[11] = {};  // rows the user moved (or Reset set): only these take a new value
+};
+EqualizerWindow g_window;  // one equaliser window at a time
+
+HWND Bar(HWND window, int row) { return GetDlgItem(window, IDC_EQ_FIRST_BAR + row); }
+
+void RowLabel(int row, LPWSTR out) {
+  if (row == 0) {
+    lstrcpyW(out, u"Preamp:");
+    return;
+  }
+  const int hz = kBandHz[row - 1];
+  wsprintfW(out, u"%d %sHz:", hz < 1000 ? hz : hz / 1000, hz < 1000 ? u"" : u"K");
+}
+
+void MakeFonts(HWND window, int rowHeight) {
+  LOGFONTW font{};
+  HGDIOBJ own = reinterpret_cast<HGDIOBJ>(SendMessageW(GetDlgItem(window, -1), WM_GETFONT, 0, 0));
+  GetObjectW(own ? own : GetStockObject(SYSTEM_FONT), sizeof font, &font);
+  if (font.lfHeight > rowHeight || font.lfHeight < -rowHeight) font.lfHeight = rowHeight;
+  g_window.normal = CreateFontIndirectW(&font);
+  font.lfWeight = FW_BOLD;
+  g_window.bold = CreateFontIndirectW(&font);
+}
+
+void MakeRows(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int rowHeight = client.bottom / kRows;
+  RECT margin{4, 0, 4, 1};
+  MapDialogRect(window, &margin);
+  RECT row{margin.left, 0, client.right - margin.right, rowHeight - margin.bottom};
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (int r = 0; r < kRows; ++r) {
+    WCHAR text[32];
+    RowLabel(r, text);
+    const int width = row.right - row.left;
+    CreateWindowExW(0, u"STATIC", text, kLabelStyle, row.left, row.top, width / 3, row.bottom - row.top, window,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), instance, nullptr);
+    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", kBarStyle, row.left + width / 3 + margin.left, row.top,
+                               width * 2 / 3, row.bottom - row.top, window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EQ_FIRST_BAR + r)), instance, nullptr);
+    SendMessageW(bar, TBM_SETRANGE, FALSE, 0xA0000);
+    SendMessageW(bar, TBM_SETPOS, TRUE, EqPositionOf(g_window.values[r]));
+    SendMessageW(bar, TBM_CLEARTICS, FALSE, 0);
+    for (int tick : {0, 5, 10}) SendMessageW(bar, TBM_SETTIC, 0, tick);
+    OffsetRect(&row, 0, rowHeight);
+  }
+  MakeFonts(window, rowHeight);
+}
+
+void Initialise(HWND window, LPARAM parameter) {
+  auto* given = reinterpret_cast<EqualizerWindow*>(parameter);
+  g_window = *given;
+  while (HWND child = GetWindow(window, GW_CHILD)) DestroyWindow(child);
+  SetWindowTextW(window, u"Equalizer");
+  SHINITDLGINFO init{};
+  init.dwMask = SHIDIM_FLAGS;
+  init.hDlg = window;
+  init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+  ShellInitDialog(&init);
+  g_window.popup = CreatePopupMenu();
+  AppendMenuW(g_window.popup, MF_STRING, IDM_EQ_ENABLED, u"Enabled");
+  AppendMenuW(g_window.popup, MF_STRING, IDM_EQ_RESET, u"Reset");
+  AppendMenuW(g_window.popup, MF_STRING, IDCANCEL, u"Cancel");
+  g_window.menuBar = CreateDialogMenuBar(window, u"Done", IDOK, g_window.popup);
+  MakeRows(window);
+}
+
+void Done(HWND window) {
+  // An untouched row keeps its exact value: a bar has 11 steps, the scale 64.
+  for (int r = 0; r < kRows; ++r)
+    if (g_window.moved[r]) g_window.values[r] = EqValueOf(static_cast<int>(SendMessageW(Bar(window, r), TBM_GETPOS, 0, 0)));
+  EndDialog(window, IDOK);
+}
+
+// A focused bar repaints its neighbours' labels (bold for its own) and is marked below.
+LRESULT CustomDraw(HWND window, const NMCUSTOMDRAW& draw) {
+  HWND bar = draw.hdr.hwndFrom;
+  if (draw.dwDrawStage == CDDS_PREPAINT) {
+    if (HWND before = GetWindow(bar, GW_HWNDPREV)) InvalidateRect(before, nullptr, TRUE);
+    if (HWND after = GetWindow(bar, GW_HWNDNEXT)) InvalidateRect(after, nullptr, TRUE);
+    return (draw.uItemState & CDIS_FOCUS) ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+  }
+  if (draw.dwDrawStage == CDDS_POSTPAINT) {
+    RECT mark = draw.rc;
+    mark.top = mark.bottom - 2 > mark.top ? mark.bottom - 2 : mark.top;
+    FillRect(draw.hdc, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+  return CDRF_DODEFAULT;
+}
+
+INT_PTR Reply(HWND window, LRESULT answer) {
+  SetWindowLongW(window, DWL_MSGRESULT, answer);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ShowEqualizerDialog(HWND owner, DWORD* onOff, signed char values[11]) {
+  if (!onOff || !values) return FALSE;
+  INITCOMMONCONTROLSEX init{sizeof init, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&init);
+  EqualizerWindow window;
+  window.onOff = onOff;
+  window.values = values;
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), EmptyDialogTemplate(), owner,
+                                                 EqualizerDialogProc, reinterpret_cast<LPARAM>(&window));
+  return result == IDOK ? TRUE : FALSE;
+}
+
+INT_PTR CALLBACK EqualizerDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      Initialise(window, lParam);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          Done(window);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(window, IDCANCEL);
+          return TRUE;
+        case IDM_EQ_ENABLED:
+          *g_window.onOff = *g_window.onOff ? 0 : 1;
+          return TRUE;
+        case IDM_EQ_RESET:
+          for (int r = 0; r < kRows; ++r) {
+            SendMessageW(Bar(window, r), TBM_SETPOS, TRUE, 5);
+            g_window.moved[r] = true;
+          }
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      const int row = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - IDC_EQ_FIRST_BAR;
+      if (row >= 0 && row < kRows) g_window.moved[row] = true;
+      return TRUE;
+    }
+    case WM_INITMENUPOPUP:
+      CheckMenuItem(reinterpret_cast<HMENU>(wParam), IDM_EQ_ENABLED,
+                    MF_BYCOMMAND | (*g_window.onOff ? MF_CHECKED : MF_UNCHECKED));
+      return TRUE;
+    case WM_CTLCOLORSTATIC: {
+      HWND label = reinterpret_cast<HWND>(lParam);
+      HWND own = GetWindow(label, GW_HWNDNEXT);
+      SelectObject(reinterpret_cast<HDC>(wParam), own && GetFocus() == own ? g_window.bold : g_window.normal);
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_STATIC));
+    }
+    case WM_NOTIFY: {
+      const auto* n = reinterpret_cast<const NMHDR*>(lParam);
+      if (n && n->code == NM_CUSTOMDRAW && n->idFrom >= IDC_EQ_FIRST_BAR && n->idFrom < IDC_EQ_FIRST_BAR + kRows)
+        return Reply(window, CustomDraw(window, *reinterpret_cast<const NMCUSTOMDRAW*>(n)));
+      return FALSE;
+    }
+    case WM_DESTROY:
+      if (g_window.menuBar) DestroyWindow(g_window.menuBar);
+      if (g_window.popup) DestroyMenu(g_window.popup);
+      if (g_window.normal) DeleteObject(g_window.normal);
+      if (g_window.bold) DeleteObject(g_window.bold);
+      g_window = EqualizerWindow{};
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

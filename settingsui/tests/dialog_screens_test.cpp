@@ -1,0 +1,77 @@
+// The open dialog, the folder dialog and the equaliser window as they show on a 240x320 and a
+// 480x640 screen, kept as PNG files (build/screens/dialogs) for a person to look at: each must
+// show its controls whole, none cut off or overlapping.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/tests/device_screen.h"
+#include "core/tests/product_device.h"
+#include "dialog_script.h"
+#include "settingsui/equalizer/eq_window.h"
+#include "settingsui/filedialogs/file_dialogs.h"
+#include "shell_calls.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paints a window and everything in it now, as the loop would have before the next tap.
+void PaintNow(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) PaintNow(child);
+}
+
+void Shoot(const std::string& name) {
+  // Every shown top-level window: the dialog, its owner, the navigation bar and the soft keys.
+  for (HWND w = GetWindow(GetForegroundWindow(), GW_HWNDLAST); w; w = GetWindow(w, GW_HWNDPREV))
+    if (IsWindowVisible(w)) PaintNow(w);
+  const fs::path folder = fs::path(SCREENSHOT_FOLDER) / "dialogs";
+  fs::create_directories(folder);
+  const zb::screen::Picture picture = DeviceScreen();
+  ASSERT_FALSE(picture.pixels.empty());
+  EXPECT_TRUE(zb::screen::WritePng(picture, folder / (name + ".png")));
+}
+
+TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
+  for (const auto& [width, height, dpi] : {std::tuple{240, 320, 96}, std::tuple{480, 640, 192}}) {
+    ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
+                         "\ndpi = " + std::to_string(dpi) + "\n");
+    for (const char16_t* f : {u"\\Music", u"\\Music\\Rock", u"\\Music\\Jazz"}) CreateDirectoryW(f, nullptr);
+    for (const char* file : {"Music/Morning Light.mp3", "Music/b-side.ogg", "Music/Long playlist name for testing.m3u"})
+      std::ofstream(device.Host(file)) << std::string(40000, 'x');
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    DialogScript script;
+    // Paced steps, a second of them before each picture: the navigation bar follows the window in
+    // front by looking again a few times a second.
+    script.Paced();
+    // The navigation bar is there before any dialog opens, as the player's main window has made it.
+    SHINITDLGINFO init{SHIDIM_FLAGS, script.owner(), 0};
+    ShellInitDialog(&init);
+    const std::vector<DialogStep> wait(50, [] {});
+    auto steps = [&](const std::string& picture, LPCWSTR title) {
+      std::vector<DialogStep> all = wait;
+      all.push_back([picture] { Shoot(picture); });
+      all.push_back([title] { DialogScript::Command(DialogScript::Page(title), IDCANCEL); });
+      return all;
+    };
+    WCHAR path[MAX_PATH] = u"\\Music\\";
+    script.Run(steps("open-" + size, u"Open"),
+               [&] { return OpenFileDialog(script.owner(), path, nullptr, u"Music\0*.mp3;*.ogg;*.m3u\0\0"); });
+    WCHAR folder[MAX_PATH] = u"\\Music\\Rock\\";
+    script.Run(steps("folder-" + size, u"Browse"),
+               [&] { return BrowseFolderDialog(script.owner(), folder, nullptr); });
+    signed char values[11] = {31, 45, 40, 35, 31, 28, 31, 36, 40, 42, 44};
+    DWORD on = 1;
+    script.Run(steps("equalizer-" + size, u"Equalizer"),
+               [&] { return ShowEqualizerDialog(script.owner(), &on, values); });
+  }
+}
+
+}  // namespace
+}  // namespace zb::testing

@@ -1,0 +1,94 @@
+// Drives the program's modal dialogs from inside their own message loops: each step runs from a
+// message posted to a hidden window of the test, so a script taps, types and presses while the
+// dialog is up, and stops with Cancel when the dialog outlives it. Message boxes are answered in
+// advance through the platform's script (gwes/message_box.h).
+#pragma once
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zb::testing {
+
+using DialogStep = std::function<void()>;
+
+class DialogScript {
+ public:
+  DialogScript() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = u"DialogScriptDriver";
+    RegisterClassW(&wc);
+    driver_ = CreateWindowExW(0, u"DialogScriptDriver", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~DialogScript() { DestroyWindow(driver_); }
+  HWND owner() const { return driver_; }
+  // Steps follow each other on a short timer instead of posted messages, so that stylus and key
+  // input (which waits behind posted messages) is handled between them.
+  void Paced() { paced_ = true; }
+
+  // Runs `show` (which opens the dialog) with the steps played one per posted message.
+  template <class Show>
+  auto Run(std::vector<DialogStep> steps, Show show) {
+    Current() = this;
+    steps_ = std::move(steps);
+    next_ = 0;
+    idle_ = 0;
+    Next();
+    auto result = show();
+    Current() = nullptr;
+    EXPECT_EQ(next_, steps_.size()) << "the dialog closed before the script ended";
+    return result;
+  }
+
+  // The front sheet's page (the dialog itself for a plain dialog).
+  static HWND Page(LPCWSTR title) {
+    HWND top = FindWindowW(nullptr, title);
+    if (!top) return nullptr;
+    HWND page = PropSheet_GetCurrentPageHwnd(top);
+    return page ? page : top;
+  }
+  static void Command(HWND window, int id, WORD code = BN_CLICKED) {
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+  }
+
+ private:
+  static constexpr UINT kStep = WM_APP + 11;
+  static DialogScript*& Current() {
+    static DialogScript* current = nullptr;
+    return current;
+  }
+  void Next() {
+    if (paced_)
+      SetTimer(driver_, kStep, 20, nullptr);
+    else
+      PostMessageW(driver_, kStep, 0, 0);
+  }
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool step = message == kStep || (message == WM_TIMER && wParam == kStep);
+    if (!step) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_TIMER) KillTimer(window, kStep);
+    DialogScript* s = Current();
+    if (!s) return 0;
+    if (s->next_ < s->steps_.size()) {
+      s->steps_[s->next_++]();
+    } else if (++s->idle_ > 300) {
+      ADD_FAILURE() << "the dialog did not close";
+      for (HWND w = GetForegroundWindow(); w; w = GetWindow(w, GW_OWNER)) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+      return 0;
+    }
+    s->Next();
+    return 0;
+  }
+
+  HWND driver_ = nullptr;
+  bool paced_ = false;
+  std::vector<DialogStep> steps_;
+  size_t next_ = 0;
+  int idle_ = 0;
+};
+
+}  // namespace zb::testing
