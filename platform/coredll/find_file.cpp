@@ -15,6 +15,7 @@
 #include "coredll/host_error.h"
 #include "coredll/kernel_object.h"
 #include "device/device.h"
+#include "device/folder_watch.h"
 #include "device/names.h"
 #include "device/paths.h"
 #include "device/text.h"
@@ -95,11 +96,12 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
     return std::any_of(mounts.begin(), mounts.end(), [&](const auto& m) { return zb::EqualNoCase(LastName(m.device), name); });
   };
   fs::path state = zb::device::StateFolder();
+  const bool mayHoldState = zb::device::IsWithin(state, folder.host);  // the root, or a card above it
   std::vector<WIN32_FIND_DATAW> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
     std::u16string name = zb::FromUtf8(it->path().filename().string());
-    if (zb::device::IsWithin(it->path(), state) || isMount(name) || !Matches(pattern, name)) continue;
+    if ((mayHoldState && zb::device::IsWithin(it->path(), state)) || isMount(name) || !Matches(pattern, name)) continue;
     if (auto entry = Entry(name, it->path(), false)) out.push_back(*entry);
   }
   for (const zb::device::Mount& m : mounts) {
@@ -134,6 +136,7 @@ std::optional<WIN32_FIND_DATAW> Single(const ResolvedPath& path) {
 
 extern "C" HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
   if (!lpFileName || !lpFindFileData) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+  zb::device::FolderStampScope oneLook;
   auto [folderPart, pattern] = SplitLast(lpFileName);
   // A pattern leaves the folder alone to resolve: the path is resolved once either way.
   const bool wildcard = zb::device::HasWildcard(pattern);

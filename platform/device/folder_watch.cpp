@@ -22,6 +22,9 @@ constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 // Watches are a per-user resource shared with every other program: a process keeps a few.
 constexpr size_t kMostWatches = 4096;
 
+thread_local int t_scopes = 0;       // FolderStampScope objects alive on this thread
+thread_local bool t_newsRead = false;  // the queue was read since the outermost one began
+
 class Watcher {
  public:
   ~Watcher() {
@@ -37,7 +40,10 @@ class Watcher {
   uint64_t Stamp(const std::string& folder) {
     std::lock_guard hold(lock_);
     if (!Start()) return 0;
-    Drain();
+    if (t_scopes == 0 || !t_newsRead) {
+      Drain();
+      t_newsRead = t_scopes > 0;
+    }
     if (auto known = byPath_.find(folder); known != byPath_.end()) return byWd_[known->second].stamp;
     if (byPath_.size() >= kMostWatches) return 0;
     const int wd = ::inotify_add_watch(fd_, folder.c_str(), kEntryEvents | kSelfEvents | IN_ONLYDIR | IN_DONT_FOLLOW);
@@ -155,5 +161,13 @@ Watcher& TheWatcher() {
 }  // namespace
 
 uint64_t FolderStamp(const std::filesystem::path& folder) { return TheWatcher().Stamp(folder.string()); }
+
+FolderStampScope::FolderStampScope() { ++t_scopes; }
+
+FolderStampScope::~FolderStampScope() {
+  if (--t_scopes == 0) t_newsRead = false;
+}
+
+void FolderStampsStale() { t_newsRead = false; }
 
 }  // namespace zb::device

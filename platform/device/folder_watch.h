@@ -15,4 +15,19 @@ namespace zb::device {
 // nothing read from it may be kept.
 uint64_t FolderStamp(const std::filesystem::path& folder);
 
+// While one lives on this thread, the stamps read the kernel's news once, at the first question:
+// one call of a file function sees the device as it was when the call began, and looks at the
+// queue once however many folders it asks about. For calls that only look; scopes nest.
+class FolderStampScope {
+ public:
+  FolderStampScope();
+  ~FolderStampScope();
+  FolderStampScope(const FolderStampScope&) = delete;
+  FolderStampScope& operator=(const FolderStampScope&) = delete;
+};
+
+// This thread has just changed a folder itself: the next question reads the news again, even
+// inside a scope.
+void FolderStampsStale();
+
 }  // namespace zb::device

@@ -93,6 +93,7 @@ std::optional<fs::path> OwnProgramFolder(const Profile& profile, const std::vect
     if (!next) {
       next = cur / ToUtf8(at[i]);
       fs::create_directory(*next, ec);
+      FolderStampsStale();  // the folder it went into has a new entry
     }
     if (!fs::is_directory(*next, ec)) return std::nullopt;
     cur = *next;
@@ -296,6 +297,7 @@ std::optional<fs::path> ToHost(std::u16string_view devicePath, uint32_t* error, 
     if (error) *error = code;
     return std::nullopt;
   };
+  FolderStampScope oneLook;
   Components path = Split(devicePath);
   std::shared_ptr<const MountSnapshot> mounts = CurrentMounts();
   fs::path cur = mounts->tidyRoot;
