@@ -4,11 +4,15 @@
 // rows an uninterrupted scan gives it), and the next scan must complete the library.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -28,7 +32,7 @@ constexpr int kPerFolder = 50;
 constexpr int kOggEvery = 10;  // one file in ten is Ogg Vorbis
 constexpr int kKills = 20;
 
-bool Run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
+bool RunQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 
 std::vector<char> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,9 +75,9 @@ class ScanKill : public ::testing::Test {
     const fs::path work = device_.root() / "work";
     fs::create_directories(work);
     const fs::path wav = work / "tone.wav", mp3 = work / "plain.mp3", ogg = work / "tagged.ogg";
-    ASSERT_TRUE(Run("sox -n -r 22050 -c 1 -b 16 '" + wav.string() + "' synth 0.5 sine 440"));
-    ASSERT_TRUE(Run("lame --quiet -b 32 -t '" + wav.string() + "' '" + mp3.string() + "'"));
-    ASSERT_TRUE(Run("oggenc -Q -t Song -a Artist -l Album -N 1 -o '" + ogg.string() + "' '" + wav.string() + "'"));
+    ASSERT_TRUE(RunQuietly("sox -n -r 22050 -c 1 -b 16 '" + wav.string() + "' synth 0.5 sine 440"));
+    ASSERT_TRUE(RunQuietly("lame --quiet -b 32 -t '" + wav.string() + "' '" + mp3.string() + "'"));
+    ASSERT_TRUE(RunQuietly("oggenc -Q -t Song -a Artist -l Album -N 1 -o '" + ogg.string() + "' '" + wav.string() + "'"));
     const std::vector<char> audio = ReadAll(mp3), vorbis = ReadAll(ogg);
     ASSERT_FALSE(audio.empty() || vorbis.empty());
     for (int k = 0; k < kFiles; ++k) {
@@ -114,6 +118,28 @@ class ScanKill : public ::testing::Test {
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
+  // The library a kill left: sound, its schema whole or not begun, and only whole entries.
+  void CheckWhatWasLeft(const std::map<std::string, std::string>& reference, int* partial, int* caughtInCommit) {
+    std::ifstream journal(database_.string() + "-journal", std::ios::binary);
+    char head[8] = {};
+    journal.read(head, sizeof head);
+    static constexpr char kMagic[8] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
+    if (journal.gcount() == sizeof head && std::equal(head, head + 8, kMagic)) ++*caughtInCommit;
+
+    EXPECT_EQ(ShellValue(database_, "PRAGMA integrity_check;"), "ok");
+    const std::string schema = ShellValue(database_, "select count(*) from sqlite_master;");
+    if (schema == "0") return;  // killed while the new library was being made: nothing is kept
+    EXPECT_EQ(schema, schema_) << "a library whose schema is not whole";
+    const std::map<std::string, std::string> left = Entries(database_);
+    if (!left.empty() && left.size() < reference.size()) ++*partial;
+    for (const auto& [source, rows] : left) {
+      auto expected = reference.find(source);
+      ASSERT_NE(expected, reference.end()) << "an entry no scan makes: " << source;
+      EXPECT_EQ(rows, expected->second) << source << " is not whole";
+    }
+    EXPECT_EQ(ShellValue(database_, "select count(*) from str_tags where mid not in (select mid from media);"), "0");
+  }
+
   void DropLibrary() {
     fs::remove(database_);
     fs::remove(database_.string() + "-journal");
@@ -122,6 +148,7 @@ class ScanKill : public ::testing::Test {
   zb::testing::TestDevice device_;
   fs::path program_;
   fs::path database_ = device_.Host("Program Files/Zonbrel/metadata.db");
+  std::string schema_;  // how many schema objects a whole library has
 };
 
 TEST_F(ScanKill, AKilledFirstScanLeavesWholeEntriesAndTheNextScanCompletesTheLibrary) {
@@ -131,6 +158,7 @@ TEST_F(ScanKill, AKilledFirstScanLeavesWholeEntriesAndTheNextScanCompletesTheLib
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began);
   const std::map<std::string, std::string> reference = Entries(database_);
   ASSERT_EQ(reference.size(), static_cast<size_t>(kFiles));
+  schema_ = ShellValue(database_, "select count(*) from sqlite_master;");
 
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long long> moment(0, whole.count());
@@ -146,22 +174,7 @@ TEST_F(ScanKill, AKilledFirstScanLeavesWholeEntriesAndTheNextScanCompletesTheLib
     if (!WIFSIGNALED(status)) continue;  // it had ended already: no kill to count
     ++kills;
     SCOPED_TRACE("kill " + std::to_string(kills));
-    if (!fs::exists(database_)) continue;  // killed before the library was made
-    std::ifstream journal(database_.string() + "-journal", std::ios::binary);
-    char head[8] = {};
-    journal.read(head, sizeof head);
-    static constexpr char kMagic[8] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
-    if (journal.gcount() == sizeof head && std::equal(head, head + 8, kMagic)) ++caughtInCommit;
-
-    EXPECT_EQ(ShellValue(database_, "PRAGMA integrity_check;"), "ok");
-    const std::map<std::string, std::string> left = Entries(database_);
-    if (!left.empty() && left.size() < reference.size()) ++partial;
-    for (const auto& [source, rows] : left) {
-      auto expected = reference.find(source);
-      ASSERT_NE(expected, reference.end()) << "an entry no scan makes: " << source;
-      EXPECT_EQ(rows, expected->second) << source << " is not whole";
-    }
-    EXPECT_EQ(ShellValue(database_, "select count(*) from str_tags where mid not in (select mid from media);"), "0");
+    if (fs::exists(database_)) CheckWhatWasLeft(reference, &partial, &caughtInCommit);
 
     ASSERT_TRUE(CompleteScan());
     EXPECT_EQ(Entries(database_), reference);
