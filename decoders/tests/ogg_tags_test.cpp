@@ -4,6 +4,7 @@
 // stored as exactly the bytes decoded, and unhandled comments when the setting asks for them.
 #include <tremor/ivorbisfile.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "decoder_test_support.h"
@@ -184,7 +185,9 @@ TEST_F(OggTagsTest, StreamInformationIsWhatAWholeOpenOfTheFileGives) {
                            "no_comments", "tagged"}) {
     SCOPED_TRACE(name);
     OggVorbis_File whole;
-    ASSERT_EQ(ov_fopen(OggFixturePath(name).c_str(), &whole), 0);
+    FILE* fixture = std::fopen(OggFixturePath(name).c_str(), "rb");
+    ASSERT_NE(fixture, nullptr);
+    ASSERT_EQ(ov_open(fixture, &whole, nullptr, 0), 0);  // ov_clear closes the file
     const long long lengthMs = ov_time_total(&whole, -1);
     const long bitrate = ov_bitrate(&whole, -1);
     const vorbis_info* info = ov_info(&whole, -1);
