@@ -1,4 +1,4 @@
-// EQF files: a 31-byte header and one 268-byte record per preset (257 bytes of narrow name,
+// EQF files: a 32-byte header and one 268-byte record per preset (257 bytes of narrow name,
 // the preamp, ten bands), nothing else. Names are narrow text in the ANSI code page.
 #include <windows.h>
 
@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr char kHeader[] = "Winamp EQ library file v1.1\x1A!--";
+constexpr char kHeader[] = "Zonbrel EQ library file v1.1\x1A!--";
 constexpr DWORD kHeaderSize = sizeof kHeader - 1;  // no terminating zero in the file
 constexpr DWORD kRecordSize = 268;
 constexpr DWORD kNameField = CEqPresetList::kNameBytes;
-static_assert(kHeaderSize == 31 && kNameField + 1 + 10 == kRecordSize);
+static_assert(kHeaderSize == 32 && kNameField + 1 + 10 == kRecordSize);
 
 // The name as narrow text of at most 256 bytes, cut between characters.
 std::string NarrowName(const std::u16string& name) {

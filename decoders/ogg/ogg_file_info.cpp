@@ -76,7 +76,7 @@ void OggGetFileInfo(InputSource* source, LPCWSTR path, LPWSTR title, int* length
   SingleShotOpen open(src, path);
   if (!open.ok()) return show({});
   OggVorbisFile file;
-  if (OpenVorbisFile(&file, src) != 0) return show({});
+  if (OpenVorbisFileForReading(&file, src) != 0) return show({});
   const long long length = VorbisFileLengthMs(&file);
   if (lengthMs) *lengthMs = static_cast<int>(std::clamp<long long>(length, 0, INT_MAX));
   const std::u16string text = CommentTitle(&file);

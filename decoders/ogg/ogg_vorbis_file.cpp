@@ -49,24 +49,34 @@ constexpr ov_callbacks kCallbacks = {OvRead, OvSeek, OvClose, OvTell};
 
 }  // namespace
 
-int OpenVorbisFile(OggVorbisFile* file, InputSource* source) {
+namespace {
+
+int Open(OggVorbisFile* file, InputSource* source, bool forPlaying) {
   std::memset(file, 0, sizeof *file);
   const int opened = ov_open_callbacks(source, &file->vf, nullptr, 0, kCallbacks);
   if (opened != 0) {
     std::memset(file, 0, sizeof *file);
     return opened;
   }
-  file->eq.eqTables = static_cast<int64_t*>(std::calloc(1, kVorbisEqTableBytes));
-  if (!file->eq.eqTables) {
-    ov_clear(&file->vf);
-    std::memset(file, 0, sizeof *file);
-    return OV_EFAULT;
+  if (forPlaying) {
+    file->eq.eqTables = static_cast<int64_t*>(std::calloc(1, kVorbisEqTableBytes));
+    if (!file->eq.eqTables) {
+      ov_clear(&file->vf);
+      std::memset(file, 0, sizeof *file);
+      return OV_EFAULT;
+    }
   }
   for (int i = 0; i < file->vf.links; ++i)
     if (file->vf.vi && file->vf.vi[i].rate == 0) file->vf.vi[i].rate = 1;
   file->open = true;
   return 0;
 }
+
+}  // namespace
+
+int OpenVorbisFile(OggVorbisFile* file, InputSource* source) { return Open(file, source, true); }
+
+int OpenVorbisFileForReading(OggVorbisFile* file, InputSource* source) { return Open(file, source, false); }
 
 void ClearVorbisFile(OggVorbisFile* file) {
   if (!file->open) return;

@@ -18,6 +18,9 @@ struct OggVorbisFile {
 // never does), then the equaliser's tables. Streams whose sample rate reads 0 are given rate 1,
 // so that the time functions never divide by it. Tremor's result: 0, or its negative code.
 int OpenVorbisFile(OggVorbisFile* file, InputSource* source);
+// The same without the equaliser's tables, which only decoding uses: what the tag readers and the
+// playlist's titles need (stream information, length, comments) costs no large zeroed buffer.
+int OpenVorbisFileForReading(OggVorbisFile* file, InputSource* source);
 // ov_clear and the tables; the whole object is cleared. Harmless on a file that is not open.
 void ClearVorbisFile(OggVorbisFile* file);
 

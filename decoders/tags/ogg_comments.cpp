@@ -164,7 +164,7 @@ LONG ReadVorbisComments(InputSource* source, LPCWSTR path, IMediaItem* item) {
   SingleShotOpen open(source, path);
   if (!open.ok()) return E_FAIL;
   OggVorbisFile file;
-  if (OpenVorbisFile(&file, source) != 0) return E_FAIL;
+  if (OpenVorbisFileForReading(&file, source) != 0) return E_FAIL;
   const long long length = VorbisFileLengthMs(&file);
   item->SetInt(TAG_LENGTH, static_cast<LONG>(length < 0 ? 0 : length > INT_MAX ? INT_MAX : length));
   if (const vorbis_info* info = ov_info(&file.vf, -1)) {

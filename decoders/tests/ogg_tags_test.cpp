@@ -1,7 +1,10 @@
 // Titles and tags of Ogg files: GetFileInfo's "Artist - Title" (from a cleared buffer, each part
 // cut to 127 characters, never past MAX_PATH), the playing file's title, and the Vorbis-comment
-// reader: its results, the table's order, cover art stored as exactly the bytes decoded, and
-// unhandled comments when the setting asks for them.
+// reader: its results, stream information equal to a whole open's, the table's order, cover art
+// stored as exactly the bytes decoded, and unhandled comments when the setting asks for them.
+#include <tremor/ivorbisfile.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "decoder_test_support.h"
@@ -173,6 +176,34 @@ TEST_F(OggTagsTest, AFileWithoutCommentsGivesItsStreamInformationAndOne) {
   EXPECT_EQ(IntTag(item, TAG_BITS_ID), 16);
   EXPECT_NE(IntTag(item, TAG_BIT_RATE_ID), -99999);
   EXPECT_EQ(IntTag(item, TAG_IS_VBR_ID), -99999);
+}
+
+// The reader sets up no decoder of its own, yet tells what Tremor's whole open of the file tells:
+// the length and the bit rate over every link, the first link's format.
+TEST_F(OggTagsTest, StreamInformationIsWhatAWholeOpenOfTheFileGives) {
+  for (const char* name : {"s44k_q3", "m8k_q0", "s48k_q8", "m16k_qm1", "chain_alike", "chain_formats", "chain_wide",
+                           "no_comments", "tagged"}) {
+    SCOPED_TRACE(name);
+    OggVorbis_File whole;
+    FILE* fixture = std::fopen(OggFixturePath(name).c_str(), "rb");
+    ASSERT_NE(fixture, nullptr);
+    ASSERT_EQ(ov_open(fixture, &whole, nullptr, 0), 0);  // ov_clear closes the file
+    const long long lengthMs = ov_time_total(&whole, -1);
+    const long bitrate = ov_bitrate(&whole, -1);
+    const vorbis_info* info = ov_info(&whole, -1);
+    ASSERT_NE(info, nullptr);
+    const std::u16string path = PutOggFixture(device_, name);
+    ItemHolder item;
+    ReadVorbisComments(&source_, path.c_str(), item);
+    EXPECT_EQ(IntTag(item, TAG_LENGTH_ID), lengthMs);
+    EXPECT_EQ(IntTag(item, TAG_BIT_RATE_ID), bitrate);
+    EXPECT_EQ(IntTag(item, TAG_CHANNELS_ID), info->channels);
+    EXPECT_EQ(IntTag(item, TAG_SAMPLE_RATE_ID), info->rate);
+    int listedMs = -1;
+    OggDecoder.GetFileInfo(&source_, path.c_str(), nullptr, &listedMs);
+    EXPECT_EQ(listedMs, lengthMs);
+    ov_clear(&whole);
+  }
 }
 
 TEST_F(OggTagsTest, OtherCommentsBecomeUnhandledTagsWhenTheSettingAsks) {

@@ -18,7 +18,11 @@ constexpr UINT kRefreshDelayMs = 1000;
 constexpr UINT kPausedDelayMs = 2000;
 constexpr UINT kRemovalDelayMs = 4000;
 constexpr DWORD kValidateBudgetMs = 30;
+// A batch is one synced commit: it ends once it holds at least 80 written entries and has been
+// open for a second, so a fast card is not held up by a commit every few milliseconds, while a
+// crash still costs no more than about a second of scanning, which the next scan does again.
 constexpr int kEntriesPerBatch = 80;
+constexpr DWORD kShortestBatchMs = 1000;
 constexpr UINT kFirstMouseMessage = 0x200, kLastMouseMessage = 0x20A;
 constexpr DWORD kFolderEvents = SHCNE_RENAMEITEM | SHCNE_CREATE | SHCNE_DELETE;
 constexpr DWORD kVolumeEvents = SHCNE_DRIVEREMOVED | SHCNE_DRIVEADD;
@@ -135,11 +139,15 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
     if (playlist_->GetItemStatus(index) == 0) continue;
     // Batches count the entries written: a card whose files the library holds as they are
     // makes no batch to end (and no analysis to wait for).
-    if (ValidateLocalEntry(*playlist_, index) && ++validated_ % kEntriesPerBatch == 0) {
-      // The batch ends on the library's analysis thread; the next step waits until it is idle.
-      SetLibraryState(4);
-      ++index;
-      break;
+    if (ValidateLocalEntry(*playlist_, index)) {
+      if (validated_++ == 0) batchBegan_ = GetTickCount();
+      if (validated_ >= kEntriesPerBatch && GetTickCount() - batchBegan_ >= kShortestBatchMs) {
+        // The batch ends on the library's analysis thread; the next step waits until it is idle.
+        SetLibraryState(4);
+        validated_ = 0;
+        ++index;
+        break;
+      }
     }
     if (budgetMs && (GetTickCount() - began >= budgetMs || InputWaiting())) {
       ++index;

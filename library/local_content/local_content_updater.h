@@ -53,7 +53,8 @@ class CLocalContentUpdater {
   DWORD minimumSize_;
   int next_ = 0;
   LONG runState_ = 1;
-  int validated_ = 0;
+  int validated_ = 0;      // entries written in the batch now open
+  DWORD batchBegan_ = 0;   // when its first entry was written
   LONG* hold_;
   bool notifying_ = false;
   CFolderScan scan_;

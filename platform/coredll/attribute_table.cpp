@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "device/device.h"
+#include "device/folder_watch.h"
 #include "device/paths.h"
 
 namespace zb::files {
@@ -59,6 +60,7 @@ struct Cache {
   Table table;
   fs::path file;
   struct stat seen {};
+  uint64_t stamp = 0;  // of the state folder when the file was last seen; 0: ask the host
   bool loaded = false;
 };
 
@@ -87,6 +89,11 @@ Table Parse(const fs::path& file) {
 // Re-reads the table when the file changed (or the device did); call with the cache locked.
 void Refresh(Cache& c) {
   fs::path file = TableFile();
+  // The table is only ever replaced whole, by a rename into the state folder: while the folder's
+  // entries stand, so does the file.
+  const uint64_t stamp = device::FolderStamp(device::TidyHostPath(file.parent_path()));
+  if (c.loaded && c.file == file && stamp != 0 && stamp == c.stamp) return;
+  c.stamp = stamp;
   struct stat now {};
   bool exists = ::stat(file.c_str(), &now) == 0;
   bool same = c.loaded && c.file == file && exists == (c.seen.st_ino != 0) && now.st_ino == c.seen.st_ino &&

@@ -7,6 +7,7 @@
 #include "coredll/host_error.h"
 #include "device/names.h"
 #include "device/paths.h"
+#include "device/text.h"
 
 namespace zb::files {
 
@@ -17,10 +18,14 @@ std::pair<std::u16string, std::u16string> SplitLast(std::u16string_view path) {
   return {folder.empty() ? u"\\" : folder, std::u16string(path.substr(cut + 1))};
 }
 
-std::optional<ResolvedPath> ResolvePath(LPCWSTR path, bool wildcardsInLast) {
-  if (!path) return Fail(ERROR_INVALID_PARAMETER, std::optional<ResolvedPath>());
+namespace {
+
+// Every component a name the device accepts (wildcards allowed in the last when asked); false
+// with the last error set otherwise.
+bool CheckNames(LPCWSTR path, bool wildcardsInLast) {
+  if (!path) return Fail(ERROR_INVALID_PARAMETER, false);
   std::u16string_view text(path);
-  if (text.empty()) return Fail(ERROR_PATH_NOT_FOUND, std::optional<ResolvedPath>());
+  if (text.empty()) return Fail(ERROR_PATH_NOT_FOUND, false);
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find_first_of(u"\\/", start);
     if (end == std::u16string_view::npos) end = text.size();
@@ -29,10 +34,14 @@ std::optional<ResolvedPath> ResolvePath(LPCWSTR path, bool wildcardsInLast) {
     if (!name.empty() && name != u"." && name != u"..") {
       std::u16string plain(name);
       if (last && wildcardsInLast) std::replace_if(plain.begin(), plain.end(), [](char16_t c) { return c == u'*' || c == u'?'; }, u'x');
-      if (!device::IsValidName(plain)) return Fail(ERROR_INVALID_NAME, std::optional<ResolvedPath>());
+      if (!device::IsValidName(plain)) return Fail(ERROR_INVALID_NAME, false);
     }
     start = end + 1;
   }
+  return true;
+}
+
+std::optional<ResolvedPath> ResolveChecked(std::u16string_view text) {
   uint32_t error = 0;
   std::optional<device::Mount> mount;
   std::optional<std::filesystem::path> host = device::ToHost(text, &error, &mount);
@@ -48,6 +57,22 @@ std::optional<ResolvedPath> ResolvePath(LPCWSTR path, bool wildcardsInLast) {
     r.device = mount->device;  // spelled as the device names it
   }
   return r;
+}
+
+}  // namespace
+
+std::optional<ResolvedPath> ResolvePath(LPCWSTR path, bool wildcardsInLast) {
+  if (!CheckNames(path, wildcardsInLast)) return std::nullopt;
+  return ResolveChecked(path);
+}
+
+std::optional<ResolvedPath> ResolvePatternFolder(LPCWSTR pattern) {
+  if (!CheckNames(pattern, true)) return std::nullopt;
+  const std::u16string folder = SplitLast(pattern).first;
+  // The state folder is out of reach: on the way to a pattern it is a folder that is not there.
+  const std::u16string plain = device::NormalizePath(folder);
+  if (EqualNoCase(plain, u"\\.zonbrel") && !device::MountAt(plain)) return Fail(ERROR_PATH_NOT_FOUND, std::optional<ResolvedPath>());
+  return ResolveChecked(folder);
 }
 
 std::optional<ResolvedPath> ResolveExisting(LPCWSTR path, struct stat* st) {

@@ -23,6 +23,10 @@ struct ResolvedPath {
 // asked), and whatever device path resolution reports.
 std::optional<ResolvedPath> ResolvePath(LPCWSTR path, bool wildcardsInLast = false);
 
+// The folder of a search pattern ("\Music\*.mp3"), resolved once, with the names checked and the
+// errors given as ResolvePath(pattern, true) would give them.
+std::optional<ResolvedPath> ResolvePatternFolder(LPCWSTR pattern);
+
 // A path to change or remove: it must exist (ERROR_FILE_NOT_FOUND, or ERROR_PATH_NOT_FOUND
 // for a missing folder on the way) and be neither the root nor a mount point
 // (ERROR_ACCESS_DENIED). Fills *st with the host's stat of it.

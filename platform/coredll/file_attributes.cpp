@@ -8,10 +8,12 @@
 #include "coredll/device_path.h"
 #include "coredll/file_info.h"
 #include "coredll/host_error.h"
+#include "device/folder_watch.h"
 
 using namespace zb::files;
 
 extern "C" DWORD GetFileAttributesW(LPCWSTR lpFileName) {
+  zb::device::FolderStampScope oneLook;
   std::optional<ResolvedPath> path = ResolvePath(lpFileName);
   if (!path) return INVALID_FILE_ATTRIBUTES;
   if (path->storageCard) return kStorageCardAttributes;

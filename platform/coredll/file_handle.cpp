@@ -110,15 +110,18 @@ std::shared_ptr<FileObject> OpenHostFile(const std::filesystem::path& host, cons
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return fail(ERROR_INVALID_PARAMETER);
   if (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE)) return fail(ERROR_INVALID_PARAMETER);
 
+  const bool reads = access & GENERIC_READ, writes = (access & GENERIC_WRITE) || truncates;
+  // An open that only reads what exists needs no look first: the open itself says whether the
+  // file is there, and the look at the open file whether it is a folder.
   struct stat st {};
-  const bool exists = ::stat(host.c_str(), &st) == 0;
+  const bool looks = writes || disposition != OPEN_EXISTING;
+  const bool exists = looks && ::stat(host.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
 
-  const bool reads = access & GENERIC_READ, writes = (access & GENERIC_WRITE) || truncates;
   // The binaries' folder is only read: nothing is written or made there, whatever the host allows.
   if (device::IsReadOnlyHost(host)) {
     if (writes) return fail(ERROR_ACCESS_DENIED);
-    if (!exists) return fail(ERROR_FILE_NOT_FOUND);
+    if (looks && !exists) return fail(ERROR_FILE_NOT_FOUND);
   }
   int flags = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
   if (request.flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;

@@ -15,6 +15,7 @@
 #include "coredll/host_error.h"
 #include "coredll/kernel_object.h"
 #include "device/device.h"
+#include "device/folder_watch.h"
 #include "device/names.h"
 #include "device/paths.h"
 #include "device/text.h"
@@ -63,10 +64,16 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
   return p == pattern.size();
 }
 
-std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& host, bool storageCard) {
-  if (name.size() >= MAX_PATH || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;  // unreachable by device paths
-  std::optional<FileInfo> info = DescribeHost(host, nullptr);
+// The entry of a name; nullopt (with *error, when given, set to why the host could not describe
+// it) for a name that device paths cannot reach.
+std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& host, bool storageCard,
+                                      DWORD* error = nullptr) {
+  std::optional<FileInfo> info = DescribeHost(host, error);
   if (!info) return std::nullopt;  // gone meanwhile, or a dangling link
+  if (name.size() >= MAX_PATH || name.find(u'\\') != std::u16string_view::npos) {
+    if (error) *error = ERROR_FILE_NOT_FOUND;
+    return std::nullopt;  // unreachable by device paths
+  }
   WIN32_FIND_DATAW data{};
   data.dwFileAttributes = storageCard ? kStorageCardAttributes : info->attributes;
   data.ftCreationTime = ToFILETIME(info->creation);
@@ -89,11 +96,12 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
     return std::any_of(mounts.begin(), mounts.end(), [&](const auto& m) { return zb::EqualNoCase(LastName(m.device), name); });
   };
   fs::path state = zb::device::StateFolder();
+  const bool mayHoldState = zb::device::IsWithin(state, folder.host);  // the root, or a card above it
   std::vector<WIN32_FIND_DATAW> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
     std::u16string name = zb::FromUtf8(it->path().filename().string());
-    if (zb::device::IsWithin(it->path(), state) || isMount(name) || !Matches(pattern, name)) continue;
+    if ((mayHoldState && zb::device::IsWithin(it->path(), state)) || isMount(name) || !Matches(pattern, name)) continue;
     if (auto entry = Entry(name, it->path(), false)) out.push_back(*entry);
   }
   for (const zb::device::Mount& m : mounts) {
@@ -119,9 +127,8 @@ std::optional<WIN32_FIND_DATAW> Single(const ResolvedPath& path) {
   if (path.root) return Fail(ERROR_FILE_NOT_FOUND, std::optional<WIN32_FIND_DATAW>());
   std::u16string name = path.mountPoint ? LastName(path.device) : zb::FromUtf8(path.host.filename().string());
   DWORD error = ERROR_FILE_NOT_FOUND;
-  if (!DescribeHost(path.host, &error)) return Fail(error, std::optional<WIN32_FIND_DATAW>());
-  std::optional<WIN32_FIND_DATAW> entry = Entry(name, path.host, path.storageCard);
-  if (!entry) return Fail(ERROR_FILE_NOT_FOUND, std::optional<WIN32_FIND_DATAW>());
+  std::optional<WIN32_FIND_DATAW> entry = Entry(name, path.host, path.storageCard, &error);
+  if (!entry) return Fail(error, std::optional<WIN32_FIND_DATAW>());
   return entry;
 }
 
@@ -129,18 +136,20 @@ std::optional<WIN32_FIND_DATAW> Single(const ResolvedPath& path) {
 
 extern "C" HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
   if (!lpFileName || !lpFindFileData) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
-  std::optional<ResolvedPath> path = ResolvePath(lpFileName, true);
-  if (!path) return INVALID_HANDLE_VALUE;
+  zb::device::FolderStampScope oneLook;
   auto [folderPart, pattern] = SplitLast(lpFileName);
+  // A pattern leaves the folder alone to resolve: the path is resolved once either way.
+  const bool wildcard = zb::device::HasWildcard(pattern);
+  std::optional<ResolvedPath> path = wildcard ? ResolvePatternFolder(lpFileName) : ResolvePath(lpFileName);
+  if (!path) return INVALID_HANDLE_VALUE;
   std::vector<WIN32_FIND_DATAW> entries;
   if (pattern.empty()) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);  // "\Folder\" names no entry
-  if (!zb::device::HasWildcard(pattern)) {
+  if (!wildcard) {
     std::optional<WIN32_FIND_DATAW> entry = Single(*path);
     if (!entry) return INVALID_HANDLE_VALUE;
     entries.push_back(*entry);
   } else {
-    std::optional<ResolvedPath> folder = ResolvePath(folderPart.c_str());
-    if (!folder) return INVALID_HANDLE_VALUE;
+    const std::optional<ResolvedPath>& folder = path;
     std::optional<FileInfo> info = DescribeHost(folder->host, nullptr);
     if (!info || !info->directory) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     entries = List(*folder, pattern);

@@ -105,7 +105,21 @@ void FutexWakeAll(std::atomic<uint32_t>& word) {
   ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
 
-int32_t ThisPid() { return static_cast<int32_t>(::getpid()); }
+// Asked on every message sent and every window looked at: kept, and dropped in a forked child.
+namespace {
+std::atomic<int32_t> g_pid{0};
+void ForgetPid() { g_pid.store(0, std::memory_order_relaxed); }
+const int g_forgetPidAtFork = ::pthread_atfork(nullptr, nullptr, ForgetPid);
+}  // namespace
+
+int32_t ThisPid() {
+  int32_t pid = g_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = static_cast<int32_t>(::getpid());
+    g_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
 // Asked on every critical-section entry, so kept per thread instead of a system call each time;
 // a forked child's thread has a new id, so the cache is dropped there.
 namespace {

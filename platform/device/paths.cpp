@@ -8,6 +8,8 @@
 #include <winerror.h>
 
 #include "device/device.h"
+#include "device/folder_listing.h"
+#include "device/folder_watch.h"
 #include "device/profile.h"
 #include "device/text.h"
 
@@ -46,29 +48,22 @@ size_t Covers(const Mount& mount, const Components& path) {
   return at.size();
 }
 
-// The mount holding `path` with the most components (a mount inside a mount wins).
-std::optional<std::pair<Mount, size_t>> Innermost(const std::vector<Mount>& mounts, const Components& path) {
-  std::optional<std::pair<Mount, size_t>> best;
+// The mount holding `path` with the most components (a mount inside a mount wins), and how many
+// components it covers.
+std::optional<std::pair<const Mount*, size_t>> Innermost(const std::vector<Mount>& mounts, const Components& path) {
+  std::optional<std::pair<const Mount*, size_t>> best;
   for (const Mount& m : mounts) {
     size_t n = Covers(m, path);
-    if (n > 0 && (!best || n > best->second)) best.emplace(m, n);
+    if (n > 0 && (!best || n > best->second)) best.emplace(&m, n);
   }
   return best;
 }
 
-// The entry of `folder` called `name`: the exact spelling first, then any spelling that differs
-// only in case (the first in byte order, so the answer never depends on directory order).
+// The entry of `folder` called `name` (see FindFolderEntry); the state folder is never found in
+// the root by another spelling.
 std::optional<fs::path> FindEntry(const fs::path& folder, std::u16string_view name, bool inRoot) {
-  std::error_code ec;
-  fs::path exact = folder / ToUtf8(name);
-  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-  std::optional<fs::path> found;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (inRoot && EqualNoCase(FromUtf8(entry), kStateName)) continue;
-    if (EqualNoCase(FromUtf8(entry), name) && (!found || entry < found->filename().string())) found = it->path();
-  }
-  return found;
+  std::optional<FolderEntry> entry = FindFolderEntry(folder, name, inRoot ? kStateName : std::u16string_view());
+  return entry ? std::optional<fs::path>(entry->path) : std::nullopt;
 }
 
 // A program or library the binaries' folder offers the device: a regular file the host may run.
@@ -85,7 +80,7 @@ std::optional<fs::path> OwnProgramFolder(const Profile& profile, const std::vect
   fs::path cur = TidyHostPath(Root());
   size_t first = 0;
   if (auto card = Innermost(cards, at)) {
-    cur = card->first.host;
+    cur = card->first->host;
     first = card->second;
   } else {
     for (const StorageCard& card : profile.storageCards) {
@@ -98,6 +93,7 @@ std::optional<fs::path> OwnProgramFolder(const Profile& profile, const std::vect
     if (!next) {
       next = cur / ToUtf8(at[i]);
       fs::create_directory(*next, ec);
+      FolderStampsStale();  // the folder it went into has a new entry
     }
     if (!fs::is_directory(*next, ec)) return std::nullopt;
     cur = *next;
@@ -154,35 +150,93 @@ std::vector<Mount> ResolveMounts(const Profile& profile, const std::vector<bool>
   return out;
 }
 
-}  // namespace
+bool IsLink(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// The mounts as last resolved, with what tells whether they still hold: the stamps of each card's
+// folder and of the program folder, which move on when the folder goes or moves (0: asked of the
+// host each time, as for a card that is out or a folder that is a link).
+struct MountSnapshot {
+  std::shared_ptr<const Profile> profile;
+  fs::path root;
+  fs::path tidyRoot;
+  std::string stateFolder;  // tidy
+  std::vector<bool> present;
+  std::vector<Mount> mounts;
+  // Listings are kept only along paths that pass through no link: a link may change its target
+  // without a word to the folders it leads to.
+  bool rootIsLink = false;
+  std::vector<bool> hostIsLink;  // per mount
+  mutable std::vector<uint64_t> cardStamps;
+  mutable uint64_t programStamp = 0;
+};
+
+// Whether the cards in place and the program folder are still as the snapshot has them.
+bool StillHolds(const MountSnapshot& s, const std::shared_ptr<const Profile>& profile, const fs::path& root) {
+  if (s.profile != profile || s.root != root || s.mounts.empty() || s.mounts.back().storageCard) return false;
+  std::error_code ec;
+  for (size_t i = 0; i < profile->storageCards.size(); ++i) {
+    const fs::path& host = profile->storageCards[i].host;
+    const uint64_t now = FolderStamp(TidyHostPath(host));
+    if (now != 0 && now == s.cardStamps[i]) continue;
+    if (fs::is_directory(host, ec) != s.present[i]) return false;
+    s.cardStamps[i] = now;
+  }
+  const fs::path& program = s.mounts.back().host;
+  const uint64_t now = FolderStamp(program);
+  if (now != 0 && now == s.programStamp) return true;
+  if (!fs::is_directory(program, ec)) return false;
+  s.programStamp = now;
+  return true;
+}
+
+std::shared_ptr<const MountSnapshot> Resolve(std::shared_ptr<const Profile> profile, fs::path root) {
+  auto s = std::make_shared<MountSnapshot>();
+  s->profile = std::move(profile);
+  s->root = std::move(root);
+  s->tidyRoot = TidyHostPath(s->root);
+  s->stateFolder = TidyHostPath(s->root / ".zonbrel").string();
+  s->rootIsLink = IsLink(s->tidyRoot);
+  // Stamps before the host is asked: a change made meanwhile moves them on.
+  std::error_code ec;
+  for (const StorageCard& card : s->profile->storageCards) {
+    s->cardStamps.push_back(FolderStamp(TidyHostPath(card.host)));
+    s->present.push_back(fs::is_directory(card.host, ec));
+  }
+  s->mounts = ResolveMounts(*s->profile, s->present);
+  for (const Mount& m : s->mounts) s->hostIsLink.push_back(IsLink(m.host));
+  if (!s->mounts.empty() && !s->mounts.back().storageCard) s->programStamp = FolderStamp(s->mounts.back().host);
+  return s;
+}
 
 // Resolved again only when the profile, the device folder or the cards in place change, or the
 // program folder found last time has gone: every path the device opens asks for the mounts, and
 // resolving the program folder walks the device folder entry by entry.
-std::vector<Mount> Mounts() {
-  struct Resolved {
-    std::shared_ptr<const Profile> profile;
-    fs::path root;
-    std::vector<bool> present;
-    std::vector<Mount> mounts;
-  };
+std::shared_ptr<const MountSnapshot> CurrentMounts() {
   static std::mutex lock;
-  static Resolved last;
-  Resolved now{CurrentProfile(), Root(), {}, {}};
-  std::error_code ec;
-  for (const StorageCard& card : now.profile->storageCards) now.present.push_back(fs::is_directory(card.host, ec));
+  static std::shared_ptr<const MountSnapshot> last;
+  std::shared_ptr<const Profile> profile = CurrentProfile();
+  fs::path root = Root();
   {
     std::lock_guard<std::mutex> hold(lock);
-    if (last.profile == now.profile && last.root == now.root && last.present == now.present && !last.mounts.empty() &&
-        !last.mounts.back().storageCard && fs::is_directory(last.mounts.back().host, ec)) {
-      return last.mounts;
-    }
+    if (last && StillHolds(*last, profile, root)) return last;
   }
-  now.mounts = ResolveMounts(*now.profile, now.present);
+  std::shared_ptr<const MountSnapshot> now = Resolve(std::move(profile), std::move(root));
   std::lock_guard<std::mutex> hold(lock);
   last = now;
-  return now.mounts;
+  return now;
 }
+
+// Whether a tidy host path is the tidy folder or lies inside it.
+bool InsideTidy(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+std::vector<Mount> Mounts() { return CurrentMounts()->mounts; }
 
 std::vector<fs::path> ImagesShownIn(std::u16string_view deviceFolder) {
   std::optional<Mount> program = MountAt(deviceFolder);
@@ -208,20 +262,23 @@ bool IsReadOnlyHost(const fs::path& host) {
 }
 
 std::optional<Mount> MountOf(std::u16string_view devicePath) {
-  auto best = Innermost(Mounts(), Split(devicePath));
-  return best ? std::optional<Mount>(best->first) : std::nullopt;
+  std::shared_ptr<const MountSnapshot> mounts = CurrentMounts();
+  auto best = Innermost(mounts->mounts, Split(devicePath));
+  return best ? std::optional<Mount>(*best->first) : std::nullopt;
 }
 
 std::optional<Mount> MountAt(std::u16string_view devicePath) {
   Components path = Split(devicePath);
-  auto best = Innermost(Mounts(), path);
-  return best && best->second == path.size() ? std::optional<Mount>(best->first) : std::nullopt;
+  std::shared_ptr<const MountSnapshot> mounts = CurrentMounts();
+  auto best = Innermost(mounts->mounts, path);
+  return best && best->second == path.size() ? std::optional<Mount>(*best->first) : std::nullopt;
 }
 
 std::vector<Mount> MountsInside(std::u16string_view deviceFolder) {
   Components folder = Split(deviceFolder);
   std::vector<Mount> out;
-  for (const Mount& m : Mounts()) {
+  std::shared_ptr<const MountSnapshot> mounts = CurrentMounts();
+  for (const Mount& m : mounts->mounts) {
     Components at = Split(m.device);
     if (at.size() != folder.size() + 1) continue;
     bool inside = true;
@@ -240,29 +297,37 @@ std::optional<fs::path> ToHost(std::u16string_view devicePath, uint32_t* error, 
     if (error) *error = code;
     return std::nullopt;
   };
+  FolderStampScope oneLook;
   Components path = Split(devicePath);
-  fs::path cur = TidyHostPath(Root());
+  std::shared_ptr<const MountSnapshot> mounts = CurrentMounts();
+  fs::path cur = mounts->tidyRoot;
+  bool cached = !mounts->rootIsLink;
   fs::path image;
   size_t first = 0;
-  auto mount = Innermost(Mounts(), path);
-  if (mountAt) *mountAt = mount && mount->second == path.size() ? std::optional<Mount>(mount->first) : std::nullopt;
+  auto mount = Innermost(mounts->mounts, path);
+  if (mountAt) *mountAt = mount && mount->second == path.size() ? std::optional<Mount>(*mount->first) : std::nullopt;
   if (mount) {
-    cur = mount->first.host;
-    image = mount->first.image;
+    cur = mount->first->host;
+    image = mount->first->image;
     first = mount->second;
+    cached = !mounts->hostIsLink[static_cast<size_t>(mount->first - mounts->mounts.data())];
   } else if (!path.empty() && EqualNoCase(path[0], kStateName)) {
     return fail(path.size() == 1 ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
   }
   for (size_t i = first; i < path.size(); ++i) {
     bool last = i + 1 == path.size();
-    std::optional<fs::path> entry = FindEntry(cur, path[i], first == 0 && i == 0);
+    const bool inRoot = first == 0 && i == 0;
+    std::optional<FolderEntry> entry = FindFolderEntry(cur, path[i], inRoot ? kStateName : std::u16string_view(), cached);
     if (!entry && last && i == first && !image.empty()) {
-      entry = FindEntry(image, path[i], false);  // the binaries' folder shows through, read-only
-      if (entry && !IsProgramImage(*entry)) entry.reset();
+      entry = FindFolderEntry(image, path[i]);  // the binaries' folder shows through, read-only
+      if (entry && !IsProgramImage(entry->path)) entry.reset();
     }
     std::error_code ec;
-    if (entry && (last || fs::is_directory(*entry, ec))) {
-      cur = *entry;
+    const bool folder = entry && (entry->kind == FolderEntry::kFolder ||
+                                  (entry->kind == FolderEntry::kLink && fs::is_directory(entry->path, ec)));
+    if (entry && (last || folder)) {
+      cur = std::move(entry->path);
+      if (entry->kind == FolderEntry::kLink) cached = false;
     } else if (last) {
       cur /= ToUtf8(path[i]);
     } else {
@@ -270,7 +335,7 @@ std::optional<fs::path> ToHost(std::u16string_view devicePath, uint32_t* error, 
     }
   }
   // A card mounted from above the device folder could otherwise lead into the state folder.
-  if (IsWithin(cur, StateFolder())) return fail(ERROR_ACCESS_DENIED);
+  if (InsideTidy(cur.native(), mounts->stateFolder)) return fail(ERROR_ACCESS_DENIED);
   if (error) *error = ERROR_SUCCESS;
   return cur;
 }

@@ -11,8 +11,8 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-const Bytes kHeader = {'W', 'i', 'n', 'a', 'm', 'p', ' ', 'E', 'Q', ' ', 'l', 'i', 'b', 'r', 'a', 'r',
-                       'y', ' ', 'f', 'i', 'l', 'e', ' ', 'v', '1', '.', '1', 0x1A, '!', '-', '-'};
+const Bytes kHeader = {'Z', 'o', 'n', 'b', 'r', 'e', 'l', ' ', 'E', 'Q', ' ', 'l', 'i', 'b', 'r', 'a',
+                       'r', 'y', ' ', 'f', 'i', 'l', 'e', ' ', 'v', '1', '.', '1', 0x1A, '!', '-', '-'};
 
 Bytes Record(const std::string& name, BYTE preamp, std::vector<BYTE> bands) {
   Bytes r(268, 0);
@@ -44,7 +44,12 @@ class EqfFiles : public ::testing::Test {
 
 TEST_F(EqfFiles, AnEmptyListWritesTheHeaderAlone) {
   ASSERT_TRUE(list.SaveEqf(u"Presets.EQF"));
-  EXPECT_EQ(ReadBytes(device.ProgramFile("Presets.EQF")), kHeader);
+  const Bytes bytes = ReadBytes(device.ProgramFile("Presets.EQF"));
+  EXPECT_EQ(bytes.size(), 32u);
+  EXPECT_EQ(bytes, kHeader);
+  CEqPresetList read;
+  EXPECT_TRUE(read.LoadEqf(u"Presets.EQF"));
+  EXPECT_EQ(read.GetCount(), 0);
 }
 
 TEST_F(EqfFiles, OnePresetWritesTheDocumentedBytes) {
@@ -52,9 +57,17 @@ TEST_F(EqfFiles, OnePresetWritesTheDocumentedBytes) {
   list.SetPreset(u"Rock", 31, bands);
   ASSERT_TRUE(list.SaveEqf(u"Presets.EQF"));
   const Bytes bytes = ReadBytes(device.ProgramFile("Presets.EQF"));
-  ASSERT_EQ(bytes.size(), 299u);
+  ASSERT_EQ(bytes.size(), 300u);
   EXPECT_EQ(bytes, File({Record("Rock", 31, {40, 31, 31, 31, 31, 31, 31, 31, 31, 20})}));
-  EXPECT_TRUE(std::all_of(bytes.begin() + 35, bytes.begin() + 288, [](BYTE b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(bytes.begin() + 36, bytes.begin() + 289, [](BYTE b) { return b == 0; }));
+  CEqPresetList read;
+  ASSERT_TRUE(read.LoadEqf(u"Presets.EQF"));
+  EXPECT_EQ(Names(read), std::vector<std::u16string>{u"Rock"});
+  signed char preamp = 0;
+  BYTE back[10] = {};
+  ASSERT_EQ(read.GetPreset(u"Rock", &preamp, back), 1);
+  EXPECT_EQ(preamp, 31);
+  EXPECT_EQ(Bytes(back, back + 10), Bytes(bands, bands + 10));
 }
 
 TEST_F(EqfFiles, ReadingStopsAtTheLastWholeRecordAndIgnoresTrailingBytes) {
@@ -88,12 +101,31 @@ TEST_F(EqfFiles, ADuplicateNameKeepsTheLaterValuesAtTheEnd) {
 TEST_F(EqfFiles, LoadingAddsToTheListAndAWrongHeaderAddsNothing) {
   const BYTE bands[10] = {};
   list.SetPreset(u"Mine", 31, bands);
-  Bytes wrong = File({Record("X", 1, {})});
-  wrong[27] = 0x1B;
-  WriteBytes(device.ProgramFile("wrong.eqf"), wrong);
-  EXPECT_FALSE(list.LoadEqf(u"wrong.eqf"));
-  WriteBytes(device.ProgramFile("short.eqf"), Bytes(kHeader.begin(), kHeader.begin() + 20));
-  EXPECT_FALSE(list.LoadEqf(u"short.eqf"));
+  const Bytes record = Record("X", 1, {});
+  auto withHeader = [&](Bytes header) {
+    header.insert(header.end(), record.begin(), record.end());
+    return header;
+  };
+  Bytes otherEnd = File({record});
+  otherEnd[28] = 0x1B;
+  Bytes otherVersion = File({record});
+  otherVersion[27] = '0';
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } others[] = {
+      {"another end byte", otherEnd},
+      {"another version", otherVersion},
+      {"the header one byte short", withHeader(Bytes(kHeader.begin(), kHeader.end() - 1))},
+      {"the header without its end mark", withHeader(Bytes(kHeader.begin(), kHeader.begin() + 28))},
+      {"a cut header alone", Bytes(kHeader.begin(), kHeader.begin() + 20)},
+      {"an empty file", Bytes{}},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.what);
+    WriteBytes(device.ProgramFile("other.eqf"), other.bytes);
+    EXPECT_FALSE(list.LoadEqf(u"other.eqf"));
+  }
   EXPECT_FALSE(list.LoadEqf(u"missing.eqf"));
   EXPECT_EQ(Names(list), std::vector<std::u16string>{u"Mine"});
   WriteBytes(device.ProgramFile("good.eqf"), File({Record("X", 1, {})}));
@@ -110,10 +142,10 @@ TEST_F(EqfFiles, NamesRoundTripThroughTheAnsiPageAndLongOnesAreCut) {
   list.SetPreset(u"Rock", 31, bands);  // names differ in case: two presets
   ASSERT_TRUE(list.SaveEqf(u"Presets.EQF"));
   const Bytes bytes = ReadBytes(device.ProgramFile("Presets.EQF"));
-  ASSERT_EQ(bytes.size(), 31u + 4 * 268);
-  EXPECT_EQ(bytes[31 + 3], 0xE9);
-  EXPECT_EQ(bytes[31 + 268 + 255], 'n');
-  EXPECT_EQ(bytes[31 + 268 + 256], 0);
+  ASSERT_EQ(bytes.size(), 32u + 4 * 268);
+  EXPECT_EQ(bytes[32 + 3], 0xE9);
+  EXPECT_EQ(bytes[32 + 268 + 255], 'n');
+  EXPECT_EQ(bytes[32 + 268 + 256], 0);
   CEqPresetList read;
   ASSERT_TRUE(read.LoadEqf(u"Presets.EQF"));
   EXPECT_EQ(Names(read), (std::vector<std::u16string>{u"Caf\u00E9", std::u16string(256, u'n'), u"rock", u"Rock"}));
@@ -123,7 +155,7 @@ TEST_F(EqfFiles, ANameWithABackslashIsUsedAsGiven) {
   const BYTE bands[10] = {};
   list.SetPreset(u"Card", 5, bands);
   ASSERT_TRUE(list.SaveEqf(u"\\Storage Card\\My.EQF"));
-  EXPECT_EQ(ReadBytes(device.card() / "My.EQF").size(), 299u);
+  EXPECT_EQ(ReadBytes(device.card() / "My.EQF").size(), 300u);
   EXPECT_FALSE(std::filesystem::exists(device.ProgramFile("My.EQF")));
   EXPECT_EQ(EqfFilePath(u"Presets.EQF"), u"\\Program Files\\Zonbrel\\Presets.EQF");
 }

@@ -59,6 +59,24 @@ int PulseEcho(char** argv) {  // PING PONG N: answers each ping with a pong, N t
   return 0;
 }
 
+// The file commands change the device through the platform, as another program would: 0 done.
+int MakeFileCommand(char** argv) {  // PATH
+  HANDLE file = CreateFileW(Wide(argv[0]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, "made", 4, &written, nullptr);
+  CloseHandle(file);
+  return ok && written == 4 ? 0 : 3;
+}
+
+int MoveFileCommand(char** argv) {  // FROM TO
+  return MoveFileW(Wide(argv[0]).c_str(), Wide(argv[1]).c_str()) ? 0 : 2;
+}
+
+int DeleteFileCommand(char** argv) {  // PATH
+  return DeleteFileW(Wide(argv[0]).c_str()) ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,5 +87,8 @@ int main(int argc, char** argv) {
   if (command == "hold-mutex") return HoldMutexAndDie(argv + 2);
   if (command == "write-queue") return WriteQueue(argc - 2, argv + 2);
   if (command == "pulse-echo" && argc >= 5) return PulseEcho(argv + 2);
+  if (command == "make-file") return MakeFileCommand(argv + 2);
+  if (command == "move-file" && argc >= 4) return MoveFileCommand(argv + 2);
+  if (command == "delete-file") return DeleteFileCommand(argv + 2);
   return 100;
 }

@@ -115,7 +115,7 @@ TEST_F(EditTest, LimitStopsTypingAndTellsTheParent) {
 }
 
 TEST_F(EditTest, SelectionMessagesFollowThePlatform) {
-  HWND edit = Make(u"EDIT", ES_AUTOHSCROLL, {10, 10, 200, 30}, 9, u"Winamp EQ");
+  HWND edit = Make(u"EDIT", ES_AUTOHSCROLL, {10, 10, 200, 30}, 9, u"Sunset EQ");
   struct Case {
     WPARAM start;
     LPARAM end;
@@ -134,18 +134,18 @@ TEST_F(EditTest, SelectionMessagesFollowThePlatform) {
   }
   SendMessageW(edit, EM_SETSEL, 0, 6);
   Notes().clear();
-  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"Zonbrel"));
-  EXPECT_EQ(dtest::TextOf(edit), u"Zonbrel EQ");
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"Evening"));
+  EXPECT_EQ(dtest::TextOf(edit), u"Evening EQ");
   EXPECT_EQ(Codes(WM_COMMAND).back(), EN_CHANGE);
   EXPECT_TRUE(SendMessageW(edit, EM_CANUNDO, 0, 0));
   SendMessageW(edit, EM_UNDO, 0, 0);
-  EXPECT_EQ(dtest::TextOf(edit), u"Winamp EQ");
+  EXPECT_EQ(dtest::TextOf(edit), u"Sunset EQ");
   // Cut and paste within the program.
   SendMessageW(edit, EM_SETSEL, 0, 7);
   SendMessageW(edit, WM_CUT, 0, 0);
   SendMessageW(edit, EM_SETSEL, 2, 2);
   SendMessageW(edit, WM_PASTE, 0, 0);
-  EXPECT_EQ(dtest::TextOf(edit), u"EQWinamp ");
+  EXPECT_EQ(dtest::TextOf(edit), u"EQSunset ");
 }
 
 TEST_F(EditTest, TheStylusPlacesTheCaretAndDragsASelection) {
