@@ -42,7 +42,7 @@ std::vector<std::string> Tools() {
 TEST(EveryTool, AnswersHelpWithItsUsageOnStandardOutput) {
   const std::vector<std::string> tools = Tools();
   for (const char* known : {"zbdecode", "zbdev", "zbdialog", "zbfetch", "zbimage", "zblibrary", "zbpath", "zbplaylist", "zbplugins", "zbrc", "zbreg", "zbskin", "zbtags", "zbtitle",
-                            "zbtodayscreen", "zbvis"})
+                            "zbtodayscreen", "zbuberlist", "zbvis"})
     EXPECT_NE(std::find(tools.begin(), tools.end(), known), tools.end()) << known << " is built";
   TestDevice device;
   for (const std::string& tool : tools) {

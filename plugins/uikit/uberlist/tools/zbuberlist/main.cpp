@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "plugins/uikit/uberlist/uberlist.h"
 
@@ -43,7 +44,18 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }  // namespace
 
 int main(int argc, char** argv) {
-  const UINT seconds = argc > 1 ? static_cast<UINT>(std::atoi(argv[1])) : 60;
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("usage: zbuberlist [SECONDS]\n"
+                "  shows 500 artists in the plug-ins' list control with its jump bar for SECONDS (60)\n");
+    return 0;
+  }
+  char* end = nullptr;
+  const long asked = argc > 1 ? std::strtol(argv[1], &end, 10) : 60;
+  if (argc > 2 || (argc > 1 && (end == argv[1] || *end || asked <= 0))) {
+    std::fprintf(stderr, "zbuberlist: SECONDS must be a positive number (see --help)\n");
+    return 1;
+  }
+  const UINT seconds = static_cast<UINT>(asked);
   INITCOMMONCONTROLSEX init{sizeof init, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&init);
   WNDCLASSW cls{};
