@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "device_screen.h"
@@ -121,6 +124,48 @@ TEST_F(SkinOnDisplay, APackageChosenInTheSettingsIsShownAfterARestart) {
   EXPECT_TRUE(Near(At(p, 230, 300), kSoundBlue));
   zb::screen::WritePng(p, "program_skin_chosen.png");  // for a person to look at
   EXPECT_EQ(CountNear(p, RECT{0, 160, 240, 320}, kAccent), 0) << "nothing of the built-in skin's transport";
+  Close(player);
+}
+
+std::string DebugLog(const TestDevice& device) {
+  std::ifstream file(device.Host(".zonbrel/debug.log"), std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A skin package cut short (chosen in the settings) and a file that is no archive: each is passed
+// over with its reason in the debug log, and the built-in skin is worn, controls and all.
+TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  {
+    std::ifstream whole(SOUND_SKIN_PACKAGE, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+    ASSERT_GT(bytes.size(), 100u);
+    std::ofstream(device.card() / "cut.zsz", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  std::ofstream(device.ProgramFile("notes.zsz"), std::ios::binary) << "these are notes, not a skin\n";
+  const std::u16string chosen = u"\\Storage Card\\cut.zsz";
+  WCHAR name[64];
+  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                 static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  const zb::screen::Picture p = ShownScreen(kAccent, 98, 206);
+  ASSERT_EQ(p.width, 240);
+  zb::screen::WritePng(p, "program_skin_damaged.png");  // for a person to look at
+  EXPECT_TRUE(Near(At(p, 98, 206), kAccent)) << "the built-in skin's play button";
+  EXPECT_GT(CountNear(p, RECT{8, 30, 232, 50}, 0xFFFFFF), 40) << "the title's text";
+  const std::string log = DebugLog(device);
+  EXPECT_NE(log.find("Skin: cannot wear \\Storage Card\\cut.zsz: it is not a readable skin package"), std::string::npos) << log;
+  EXPECT_NE(log.find("Skin: cannot wear \\Program Files\\Zonbrel\\notes.zsz: it is not a readable skin package"),
+            std::string::npos) << log;
   Close(player);
 }
 

@@ -93,6 +93,33 @@ TEST_F(PathTagsTest, LowerComplexitiesUseLessOfTheNames) {
   EXPECT_EQ(StringTag(item, TAG_ALBUM), u"Artist - Album");
 }
 
+// A card's name and the device root say where a file is kept: they are never its artist or album.
+TEST_F(PathTagsTest, StorageCardsAndTheRootAreNoArtistOrAlbum) {
+  const struct {
+    int complexity;
+    const char16_t* path;
+    const char16_t* artist;
+    const char16_t* album;
+  } kCases[] = {
+      {1, u"\\Storage Card\\loose\\Song.mp3", u"<none>", u"loose"},
+      {2, u"\\Storage Card\\loose\\Song.mp3", u"<none>", u"loose"},
+      {1, u"\\Storage Card\\Song.mp3", u"<none>", u"<none>"},
+      {1, u"\\storage card\\Artist\\Album\\Song.mp3", u"Artist", u"Album"},
+      {1, u"\\loose\\Song.mp3", u"<none>", u"loose"},
+      {1, u"\\Song.mp3", u"<none>", u"<none>"},
+      {2, u"\\Storage Card\\Record - Song - 11.mp3", u"<none>", u"Record"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(zbtest::Narrow(c.path));
+    Settings().formattingComplexity = static_cast<DWORD>(c.complexity);
+    ItemHolder item;
+    ASSERT_EQ(source_.ReadInfo(&source_, c.path, item), S_OK);
+    EXPECT_EQ(StringTag(item, TAG_ARTIST), c.artist);
+    EXPECT_EQ(StringTag(item, TAG_ALBUM), c.album);
+    EXPECT_EQ(StringTag(item, TAG_SONG_TITLE), u"Song");
+  }
+}
+
 TEST_F(PathTagsTest, ExistingTagsDecideWhatIsGuessed) {
   {  // Without replacing, an item that has any of the three gets no guess at all.
     ItemHolder item;

@@ -12,6 +12,7 @@
 #include "gwes/ctl_common.h"
 #include "gwes/gdi_host.h"
 #include "gwes/menu_store.h"
+#include "gwes/modal_end.h"
 
 namespace zb::wm {
 namespace {
@@ -296,7 +297,8 @@ UINT Show(HMENU menu, UINT flags, POINT at, HWND owner) {
   MSG msg;
   bool quit = false;
   int quitCode = 0;
-  while (!t.done) {
+  const ModalLoop modal(t.levels.front().window);
+  while (!t.done && !ModalLoopsEnding()) {
     const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r <= 0) {
       quit = r == 0;
