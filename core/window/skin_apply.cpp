@@ -178,7 +178,12 @@ SIZE SkinTarget(HWND window, CSkin* skin) {
   SIZE target{client.right - client.left, client.bottom - client.top};
   if (IsSmartphoneDevice()) return SIZE{work.right - work.left, work.bottom - work.top};
   if (taskbar > 0 && frame.top == taskbar) target.cy += taskbar;
-  if (skin->GetPragma(4) || (skin->GetPragma(1) && skin->GetPragma(5))) target.cy -= taskbar;
+  // A skin that leaves room for the title bar (pragma 1, as the classic script does) has its
+  // window moved below it unless the player is full screen: it is laid out in what is left there,
+  // so that it is shown whole.
+  const CSettings* settings = GetSettings();
+  const bool fullScreen = settings && settings->taskbar != 0;
+  if (skin->GetPragma(4) || (skin->GetPragma(1) && (skin->GetPragma(5) || !fullScreen))) target.cy -= taskbar;
   return target;
 }
 
