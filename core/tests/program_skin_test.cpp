@@ -71,6 +71,17 @@ void Close(PlayerProcess& player) {
 
 constexpr uint32_t kAccent = 0x4C9EFF, kSoundBlue = 0x2878DC;
 
+// The skin file the settings name for this screen, as the skins page would store it.
+void ChooseSkin(const std::u16string& chosen) {
+  WCHAR name[64];
+  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                 static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+}
+
 class SkinOnDisplay : public OnXDisplay {
  protected:
   // The test machine has no sound card: the output device writes WAVE files.
@@ -105,14 +116,7 @@ TEST_F(SkinOnDisplay, APackageChosenInTheSettingsIsShownAfterARestart) {
     Close(player);
   }
   fs::copy_file(SOUND_SKIN_PACKAGE, device.card() / "blue.zsz");
-  WCHAR name[64];
-  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  const std::u16string chosen = u"\\Storage Card\\blue.zsz";
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
-                 static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  ChooseSkin(u"\\Storage Card\\blue.zsz");
 
   PlayerProcess player({});
   HWND window = WaitForShownWindow();
@@ -145,14 +149,7 @@ TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
     std::ofstream(device.card() / "cut.zsz", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   }
   std::ofstream(device.ProgramFile("notes.zsz"), std::ios::binary) << "these are notes, not a skin\n";
-  const std::u16string chosen = u"\\Storage Card\\cut.zsz";
-  WCHAR name[64];
-  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
-                 static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  ChooseSkin(u"\\Storage Card\\cut.zsz");
 
   PlayerProcess player({});
   HWND window = WaitForShownWindow();
