@@ -166,5 +166,32 @@ TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
   Close(player);
 }
 
+// The classic skin is composed for the whole 240x320 screen and its window sits below the title
+// bar: it is laid out in what is left, so that its bottom bar (with the green time counter of its
+// playlist) is on the screen too.
+TEST_F(SkinOnDisplay, AClassicSkinBelowTheTitleBarIsShownWhole) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  fs::copy_file(CLASSIC_SKIN_PACKAGE, device.card() / "classic.wsz");
+  ChooseSkin(u"\\Storage Card\\classic.wsz");
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  EXPECT_GT(frame.top, 0) << "below the title bar";
+  const zb::screen::Picture p = ShownScreen(0x42516B, 5, frame.top + 100);  // the classic frame's blue-grey
+  ASSERT_EQ(p.height, 320);
+  zb::screen::WritePng(p, "program_skin_classic.png");  // for a person to look at
+  int green = 0;
+  for (int y = 280; y < 320; ++y)
+    for (int x = 100; x < 200; ++x) {
+      const uint32_t c = At(p, x, y);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      green += g > r + 40 && g > b + 20;
+    }
+  EXPECT_GT(green, 10) << "the playlist's bottom bar and its time counter are on the screen";
+  Close(player);
+}
+
 }  // namespace
 }  // namespace zb::testing
