@@ -155,13 +155,13 @@ bool IsVolumeFolder(const Text& folder) {
 
 // The names of the file's folder and of the one above it, blank from a volume folder upwards.
 void DropVolumeNames(const Text& path, Text& folder1, Text& folder2) {
-  const size_t slash1 = path.rfind(u'\');
+  const size_t slash1 = path.rfind(u'\\');
   if (slash1 == Text::npos || slash1 == 0 || IsVolumeFolder(path.substr(0, slash1))) {
     folder1.clear();
     folder2.clear();
     return;
   }
-  const size_t slash2 = path.rfind(u'\', slash1 - 1);
+  const size_t slash2 = path.rfind(u'\\', slash1 - 1);
   if (slash2 == Text::npos || slash2 == 0 || IsVolumeFolder(path.substr(0, slash2))) folder2.clear();
 }
 

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 const fs::path kBinaries = TOOLS_FOLDER;
 
-ToolRun Run(const std::string& tool, std::vector<std::string> args) {
+ToolRun Zb(const std::string& tool, std::vector<std::string> args) {
   args.insert(args.begin(), (kBinaries / tool).string());
   return RunTool(std::move(args));
 }
@@ -72,7 +72,7 @@ TEST_F(ToolsSay, ZbskinSaysOnceThatAFileIsNoReadablePackage) {
     for (const char* command : {"shot", "lint", "dump", "info"}) {
       SCOPED_TRACE(std::string(f.name) + " " + command);
       const fs::path png = work / "shot.png";
-      const ToolRun run = Run("zbskin", {command, file.string(), "--out", png.string()});
+      const ToolRun run = Zb("zbskin", {command, file.string(), "--out", png.string()});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "") << "no loader lines for a file that is no package";
       EXPECT_EQ(Lines(run.err), std::vector<std::string>{"zbskin: " + file.string() +
@@ -84,7 +84,7 @@ TEST_F(ToolsSay, ZbskinSaysOnceThatAFileIsNoReadablePackage) {
 }
 
 TEST_F(ToolsSay, ZbskinTakesACompleteClassicSkinWithNotesForItsOptionalBitmaps) {
-  const ToolRun lint = Run("zbskin", {"lint", CLASSIC_PACKAGE});
+  const ToolRun lint = Zb("zbskin", {"lint", CLASSIC_PACKAGE});
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
   EXPECT_EQ(lint.err, "");
   for (const std::string& line : Lines(lint.out)) {
@@ -92,7 +92,7 @@ TEST_F(ToolsSay, ZbskinTakesACompleteClassicSkinWithNotesForItsOptionalBitmaps) 
   }
   EXPECT_EQ(lint.out.find("Continue processing script?"), std::string::npos) << "no dialog's question on a command line";
 
-  const ToolRun info = Run("zbskin", {"info", CLASSIC_PACKAGE});
+  const ToolRun info = Zb("zbskin", {"info", CLASSIC_PACKAGE});
   EXPECT_EQ(info.status, 0) << info.err;
   EXPECT_NE(info.out.find("a classic skin, composed for 240x320"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("preview: main.bmp"), std::string::npos) << info.out;
@@ -113,7 +113,7 @@ TEST_F(ToolsSay, ZbtagsSaysWhyAFileGaveNoTags) {
     SCOPED_TRACE(f.name);
     const fs::path file = work / f.name;
     Write(file, f.bytes);
-    const ToolRun run = Run("zbtags", {file.string()});
+    const ToolRun run = Zb("zbtags", {file.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "zbtags: " + file.string() + ": " + f.why + "\n");
@@ -121,7 +121,7 @@ TEST_F(ToolsSay, ZbtagsSaysWhyAFileGaveNoTags) {
   // A real file still reads, with status 0.
   const fs::path song = work / "song.mp3";
   ASSERT_TRUE(MakeMp3(song, 1));
-  const ToolRun good = Run("zbtags", {song.string()});
+  const ToolRun good = Zb("zbtags", {song.string()});
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_NE(good.out.find("Length = "), std::string::npos) << good.out;
 }
@@ -136,7 +136,7 @@ TEST_F(ToolsSay, ZblibrarySaysThePlayerHasTheLibraryInsteadOfWaiting) {
     EXPECT_EQ(tool.Wait(30000), 3) << "ended with its own status, not after the player (-1: still waiting)";
   }
   EXPECT_EQ(player.Stop(), 0);
-  const ToolRun after = Run("zblibrary", {"info"});
+  const ToolRun after = Zb("zblibrary", {"info"});
   EXPECT_EQ(after.status, 0) << "once the player is gone the library reads: " << after.err;
 }
 
@@ -147,7 +147,7 @@ TEST_F(ToolsSay, ZblibraryScanMovesForwardAndSaysWhatItCounted) {
     fs::create_directories(device.Host(song).parent_path());
     ASSERT_TRUE(MakeMp3(device.Host(song), 1)) << song;
   }
-  ToolRun run = Run("zblibrary", {"scan", "\\Music"});
+  ToolRun run = Zb("zblibrary", {"scan", "\\Music"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   std::vector<int> shown;
   const std::regex percent(R"(scanning +(\d+)%)");
@@ -162,7 +162,7 @@ TEST_F(ToolsSay, ZblibraryScanMovesForwardAndSaysWhatItCounted) {
 
   // Again, with one file more: only that one is added.
   ASSERT_TRUE(MakeMp3(device.Host("Music/Z/g.mp3"), 1));
-  run = Run("zblibrary", {"scan", "\\Music"});
+  run = Zb("zblibrary", {"scan", "\\Music"});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* line : {"media files found: 7", "entries added: 1", "entries in the library: 7"})
     EXPECT_NE(run.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << run.out;
