@@ -89,6 +89,21 @@ TEST_F(Playback, AWmaFileOnTheCommandLinePlaysToItsEndIntoTheWaveFile) {
   PlaysToItsEnd("\\Music\\d.wma", wmaReference);
 }
 
+// A start with one file opens the sound device once, for that file's format, and never only to
+// ask it something: each open is slow on a machine whose sound goes through SDL.
+TEST_F(Playback, AStartWithAFileOpensTheSoundDeviceOnceForItsFormat) {
+  PlayerProcess player({"\\Music\\a.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  std::ifstream log(device.Host(".zonbrel/debug.log"), std::ios::binary);
+  std::vector<std::string> opens;
+  for (std::string line; std::getline(log, line);)
+    if (const size_t at = line.find("waveOut: opened "); at != std::string::npos) opens.push_back(line.substr(at));
+  EXPECT_EQ(opens, std::vector<std::string>{"waveOut: opened 44100 Hz, 16 bits, 2 channels"});
+  EXPECT_EQ(player.Stop(), 0);
+}
+
 TEST_F(Playback, EnqueueFromASecondStartGrowsThePlaylistWithoutPlayingIt) {
   EnvScope silent{"ZONBREL_AUDIO", "null"};
   // Closed from outside while it still plays: the setting that keeps it playing is off.
