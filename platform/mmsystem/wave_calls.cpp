@@ -56,7 +56,7 @@ extern "C" MMRESULT waveOutOpen(LPHWAVEOUT wave, UINT deviceId, LPCWAVEFORMATEX 
   }
   *wave = handle;
   // Each real open in the device's log: opening the sound device is slow on some machines.
-  device::DebugLog("waveOut: opened " + std::to_string(format->nSamplesPerSec) + " Hz, " +
+  zb::device::DebugLog("waveOut: opened " + std::to_string(format->nSamplesPerSec) + " Hz, " +
                    std::to_string(format->wBitsPerSample) + " bits, " + std::to_string(format->nChannels) +
                    " channels\n");
   stream->Notify(WOM_OPEN, 0);
