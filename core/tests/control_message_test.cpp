@@ -60,6 +60,8 @@ TEST_F(ControlMessage, RemoteSettingsReachThePlayer) {
       {101, 30, 0, {"SeekTo 30000"}},
       {102, 0xFFF6, 0, {"SeekRelative -10000"}},  // -10 s
       {111, 40, 0, {"SetVolume 40"}},
+      {111, 0xFD66, 0, {"SetVolume -666"}},  // the system volume, as a signed word
+      {111, 0xFD65, 0, {"SetVolume 64869"}},  // any other word as it is, for the core to clamp
       {113, 0, 0, {"SetEq -2 0"}},
       {115, 0x3A03, 0, {"SetEq 3 58"}},  // band 3 from the low byte, the value from the top byte
       {117, 20, 0, {"SetEq -1 20"}},

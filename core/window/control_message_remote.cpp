@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kFirstRemote = 100;
 constexpr int kOpenDialogBase = 23;
+constexpr int kSystemVolume = -666;
 
 struct Remote {
   HWND window;
@@ -85,7 +86,8 @@ constexpr RemoteHandler kRemote[] = {
     /*110*/ [](const Remote& r) -> LRESULT { return r.target()->GetVolume(); },
     /*111*/
     [](const Remote& r) -> LRESULT {
-      r.target()->SetVolume(r.arg());
+      // The system-volume value comes as a signed word; any other as it is (and is clamped).
+      r.target()->SetVolume(r.signedArg() == kSystemVolume ? kSystemVolume : r.arg());
       return 0;
     },
     /*112*/ [](const Remote& r) -> LRESULT { return r.target()->GetEqValue(-2); },

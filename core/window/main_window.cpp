@@ -18,6 +18,7 @@
 #include "core/player/player_core_neighbours.h"
 #include "core/window/program_state.h"
 #include "core/settings/settings.h"
+#include "core/window/tray_icon.h"
 #include "core/window/trusted_buffers.h"
 #include "core/vis/vis_refresh.h"
 #include "skin/elements/skin.h"
@@ -183,6 +184,7 @@ LRESULT OnClose(HWND window, WPARAM wParam, LPARAM) {
     settings->Save();
     return 1;
   }
+  RemoveTrayIcon(window);
   RegisterCallHandling(0, window, 0);
   for (UINT_PTR id : {MAIN_TIMER_STATUS, MAIN_TIMER_DISPLAY, MAIN_TIMER_KEEP_ALIVE, MAIN_TIMER_MINUTE,
                       MAIN_TIMER_LOOP, MAIN_TIMER_CALL_LOG})
@@ -361,6 +363,7 @@ constexpr MessageEntry kMessages[] = {
        if (MainWindow().active) RunUserInterfaceCommand(8, reinterpret_cast<void*>(lParam));
        return 1;
      }},
+    {WM_ZB_TRAY, [](HWND w, WPARAM, LPARAM lParam) { return OnTrayMessage(w, lParam); }},
     {WM_ZB_BUBBLE, [](HWND, WPARAM, LPARAM) -> LRESULT {
        ShowNotificationBubble(0x90);
        return 1;

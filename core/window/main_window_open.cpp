@@ -14,6 +14,7 @@
 #include "core/player/playlist_skin.h"
 #include "core/player/player_core_neighbours.h"
 #include "core/window/program_state.h"
+#include "core/window/tray_icon.h"
 #include "core/settings/settings.h"
 #include "core/window/trusted_buffers.h"
 #include "skin/script/skin_file_types.h"
@@ -126,6 +127,7 @@ LRESULT OnNewTitle(HWND window, LPARAM title) {
 LRESULT OnStarted(HWND window) {
   CSettings* settings = GetSettings();
   const UINT status = settings ? settings->ScaleBySpeed(kStatusPeriodMs, 3) : kStatusPeriodMs;
+  AddTrayIcon(window);
   RegisterCallHandling(1, window, 0);
   SetTimer(window, MAIN_TIMER_STATUS, status, nullptr);
   SetTimer(window, MAIN_TIMER_DISPLAY, status * 4, nullptr);

@@ -1,9 +1,10 @@
 // The navigation bar across the top of the screen (class "HHTaskBar", the work area begins below
-// it): the title of the window in front, the tray's icons, and an "ok" box when the window in
-// front asked for one (WS_EX_CAPTIONOKBTN); a tap on the box sends that window IDOK, a tap on an
-// icon sends its owner the icon's callback message. A window that asked SHFullScreen to hide the
-// bar has the screen to itself while it is in front. The bar follows the window in front by
-// looking again a few times a second; the shell's own calls make it look at once.
+// it): the title of the window in front, the device's tray icons (tray_store.h), and an "ok" box
+// when the window in front asked for one (WS_EX_CAPTIONOKBTN); a tap on the box sends that window
+// IDOK, a tap on an icon sends its owner the icon's callback message. While the Today screen is in
+// front its own bar holds the tray icons instead. A window that asked SHFullScreen to hide the bar
+// has the screen to itself while it is in front. The bar follows the window in front by looking
+// again a few times a second; the shell's own calls make it look at once.
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "aygshell/shell_state.h"
+#include "aygshell/tray_store.h"
 #include "gwes/ctl_common.h"
 
 namespace zb::shell {
@@ -21,31 +23,25 @@ constexpr UINT kLook = WM_APP + 0x2E0;  // look at the window in front again
 constexpr UINT_PTR kLookTimer = 1;
 constexpr UINT kLookEvery = 250;
 
-struct TrayIcon {
-  HWND owner = nullptr;
-  UINT id = 0;
-  UINT message = 0;
-  HICON icon = nullptr;
-  std::u16string tip;
-};
-
-struct Tray {
-  std::mutex lock;
-  std::vector<TrayIcon> icons;
-};
-
-Tray& TrayIcons() {
-  static Tray* tray = new Tray;
-  return *tray;
-}
-
 struct Shown {
   HWND front = nullptr;
   std::u16string title;
   bool ok = false;
-  size_t icons = 0;
-  bool operator==(const Shown&) const = default;
+  std::vector<tray::Entry> icons;
+  size_t notifications = 0;
+  bool operator==(const Shown& o) const {
+    auto same = [](const tray::Entry& a, const tray::Entry& b) {
+      return a.owner == b.owner && a.id == b.id && a.hasIcon == b.hasIcon;
+    };
+    return front == o.front && title == o.title && ok == o.ok && notifications == o.notifications &&
+           std::equal(icons.begin(), icons.end(), o.icons.begin(), o.icons.end(), same);
+  }
 };
+
+bool IsTodayScreen(HWND window) {
+  WCHAR name[32] = {};
+  return window && GetClassNameW(window, name, 32) && std::u16string_view(name) == kTodayScreenClass;
+}
 
 Shown gShown;  // what the bar of this process last drew (the bar lives on one thread)
 
@@ -56,9 +52,8 @@ Shown Look() {
     s.title = zb::wm::WindowText(s.front);
     s.ok = (GetWindowLongW(s.front, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN) != 0;
   }
-  s.icons = NotificationsInTray().size();
-  std::lock_guard lock(TrayIcons().lock);
-  s.icons += TrayIcons().icons.size();
+  s.notifications = NotificationsInTray().size();
+  if (!IsTodayScreen(s.front)) s.icons = tray::Icons();
   return s;
 }
 
@@ -82,16 +77,15 @@ void Paint(HWND bar) {
   RECT client;
   GetClientRect(bar, &client);
   zb::wm::PaintTitleStrip(dc, client, gShown.title, gShown.ok);
-  std::vector<HICON> icons;
-  {
-    std::lock_guard lock(TrayIcons().lock);
-    for (const TrayIcon& icon : TrayIcons().icons) icons.push_back(icon.icon);
+  size_t index = 0;
+  for (const tray::Entry& icon : gShown.icons) {
+    const RECT r = IconRect(client, index++, gShown.ok);
+    if (!tray::Draw(dc, r, icon.owner, icon.id)) zb::wm::Frame(dc, r, GetSysColor(COLOR_CAPTIONTEXT));
   }
-  for (const auto& [clsid, id] : NotificationsInTray()) icons.push_back(NotificationIcon(clsid, id));
-  for (size_t i = 0; i < icons.size(); ++i) {
-    const RECT r = IconRect(client, i, gShown.ok);
-    if (icons[i]) {
-      DrawIconEx(dc, r.left, r.top, icons[i], r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
+  for (const auto& [clsid, id] : NotificationsInTray()) {
+    const RECT r = IconRect(client, index++, gShown.ok);
+    if (HICON icon = NotificationIcon(clsid, id)) {
+      DrawIconEx(dc, r.left, r.top, icon, r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
     } else {
       zb::wm::Frame(dc, r, GetSysColor(COLOR_CAPTIONTEXT));  // a notification without an icon of its own
     }
@@ -116,13 +110,12 @@ void Tap(HWND bar, POINT at) {
     PostMessageW(gShown.front, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
     return;
   }
-  TrayIcon hit;
   size_t index = 0;
-  {
-    std::lock_guard lock(TrayIcons().lock);
-    for (const TrayIcon& icon : TrayIcons().icons) {
-      const RECT r = IconRect(client, index++, gShown.ok);
-      if (PtInRect(&r, at)) hit = icon;
+  for (const tray::Entry& icon : gShown.icons) {
+    const RECT r = IconRect(client, index++, gShown.ok);
+    if (PtInRect(&r, at)) {
+      tray::Tap(icon);
+      return;
     }
   }
   for (const auto& [clsid, id] : NotificationsInTray()) {
@@ -131,10 +124,6 @@ void Tap(HWND bar, POINT at) {
       ShowNotification(clsid, id);  // the bubble comes back
       return;
     }
-  }
-  if (hit.owner && hit.message) {
-    PostMessageW(hit.owner, hit.message, hit.id, WM_LBUTTONDOWN);
-    PostMessageW(hit.owner, hit.message, hit.id, WM_LBUTTONUP);
   }
 }
 
@@ -173,8 +162,6 @@ HWND Bar() {
                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool SameIcon(const TrayIcon& icon, const NOTIFYICONDATA& data) { return icon.owner == data.hWnd && icon.id == data.uID; }
-
 }  // namespace
 
 void RefreshNavigationBar() {
@@ -190,36 +177,26 @@ extern "C" BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  {
-    Tray& tray = TrayIcons();
-    std::lock_guard lock(tray.lock);
-    auto it = std::find_if(tray.icons.begin(), tray.icons.end(), [&](const TrayIcon& i) { return SameIcon(i, *data); });
-    switch (message) {
-      case NIM_ADD:
-        if (it != tray.icons.end()) return FALSE;
-        tray.icons.emplace_back();
-        tray.icons.back().owner = data->hWnd;
-        tray.icons.back().id = data->uID;
-        it = tray.icons.end() - 1;
-        break;
-      case NIM_MODIFY:
-        if (it == tray.icons.end()) return FALSE;
-        break;
-      case NIM_DELETE:
-        if (it == tray.icons.end()) return FALSE;
-        tray.icons.erase(it);
-        it = tray.icons.end();
-        break;
-      default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (it != tray.icons.end()) {
-      if (data->uFlags & NIF_MESSAGE) it->message = data->uCallbackMessage;
-      if (data->uFlags & NIF_ICON) it->icon = data->hIcon;
-      if ((data->uFlags & NIF_TIP) && data->cbSize >= sizeof(NOTIFYICONDATA)) it->tip = data->szTip;
-    }
+  switch (message) {
+    case NIM_ADD:
+      if (!tray::Add(data->hWnd, data->uID)) return FALSE;
+      break;
+    case NIM_MODIFY:
+      break;
+    case NIM_DELETE:
+      if (!tray::Remove(data->hWnd, data->uID)) return FALSE;
+      RefreshNavigationBar();
+      return TRUE;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
   }
+  const std::u16string tip =
+      (data->uFlags & NIF_TIP) && data->cbSize >= sizeof(NOTIFYICONDATA) ? std::u16string(data->szTip) : std::u16string();
+  const bool changed = tray::Modify(data->hWnd, data->uID, data->uFlags & NIF_MESSAGE ? &data->uCallbackMessage : nullptr,
+                                    data->uFlags & NIF_ICON ? &data->hIcon : nullptr,
+                                    (data->uFlags & NIF_TIP) && data->cbSize >= sizeof(NOTIFYICONDATA) ? &tip : nullptr);
+  if (!changed) return FALSE;
   RefreshNavigationBar();
   return TRUE;
 }
@@ -232,10 +209,8 @@ RECT TrayIconRect(HWND owner, UINT id) {
   if (!bar) return RECT{};
   RECT client;
   GetClientRect(bar, &client);
-  std::lock_guard lock(TrayIcons().lock);
-  const auto& icons = TrayIcons().icons;
-  for (size_t i = 0; i < icons.size(); ++i) {
-    if (icons[i].owner == owner && icons[i].id == id) {
+  for (size_t i = 0; i < gShown.icons.size(); ++i) {
+    if (gShown.icons[i].owner == owner && gShown.icons[i].id == id) {
       RECT r = IconRect(client, i, gShown.ok);
       MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&r), 2);
       return r;

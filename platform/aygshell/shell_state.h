@@ -39,8 +39,12 @@ bool HidesNavigationBar(HWND front);
 // tray) may have changed.
 void RefreshNavigationBar();
 
-// The tray: the icons Shell_NotifyIcon put there and the notifications, drawn on the navigation
-// bar; where an icon is on the screen (empty when it is not shown).
+// The class of the Today screen's window, which shows the tray icons on a bar of its own.
+inline constexpr char16_t kTodayScreenClass[] = u"DesktopExplorerWindow";
+
+// The tray: the icons Shell_NotifyIcon put there (tray_store.h) and the notifications, drawn on the
+// navigation bar; where an icon is on the bar of this process as it last drew it (empty when it
+// is not shown there).
 RECT TrayIconRect(HWND owner, UINT id);
 std::vector<std::pair<CLSID, DWORD>> NotificationsInTray();
 HICON NotificationIcon(const CLSID& clsid, DWORD id);

@@ -531,7 +531,7 @@ LRESULT Handle(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPar
       return SetExtendedStyle(hwnd, lv, static_cast<DWORD>(wParam), static_cast<DWORD>(lParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return lv.exStyle;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: PaintListView(hwnd, lv); return 0;
+    case WM_PAINT: PaintListView(hwnd, lv, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_DESTROY:
       if (lv.items.size()) DeleteAll(hwnd, lv);
       if (!(GetWindowLongW(hwnd, GWL_STYLE) & LVS_SHAREIMAGELISTS)) {

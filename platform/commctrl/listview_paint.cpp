@@ -124,9 +124,10 @@ void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, CustomDraw& cd, LRESUL
 
 }  // namespace
 
-void PaintListView(HWND hwnd, ListView& lv) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+void PaintListView(HWND hwnd, ListView& lv, HDC into) {
+  // Given a DC the list draws itself there, as it looks now, and leaves its update region alone.
+  PAINTSTRUCT ps{};
+  HDC dc = into ? into : BeginPaint(hwnd, &ps);
   if (!dc) return;
   const int saved = SaveDC(dc);
   RECT client;
@@ -156,7 +157,7 @@ void PaintListView(HWND hwnd, ListView& lv) {
     const RECT strip = zb::wm::VerticalBarStrip(hwnd);
     zb::wm::PaintBar(dc, zb::wm::LayBar(strip, true, zb::wm::WindowBar(hwnd, SB_VERT)), IsWindowEnabled(hwnd));
   }
-  EndPaint(hwnd, &ps);
+  if (!into) EndPaint(hwnd, &ps);
 }
 
 }  // namespace zb::cc

@@ -92,7 +92,8 @@ UINT ItemState(HWND hwnd, ListView& lv, int index, UINT mask);
 LRESULT Notify(HWND hwnd, UINT code, NMHDR* header);
 LRESULT NotifyItem(HWND hwnd, UINT code, int item, int subItem = 0, POINT at = {0, 0});
 
-void PaintListView(HWND hwnd, ListView& lv);
+// Paints into `into` when given (a WM_PAINT whose wParam is a DC), else as WM_PAINT does.
+void PaintListView(HWND hwnd, ListView& lv, HDC into = nullptr);
 LRESULT ListViewInput(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace zb::cc

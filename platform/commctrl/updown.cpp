@@ -157,7 +157,11 @@ void Attach(HWND hwnd, UpDown& u, HWND buddy) {
     }
     u.buddyProc = reinterpret_cast<WNDPROC>(SetWindowLongW(buddy, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(BuddyKeys)));
   }
-  ShowInBuddy(hwnd, u);
+  // A list keeps the choice it has: the up-down starts from it rather than overwrite it.
+  if (BuddyIsList(u))
+    ReadBuddy(u);
+  else
+    ShowInBuddy(hwnd, u);
 }
 
 RECT Half(HWND hwnd, int direction) {

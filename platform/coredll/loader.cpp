@@ -1,7 +1,8 @@
 // LoadLibraryW and friends. A name with a path is a device path; a bare name is looked for in
 // the program's folder, then "\Windows", then the root. The layer's system libraries are found
 // by name (bare or under "\Windows") when the device profile lists them, and not otherwise.
-// A library loaded twice is one module with a count; HMODULE values are never reused.
+// A library loaded twice is one module with a count; HMODULE values are never reused. A library's
+// DllMain hears its first loading and its last unloading, as on the device.
 #include "coredll/loader.h"
 
 #include <algorithm>
@@ -81,6 +82,13 @@ HMODULE Fail(DWORD error) {
   return nullptr;
 }
 
+// Calls the library's DllMain, when it has one; true when it has none or it agreed.
+bool TellDllMain(const Module& module, DWORD reason) {
+  if (!module.dl) return true;
+  auto entry = reinterpret_cast<PDLLMAIN>(dlsym(module.dl, "DllMain"));
+  return !entry || entry(module.handle, reason, nullptr);
+}
+
 HMODULE LoadSystem(const std::u16string& key, bool pin) {
   if (auto found = FindIf([&](const Module& m) { return m.system && SystemKey(m.baseName) == key; })) {
     if (pin) {
@@ -130,7 +138,14 @@ HMODULE LoadFile(const std::filesystem::path& hostFile, const std::u16string& de
       return Fail(ERROR_BAD_EXE_FORMAT);
     }
   }
-  return Insert(module);
+  HMODULE handle = Insert(module);
+  if (!dataFile && !TellDllMain(*module, DLL_PROCESS_ATTACH)) {
+    device::DebugLog("LoadLibraryW: " + ToUtf8(module->devicePath) + ": DllMain refused\r\n");
+    Modules().modules.erase(reinterpret_cast<uintptr_t>(handle));
+    dlclose(module->dl);
+    return Fail(ERROR_DLL_INIT_FAILED);
+  }
+  return handle;
 }
 
 std::shared_ptr<Module> Program() {
@@ -226,6 +241,7 @@ extern "C" BOOL FreeLibrary(HMODULE module) {
     }
     Module& m = *it->second;
     if (m.pinned || --m.refs > 0) return TRUE;
+    if (!m.dataFile) TellDllMain(m, DLL_PROCESS_DETACH);
     doomed = m.dl;
     t.modules.erase(it);
   }

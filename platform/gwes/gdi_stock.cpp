@@ -1,5 +1,5 @@
-// The stock objects: GetStockObject's brushes, pens, font and palette, and the 1x1 monochrome
-// bitmap that new memory DCs hold. They live for the whole process and ignore DeleteObject.
+// The stock objects: GetStockObject's brushes, pens (the border pen among them), font and
+// palette, and the 1x1 monochrome bitmap that new memory DCs hold. They live for the whole process and ignore DeleteObject.
 #include "gwes/gdi_bitmap.h"
 #include "gwes/gdi_brush.h"
 #include "gwes/gdi_font.h"
@@ -36,6 +36,7 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
     brush->colour = k.colour;
     return brush;
   }
+  if (index == BORDERX_PEN) return std::make_shared<Pen>();
   if (index == SYSTEM_FONT) return MakeSystemFont();
   if (index == DEFAULT_PALETTE) return MakeDefaultPalette();
   return nullptr;
@@ -44,12 +45,14 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
 }  // namespace
 
 extern "C" HGDIOBJ GetStockObject(int index) {
-  constexpr int kCount = DEFAULT_PALETTE + 1;
+  constexpr int kCount = BORDERX_PEN + 1;
   static HGDIOBJ handles[kCount] = {};
   if (index < 0 || index >= kCount) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // The border pen follows the screen the device has now.
+  const int borderWidth = index == BORDERX_PEN ? GetSystemMetrics(SM_CXBORDER) : 0;
   ZB_GDI_LOCK;
   if (!handles[index]) {
     auto object = MakeStock(index);
@@ -60,6 +63,7 @@ extern "C" HGDIOBJ GetStockObject(int index) {
     object->stock = true;
     handles[index] = AddObject(object);
   }
+  if (index == BORDERX_PEN) Find<Pen>(handles[index])->width = borderWidth;
   return handles[index];
 }
 

@@ -41,8 +41,10 @@ struct Outgoing {
   const void* data = nullptr;
   uint32_t dataSize = 0;
   bool hasData = false;
+  uint32_t timeoutMs = 0xFFFFFFFF;  // answered sends: how long to wait, on the device clock
 };
-// False (with the last error set) when the send could not be made or its target went away.
+// False (with the last error set) when the send could not be made, its target went away, or
+// no answer came within the time-out (ERROR_TIMEOUT; the receiver may still run it).
 bool SendTo(const Target& target, const Outgoing& out, LRESULT* result);
 
 // Runs an internal event on this thread when the queue is ours, else hands it to that thread.

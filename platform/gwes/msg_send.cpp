@@ -1,8 +1,10 @@
-// SendMessageW and SendNotifyMessageW. A send to this thread's own window is a call; any other
-// goes through a send slot of the shared segment to the owner thread, which runs it the next time
-// it looks at its queue. The sender waits on its own queue's wake event, serving sends addressed
-// to it meanwhile, so two threads (or processes) sending to each other, or a receiver that
-// answers by sending back, never deadlock. WM_COPYDATA's data travels in the segment's arena.
+// SendMessageW, SendMessageTimeoutW and SendNotifyMessageW. A send to this thread's own window is
+// a call; any other goes through a send slot of the shared segment to the owner thread, which runs
+// it the next time it looks at its queue. The sender waits on its own queue's wake event, serving
+// sends addressed to it meanwhile, so two threads (or processes) sending to each other, or a
+// receiver that answers by sending back, never deadlock. A sender with a time-out gives up when
+// it passes and takes its send back (or, when the receiver has it already, leaves the slot to the
+// receiver). WM_COPYDATA's data travels in the segment's arena.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -155,7 +157,20 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
   if (target.pid != kernel::ThisPid()) {
     if (auto process = ProcessRecord(target)) refs[count++] = *process;
   }
-  bool answeredOk = false, cancelled = false;
+  // Takes the send back: a receiver that has it already frees it when done.
+  auto withdraw = [&] {
+    Locked lock(s);
+    SendSlot& m = s.sends[index];
+    if (m.seq != seq) return;
+    if (m.state == SendState::Taken) {
+      m.from = kNone;
+    } else {
+      FreeSend(s, m);
+    }
+  };
+  const bool timed = out.timeoutMs != INFINITE;
+  const uint64_t deadline = timed ? kernel::NowMs() + out.timeoutMs : 0;
+  bool answeredOk = false, cancelled = false, timedOut = false;
   for (;;) {
     DispatchIncoming(*me);
     {
@@ -169,20 +184,23 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
         break;
       }
     }
-    kernel::WaitResult w = kernel::Wait({refs, count}, false, INFINITE, CancelMark());
+    uint32_t wait = INFINITE;
+    if (timed) {
+      const uint64_t now = kernel::NowMs();
+      if (now >= deadline) {
+        timedOut = true;
+        withdraw();
+        break;
+      }
+      wait = static_cast<uint32_t>(std::min<uint64_t>(deadline - now, INFINITE - 1));
+    }
+    kernel::WaitResult w = kernel::Wait({refs, count}, false, wait, CancelMark());
     if (w.status == kernel::Status::Cancelled) {
       cancelled = true;
-      Locked lock(s);
-      SendSlot& m = s.sends[index];
-      if (m.seq == seq) {
-        if (m.state == SendState::Taken) {
-          m.from = kNone;  // the receiver frees it
-        } else {
-          FreeSend(s, m);
-        }
-      }
+      withdraw();
       break;
     }
+    if (w.status == kernel::Status::Timeout) continue;  // the deadline check above decides
     if (w.status == kernel::Status::Ok && w.index == 1) {
       Locked lock(s);
       SweepDead(s);
@@ -191,7 +209,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
     }
   }
   if (cancelled) EndIfCancelled(kernel::Status::Cancelled);  // a terminated thread ends here
-  if (!answeredOk) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (!answeredOk) SetLastError(timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
   return answeredOk;
 }
 
@@ -331,6 +349,32 @@ extern "C" LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   LRESULT result = 0;
   SendTo(t, OutgoingFor(SendKind::Send, hwnd, message, wParam, lParam), &result);
   return result;
+}
+
+extern "C" LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                                       UINT timeout, PDWORD_PTR result) {
+  if (result) *result = 0;
+  // This thread's own window: a call, which no time-out can cut short.
+  if (auto window = LocalWindow(hwnd); window && window->tid == MyTid()) {
+    const LRESULT answer = CallProc(window, message, wParam, lParam);
+    if (result) *result = static_cast<DWORD_PTR>(answer);
+    return TRUE;
+  }
+  Target t;
+  if (!Resolve(hwnd, &t)) return FALSE;
+  if (message == WM_COPYDATA && lParam) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (copy->cbData && !copy->lpData) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
+  Outgoing out = OutgoingFor(SendKind::Send, hwnd, message, wParam, lParam);
+  out.timeoutMs = timeout == INFINITE ? INFINITE - 1 : timeout;
+  LRESULT answer = 0;
+  if (!SendTo(t, out, &answer)) return FALSE;
+  if (result) *result = static_cast<DWORD_PTR>(answer);
+  return TRUE;
 }
 
 extern "C" BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -19,6 +19,14 @@
 
 #define VER_PLATFORM_WIN32_CE 3
 
+// A library's DllMain, when it exports one, hears its loading (its instance handle comes with it)
+// and its last unloading; FALSE at the loading makes LoadLibraryW fail.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+typedef BOOL(WINAPI* PDLLMAIN)(HANDLE instance, DWORD reason, LPVOID reserved);
+
 typedef struct _OSVERSIONINFOW {
   DWORD dwOSVersionInfoSize;
   DWORD dwMajorVersion;

@@ -93,6 +93,7 @@
 #define NULL_PEN 8
 #define SYSTEM_FONT 13
 #define DEFAULT_PALETTE 15
+#define BORDERX_PEN 32  // a pen as wide as the screen's borders (SM_CXBORDER)
 
 // Bitmaps
 #define BI_RGB 0L

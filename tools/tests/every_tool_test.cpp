@@ -23,14 +23,15 @@ namespace fs = std::filesystem;
 
 const fs::path kBinaries = TOOLS_FOLDER;
 
-// The tools in the binaries' folder: programs named zb<thing>, the benchmarks aside.
+// The tools in the binaries' folder: programs named zb<thing>, the benchmarks aside (files with an
+// extension, such as the Today item's pictures beside it, are no programs).
 std::vector<std::string> Tools() {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(kBinaries)) {
     const std::string name = entry.path().filename().string();
     struct stat st {};
-    if (!name.starts_with("zb") || name.starts_with("zbbench_") || ::stat(entry.path().c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR))
+    if (!name.starts_with("zb") || name.starts_with("zbbench_") || name.find('.') != std::string::npos ||
+        ::stat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR))
       continue;
     names.push_back(name);
   }
@@ -40,7 +41,8 @@ std::vector<std::string> Tools() {
 
 TEST(EveryTool, AnswersHelpWithItsUsageOnStandardOutput) {
   const std::vector<std::string> tools = Tools();
-  for (const char* known : {"zbdecode", "zbdev", "zbfetch", "zbimage", "zblibrary", "zbpath", "zbplaylist", "zbrc", "zbreg", "zbskin", "zbtags", "zbtitle"})
+  for (const char* known : {"zbdecode", "zbdev", "zbfetch", "zbimage", "zblibrary", "zbpath", "zbplaylist", "zbplugins", "zbrc", "zbreg", "zbskin", "zbtags", "zbtitle",
+                            "zbtodayscreen", "zbvis"})
     EXPECT_NE(std::find(tools.begin(), tools.end(), known), tools.end()) << known << " is built";
   TestDevice device;
   for (const std::string& tool : tools) {
@@ -76,12 +78,15 @@ TEST(EveryTool, RunsLeaveTheBinariesFolderAsItWas) {
       {"zblibrary", "query", "Artist=nobody"},
       {"zbplaylist", (work / "list.txt").string()},
       {"zbdev", "windows"},
+      {"zbplugins", "list", "gen_omnia.dll"},
       {"zbtitle", "--format", "%5", "--tag", "Artist=Someone"},
       {"zbpath", song.string()},
       {"zbtags", song.string()},
       {"zbdecode", song.string(), "--null"},
       {"zbimage", SKIN_CORPUS "/strip.png", (work / "strip.png").string(), "--mask", (work / "mask.png").string()},
       {"zbskin", "shot", SKIN_PACKAGE, "--out", (work / "skin.png").string()},
+      {"zbtodayscreen", "register", "zonbreltoday.dll"},
+      {"zbtodayscreen", "enable", "Zonbrel", "on"},
       {"zbrc", "-o", (work / "table.res").string(), "-c", (work / "table.cpp").string(), "-s", "kTable",
        (work / "table.rc").string()},
   };

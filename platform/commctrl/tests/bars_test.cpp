@@ -153,6 +153,17 @@ TEST_F(BarsTest, UpDownOverAListBoxMovesItsSelection) {
   EXPECT_FALSE(Only(WM_HSCROLL).empty());
 }
 
+TEST_F(BarsTest, AListBoxGivenToAnUpDownKeepsItsChoice) {
+  HWND list = Make(u"LISTBOX", 0, {10, 10, 110, 30}, 1);
+  for (const char16_t* t : {u"Low", u"Medium", u"High"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessageW(list, LB_SETCURSEL, 2, 0);
+  HWND spin = Make(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_WRAP | UDS_HORZ, {110, 10, 140, 30}, 2);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(list), 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2) << "the up-down starts from the list's choice";
+  TapAt(spin, POINT{2, 5});  // the left half steps down
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+}
+
 TEST_F(BarsTest, ProgressBarKeepsItsPositionInsideTheRangeAndDrawsIt) {
   HWND bar = Make(PROGRESS_CLASSW, PBS_SMOOTH, {10, 10, 110, 30}, 1125);
   EXPECT_EQ(SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 10)), MAKELRESULT(0, 100));

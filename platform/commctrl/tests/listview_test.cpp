@@ -393,4 +393,27 @@ TEST_F(ListViewTest, HoldingARowIsTheContextGesture) {
   EXPECT_TRUE(Only(NM_CLICK).empty()) << "the release after the gesture clicks nothing";
 }
 
+TEST_F(ListViewTest, PaintWithADcDrawsThereAndLeavesTheUpdateRegion) {
+  HWND list = MakeList(LVS_REPORT | LVS_NOCOLUMNHEADER, {10, 10, 130, 110});
+  Column(list, 0, u"Name", 100);
+  for (int i = 0; i < 3; ++i) Add(list, u"Track", i);
+  SendMessageW(list, LVM_SETBKCOLOR, 0, RGB(0, 0, 255));
+  InvalidateRect(list, nullptr, TRUE);
+  RECT client;
+  GetClientRect(list, &client);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  PatBlt(memory, 0, 0, client.right, client.bottom, WHITENESS);
+  SendMessageW(list, WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+  EXPECT_EQ(GetPixel(memory, client.right - 2, client.bottom - 2), RGB(0, 0, 255)) << "the list's background in the DC";
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(list, &update, FALSE)) << "the list still waits for its own paint";
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
 }  // namespace

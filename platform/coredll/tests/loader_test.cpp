@@ -1,6 +1,6 @@
 // The loader: a plug-in in the program folder found by wildcard, loaded, bound by name and by
-// ordinal, and unloaded; system libraries present or absent as the profile says; data files;
-// and the failure paths with the platform's error codes.
+// ordinal, and unloaded; its DllMain told of both; system libraries present or absent as the
+// profile says; data files; and the failure paths with the platform's error codes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -71,6 +71,33 @@ TEST_F(LoaderTest, LoadingTwiceCountsAndBareNamesSearchTheProgramFolder) {
   HMODULE c = LoadLibraryW(u"dec_test.dll");
   EXPECT_NE(c, a);  // module handles are not reused
   FreeLibrary(c);
+}
+
+TEST_F(LoaderTest, DllMainHearsTheFirstLoadWithItsInstanceAndTheLastUnloadAndMayRefuse) {
+  HANDLE detached = CreateEventW(nullptr, TRUE, FALSE, u"dec_test/detached");
+  HANDLE refuse = CreateEventW(nullptr, TRUE, FALSE, u"dec_test/refuse");
+  HMODULE a = LoadLibraryW(u"dec_test.dll");
+  ASSERT_NE(a, nullptr);
+  auto instance = Bind<HANDLE (*)()>(a, u"DecTestInstance");
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance(), a) << "its instance is its module handle";
+  HMODULE b = LoadLibraryW(u"dec_test.dll");
+  EXPECT_TRUE(FreeLibrary(b));
+  EXPECT_EQ(WaitForSingleObject(detached, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "still loaded once";
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(WaitForSingleObject(detached, 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "the last unload";
+
+  SetEvent(refuse);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"dec_test.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  EXPECT_EQ(GetModuleHandleW(u"dec_test.dll"), nullptr) << "a refused library is not kept";
+  ResetEvent(refuse);
+  HMODULE c = LoadLibraryW(u"dec_test.dll");
+  EXPECT_NE(c, nullptr);
+  FreeLibrary(c);
+  CloseHandle(refuse);
+  CloseHandle(detached);
 }
 
 struct MissingExport {

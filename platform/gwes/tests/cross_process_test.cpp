@@ -1,7 +1,8 @@
 // Windows across processes, with a second real process standing in for the player: its window
 // is found, its words read and its visibility seen without its help; sends return its answer,
 // WM_COPYDATA carries data both ways, and a reply sent back during our own send completes. A
-// process that dies leaves no window behind, and a send to it returns instead of hanging.
+// process that dies leaves no window behind, and a send to it returns instead of hanging; a send
+// with a time-out gets the answer in time, or gives up on a process that does not answer.
 #include <csignal>
 #include <fstream>
 #include <spawn.h>
@@ -151,6 +152,39 @@ TEST_F(CrossProcessTest, DeadProcessLeavesNoWindowAndItsSendsReturn) {
   EXPECT_EQ(FindWindowW(u"Zonbrel", nullptr), nullptr);
   EXPECT_FALSE(PostMessageW(player, WM_USER, 0, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(CrossProcessTest, SendWithATimeOutGetsTheAnswerInTime) {
+  Start("player");
+  HWND player = FindWindowW(u"Zonbrel", nullptr);
+  ASSERT_NE(player, nullptr);
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(player, WM_USER + 9, 0, 0, SMTO_NORMAL, 20000, &answer));
+  EXPECT_EQ(answer, 9u);
+  // The nested reply of WM_COPYDATA is served while the sender waits with its time-out.
+  RegisterTraced(0, AskerProc, u"Asker");
+  HWND asker = Make(0, nullptr, {0, 0, 1, 1}, u"Asker");
+  g_reply.clear();
+  COPYDATASTRUCT query{221, 0, nullptr};
+  EXPECT_TRUE(SendMessageTimeoutW(player, WM_COPYDATA, reinterpret_cast<WPARAM>(asker), reinterpret_cast<LPARAM>(&query),
+                                  SMTO_ABORTIFHUNG, 20000, &answer));
+  EXPECT_EQ(answer, 2u);
+  EXPECT_EQ(g_reply, u"\\Storage Card\\a.mp3");
+}
+
+TEST_F(CrossProcessTest, SendWithATimeOutGivesUpOnAProcessThatDoesNotAnswer) {
+  Start("hanging-player");
+  HWND player = FindWindowW(u"Zonbrel", nullptr);
+  ASSERT_NE(player, nullptr);
+  DWORD_PTR answer = 77;
+  EXPECT_FALSE(SendMessageTimeoutW(player, WM_USER + 9, 0, 0, SMTO_NORMAL, 200, &answer)) << "the player never answers";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(answer, 0u);
+  // The hung receiver still holds the first send; later ones queue behind it and time out too.
+  EXPECT_FALSE(SendMessageTimeoutW(player, WM_USER + 404, MAKELONG(100, 0), 3, SMTO_NORMAL, 100, &answer));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  Kill();
+  EXPECT_FALSE(IsWindow(player));
 }
 
 TEST_F(CrossProcessTest, ClosedProcessTakesItsWindowsAlong) {

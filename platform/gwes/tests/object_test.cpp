@@ -1,5 +1,7 @@
 // Objects and DCs: what GetObjectW reports, which bitmap a compatible bitmap copies, that a
 // bitmap lives in one DC at a time and is not deleted there, and the stock objects.
+#include <string>
+
 #include "canvas.h"
 #include "gwes/gdi_host.h"
 
@@ -163,6 +165,20 @@ TEST_F(GdiTest, SystemColoursAcceptTheIndexFlag) {
   EXPECT_EQ(log.lbColor, GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_TRUE(DeleteObject(brush));
   EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+}
+
+TEST_F(GdiTest, TheBorderPenIsAsWideAsTheScreensBorderAtEachDpi) {
+  for (int dpi : {96, 131, 192}) {
+    device_.WriteProfile("[screen]\ndpi = " + std::to_string(dpi) + "\n");
+    HGDIOBJ pen = GetStockObject(BORDERX_PEN);
+    ASSERT_NE(pen, nullptr);
+    LOGPEN described{};
+    ASSERT_EQ(GetObjectW(pen, sizeof described, &described), static_cast<int>(sizeof described));
+    EXPECT_EQ(described.lopnWidth.x, GetSystemMetrics(SM_CXBORDER)) << dpi << " dpi";
+    EXPECT_EQ(described.lopnWidth.x, dpi / 96) << dpi << " dpi";
+    DeleteObject(pen);
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN)) << "a stock object outlives DeleteObject";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Pumping the calling thread's messages in tests: all that waits now, or until a condition holds,
+// for at most a bound of real time. It sleeps the host's own way between looks, since the device's
+// Sleep stands still while a test holds the test clock.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+namespace zb::testing {
+
+inline void PumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// False when `done` still does not hold after `ms` of real time, so a test fails instead of hanging.
+template <class Done>
+bool PumpUntil(Done done, int ms = 20000) {
+  for (int waited = 0; waited < ms && !done(); waited += 5) {
+    PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+}  // namespace zb::testing

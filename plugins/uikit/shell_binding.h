@@ -1,0 +1,12 @@
+// The shell's functions the kit reaches by ordinal: aygshell stays loaded for the library's life
+// once a call needed it, as the device keeps it; null when the device's shell lacks the library
+// or the function.
+#pragma once
+#include <windows.h>
+
+FARPROC KitShellOrdinal(WORD ordinal);
+
+template <class Fn>
+Fn KitShellFunction(WORD ordinal) {
+  return reinterpret_cast<Fn>(KitShellOrdinal(ordinal));
+}

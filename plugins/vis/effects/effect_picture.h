@@ -1,0 +1,38 @@
+// The effects' 8-bit buffer as plain memory: the picture in the upper half, scratch space for the
+// operations in the lower half. Every operation is integer work on the picture's W x H bytes;
+// only rotate-zoom's set-up uses floating point.
+#pragma once
+#include <windows.h>
+
+struct EffectPicture {
+  BYTE* bits = nullptr;
+  int width = 0;   // W
+  int height = 0;  // H: the picture's rows; the buffer holds 2H
+  int stride = 0;  // bytes per row
+
+  BYTE* Row(int y) const { return bits + static_cast<ptrdiff_t>(y) * stride; }
+  BYTE* ScratchRow(int y) const { return Row(height + y); }
+};
+
+// The buffer's width for a drawing area `areaWidth` wide at `scale`: rounded down to a multiple
+// of 4, at least 4. Its height is 2 x (areaHeight / scale).
+int EffectBufferWidth(int areaWidth, int scale);
+int EffectBufferHeight(int areaHeight, int scale);
+
+void EffectFade(const EffectPicture& p, int n);
+void EffectBrighten(const EffectPicture& p, int n);
+void EffectGain(const EffectPicture& p, int a);
+void EffectBlur(const EffectPicture& p);
+// Angle in 1/1024 turns; the picture turned about its centre and zoomed by `zoom`.
+void EffectRotateZoom(const EffectPicture& p, int angle, double zoom);
+// The picture shrunk to (W x zoomX, H x zoomY), put back centred and moved by (dx, dy).
+void EffectShrink(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy);
+
+// The 16.16 tables of one turn in 1024 steps, made once.
+struct EffectTrig {
+  int cosTable[1024];
+  int sinTable[1024];
+};
+const EffectTrig& EffectTables();
+// An angle in 1/1024 turns taken into 0..1023.
+inline int EffectAngle(int angle) { return ((angle % 1024) + 1024) % 1024; }
