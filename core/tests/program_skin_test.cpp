@@ -3,6 +3,7 @@
 // settings is the one it shows after a restart.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -164,6 +165,21 @@ TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
   EXPECT_NE(log.find("Skin: cannot wear \\Program Files\\Zonbrel\\notes.zsz: it is not a readable skin package"),
             std::string::npos) << log;
   Close(player);
+}
+
+// A signal while the player plays on a display ends it with status 0: under the sanitizers a
+// leak of our own at exit would turn that into 1 (those of outside libraries are listed apart).
+TEST_F(SkinOnDisplay, OneSignalWhilePlayingOnTheDisplayEndsItWithStatusZero) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  fs::create_directories(device.Host("Music"));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/a.mp3"), 20));
+  PlayerProcess player({"\\Music\\a.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(20000), 0);
 }
 
 // The classic skin is composed for the whole 240x320 screen and its window sits below the title
