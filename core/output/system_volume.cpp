@@ -14,6 +14,7 @@ namespace {
 // Answers some devices give when they have no volume of their own.
 constexpr DWORD kInvalidVolumes[] = {0xFFFFFFFF, 0xFFFF0000, 0x0000FFFF};
 constexpr int kMaxVolume = 255;
+constexpr DWORD kNewDeviceVolume = 0xFFFFFFFF;
 
 bool IsValid(DWORD volume) { return std::find(std::begin(kInvalidVolumes), std::end(kInvalidVolumes), volume) == std::end(kInvalidVolumes); }
 
@@ -39,22 +40,20 @@ int LouderChannel(DWORD volume) { return std::max(HIWORD(volume), LOWORD(volume)
 
 int ReadSystemVolume(CPlayerCore* core) {
   const DWORD own = static_cast<DWORD>(std::clamp(core ? core->GetVolume() : kMaxVolume, 0, kMaxVolume)) << 8;
-  WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 11025, 11025, 1, 8, 0};
-  HWAVEOUT device = nullptr;
-  if (waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) device = nullptr;
-  DWORD volume = 0;
-  const bool deviceRead = waveOutGetVolume(device, &volume) == MMSYSERR_NOERROR;
+  // A device opened only to be asked answers the volume every new device starts with: full. It
+  // is taken as that answer without opening one, which would open the sound device again at
+  // every volume read (a start with a file opened it seven times before the first audio).
+  DWORD volume = kNewDeviceVolume;
   OSVERSIONINFOW version = {};
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExW(&version)) version.dwMajorVersion = 0;
   DWORD system = 0;
   const bool systemRead = waveOutGetVolume(nullptr, &system) == MMSYSERR_NOERROR;
 
-  // An unread device volume counts as invalid like the placeholder answers.
-  if (version.dwMajorVersion >= 4 && (!deviceRead || !IsValid(volume))) volume = system;
+  // From 4 on a device without a volume of its own (the placeholder answers) gives way.
+  if (version.dwMajorVersion >= 4 && !IsValid(volume)) volume = system;
   if (version.dwMajorVersion == 3 && !IsPocketPC()) volume = system;
   if (!systemRead) volume = RegistryVolume(own);
-  if (device) waveOutClose(device);
 
   CSettings* settings = GetSettings();
   if (version.dwMajorVersion >= 4 && settings && settings->useSystemVolume == 0)

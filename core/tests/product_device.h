@@ -70,10 +70,11 @@ inline std::string ReadOutput(FILE* file) {
 }
 
 // A program run to its end: its exit status (-1 when it could not run or did not exit by itself)
-// and what it wrote on its standard output. A program named without a folder is found on PATH.
+// and what it wrote on its standard output and its standard error. A program named without a folder is found on PATH.
 struct ToolRun {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
 inline ToolRun RunTool(std::vector<std::string> args) {
@@ -81,9 +82,11 @@ inline ToolRun RunTool(std::vector<std::string> args) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+  posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
   ToolRun run;
   pid_t pid = -1;
   int status = 0;
@@ -92,6 +95,7 @@ inline ToolRun RunTool(std::vector<std::string> args) {
     run.status = WEXITSTATUS(status);
   posix_spawn_file_actions_destroy(&actions);
   run.out = ReadOutput(out);
+  run.err = ReadOutput(err);
   return run;
 }
 

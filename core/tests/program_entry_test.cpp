@@ -91,6 +91,31 @@ TEST_F(Program, OneSignalEndsItEvenWhilePlayingAndItsSettingsAreSaved) {
   }
 }
 
+// A fresh device greets the player with the association question; with no display nobody can
+// answer it, and one signal still ends the program: the question as refused, the state saved.
+TEST_F(Program, OneSignalEndsItWhileTheFirstRunQuestionIsOpen) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD unanswered = 0;
+  RegSetValueExW(key, u"setAssociations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&unanswered), sizeof unanswered);
+  RegCloseKey(key);
+  PlayerProcess player({});
+  HWND question = nullptr;
+  for (int waited = 0; !question && waited <= 20000; waited += 20) {
+    question = FindWindowW(u"ZbMessageBox", u"Zonbrel");
+    if (!question) RealSleep(20);
+  }
+  ASSERT_NE(question, nullptr) << "the first-run question is open";
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(20000), 0) << "one signal, status 0";
+  DWORD answered = 0, size = sizeof answered;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(key, u"setAssociations", nullptr, nullptr, reinterpret_cast<BYTE*>(&answered), &size),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(answered, 1u) << "refused, and the refusal saved";
+}
+
 TEST_F(Program, StartedSilentItStaysOutOfSight) {
   PlayerProcess player({"/SILENT"});
   HWND window = WaitForShownWindow();

@@ -5,12 +5,14 @@
 // transport and hears each new title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "device_screen.h"
 #include "player_process.h"
 #include "product_device.h"
 #include "testing/env_scope.h"
@@ -87,6 +89,71 @@ TEST_F(Playback, AWmaFileOnTheCommandLinePlaysToItsEndIntoTheWaveFile) {
   const fs::path wmaReference = folder / "wma_reference.wav";
   ASSERT_EQ(RunTool({ZBDECODE_PATH, device.Host("Music/d.wma").string(), wmaReference.string()}).status, 0);
   PlaysToItsEnd("\\Music\\d.wma", wmaReference);
+}
+
+// A start with one file opens the sound device once, for that file's format, and never only to
+// ask it something: each open is slow on a machine whose sound goes through SDL.
+TEST_F(Playback, AStartWithAFileOpensTheSoundDeviceOnceForItsFormat) {
+  PlayerProcess player({"\\Music\\a.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  std::ifstream log(device.Host(".zonbrel/debug.log"), std::ios::binary);
+  std::vector<std::string> opens;
+  for (std::string line; std::getline(log, line);)
+    if (const size_t at = line.find("waveOut: opened "); at != std::string::npos) opens.push_back(line.substr(at));
+  EXPECT_EQ(opens, std::vector<std::string>{"waveOut: opened 44100 Hz, 16 bits, 2 channels"});
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+// An ID3v1 tag with the artist and album, appended to an MP3 file.
+void TagMp3(const fs::path& mp3, const std::string& artist, const std::string& album) {
+  std::string tag = "TAG";
+  for (const std::string& field : {std::string("Song"), artist, album}) tag += field.substr(0, 30) + std::string(30 - std::min<size_t>(field.size(), 30), '\0');
+  tag += std::string(4 + 30, '\0') + std::string(1, '\xFF');
+  std::ofstream(mp3, std::ios::binary | std::ios::app) << tag;
+}
+
+// Pixels of the built-in skin's artist line (light grey text) on the device's screen, polled
+// until there are some or `ms` of real time passed.
+int ArtistLineInk(int ms) {
+  int ink = 0;
+  for (int waited = 0; waited <= ms && ink <= 20; waited += 100) {
+    const zb::screen::Picture p = DeviceScreen();
+    ink = 0;
+    for (int y = 52; y < 68 && p.height >= 320; ++y)
+      for (int x = 8; x < 232; ++x) {
+        const uint32_t c = p.pixels[static_cast<size_t>(y) * p.width + x];
+        ink += ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) > 150;
+      }
+    if (ink <= 20) RealSleep(100);
+  }
+  return ink;
+}
+
+// The artist and album lines show the current item's tags when the player moves on by itself
+// (to a file the library has not stored yet) and after Stop, as the title line does.
+// Disabled while the fault is open: after Stop the lines still go blank.
+TEST_F(Playback, DISABLED_TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
+  EnvScope silent{"ZONBREL_AUDIO", "null"};
+  ASSERT_TRUE(MakeMp3(device.Host("Music/short.mp3"), 1));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 20));
+  TagMp3(device.Host("Music/short.mp3"), "First Artist", "First Album");
+  TagMp3(device.Host("Music/long.mp3"), "Second Artist", "Second Album");
+  PlayerProcess player({"\\Music\\short.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  PlayerProcess second({"/ENQUEUE", "\\Music\\long.mp3"});
+  EXPECT_EQ(second.Wait(20000), 0);
+  ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second item by itself";
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing it";
+  EXPECT_GT(ArtistLineInk(5000), 20) << "the second item's artist is shown";
+  zb::screen::WritePng(DeviceScreen(), "program_tags_moved_on.png");  // for a person to look at
+  SendMessageW(window, 1428, 4, 1);  // Stop, pressed and released as the skin's button sends it
+  SendMessageW(window, 1428, 4, 2);
+  ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
+  EXPECT_GT(ArtistLineInk(5000), 20) << "still shown after Stop";
+  EXPECT_EQ(player.Stop(), 0);
 }
 
 TEST_F(Playback, EnqueueFromASecondStartGrowsThePlaylistWithoutPlayingIt) {

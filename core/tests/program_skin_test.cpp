@@ -3,7 +3,11 @@
 // settings is the one it shows after a restart.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "device_screen.h"
@@ -68,6 +72,17 @@ void Close(PlayerProcess& player) {
 
 constexpr uint32_t kAccent = 0x4C9EFF, kSoundBlue = 0x2878DC;
 
+// The skin file the settings name for this screen, as the skins page would store it.
+void ChooseSkin(const std::u16string& chosen) {
+  WCHAR name[64];
+  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                 static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+}
+
 class SkinOnDisplay : public OnXDisplay {
  protected:
   // The test machine has no sound card: the output device writes WAVE files.
@@ -102,14 +117,7 @@ TEST_F(SkinOnDisplay, APackageChosenInTheSettingsIsShownAfterARestart) {
     Close(player);
   }
   fs::copy_file(SOUND_SKIN_PACKAGE, device.card() / "blue.zsz");
-  WCHAR name[64];
-  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  const std::u16string chosen = u"\\Storage Card\\blue.zsz";
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
-                 static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  ChooseSkin(u"\\Storage Card\\blue.zsz");
 
   PlayerProcess player({});
   HWND window = WaitForShownWindow();
@@ -121,6 +129,83 @@ TEST_F(SkinOnDisplay, APackageChosenInTheSettingsIsShownAfterARestart) {
   EXPECT_TRUE(Near(At(p, 230, 300), kSoundBlue));
   zb::screen::WritePng(p, "program_skin_chosen.png");  // for a person to look at
   EXPECT_EQ(CountNear(p, RECT{0, 160, 240, 320}, kAccent), 0) << "nothing of the built-in skin's transport";
+  Close(player);
+}
+
+std::string DebugLog(const TestDevice& device) {
+  std::ifstream file(device.Host(".zonbrel/debug.log"), std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A skin package cut short (chosen in the settings) and a file that is no archive: each is passed
+// over with its reason in the debug log, and the built-in skin is worn, controls and all.
+TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  {
+    std::ifstream whole(SOUND_SKIN_PACKAGE, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+    ASSERT_GT(bytes.size(), 100u);
+    std::ofstream(device.card() / "cut.zsz", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  std::ofstream(device.ProgramFile("notes.zsz"), std::ios::binary) << "these are notes, not a skin\n";
+  ChooseSkin(u"\\Storage Card\\cut.zsz");
+
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  const zb::screen::Picture p = ShownScreen(kAccent, 98, 206);
+  ASSERT_EQ(p.width, 240);
+  zb::screen::WritePng(p, "program_skin_damaged.png");  // for a person to look at
+  EXPECT_TRUE(Near(At(p, 98, 206), kAccent)) << "the built-in skin's play button";
+  EXPECT_GT(CountNear(p, RECT{8, 30, 232, 50}, 0xFFFFFF), 40) << "the title's text";
+  const std::string log = DebugLog(device);
+  EXPECT_NE(log.find("Skin: cannot wear \\Storage Card\\cut.zsz: it is not a readable skin package"), std::string::npos) << log;
+  EXPECT_NE(log.find("Skin: cannot wear \\Program Files\\Zonbrel\\notes.zsz: it is not a readable skin package"),
+            std::string::npos) << log;
+  Close(player);
+}
+
+// A signal while the player plays on a display ends it with status 0: under the sanitizers a
+// leak of our own at exit would turn that into 1 (those of outside libraries are listed apart).
+TEST_F(SkinOnDisplay, OneSignalWhilePlayingOnTheDisplayEndsItWithStatusZero) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  fs::create_directories(device.Host("Music"));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/a.mp3"), 20));
+  PlayerProcess player({"\\Music\\a.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(20000), 0);
+}
+
+// The classic skin is composed for the whole 240x320 screen and its window sits below the title
+// bar: it is laid out in what is left, so that its bottom bar (with the green time counter of its
+// playlist) is on the screen too.
+TEST_F(SkinOnDisplay, AClassicSkinBelowTheTitleBarIsShownWhole) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  fs::copy_file(CLASSIC_SKIN_PACKAGE, device.card() / "classic.wsz");
+  ChooseSkin(u"\\Storage Card\\classic.wsz");
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  EXPECT_GT(frame.top, 0) << "below the title bar";
+  const zb::screen::Picture p = ShownScreen(0x42516B, 5, frame.top + 100);  // the classic frame's blue-grey
+  ASSERT_EQ(p.height, 320);
+  zb::screen::WritePng(p, "program_skin_classic.png");  // for a person to look at
+  int green = 0;
+  for (int y = 280; y < 320; ++y)
+    for (int x = 100; x < 200; ++x) {
+      const uint32_t c = At(p, x, y);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      green += g > r + 40 && g > b + 20;
+    }
+  EXPECT_GT(green, 10) << "the playlist's bottom bar and its time counter are on the screen";
   Close(player);
 }
 

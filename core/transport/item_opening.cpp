@@ -67,7 +67,10 @@ void CPlayerCore::OpenItem(LPCWSTR path, LPCWSTR title) {
   if (!currentItem_) {
     currentItem_ = static_cast<IMediaItem*>(CreateMediaItem());
     InputSource* reader = FileReaderSource();
-    if (currentItem_ && current[0] == u'\\' && reader && reader->ReadInfo) {
+    // Not in the library yet (its entry is stored behind the scenes): the file's own tags, read
+    // as the library reads them, so that the skin's tag lines show the item as its title does.
+    const bool read = currentItem_ && current[0] == u'\\' && SUCCEEDED(ReadItemTags(currentItem_, current.c_str(), decoder_.load()));
+    if (currentItem_ && !read && current[0] == u'\\' && reader && reader->ReadInfo) {
       CSourceCopy copy;
       copy.Reset(reader);
       copy.get()->ReadInfo(copy.get(), current.c_str(), currentItem_);
@@ -80,6 +83,8 @@ void CPlayerCore::OpenItem(LPCWSTR path, LPCWSTR title) {
 
   if (!path && !title) {
     SendUiCommand(kUiCommandNowPlayingText, nullptr);
+    // The title line keeps what it shows; the tag lines show the item opened again.
+    SendUiCommand(kUiCommandNowPlayingItem, currentItem_);
     return;
   }
   std::u16string text = PlaylistNumberPrefix(playlist_->GetCurrentIndex());

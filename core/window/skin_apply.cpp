@@ -1,6 +1,8 @@
-// Applying a skin to the main window: the file is chosen for the screen (the stored skin, its
-// variant, any variant, any skin file, the built-in skin), read into a new skin model, fitted to
-// the window and handed to the player core; the main window finishes the change on message 1330.
+// Applying a skin to the main window: the files are chosen for the screen (the stored skin, its
+// variant, the default skin, any variant, any skin file), the first that can be worn is read into
+// a new skin model (each one passed over is logged with the reason), else the built-in skin; the
+// model is fitted to the window and handed to the player core; the main window finishes the
+// change on message 1330.
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "skin/script/skin_file_types.h"
 #include "skin/script/skin_fit.h"
 #include "skin/script/skin_package.h"
+#include "skin/script/skin_wearable.h"
 #include "skin/state/skin_settings.h"
 
 namespace {
@@ -89,24 +92,28 @@ std::u16string Variant(LPCWSTR stored, int width, int height) {
   return found;
 }
 
-// The skin file for this screen, in the order of preference; `temporary` for the built-in copy.
-std::u16string ChooseSkinFile(int width, int height, BOOL* temporary) {
-  *temporary = FALSE;
+// The skin files for this screen, in the order of preference, each once; the built-in skin is
+// not among them: it is what is left when none of them can be worn.
+std::vector<std::u16string> SkinCandidates(int width, int height) {
+  std::vector<std::u16string> files;
+  auto offer = [&files](const std::u16string& file) {
+    if (!Usable(file)) return;
+    for (const std::u16string& f : files)
+      if (!_wcsicmp(f.c_str(), file.c_str())) return;
+    files.push_back(file);
+  };
   const std::u16string stored = StoredSkin();
-  if (Usable(stored)) return stored;
-  std::u16string file = Variant(stored.c_str(), width, height);
-  if (file.empty()) file = DefaultSkinFile();
-  if (Usable(file)) return file;
-  std::u16string any = Variant(nullptr, width, height);
-  if (Usable(any)) return any;
+  offer(stored);
+  const std::u16string variant = Variant(stored.c_str(), width, height);
+  offer(variant.empty() ? DefaultSkinFile() : variant);
+  offer(DefaultSkinFile());
+  offer(Variant(nullptr, width, height));
   for (int row = 0; row < kSkinFileExtensionCount; ++row) {
     WCHAR mask[16] = {};
     BuildSkinFileMask(row, mask);
-    for (const std::u16string& found : SearchSkinFiles(mask))
-      if (Usable(found)) return found;
+    for (const std::u16string& found : SearchSkinFiles(mask)) offer(found);
   }
-  *temporary = TRUE;
-  return BuiltInSkinCopy();
+  return files;
 }
 
 void CopySkinSettings() {
@@ -125,20 +132,39 @@ bool SameColours(const AppliedSkin& a, const SkinSettings& s) {
          a.saturation == s.adjustColorsSat;
 }
 
-// The skin model of the file, else of the default skin, else of the built-in skin; null when
-// none of them loads.
-CSkin* LoadSkinModel(HWND window, const std::u16string& file, BOOL* temporary) {
+void LogSkinRefused(const std::u16string& file, const std::u16string& why) {
+  const std::u16string line = u"Skin: cannot wear " + file + u": " + why + u"\r\n";
+  OutputDebugStringW(line.c_str());
+}
+
+// The skin model of the first candidate that can be worn, else of the built-in skin; null when
+// not even that loads. Every file passed over is logged with the reason. `*worn` is the file
+// worn, `*temporary` whether it is the built-in skin's copy (the caller deletes it later).
+CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates, std::u16string* worn,
+                     BOOL* temporary) {
   auto skin = std::make_unique<CSkin>(window);
-  if (skin->Load(file.c_str())) return skin.release();
-  if (skin->Load(DefaultSkinFile().c_str())) return skin.release();
+  *temporary = FALSE;
+  for (const std::u16string& file : candidates) {
+    const std::u16string why = LoadWearableSkin(skin.get(), file.c_str());
+    if (why.empty()) {
+      *worn = file;
+      return skin.release();
+    }
+    LogSkinRefused(file, why);
+  }
   const std::u16string builtIn = BuiltInSkinCopy();
-  if (!builtIn.empty() && skin->Load(builtIn.c_str())) {
-    if (*temporary) DeleteFileW(file.c_str());
-    Applied().path = builtIn;
-    *temporary = Applied().temporary = TRUE;
+  if (builtIn.empty()) {
+    OutputDebugStringW(u"Skin: the built-in skin cannot be unpacked\r\n");
+    return nullptr;
+  }
+  const std::u16string why = LoadWearableSkin(skin.get(), builtIn.c_str());
+  if (why.empty()) {
+    *worn = builtIn;
+    *temporary = TRUE;
     return skin.release();
   }
-  if (!builtIn.empty()) DeleteFileW(builtIn.c_str());
+  LogSkinRefused(u"the built-in skin", why);
+  DeleteFileW(builtIn.c_str());
   return nullptr;
 }
 
@@ -152,7 +178,12 @@ SIZE SkinTarget(HWND window, CSkin* skin) {
   SIZE target{client.right - client.left, client.bottom - client.top};
   if (IsSmartphoneDevice()) return SIZE{work.right - work.left, work.bottom - work.top};
   if (taskbar > 0 && frame.top == taskbar) target.cy += taskbar;
-  if (skin->GetPragma(4) || (skin->GetPragma(1) && skin->GetPragma(5))) target.cy -= taskbar;
+  // A skin that leaves room for the title bar (pragma 1, as the classic script does) has its
+  // window moved below it unless the player is full screen: it is laid out in what is left there,
+  // so that it is shown whole.
+  const CSettings* settings = GetSettings();
+  const bool fullScreen = settings && settings->taskbar != 0;
+  if (skin->GetPragma(4) || (skin->GetPragma(1) && (skin->GetPragma(5) || !fullScreen))) target.cy -= taskbar;
   return target;
 }
 
@@ -160,26 +191,27 @@ BOOL ApplySkin(BOOL show, LPCWSTR commandLine) {
   CPlayerCore* core = PeekPlayerCore();
   HWND window = Program().mainWindow;
   if (!core || !window) return FALSE;
-  BOOL temporary = FALSE;
-  const std::u16string file =
-      ChooseSkinFile(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &temporary);
+  const std::vector<std::u16string> candidates =
+      SkinCandidates(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   CopySkinSettings();
   AppliedSkin& applied = Applied();
-  if (file == applied.path && SameColours(applied, CurrentSkinSettings())) return FALSE;
+  // Unchanged when the first choice is worn already; the built-in skin is always read again.
+  const bool same = !applied.temporary && !candidates.empty() && candidates.front() == applied.path;
+  if (same && SameColours(applied, CurrentSkinSettings())) return FALSE;
   if (applied.temporary) DeleteFileW(applied.path.c_str());  // a copy whose change never finished
-  applied.path = file;
-  applied.temporary = temporary;
+  applied.path.clear();
+  applied.temporary = FALSE;
   applied.adjustColors = CurrentSkinSettings().adjustColors;
   applied.hue = CurrentSkinSettings().adjustColorsHue;
   applied.saturation = CurrentSkinSettings().adjustColorsSat;
   core->ApplySkin(nullptr);
 
-  CSkin* skin = LoadSkinModel(window, file, &temporary);
-  if (!skin) {
-    if (temporary) DeleteFileW(file.c_str());
-    applied.temporary = FALSE;
-    return FALSE;
-  }
+  BOOL temporary = FALSE;
+  std::u16string worn;
+  CSkin* skin = LoadSkinModel(window, candidates, &worn, &temporary);
+  if (!skin) return FALSE;
+  applied.path = worn;
+  applied.temporary = temporary;
   if (skin->GetPragma(5))
     if (CSettings* settings = GetSettings()) settings->taskbar = 0;
   const SIZE target = SkinTarget(window, skin);

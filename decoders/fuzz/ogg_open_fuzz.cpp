@@ -15,9 +15,7 @@ constexpr int kFirstReads = 6;
 
 }  // namespace
 
-// Debian's Tremor loses its list of stream serial numbers when the headers of a link fail to read
-// (a few bytes, inside ov_open_callbacks, out of reach of the caller): not a fault of ours to report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:_fetch_headers\n"; }
+// Tremor's own leak when a link's headers fail to read is listed in tools/lsan-suppressions.txt.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InputSource source = MakeMemorySource(data, size);

@@ -202,11 +202,7 @@ LONG ReadStreamInfo(InputSource* source, LPCWSTR path, IMediaItem* item) {
 
 LONG Slot19() { return static_cast<LONG>(0x8C0F1001); }
 
-int GetMimeType(int index, LPWSTR buffer, int chars) {
-  if (index < 0 || index > 3 || !buffer) return 0;
-  CopyCut(buffer, chars > 0 ? static_cast<size_t>(chars) : 16, kMimeTypes[index]);
-  return 1;
-}
+int GetMimeType(int index, LPWSTR buffer, int chars) { return CopyMimeEntry(kMimeTypes, index, buffer, chars); }
 
 }  // namespace
 

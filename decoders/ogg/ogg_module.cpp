@@ -9,12 +9,18 @@
 
 #include "ogg_decoder.h"
 #include "ogg_play_state.h"
+#include "tag_text.h"
 
 namespace {
 
 constexpr UINT kSourcePausedControl = 0x80000;
 constexpr int kEqOn = 1, kEqOff = 2;
 OggDecoderState* g_state = new (std::nothrow) OggDecoderState();  // lives as long as the program
+
+// The content types Ogg Vorbis is served under: a feed's enclosure or a server's answer names
+// one of these, and the player takes it without a registry entry for it.
+const WCHAR* const kMimeTypes[] = {u"application/ogg", u"application/x-ogg", u"audio/ogg", u"audio/x-ogg",
+                                   u"audio/vorbis", u"audio/x-vorbis", u"audio/x-vorbis+ogg"};
 
 void Nothing() {}
 void NothingWithWindow(HWND) {}
@@ -185,6 +191,8 @@ int Play(LPCWSTR path) {
 
 LONG Slot19() { return static_cast<LONG>(0x8C0F1004); }
 
+int GetMimeType(int index, LPWSTR buffer, int chars) { return CopyMimeEntry(kMimeTypes, index, buffer, chars); }
+
 }  // namespace
 
 OggDecoderState& OggState() { return *g_state; }
@@ -204,5 +212,5 @@ DecModule OggDecoder = {
     DEC_MODULE_VERSION, u"Kestrane Tremor OGG Decoder", nullptr, nullptr, u"*.OGG", DEC_FLAG_SEEKABLE,
     NothingWithWindow, NothingWithWindow, Init, Nothing, IsOurFile, OggGetFileInfo, Play, Pause, UnPause, IsPaused,
     Stop, GetLength, GetOutputTime, SetOutputTime, SetVolume, SetPan, SetEqualizer, Command, ReadVorbisComments,
-    Slot19, nullptr, nullptr, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    Slot19, nullptr, GetMimeType, {}, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};

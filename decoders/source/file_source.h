@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "core/interface/input_source.h"
 
 // The registered record; never opened itself.
@@ -18,6 +20,9 @@ BOOL IsNetworkPath(LPCWSTR path, BOOL* unreachable);
 // The title a path gives: its name without the extension, cut to `chars` - 1 characters.
 // Returns a pointer to the title's terminating zero.
 WCHAR* TitleFromPath(LPCWSTR path, LPWSTR buffer, size_t chars);
+
+// "File", "File path", "File name" and "File extension" from a device path alone.
+void SetPathNameTags(IMediaItem* item, const std::u16string& path);
 
 // The file source's own tag operations (the tags a path gives, whether a stored item is stale).
 HRESULT FileReaderReadInfo(InputSource* source, LPCWSTR path, IMediaItem* item);

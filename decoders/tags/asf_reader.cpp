@@ -34,9 +34,12 @@ std::u16string Utf16Text(const BYTE* data, size_t bytes) {
   return DecodeId3Text(ID3_UTF16_LE, data, bytes).value_or(u"");
 }
 
+// The play duration holds the preroll, which is no part of the sound: the length is what is left,
+// the play duration's 100-ns units rounded up to whole milliseconds.
 DWORD DurationMs(const AsfObject& o) {
   // Both come from the file as 64-bit numbers: compared before they are subtracted.
-  const unsigned long long duration = Le64(o.data + 64) / 10000 + 999, preroll = Le64(o.data + 80);
+  const unsigned long long duration = Le64(o.data + 64) / 10000 + (Le64(o.data + 64) % 10000 != 0),
+                           preroll = Le64(o.data + 80);
   return preroll >= duration ? 0 : static_cast<DWORD>(std::min<unsigned long long>(duration - preroll, 0x7FFFFFFF));
 }
 

@@ -144,6 +144,27 @@ void ApplyNameTable(NameGuess& g, const Split& split, const Text& unsplit, const
   }
 }
 
+// A storage card's folder (the platform marks it temporary) or the device root names where a
+// file is kept, never who made it.
+bool IsVolumeFolder(const Text& folder) {
+  if (folder.empty()) return true;
+  constexpr DWORD kVolume = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kVolume) == kVolume;
+}
+
+// The names of the file's folder and of the one above it, blank from a volume folder upwards.
+void DropVolumeNames(const Text& path, Text& folder1, Text& folder2) {
+  const size_t slash1 = path.rfind(u'\\');
+  if (slash1 == Text::npos || slash1 == 0 || IsVolumeFolder(path.substr(0, slash1))) {
+    folder1.clear();
+    folder2.clear();
+    return;
+  }
+  const size_t slash2 = path.rfind(u'\\', slash1 - 1);
+  if (slash2 == Text::npos || slash2 == 0 || IsVolumeFolder(path.substr(0, slash2))) folder2.clear();
+}
+
 }  // namespace
 
 NameGuess GuessFromPath(const Text& path, int complexity) {
@@ -154,6 +175,7 @@ NameGuess GuessFromPath(const Text& path, int complexity) {
   const size_t dot = unsplit.rfind(u'.');
   if (dot != Text::npos) unsplit.resize(dot);
   Text folder1 = names[1], folder2 = names[2], folderAlbum;
+  DropVolumeNames(path, folder1, folder2);
 
   if (complexity >= 2) {
     const size_t dash = folder1.find(u" - ", 1);

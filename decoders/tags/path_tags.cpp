@@ -28,21 +28,6 @@ ULONGLONG WholeSeconds(const FILETIME& time) {
   return ticks - ticks % 10000000ull;
 }
 
-void SetNameTags(IMediaItem* item, const std::u16string& path) {
-  item->SetString(TAG_FILE, path.c_str());
-  const size_t slash = path.rfind(u'\\');
-  if (slash == std::u16string::npos) return;
-  item->SetString(TAG_FILE_PATH, path.substr(0, slash).c_str());
-  const std::u16string name = path.substr(slash + 1);
-  const size_t dot = name.rfind(u'.');
-  if (dot == std::u16string::npos) {
-    item->SetString(TAG_FILE_NAME, name.c_str());
-  } else {
-    item->SetString(TAG_FILE_NAME, name.substr(0, dot).c_str());
-    item->SetString(TAG_FILE_EXTENSION, name.substr(dot + 1).c_str());
-  }
-}
-
 void SetFileTags(IMediaItem* item, LPCWSTR path) {
   BOOL unreachable = FALSE;
   IsNetworkPath(path, &unreachable);
@@ -114,10 +99,25 @@ void GuessTags(IMediaItem* item, const std::u16string& path) {
 
 }  // namespace
 
+void SetPathNameTags(IMediaItem* item, const std::u16string& path) {
+  item->SetString(TAG_FILE, path.c_str());
+  const size_t slash = path.rfind(u'\\');
+  if (slash == std::u16string::npos) return;
+  item->SetString(TAG_FILE_PATH, path.substr(0, slash).c_str());
+  const std::u16string name = path.substr(slash + 1);
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos) {
+    item->SetString(TAG_FILE_NAME, name.c_str());
+  } else {
+    item->SetString(TAG_FILE_NAME, name.substr(0, dot).c_str());
+    item->SetString(TAG_FILE_EXTENSION, name.substr(dot + 1).c_str());
+  }
+}
+
 HRESULT FileReaderReadInfo(InputSource* source, LPCWSTR path, IMediaItem* item) {
   if (!source || !path || !item || path[0] != u'\\') return E_FAIL;
   const std::u16string text(path);
-  SetNameTags(item, text);
+  SetPathNameTags(item, text);
   SetFileTags(item, path);
   GuessTags(item, text);
   return S_OK;

@@ -113,6 +113,12 @@ void CopyCut(LPWSTR out, size_t chars, const std::u16string& text) {
   out[n] = 0;
 }
 
+int CopyMimeEntry(std::span<const WCHAR* const> list, int index, LPWSTR buffer, int chars) {
+  if (index < 0 || static_cast<size_t>(index) >= list.size() || !buffer) return 0;
+  CopyCut(buffer, chars > 0 ? static_cast<size_t>(chars) : 16, list[static_cast<size_t>(index)]);
+  return 1;
+}
+
 std::u16string TrimFixedField(const BYTE* data, size_t length) {
   size_t end = 0;
   while (end < length && data[end] != 0) ++end;

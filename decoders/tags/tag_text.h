@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 
 enum Id3Encoding : int {
@@ -30,5 +31,8 @@ size_t TerminatorSize(int encoding);
 size_t FindTerminator(int encoding, const BYTE* data, size_t length, size_t from = 0);
 // Copies text into a fixed buffer of `chars` characters, cut to fit and always terminated.
 void CopyCut(LPWSTR out, size_t chars, const std::u16string& text);
+// A decoder's GetMimeType over its list: entry `index` copied (cut to `chars`, 16 when none is
+// given) and 1, or 0 past the list's end.
+int CopyMimeEntry(std::span<const WCHAR* const> list, int index, LPWSTR buffer, int chars);
 // Trailing blanks and zeros cut off (the fixed fields of ID3v1).
 std::u16string TrimFixedField(const BYTE* data, size_t length);

@@ -48,7 +48,12 @@ TEST_F(OggModuleTest, TheRecordAnswersItsFixedSlots) {
   EXPECT_EQ(m.Command(1, nullptr, 0, nullptr, 0), -1);
   EXPECT_EQ(static_cast<DWORD>(m.Slot19()), 0x8C0F1004u);
   EXPECT_EQ(m.GetContentType, nullptr);
-  EXPECT_EQ(m.GetMimeType, nullptr);
+  ASSERT_NE(m.GetMimeType, nullptr) << "feeds and servers name Ogg by its content types";
+  WCHAR mime[32] = {};
+  std::u16string types;
+  for (int i = 0; m.GetMimeType(i, mime, 32); ++i) types += std::u16string(mime) + u";";
+  EXPECT_EQ(types, u"application/ogg;application/x-ogg;audio/ogg;audio/x-ogg;audio/vorbis;audio/x-vorbis;audio/x-vorbis+ogg;");
+  EXPECT_EQ(m.GetMimeType(-1, mime, 32), 0);
   EXPECT_EQ(m.ReadStreamInfo, &ReadVorbisComments);
   const signed char flat[11] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
   EXPECT_EQ(m.SetEqualizer(1, 11, flat, 0, 0), 1) << "it equalises by itself";

@@ -49,6 +49,9 @@ class PathTagsTest : public DeviceTest {
     Settings().formattingComplexity = 2;
   }
   InputSource source_ = MakeFileSource();
+
+ public:
+  void Complexity(int c) { Settings().formattingComplexity = static_cast<DWORD>(c); }
 };
 
 TEST_F(PathTagsTest, EveryRowOfTheNameTable) {
@@ -66,31 +69,46 @@ TEST_F(PathTagsTest, EveryRowOfTheNameTable) {
   }
 }
 
-TEST_F(PathTagsTest, LowerComplexitiesUseLessOfTheNames) {
-  const struct {
-    int complexity;
-    const char16_t* artist;
-    const char16_t* album;
-    const char16_t* title;
-  } kCases[] = {
-      {1, u"Artist", u"Album", u"Song"},
-      {0, u"<none>", u"<none>", u"Song"},
-      {-1, u"<none>", u"<none>", u"<none>"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.complexity);
-    Settings().formattingComplexity = static_cast<DWORD>(c.complexity);
+// A path read at a formatting complexity, and the artist, album and title it gives.
+struct ComplexityCase {
+  int complexity;
+  const char16_t* path;
+  const char16_t* artist;
+  const char16_t* album;
+  const char16_t* title;
+};
+
+void ExpectGuesses(PathTagsTest& test, InputSource& source, std::initializer_list<ComplexityCase> cases) {
+  for (const ComplexityCase& c : cases) {
+    SCOPED_TRACE(zbtest::Narrow(c.path) + " at " + std::to_string(c.complexity));
+    test.Complexity(c.complexity);
     ItemHolder item;
-    source_.ReadInfo(&source_, u"\\Artist\\Album\\Song.mp3", item);
+    ASSERT_EQ(source.ReadInfo(&source, c.path, item), S_OK);
     EXPECT_EQ(StringTag(item, TAG_ARTIST), c.artist);
     EXPECT_EQ(StringTag(item, TAG_ALBUM), c.album);
     EXPECT_EQ(StringTag(item, TAG_SONG_TITLE), c.title);
   }
-  Settings().formattingComplexity = 1;
-  ItemHolder item;
-  source_.ReadInfo(&source_, u"\\X\\Artist - Album\\07 Song.mp3", item);
-  EXPECT_EQ(StringTag(item, TAG_SONG_TITLE), u"07 Song");  // no splitting below 2
-  EXPECT_EQ(StringTag(item, TAG_ALBUM), u"Artist - Album");
+}
+
+TEST_F(PathTagsTest, LowerComplexitiesUseLessOfTheNames) {
+  ExpectGuesses(*this, source_,
+                {{1, u"\\Artist\\Album\\Song.mp3", u"Artist", u"Album", u"Song"},
+                 {0, u"\\Artist\\Album\\Song.mp3", u"<none>", u"<none>", u"Song"},
+                 {-1, u"\\Artist\\Album\\Song.mp3", u"<none>", u"<none>", u"<none>"},
+                 // No splitting below 2.
+                 {1, u"\\X\\Artist - Album\\07 Song.mp3", u"X", u"Artist - Album", u"07 Song"}});
+}
+
+// A card's name and the device root say where a file is kept: they are never its artist or album.
+TEST_F(PathTagsTest, StorageCardsAndTheRootAreNoArtistOrAlbum) {
+  ExpectGuesses(*this, source_,
+                {{1, u"\\Storage Card\\loose\\Song.mp3", u"<none>", u"loose", u"Song"},
+                 {2, u"\\Storage Card\\loose\\Song.mp3", u"<none>", u"loose", u"Song"},
+                 {1, u"\\Storage Card\\Song.mp3", u"<none>", u"<none>", u"Song"},
+                 {1, u"\\storage card\\Artist\\Album\\Song.mp3", u"Artist", u"Album", u"Song"},
+                 {1, u"\\loose\\Song.mp3", u"<none>", u"loose", u"Song"},
+                 {1, u"\\Song.mp3", u"<none>", u"<none>", u"Song"},
+                 {2, u"\\Storage Card\\Record - Song - 11.mp3", u"<none>", u"Record", u"Song"}});
 }
 
 TEST_F(PathTagsTest, ExistingTagsDecideWhatIsGuessed) {

@@ -3,6 +3,9 @@
 // titles and lengths, ".snd" files, and files that must fail cleanly instead of playing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "decoder_test_support.h"
 #include "file_source.h"
 #include "mp3_test_support.h"
@@ -314,6 +317,55 @@ TEST_F(WaveModuleTest, BadFilesFailCleanly) {
   }
   EXPECT_EQ(WaveDecoder.Play(u"\\missing.wav"), -1);
   EXPECT_EQ(WaveDecoder.Play(nullptr), -1);
+}
+
+// The extensible header (tag 0xFFFE) with a subformat GUID of the PCM family whose first word is
+// `subTag`: valid bits, channel mask, then the GUID.
+Bytes ExtensibleBody(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subTag) {
+  Bytes body = FormatBody(0xFFFE, channels, rate, bits);
+  PutLe(&body, 22, 2);
+  PutLe(&body, bits, 2);
+  PutLe(&body, channels == 2 ? 3 : 4, 4);
+  PutLe(&body, subTag, 4);
+  for (uint8_t b : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) body.push_back(b);
+  return body;
+}
+
+// Recorders write 24-bit PCM with the extensible header: its PCM subformat plays exactly as the
+// same samples under a plain PCM header; another subformat is still refused.
+TEST_F(WaveModuleTest, ExtensibleHeadersOfPcmPlayAsThatPcm) {
+  const std::filesystem::path made = device_.Host("sox24.wav");
+  const std::string command = "sox -q -n -r 44100 -c 2 -b 24 '" + made.string() + "' synth 0.2 sine 440 sine 660";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Bytes file = ReadHostFile(made);
+  ASSERT_GT(file.size(), 64u);
+  ASSERT_EQ(file[20] | file[21] << 8, 0xFFFE) << "sox writes 24 bits with the extensible header";
+  // The same data chunk under a plain 24-bit PCM header.
+  auto sizeAt = [&file](size_t at) {
+    return size_t{file[at]} | size_t{file[at + 1]} << 8 | size_t{file[at + 2]} << 16 | size_t{file[at + 3]} << 24;
+  };
+  size_t data = 12;
+  while (data + 8 <= file.size() && std::string(file.begin() + data, file.begin() + data + 4) != "data")
+    data += 8 + ((sizeAt(data + 4) + 1) & ~size_t{1});
+  ASSERT_LT(data + 8, file.size());
+  const Bytes samples(file.begin() + data + 8, file.end());
+  CapturedOutput plain, extensible, handMade;
+  ASSERT_TRUE(PlayToEnd(Write("plain24.wav", RiffBuilder().Format(WAVE_FORMAT_PCM, 2, 44100, 24).Data(samples).Build()), &plain));
+  ASSERT_TRUE(PlayToEnd(DevicePath("sox24.wav"), &extensible)) << "refused";
+  EXPECT_EQ((std::vector<int>{extensible.rate, extensible.channels, extensible.bits}), (std::vector<int>{44100, 2, 16}));
+  EXPECT_EQ(extensible.written.size(), samples.size() / 3 * 2);
+  EXPECT_TRUE(extensible.written == plain.written) << "plays as the PCM it names";
+  const Bytes pcm16 = Samples16(2205, 1, 9);
+  ASSERT_TRUE(PlayToEnd(Write("ext16.wav", RiffBuilder().Chunk("fmt ", ExtensibleBody(1, 22050, 16, WAVE_FORMAT_PCM)).Data(pcm16).Build()), &handMade));
+  EXPECT_TRUE(handMade.written == pcm16);
+
+  BoundDecoder bound(WaveDecoder, &source_);
+  CaptureOutput out(&WaveDecoder.outModule);
+  for (uint16_t subTag : {uint16_t{WAVE_FORMAT_IEEE_FLOAT}, uint16_t{0x55}}) {
+    const Bytes other = RiffBuilder().Chunk("fmt ", ExtensibleBody(2, 44100, 32, subTag)).Data(Bytes(800, 0)).Build();
+    EXPECT_EQ(WaveDecoder.Play(Write("other.wav", other).c_str()), -1) << "subformat " << subTag;
+    EXPECT_EQ(out->opens, 0);
+  }
 }
 
 // A zero in the format is repaired, so the file plays as mono or at 8000 Hz instead of stalling.

@@ -10,6 +10,29 @@ namespace {
 // A format's extra size is 16 bits: no real "fmt " chunk is longer than this.
 constexpr DWORD kMostFormatBytes = sizeof(WAVEFORMATEX) + 0xFFFF;
 
+constexpr WORD kWaveFormatExtensible = 0xFFFE;
+// The extensible header's extra bytes: valid bits (2), channel mask (4), then the subformat GUID,
+// whose first word is the plain format tag it stands for when the rest is the PCM family's.
+constexpr size_t kExtensibleExtra = 22;
+constexpr size_t kSubFormatAt = sizeof(WAVEFORMATEX) + 6;
+constexpr BYTE kSubFormatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Recorders write even plain PCM with the extensible header; its PCM subformat plays as the PCM
+// it is (in the container's bit size). Any other subformat keeps its tag and is refused later.
+void UnwrapExtensiblePcm(std::vector<BYTE>* format) {
+  WAVEFORMATEX header = FormatOf(*format);
+  if (header.wFormatTag != kWaveFormatExtensible || header.cbSize < kExtensibleExtra ||
+      format->size() < kSubFormatAt + 16)
+    return;
+  const BYTE* guid = format->data() + kSubFormatAt;
+  const DWORD tag = LittleEndian32(guid);
+  if (tag != WAVE_FORMAT_PCM || std::memcmp(guid + 4, kSubFormatTail, sizeof kSubFormatTail) != 0) return;
+  header.wFormatTag = WAVE_FORMAT_PCM;
+  header.cbSize = 0;
+  StoreFormat(header, format);
+  format->resize(sizeof(WAVEFORMATEX));
+}
+
 }  // namespace
 
 CRiffWalk::CRiffWalk(InputSource* source, DWORD fileLength) : source_(source), fileLength_(fileLength) {}
@@ -67,6 +90,7 @@ bool ReadFormatChunk(CRiffWalk& walk, const RiffChunk& chunk, std::vector<BYTE>*
   if (header.cbSize > extra) header.cbSize = static_cast<WORD>(extra);
   StoreFormat(header, format);
   format->resize(sizeof(WAVEFORMATEX) + header.cbSize);
+  UnwrapExtensiblePcm(format);
   return whole;
 }
 

@@ -42,7 +42,8 @@ DWORD BigEndian32(const BYTE* p);
 
 // A "fmt " chunk as a whole WAVEFORMATEX with its extra bytes: at least 18 bytes, zero-filled
 // where the chunk is shorter, the extra size cut to the bytes present. False when the chunk's
-// stated size did not come whole.
+// stated size did not come whole. An extensible header of the PCM subformat comes back as plain
+// PCM.
 bool ReadFormatChunk(CRiffWalk& walk, const RiffChunk& chunk, std::vector<BYTE>* format);
 // The header copy a format buffer begins with.
 WAVEFORMATEX FormatOf(const std::vector<BYTE>& format);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "gwes/modal_end.h"
 #include "gwes/wm_session.h"
 
 namespace zb::wm {
@@ -47,11 +48,17 @@ void Watch() {
     const ssize_t n = ::read(wakeFds[0], &signal, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1) return;
-    // A program that does not end after the first request is ended by the next.
+    // A program that does not end after the first request is ended by the next. Open questions
+    // end first, as refused: with no display nobody could answer them.
     bool closed = false;
     {
       std::lock_guard guard(closing);
-      closed = !exiting && !asked && CloseProgram(CloseKind::kExit);
+      if (!exiting && !asked) {
+        closed = EndModalLoopsThen([signal] {
+          if (!CloseProgram(CloseKind::kExit)) EndAsBefore(signal);
+        });
+        if (!closed) closed = CloseProgram(CloseKind::kExit);
+      }
     }
     if (!closed) EndAsBefore(signal);
     asked = true;

@@ -11,6 +11,7 @@
 #include "gwes/dlg_state.h"
 #include "gwes/dlg_template.h"
 #include "gwes/gdi_host.h"
+#include "gwes/modal_end.h"
 #include "gwes/system_classes.h"
 
 namespace zb::wm {
@@ -180,7 +181,17 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPR
   MSG msg;
   bool quit = false;
   int quitCode = 0;
+  const ModalLoop modal(dialog);
   while (!d->ended && IsWindow(dialog)) {
+    if (ModalLoopsEnding()) {
+      // The program's Exit: the dialog is cancelled, as its own Cancel would, and ends either way.
+      SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      if (!d->ended && IsWindow(dialog)) {
+        d->ended = true;
+        d->result = IDCANCEL;
+      }
+      break;
+    }
     const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r <= 0) {
       quit = r == 0;

@@ -6,12 +6,14 @@
 #include "gwes/menu_popup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 
 #include "gwes/ctl_common.h"
 #include "gwes/gdi_host.h"
 #include "gwes/menu_store.h"
+#include "gwes/modal_end.h"
 
 namespace zb::wm {
 namespace {
@@ -43,6 +45,11 @@ struct Tracking {
   HWND owner = nullptr;
   bool done = false;
   UINT answer = 0;
+  // A press that opened a submenu: the stylus lifting where it went down is the end of that tap,
+  // not a choice in the submenu that opened under it.
+  bool pressOpened = false;
+  size_t pressDepth = 0;
+  POINT pressAt{0, 0};
 };
 
 thread_local Tracking* t_tracking = nullptr;
@@ -187,10 +194,12 @@ void CloseDeepest(Tracking& t) {
   if (t.levels.empty()) t.done = true;
 }
 
+// Painted at once: the item under the stylus shows while the stylus is still down.
 void SetHot(Level& level, int hot) {
   if (level.hot == hot) return;
   level.hot = hot;
   InvalidateRect(level.window, nullptr, TRUE);
+  UpdateWindow(level.window);
 }
 
 // Opens the hot item's submenu, or chooses its command.
@@ -204,7 +213,10 @@ void Activate(Tracking& t, size_t depth) {
     RECT r;
     GetWindowRect(level.window, &r);
     const RECT row = t.levels[depth].rows[level.hot];
-    Open(t, item.submenu, POINT{r.right - Scaled(4), r.top + row.top}, TPM_LEFTALIGN, level.hot);
+    // Beside its item: to the right, or to the left where the screen ends, never over it.
+    const bool roomRight = r.right + Scaled(60) <= gdi::CurrentScreenMode().width;
+    Open(t, item.submenu, POINT{roomRight ? r.right - Scaled(4) : r.left + Scaled(4), r.top + row.top},
+         roomRight ? TPM_LEFTALIGN : TPM_RIGHTALIGN, level.hot);
     return;
   }
   t.answer = item.id;
@@ -252,8 +264,19 @@ void Input(Tracking& t, const MSG& msg) {
         return;
       }
       SetHot(t.levels[depth], item);
-      if (item >= 0 && msg.message == WM_LBUTTONUP) Activate(t, depth);
-      else if (item >= 0 && msg.message == WM_LBUTTONDOWN && t.levels[depth].items[item].submenu) Activate(t, depth);
+      if (item >= 0 && msg.message == WM_LBUTTONUP) {
+        const bool still = std::abs(msg.pt.x - t.pressAt.x) <= Scaled(4) && std::abs(msg.pt.y - t.pressAt.y) <= Scaled(4);
+        const bool endOfOpeningTap = t.pressOpened && still && depth >= t.pressDepth;
+        t.pressOpened = false;
+        if (!endOfOpeningTap) Activate(t, depth);
+      } else if (item >= 0 && msg.message == WM_LBUTTONDOWN && t.levels[depth].items[item].submenu) {
+        Activate(t, depth);
+        t.pressOpened = true;
+        t.pressDepth = depth;
+        t.pressAt = msg.pt;
+      } else if (msg.message == WM_LBUTTONDOWN) {
+        t.pressOpened = false;
+      }
       return;
     }
     case WM_KEYDOWN: {
@@ -296,7 +319,8 @@ UINT Show(HMENU menu, UINT flags, POINT at, HWND owner) {
   MSG msg;
   bool quit = false;
   int quitCode = 0;
-  while (!t.done) {
+  const ModalLoop modal(t.levels.front().window);
+  while (!t.done && !ModalLoopsEnding()) {
     const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r <= 0) {
       quit = r == 0;
@@ -380,6 +404,11 @@ bool PopupMenuItemPoint(HWND popup, int index, POINT* screen) {
   const RECT row = level->rows[index];
   *screen = POINT{r.left + (row.left + row.right) / 2, r.top + (row.top + row.bottom) / 2};
   return true;
+}
+
+int PopupMenuHotItem(HWND popup) {
+  const Level* level = LevelOf(popup);
+  return level ? level->hot : -1;
 }
 
 }  // namespace zb::wm

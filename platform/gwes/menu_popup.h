@@ -28,5 +28,7 @@ void ClearShownPopupMenus();
 HWND ShowingPopupMenu();
 // The screen point at the middle of item `index` of a showing popup window.
 bool PopupMenuItemPoint(HWND popup, int index, POINT* screen);
+// The item a showing popup window highlights, -1 for none (on the thread that shows it).
+int PopupMenuHotItem(HWND popup);
 
 }  // namespace zb::wm

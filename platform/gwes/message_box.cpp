@@ -8,6 +8,7 @@
 #include "gwes/gdi_host.h"
 #include "gwes/message_box.h"
 #include "gwes/message_box_record.h"
+#include "gwes/modal_end.h"
 #include "gwes/wm_session.h"
 
 namespace {
@@ -168,6 +169,14 @@ void Lay(Box& box) {
   for (int i = 0; i < box.count; ++i, x += kButtonW + kGap) box.buttons[i] = RECT{x, y, x + kButtonW, y + kButtonH};
 }
 
+// The answer of a box the program's Exit closes: its way out, else No, else its only button.
+int Refusal(const Box& box) {
+  if (box.kind->cancel) return box.kind->cancel;
+  for (int i = 0; i < box.count; ++i)
+    if (box.kind->buttons[i].answer == IDNO) return IDNO;
+  return box.kind->buttons[box.defaultButton].answer;
+}
+
 int RunBox(HWND owner, Box& box) {
   RegisterBoxClass();
   Lay(box);
@@ -184,7 +193,8 @@ int RunBox(HWND owner, Box& box) {
   MSG msg;
   bool quit = false;
   int quitCode = 0;
-  while (!box.answer && IsWindow(hwnd)) {
+  const zb::wm::ModalLoop modal(hwnd);
+  while (!box.answer && IsWindow(hwnd) && !zb::wm::ModalLoopsEnding()) {
     BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r <= 0) {
       quit = r == 0;
@@ -197,6 +207,7 @@ int RunBox(HWND owner, Box& box) {
   if (disabled) EnableWindow(owner, TRUE);
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
   if (quit) PostQuitMessage(quitCode);  // the loop that called us still has to see it
+  if (!box.answer && zb::wm::ModalLoopsEnding()) box.answer = Refusal(box);
   if (!box.answer) box.answer = box.kind->cancel ? box.kind->cancel : box.kind->buttons[box.defaultButton].answer;
   return box.answer;
 }

@@ -4,6 +4,9 @@
 #include <mmsystem.h>
 #include <windows.h>
 
+#include <string>
+
+#include "device/device.h"
 #include "mmsystem/handle_table.h"
 #include "mmsystem/wave_format.h"
 #include "mmsystem/wave_stream.h"
@@ -52,6 +55,10 @@ extern "C" MMRESULT waveOutOpen(LPHWAVEOUT wave, UINT deviceId, LPCWAVEFORMATEX 
     return MMSYSERR_ALLOCATED;
   }
   *wave = handle;
+  // Each real open in the device's log: opening the sound device is slow on some machines.
+  zb::device::DebugLog("waveOut: opened " + std::to_string(format->nSamplesPerSec) + " Hz, " +
+                   std::to_string(format->wBitsPerSample) + " bits, " + std::to_string(format->nChannels) +
+                   " channels\n");
   stream->Notify(WOM_OPEN, 0);
   return MMSYSERR_NOERROR;
 }

@@ -346,8 +346,8 @@ def build(name, layout, s):
         return y
 
     # Transport.
-    for nm, icon in (("BACK", icon_prev), ("NEXT", icon_next)):
-        box = S(layout[nm.lower()], s)
+    for nm, key, icon in (("BACK", "prev", icon_prev), ("NEXT", "next", icon_next)):
+        box = S(layout[key], s)
         y = place(nm, [round_button(background, box, icon, False), round_button(background, box, icon, True)])
         x0, y0, w, h = box
         script.append("BUTTON %s,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d" % (nm, rect((x0, y0, x0 + w, y0 + h)), x0, y0, w, h, y, w, y))
@@ -438,9 +438,14 @@ def equaliser(out, w, h, k):
     background = panel.result()
     d = ImageDraw.Draw(background)
     small = font(round(8 * k))
-    for x, text in zip(xs, ["PRE", "60", "170", "310", "600", "1K", "3K", "6K", "12K", "14K", "16K"]):
-        tw = d.textlength(text, font=small)
-        d.text((x + 8 * k - tw / 2, bottom + 4 * k), text, font=small, fill=DIM)
+    # Each label under its slider. Where neighbours would come closer than a clear gap (and read as
+    # one, "310600"), the band labels alternate between two rows.
+    texts = ["PRE", "60", "170", "310", "600", "1K", "3K", "6K", "12K", "14K", "16K"]
+    spans = [(x + 8 * k - d.textlength(t, font=small) / 2, x + 8 * k + d.textlength(t, font=small) / 2) for x, t in zip(xs, texts)]
+    crowded = any(b[0] - a[1] < 5 * k for a, b in zip(spans, spans[1:]))
+    for i, (text, (left, _)) in enumerate(zip(texts, spans)):
+        row = 1 if crowded and i > 0 and i % 2 == 0 else 0
+        d.text((left, bottom + (4 + 11 * row) * k), text, font=small, fill=DIM)
     track = (xs[0], top, round(16 * k), bottom - top)
     img, frames, step_, thumb = slider_image(background, track, k, vertical=True)
     img.save(os.path.join(out, "eqslider.png"), optimize=True)

@@ -57,6 +57,7 @@ class CSkin {
   void SetBackgroundOrigin(int x, int y) { backgroundOrigin_ = POINT{x, y}; }
   void SetMaskedBackground(BOOL flag) { maskedBackground_ = flag; }
   HBITMAP GetBackgroundBitmap() const;
+  bool HasBackground() const { return backgroundId_ >= 0; }
   // Pragmas 1-10 of the skin script; others read 0.
   void SetPragma(int index, int value);
   int GetPragma(int index) const;

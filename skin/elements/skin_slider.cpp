@@ -27,6 +27,18 @@ void CSkinSlider::SetRegion(const SkinRegionDesc& region) {
   value_ = frame_ = 0;
 }
 
+void CSkinSlider::GetRect(RECT* rect) {
+  RECT r{track_.left, track_.top, track_.left + track_.right, track_.top + track_.bottom};
+  const int travel = std::max(0, Range());
+  const SIZE thumb{std::max(thumb_.cx, pressedThumb_.cx), std::max(thumb_.cy, pressedThumb_.cy)};
+  if (thumb.cx > 0 && thumb.cy > 0) {
+    const RECT reach = IsHorizontal() ? RECT{track_.left, track_.top, track_.left + travel + thumb.cx, track_.top + thumb.cy}
+                                      : RECT{track_.left, track_.top, track_.left + thumb.cx, track_.top + travel + thumb.cy};
+    UnionRect(&r, &r, &reach);
+  }
+  *rect = r;
+}
+
 bool CSkinSlider::SetValue(int v, bool tentative) {
   int value = 0, frame = 0;
   if (v == kSkinNoValue) {

@@ -14,7 +14,9 @@ class CSkinSlider : public CSkinElement {
   void Scale(int numX, int numY, int den) override;
   LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) override;
   void SetRegion(const SkinRegionDesc& region) override;
-  void GetRect(RECT* rect) override { *rect = RECT{track_.left, track_.top, track_.left + track_.right, track_.top + track_.bottom}; }
+  // The track rectangle, grown to wherever the thumb can be drawn: a redraw of the element then
+  // always covers the thumb's old place, even at the far end of its travel.
+  void GetRect(RECT* rect) override;
   BOOL ComputeValue() override;
 
   virtual void SetBitmap(int id) { pictureId_ = id; }

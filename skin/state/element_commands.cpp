@@ -58,12 +58,19 @@ int VisMode(const Command& c) {
   return 0;
 }
 
+// A transport button shows what the player does, not what the tap asked: a Play that opened
+// nothing (an empty playlist) leaves the play icon.
+int ShowTransport(const Command& c) {
+  c.state->UpdatePlayPauseElements();
+  return 0;
+}
+
 int PlayOrPause(const Command& c) {
   if (c.host->IsPlaying())
     c.host->TogglePause();
   else
     c.host->Play();
-  return 0;
+  return ShowTransport(c);
 }
 
 int PlayPauseStop(const Command& c) {
@@ -74,7 +81,7 @@ int PlayPauseStop(const Command& c) {
     c.host->TogglePause();
   else
     c.host->Stop();
-  return 0;
+  return ShowTransport(c);
 }
 
 // The rating step: the count button's next frame, stored as the playing item's rating.
@@ -194,9 +201,9 @@ int PlaylistList(const Command& c) {
 
 const Row kRows[] = {
     // Clicks (40).
-    {u"PLAY", [](const Command& c) { return c.host->Play(), 0; }},
-    {u"PAUSE", [](const Command& c) { return c.host->TogglePause(), 0; }},
-    {u"STOP", [](const Command& c) { return c.host->Stop(), 0; }},
+    {u"PLAY", [](const Command& c) { return c.host->Play(), ShowTransport(c); }},
+    {u"PAUSE", [](const Command& c) { return c.host->TogglePause(), ShowTransport(c); }},
+    {u"STOP", [](const Command& c) { return c.host->Stop(), ShowTransport(c); }},
     {u"PLAYPAUSESTOP", PlayPauseStop},
     {u"RATING", RatingStep},
     {u"BACK", [](const Command& c) { return c.host->PreviousItem(), 0; }},

@@ -74,6 +74,31 @@ TEST_F(ElementCommands, EachNotificationRunsTheCommandOfItsElementsName) {
   }
 }
 
+// The on/off button turns itself on when tapped; a Play that opened nothing turns it back, so it
+// shows the play icon while nothing plays.
+TEST_F(ElementCommands, TransportButtonsShowWhatThePlayerDoesAfterTheTap) {
+  CSkinOnOffButton* playPause = AddOnOff(u"PLAYPAUSE", 0);
+  CSkinCountButton* state3 = AddCounter(u"PLAYPAUSESTATE", 3, 40);
+  host.playing = FALSE, host.paused = 1;  // an empty playlist: Play opens nothing
+  playPause->SetOn(TRUE);
+  state3->SetIndex(1);
+  EXPECT_EQ(Dispatch(playPause, SKN_TOGGLED, 1), Calls{"Play"});
+  EXPECT_FALSE(playPause->IsOn()) << "the play icon, not the pause icon";
+  EXPECT_EQ(state3->GetIndex(), 0);
+  for (LPCWSTR name : {u"PLAY", u"PLAYPAUSESTOP"}) {
+    playPause->SetOn(TRUE);
+    CSkinElement* e = std::u16string(name) == u"PLAY" ? static_cast<CSkinElement*>(AddButton(name, 80))
+                                                         : AddCounter(name, 3, 120);
+    EXPECT_EQ(Dispatch(e, SKN_CLICKED), Calls{"Play"}) << ToUtf8(name);
+    EXPECT_FALSE(playPause->IsOn()) << ToUtf8(name);
+  }
+  // Playing, the same tap pauses; the button follows the player's answer.
+  host.playing = TRUE, host.paused = 0;
+  playPause->SetOn(FALSE);
+  Dispatch(playPause, SKN_TOGGLED, 0);
+  EXPECT_TRUE(playPause->IsOn()) << "the recording host stays unpaused: the button says so";
+}
+
 TEST_F(ElementCommands, SlidersOfNoRangeDoNothing) {
   for (LPCWSTR name : {u"VOLUME", u"TRACK", u"PREAMP", u"EQUALIZER0", u"PLAYLISTSCROLLBAR"}) {
     CSkinButton* e = AddButton(name, 0);

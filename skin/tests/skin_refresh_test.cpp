@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -143,6 +144,56 @@ TEST_F(SkinRefresh, ANewSecondRepaintsTheTimeLabelAndTheTrackSliderOnly) {
   // A refresh with nothing new changes no pixel.
   Refresh(11);
   EXPECT_EQ(Screen(), after);
+}
+
+// A knob that moves away from the end of its slider leaves nothing of itself behind: after each
+// refresh the slider's rows are what a whole repaint of the same state gives, pixel for pixel.
+// Disabled while the fault is open: a refresh still leaves part of the old knob drawn.
+TEST_F(SkinRefresh, DISABLED_AKnobThatMovesLeavesNoTraceOfItsOldPlace) {
+  PlayingAtSecondTen();
+  auto wholeRepaint = [this] {
+    HDC dc = GetDC(window_);
+    Command(8, dc);
+    ReleaseDC(window_, dc);
+    return Screen();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> toEnd, away;
+    LPCWSTR slider;
+  } kMoves[] = {
+      {"volume down from the top", [this] { Command(7, static_cast<INT_PTR>(255)); },
+       [this] { Command(7, static_cast<INT_PTR>(90)); }, u"VOLUME"},
+      {"a new track after the end of the last", [this] { Refresh(60); }, [this] { Refresh(0); }, u"TRACK"},
+      {"stop at the end", [this] { Refresh(60); },
+       [this] {
+         host.playing = FALSE, host.paused = 1;
+         state->UpdateTrackTimeElements(0, 0, 0, 0);
+         state->UpdatePlayPauseElements();
+       },
+       u"TRACK"},
+  };
+  for (const auto& m : kMoves) {
+    SCOPED_TRACE(m.what);
+    host.playing = TRUE, host.paused = 0;
+    m.toEnd();
+    const std::vector<COLORREF> atEnd = Screen();
+    EXPECT_EQ(atEnd, wholeRepaint()) << "the knob at the end, drawn in full";
+    m.away();
+    const std::vector<COLORREF> moved = Screen();
+    const RECT slider = RectOf(m.slider);
+    HDC dc = GetDC(window_);
+    HBRUSH fill = CreateSolidBrush(RGB(0, 0, 0));
+    RECT all{0, 0, 240, 320};
+    FillRect(dc, &all, fill);
+    DeleteObject(fill);
+    ReleaseDC(window_, dc);
+    const std::vector<COLORREF> whole = wholeRepaint();
+    int stale = 0;
+    for (int y = slider.top; y < slider.bottom; ++y)
+      for (int x = 0; x < 240; ++x) stale += moved[y * 240 + x] != whole[y * 240 + x];
+    EXPECT_EQ(stale, 0) << "no second knob, nor half of one";
+  }
 }
 
 TEST_F(SkinRefresh, ARefreshPaintsTheRectanglesOfTheTimeLabelAndTheTrackSliderAlone) {

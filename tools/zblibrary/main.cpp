@@ -6,6 +6,7 @@
 //   zblibrary move FOLDER     moves the database into FOLDER (a device path) and keeps it there
 //   zblibrary query COND...   the sources that match the conditions (see query_command.cpp)
 //   zblibrary scan [FOLDER]   scans the folder (the whole device) into the library
+// While the player runs it holds the library: the command says so and ends with status 3.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "core/settings/settings.h"
 #include "device/paths.h"
+#include "library_in_use.h"
 #include "library_location.h"
 #include "media_library.h"
 #include "query_command.h"
@@ -29,6 +31,8 @@ int Usage(std::FILE* to = stderr, int status = 2) {
 }
 
 std::string Text(const std::u16string& text) { return WideToUtf8(text); }
+
+constexpr DWORD kInUseWaitMs = 2000;
 
 // The first column of the first row as text ("" without a row).
 std::u16string Scalar(CSqlDatabase& db, LPCWSTR sql) {
@@ -124,6 +128,11 @@ int main(int argc, char** argv) {
     // The player would ask whether to use its own folder instead; here the answer is left to you.
     std::fprintf(stderr, "zblibrary: the library folder %s does not exist\n", Text(folder).c_str());
     return 1;
+  }
+  // The player keeps the library locked while it runs: say so within seconds instead of waiting.
+  if (LibraryHeldByAnotherProgram(path, kInUseWaitMs)) {
+    SayLibraryInUse(path);
+    return 3;
   }
   if (scan) return RunScanCommand(argc - 2, argv + 2);
   CMediaLibrary* library = new CMediaLibrary(GetModuleHandleW(nullptr), nullptr);

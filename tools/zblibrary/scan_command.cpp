@@ -2,8 +2,11 @@
 // Local Content sink, and the built-in decoders read the tags.
 #include "scan_command.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "core/player/media_library_link.h"
 #include "core/player/player_core_neighbours.h"
@@ -15,10 +18,50 @@
 
 namespace {
 
-void ShowProgress(int percent, LPCWSTR folder, void*) {
+// The scan learns of subfolders as it goes, so its own share of work left can grow; what the
+// person sees only ever moves forward.
+void ShowProgress(int percent, LPCWSTR folder, void* context) {
+  int& shown = *static_cast<int*>(context);
+  shown = std::clamp(percent, shown, 100);
   // One line, rewritten in place; a terminal shows where the scan is.
-  std::printf("\rscanning %3d%% %-60.60s", percent, WideToUtf8(folder ? folder : u"").c_str());
+  std::printf("\rscanning %3d%% %-60.60s", shown, WideToUtf8(folder ? folder : u"").c_str());
   std::fflush(stdout);
+}
+
+// What an entry was before the scan, to tell what the scan added, updated and removed.
+using EntryState = std::tuple<int, int, int, int, std::u16string>;  // valid, size, date low, date high, last date
+using Entries = std::map<int, EntryState>;
+
+Entries TakeEntries(CMediaLibrary* library) {
+  Entries entries;
+  CLibraryLock lock(library);
+  CSqlDatabase* db = library->Database();
+  if (!db) return entries;
+  for (CSqlQuery q = db->ExecQuery(u"select mid, valid, filesize, filedatelow, filedatehigh, lastdate from media;");
+       !q.Eof(); q.NextRow()) {
+    entries[q.GetInt(0, 0)] = {q.GetInt(1, 0), q.GetInt(2, 0), q.GetInt(3, 0), q.GetInt(4, 0), q.GetText(5, u"")};
+  }
+  return entries;
+}
+
+struct Changes {
+  int added = 0, updated = 0, removed = 0, present = 0;
+};
+
+Changes Compare(const Entries& before, const Entries& after) {
+  Changes c;
+  for (const auto& [mid, state] : after) {
+    const bool valid = std::get<0>(state) > 0;
+    c.present += valid;
+    const auto old = before.find(mid);
+    const bool wasValid = old != before.end() && std::get<0>(old->second) > 0;
+    if (valid && old == before.end()) ++c.added;
+    else if (valid && old->second != state) ++c.updated;
+    else if (!valid && wasValid) ++c.removed;
+  }
+  for (const auto& [mid, state] : before)
+    if (std::get<0>(state) > 0 && !after.count(mid)) ++c.removed;
+  return c;
 }
 
 }  // namespace
@@ -47,16 +90,19 @@ int RunScanCommand(int argc, char** argv) {
     link->Release();
     return 1;
   }
-  const int found = RunLocalContentScan(folder.empty() ? nullptr : folder.c_str(), ShowProgress, nullptr);
+  const Entries before = TakeEntries(library);
+  int shown = 0;
+  const int found = RunLocalContentScan(folder.empty() ? nullptr : folder.c_str(), ShowProgress, &shown);
   std::printf("\n");
   int status = 0;
   if (found < 0) {
     std::fputs("zblibrary: the scan could not start\n", stderr);
     status = 1;
   } else {
-    CLibraryLock lock(library);
-    CSqlDatabase* db = library->Database();
-    std::printf("files: %d\nentries: %d\n", found, db ? db->ExecScalar(u"select count(*) from media where valid > 0;") : 0);
+    const Changes c = Compare(before, TakeEntries(library));
+    std::printf("media files found: %d\nentries added: %d\nentries updated: %d\nentries removed: %d\n"
+                "entries in the library: %d\n",
+                found, c.added, c.updated, c.removed, c.present);
   }
   link->Release();
   return status;

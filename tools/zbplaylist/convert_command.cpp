@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include <windows.h>
+
 #include "device/paths.h"
 #include "device/text.h"
 #include "playlist.h"
@@ -43,6 +45,11 @@ int RunConvert(const char* in, const char* out) {
   const std::optional<std::u16string> target = DevicePathOf(out);
   if (!target) return Fail(std::string(out) + " is not inside the device folder");
   if (!IsWritablePlaylistName(target->c_str())) return Fail(std::string(out) + ": no playlist layout is written under this name");
+
+  // A missing input is not an empty playlist: say which it is.
+  const DWORD attributes = GetFileAttributesW(source->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(zb::ToUtf8(*source) + ": no such file");
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(zb::ToUtf8(*source) + " is a folder, not a playlist file");
 
   CPlaylist playlist(nullptr);
   if (playlist.LoadFile(source->c_str(), nullptr) < 0) return Fail("no entries read from " + zb::ToUtf8(*source));

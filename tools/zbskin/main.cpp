@@ -18,7 +18,9 @@
 #include "skin/script/skin_choice.h"
 #include "skin/elements/skin_element.h"
 #include "skin/script/skin_fit.h"
+#include "skin/script/skin_file_types.h"
 #include "skin/script/skin_package.h"
+#include "skin/script/skin_wearable.h"
 #include "skin/state/skin_state.h"
 
 namespace {
@@ -38,6 +40,24 @@ int Fail(const std::string& why) {
   std::fprintf(stderr, "zbskin: %s\n", why.c_str());
   return 1;
 }
+
+// A loader message as a line of the command's output: "line N: what", without the question the
+// player's dialog would add. Messages without a line number stand as they are.
+std::string LintLine(const std::u16string& message, bool note) {
+  std::u16string text = message;
+  const std::u16string question = u"  Continue processing script?";
+  if (text.size() >= question.size() && text.compare(text.size() - question.size(), question.size(), question) == 0)
+    text.resize(text.size() - question.size());
+  if (!text.empty() && text.back() == u'.') text.pop_back();
+  const size_t at = text.rfind(u", line ");
+  std::string line = note ? "note: " : "";
+  if (at == std::u16string::npos) return line + zb::ToUtf8(text);
+  return "line " + zb::ToUtf8(text.substr(at + 7)) + ": " + line + zb::ToUtf8(text.substr(0, at));
+}
+
+// The classic script names every bitmap a classic skin may have; one the package lacks is a note
+// (whether the skin can be worn without it is checked on its own).
+bool IsOptionalInClassicSkin(const std::u16string& message) { return message.starts_with(u"unable to extract "); }
 
 std::u16string CopyFileOntoDevice(const std::string& host, const std::u16string& folder) {
   std::ifstream in(host, std::ios::binary);
@@ -108,11 +128,22 @@ void Dump(const CSkin& skin) {
   }
 }
 
+// A package without a script of its own is a classic skin, read through the classic script.
+bool IsClassicPackage(const std::u16string& file) {
+  return GetSkinFileType(file.c_str()) == 1 && !FindSkinEntry(file.c_str(), u"script.txt", nullptr);
+}
+
 int Info(const std::u16string& file) {
   SkinVariant v{};
-  if (!ReadSkinVariant(file.c_str(), &v)) return Fail("no variant information");
-  std::printf("base name: %s\nsize: %ldx%ld\nplatform: %s\n", zb::ToUtf8(v.baseName).c_str(), static_cast<long>(v.size.cx),
-              static_cast<long>(v.size.cy), zb::ToUtf8(v.platform).c_str());
+  if (ReadSkinVariant(file.c_str(), &v)) {
+    std::printf("base name: %s\nsize: %ldx%ld\nplatform: %s\n", zb::ToUtf8(v.baseName).c_str(),
+                static_cast<long>(v.size.cx), static_cast<long>(v.size.cy), zb::ToUtf8(v.platform).c_str());
+  } else if (IsClassicPackage(file)) {
+    // No variants to choose between: the classic script composes it for 240x320, for any device.
+    std::puts("variants: none (a classic skin, composed for 240x320 and worn at any screen size)\nplatform: any");
+  } else {
+    std::puts("variants: none (worn at any screen size)\nplatform: any");
+  }
   WCHAR preview[MAX_PATH];
   BOOL temporary = FALSE;
   if (LoadSkinPreview(file.c_str(), preview, &temporary)) {
@@ -193,6 +224,11 @@ int main(int argc, char** argv) {
     cleanUp();
     return Fail("cannot read " + args[1]);
   }
+  // A file that cannot be a skin is said once, before anything is read from it.
+  if (const std::u16string why = SkinFileProblem(package.c_str()); !why.empty()) {
+    cleanUp();
+    return Fail(args[1] + ": " + zb::ToUtf8(why));
+  }
   if (command == "info") {
     const int status = Info(package);
     cleanUp();
@@ -205,12 +241,22 @@ int main(int argc, char** argv) {
     CSkinState state(window, nullptr);
     auto* skin = new CSkin(window);
     state.SetSkin(skin);
+    const bool classic = IsClassicPackage(package);
     const BOOL loaded = skin->Load(package.c_str());
-    for (const std::u16string& m : skin->LoadMessages()) std::printf("%s\n", zb::ToUtf8(m).c_str());
+    int errors = 0;
+    for (const std::u16string& m : skin->LoadMessages()) {
+      const bool note = classic && IsOptionalInClassicSkin(m);
+      errors += !note;
+      std::printf("%s\n", LintLine(m, note).c_str());
+    }
+    // Whether the player could wear it: the same checks its skin fallback makes.
+    const std::u16string unwearable = loaded ? LoadedSkinProblem(*skin) : u"";
     if (!loaded) {
       status = Fail(args[1] + " has no skin script");
+    } else if (!unwearable.empty()) {
+      status = Fail(args[1] + " cannot be worn: " + zb::ToUtf8(unwearable));
     } else if (command == "lint") {
-      status = skin->LoadMessages().empty() ? 0 : 1;
+      status = errors == 0 ? 0 : 1;
     } else if (command == "dump") {
       Dump(*skin);
     } else {

@@ -1,12 +1,16 @@
 // zbtitle: evaluates a title format against an item built from the command line and prints the
-// title, or why there is none. Tag names are those of the library's name table.
+// title, or why there is none. Tag names are those of the library's name table, with the short
+// names people type for the common ones ("title", "track").
 //
 //   zbtitle --format FMT [--tag NAME=VALUE]... [--source PATH]
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "device/text.h"
+#include "file_source.h"
 #include "media_item.h"
 
 namespace {
@@ -21,52 +25,79 @@ int Usage(std::FILE* to = stderr, int status = 2) {
   return status;
 }
 
+// Short names for tags whose table names are longer; any table name works as well.
+constexpr struct {
+  const char16_t* alias;
+  const char16_t* name;
+} kAliases[] = {{u"title", u"Song title"},
+                {u"track", u"Track number"},
+                {u"tracknumber", u"Track number"},
+                {u"albumartist", u"Album artist"}};
+
+HRESULT TagId(CMediaItem* item, const std::u16string& name, DWORD* id) {
+  if (SUCCEEDED(item->GetTagId(name.c_str(), id))) return S_OK;
+  for (const auto& a : kAliases)
+    if (_wcsicmp(name.c_str(), a.alias) == 0) return item->GetTagId(a.name, id);
+  return E_FAIL;
+}
+
 void Release(IUnknown* object) { object->Release(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(stdout, 0);
+  std::u16string format, source;
+  bool haveFormat = false;
+  std::vector<std::u16string> tags;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    std::u16string value = FromUtf8(argv[++i]);
+    if (std::strcmp(arg, "--format") == 0) {
+      format = std::move(value);
+      haveFormat = true;
+    } else if (std::strcmp(arg, "--source") == 0) {
+      source = std::move(value);
+    } else if (std::strcmp(arg, "--tag") == 0) {
+      tags.push_back(std::move(value));
+    } else {
+      return Usage();
+    }
+  }
+  if (!haveFormat) return Usage();
+
   CMediaItem* item = CreateMediaItem();
   if (!item) return 1;
-  std::u16string format;
-  bool haveFormat = false;
+  // The source first: setting it empties the item. Its path gives the file tags, as the
+  // library's file source does; tags given on the line take their place.
+  if (!source.empty()) {
+    item->SetSource(source.c_str());
+    SetPathNameTags(item, source);
+  }
   int status = 0;
   // Each instance of a multi-valued tag given twice gets the next instance number.
   DWORD nextInstance = 0;
-  for (int i = 1; i < argc && status == 0; ++i) {
-    const char* arg = argv[i];
-    if (i + 1 >= argc) {
+  for (const std::u16string& tag : tags) {
+    const size_t equals = tag.find(u'=');
+    if (equals == std::u16string::npos) {
       status = Usage();
       break;
     }
-    const std::u16string value = FromUtf8(argv[++i]);
-    if (std::strcmp(arg, "--format") == 0) {
-      format = value;
-      haveFormat = true;
-    } else if (std::strcmp(arg, "--source") == 0) {
-      item->SetSource(value.c_str());
-    } else if (std::strcmp(arg, "--tag") == 0) {
-      const size_t equals = value.find(u'=');
-      if (equals == std::u16string::npos) {
-        status = Usage();
-        break;
-      }
-      const std::u16string name = value.substr(0, equals);
-      DWORD id = 0;
-      if (FAILED(item->GetTagId(name.c_str(), &id))) {
-        std::fprintf(stderr, "zbtitle: unknown tag name \"%s\"\n", ToUtf8(name).c_str());
-        status = 2;
-      } else if (FAILED(item->SetTagFromText(id, nextInstance++, value.substr(equals + 1)))) {
-        std::fprintf(stderr, "zbtitle: \"%s\" is not a value for tag \"%s\"\n",
-                     ToUtf8(value.substr(equals + 1)).c_str(), ToUtf8(name).c_str());
-        status = 2;
-      }
-    } else {
-      status = Usage();
+    const std::u16string name = tag.substr(0, equals);
+    DWORD id = 0;
+    if (FAILED(TagId(item, name, &id))) {
+      std::fprintf(stderr, "zbtitle: unknown tag name \"%s\"\n", ToUtf8(name).c_str());
+      status = 2;
+      break;
+    }
+    if (FAILED(item->SetTagFromText(id, nextInstance++, tag.substr(equals + 1)))) {
+      std::fprintf(stderr, "zbtitle: \"%s\" is not a value for tag \"%s\"\n", ToUtf8(tag.substr(equals + 1)).c_str(),
+                   ToUtf8(name).c_str());
+      status = 2;
+      break;
     }
   }
-  if (status == 0 && !haveFormat) status = Usage();
   if (status == 0) {
     BSTR title = nullptr;
     LONG missing = 0;
@@ -74,6 +105,12 @@ int main(int argc, char** argv) {
       std::fputs("zbtitle: the format does not evaluate (a bad construct, an unknown function, a wrong "
                  "argument count or a title over 518 characters)\n",
                  stderr);
+      status = 1;
+    } else if (SysStringLen(title) == 0) {
+      // An empty line says nothing; say which fields the item lacked.
+      std::fprintf(stderr, "zbtitle: the title is empty: %ld field%s of the format %s no value on this item\n",
+                   static_cast<long>(missing), missing == 1 ? "" : "s", missing == 1 ? "has" : "have");
+      SysFreeString(title);
       status = 1;
     } else {
       std::printf("%s\n", ToUtf8(std::u16string_view(title, SysStringLen(title))).c_str());

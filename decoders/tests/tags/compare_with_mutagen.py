@@ -215,7 +215,7 @@ assert str(asf["Title"][0]) == "Asf Title" and [str(v) for v in asf["WM/Genre"]]
 check(path, ["Song title = " + str(asf["Title"][0]), "Artist = " + str(asf["Author"][0]),
              "Album = " + str(asf["WM/AlbumTitle"][0]), "Genre = Rock;Pop", "Genre collection[0] = Rock",
              "Genre collection[1] = Pop", "Track number = " + str(int(asf["WM/TrackNumber"][0])),
-             "Sample rate = 44100", "Channels = 2", "Length = " + str(int(asf.info.length * 1000) + 999 - 0),
+             "Sample rate = 44100", "Channels = 2", "Length = " + str(round(asf.info.length * 1000)),
              "Artwork type[0] = 3", "Artwork mimetype[0] = image/jpeg", "Artwork data[0] = <%d bytes %s>" % (len(asf_picture), " ".join("%02x" % b for b in asf_picture[:8]))])
 
 # ---- Unsynchronised tags: over the whole body in version 2.3, per frame in 2.4 ----

@@ -64,8 +64,8 @@ std::string Value(const CTagValue& value) {
 
 // As the media library reads a file: the stream information of the decoder that takes it, then
 // the readers its answer names (none when it answers without the readers' base); for any other
-// file every reader. False when none read.
-bool ReadTags(InputSource* source, LPCWSTR path, CMediaItem* item) {
+// file every reader. Empty when something was read, else why nothing was.
+std::string ReadTags(InputSource* source, LPCWSTR path, CMediaItem* item) {
   const struct {
     DWORD bit;
     LONG (*reader)(InputSource*, LPCWSTR, IMediaItem*);
@@ -77,18 +77,21 @@ bool ReadTags(InputSource* source, LPCWSTR path, CMediaItem* item) {
                    {u".ogg", &OggDecoder},  {u".wav", &WaveDecoder}, {u".snd", &WaveDecoder},
                    {u".au", &WaveDecoder}};
   DWORD wanted = TAGREAD_ID3 | TAGREAD_APE | TAGREAD_ASF;
-  bool read = false;
   const WCHAR* dot = wcsrchr(path, u'.');
+  const DecModule* decoder = nullptr;
   for (const auto& d : kDecoders) {
     if (!dot || _wcsicmp(dot, d.extension) != 0) continue;
+    decoder = d.decoder;
     const LONG info = d.decoder->ReadStreamInfo(source, path, item);
-    if (info < 0) return false;
+    if (info < 0) return "the file cannot be read as " + zb::ToUtf8(dot + 1) + " (it is damaged or of another kind)";
     wanted = (static_cast<DWORD>(info) & 0xFFFFF000) == TAGREAD_CODE ? static_cast<DWORD>(info) & 0xFF : 0;
-    read = true;
   }
   for (const auto& r : kReaders)
-    if ((wanted & r.bit) && r.reader(source, path, item) >= 0) read = true;
-  return read;
+    if (wanted & r.bit) r.reader(source, path, item);
+  // Readers that find no tag still succeed: what counts is whether the item learnt anything.
+  if (!item->Entries().empty()) return {};
+  if (decoder) return "no " + zb::ToUtf8(dot + 1) + " stream or tags found (the file is damaged or of another kind)";
+  return "no tags found: not a media file the player reads";
 }
 
 }  // namespace
@@ -109,8 +112,8 @@ int main(int argc, char** argv) {
   CMediaItem* item = CreateMediaItem();
   item->SetSource(path.c_str());
   InputSource source = MakeFileSource();
-  if (!ReadTags(&source, path.c_str(), item)) {
-    std::fprintf(stderr, "zbtags: cannot read %s\n", argv[1]);
+  if (const std::string why = ReadTags(&source, path.c_str(), item); !why.empty()) {
+    std::fprintf(stderr, "zbtags: %s: %s\n", argv[1], why.c_str());
     item->Release();
     return 1;
   }

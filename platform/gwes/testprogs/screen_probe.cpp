@@ -11,6 +11,9 @@
 //   present-unhooked      the same without a close hook
 //   present-stubborn      the same, and the window refuses to close
 //   windowless            makes a top-level window and destroys it, then waits for stdin to close
+//   present-asking        as present-unhooked, and its window at once asks a yes/no question, a
+//                         modal dialog's or a popup menu's (present-asking-dialog, -menu), and
+//                         says "answer N" once it has its answer
 //   dialog                shows the dialog of standard controls kept as a golden rendering, says
 //                         "presenting yes|no", and reports the commands its controls send
 //                         ("WM_COMMAND id code") until stdin closes
@@ -58,7 +61,43 @@ bool Scene(HDC dc) {
 }
 
 constexpr UINT kInputClosed = WM_APP;
+constexpr UINT kAsk = WM_APP + 1;
 bool refuseClose = false;
+
+enum class Ask { kNothing, kQuestion, kDialog, kMenu };
+Ask ask = Ask::kNothing;
+
+INT_PTR CALLBACK AskingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    std::printf("dialog command %u\n", LOWORD(wParam));
+    std::fflush(stdout);
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+int AskNow(HWND window) {
+  switch (ask) {
+    case Ask::kQuestion:
+      return MessageBoxW(nullptr, u"Continue?", u"Probe", MB_YESNO | MB_SETFOREGROUND);
+    case Ask::kDialog: {
+      const dtest::Template controls = dtest::standard::ControlsTemplate();
+      return static_cast<int>(DialogBoxIndirectParamW(nullptr, controls.get(), window, AskingProc, 0));
+    }
+    case Ask::kMenu: {
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING, 7, u"Seven");
+      const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, window, nullptr);
+      DestroyMenu(menu);
+      return chosen;
+    }
+    case Ask::kNothing:
+      break;
+  }
+  return -1;
+}
 
 // The stylus and key messages the probe reports, with the point or the key they carry.
 struct Reported {
@@ -95,6 +134,10 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case kInputClosed:
       DestroyWindow(hwnd);
       return 0;
+    case kAsk:
+      std::printf("answer %d\n", AskNow(hwnd));
+      std::fflush(stdout);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -109,6 +152,7 @@ struct Way {
   bool hooked;       // with its own close hook for the presenter's window
   bool refuse;       // refuses WM_CLOSE
   bool windowless;   // destroys its window at once
+  Ask ask = Ask::kNothing;  // what its window asks once it is shown
 };
 
 constexpr Way kWays[] = {
@@ -116,6 +160,9 @@ constexpr Way kWays[] = {
     {"present-unhooked", false, false, false},
     {"present-stubborn", false, true, false},
     {"windowless", false, false, true},
+    {"present-asking", false, false, false, Ask::kQuestion},
+    {"present-asking-dialog", false, false, false, Ask::kDialog},
+    {"present-asking-menu", false, false, false, Ask::kMenu},
 };
 
 // Until the test closes stdin, and never longer than two minutes.
@@ -135,6 +182,7 @@ bool Present(const Way& way) {
   wc.lpszClassName = u"ScreenProbe";
   if (!RegisterClassW(&wc)) return false;
   refuseClose = way.refuse;
+  ask = way.ask;
   // No background brush: the window leaves the screen as it was drawn.
   HWND window = CreateWindowExW(0, u"ScreenProbe", u"Screen probe", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
@@ -149,6 +197,7 @@ bool Present(const Way& way) {
   if (way.windowless && !DestroyWindow(window)) return false;
   std::printf("presenting %s\n", zb::presenter::StartIfWanted() ? "yes" : "no");
   std::fflush(stdout);
+  if (way.ask != Ask::kNothing) PostMessageW(window, kAsk, 0, 0);
   if (way.windowless) {
     AwaitInputEnd();
   } else {

@@ -4,6 +4,7 @@
 // or ends as before when it has nothing to close or ignored the first request.
 #include <algorithm>
 #include <csignal>
+#include <thread>
 
 #include "gwes/close_request.h"
 #include "screen_support.h"
@@ -128,6 +129,28 @@ TEST_F(CloseOnSignals, AProgramThatKeepsRunningIsEndedByTheNextSignal) {
     EXPECT_EQ(probe->ReadLine(), "WM_CLOSE 1") << "the program's own Exit";
     probe->Signal(signal);
     EXPECT_EQ(probe->Wait(20s, true), 128 + signal);
+  }
+}
+
+// With no display nobody can answer: one signal ends whatever modal loop is open as refused (a
+// question's No, a dialog's Cancel, a menu with no choice), and the Exit follows.
+TEST_F(CloseOnSignals, OneSignalEndsAnOpenQuestionAsRefusedAndThenClosesTheProgram) {
+  const struct {
+    const char* how;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"present-asking", {"answer 7"}},
+      {"present-asking-dialog", {"dialog command 2", "answer 2"}},
+      {"present-asking-menu", {"answer 0"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.how);
+    auto probe = Probe(c.how);
+    std::this_thread::sleep_for(200ms);  // the question is open: a loop that only ends by an answer
+    probe->Signal(SIGTERM);
+    for (const std::string& line : c.lines) EXPECT_EQ(probe->ReadLine(), line);
+    EXPECT_EQ(probe->ReadLine(), "WM_CLOSE 1") << "the program's own Exit, after the question";
+    EXPECT_EQ(probe->Wait(), 0);
   }
 }
 

@@ -216,6 +216,34 @@ TEST_F(MenuTest, ShownPopupTakesTapsAndKeys) {
             IDM_EXIT);
   EXPECT_EQ(run({[] { dtest::Key(VK_ESCAPE); }}), 0);
   EXPECT_EQ(zb::wm::ShowingPopupMenu(), nullptr);
+  // At the screen's right edge, as the player's "..." menu: the submenu opens on the left of its
+  // item, and the tap that opened it chooses nothing in it.
+  HWND first = nullptr, second = nullptr;
+  Driver::Steps() = {[&] {
+                       first = zb::wm::ShowingPopupMenu();
+                       POINT p;
+                       ASSERT_TRUE(zb::wm::PopupMenuItemPoint(first, 3, &p));
+                       zb::input::Deliver({zb::input::Kind::StylusDown, p.x, p.y});
+                     },
+                     [&] {
+                       EXPECT_EQ(zb::wm::PopupMenuHotItem(first), 3) << "highlighted while the stylus is down";
+                       second = zb::wm::ShowingPopupMenu();
+                       EXPECT_NE(second, first) << "the submenu is open";
+                       RECT a, b;
+                       GetWindowRect(first, &a);
+                       GetWindowRect(second, &b);
+                       EXPECT_LE(b.right, a.left + 8) << "beside the first popup, not over it";
+                       POINT p;
+                       ASSERT_TRUE(zb::wm::PopupMenuItemPoint(first, 3, &p));
+                       zb::input::Deliver({zb::input::Kind::StylusUp, p.x, p.y});
+                     },
+                     [&] {
+                       EXPECT_EQ(zb::wm::ShowingPopupMenu(), second) << "still open: the tap ran no command";
+                       TapItem(1);
+                     }};
+  PostMessageW(owner, WM_APP, 0, 0);
+  EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_RIGHTALIGN, 239, 40, owner, nullptr), IDM_REPEAT)
+      << "a tap in the open submenu chooses";
   EXPECT_EQ(FindWindowW(u"ZbPopupMenu", nullptr), nullptr) << "no popup window is left";
   DestroyWindow(owner);
   DestroyMenu(bar);

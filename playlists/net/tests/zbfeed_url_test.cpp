@@ -2,6 +2,8 @@
 // yields its entries; a server that answers with an error gives status 1 and no entries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "product_device.h"
 #include "scripted_server.h"
 
@@ -39,6 +41,25 @@ TEST(ZbfeedUrl, FetchesTheFeedThroughARedirectAndPrintsItsEntries) {
   const ToolRun gone = RunTool({ZBFEED_PATH, server.Url("/missing.xml")});
   EXPECT_EQ(gone.status, 1);
   EXPECT_EQ(gone.out, "");  // the reason goes to standard error; no entries are made up
+}
+
+// The content types the player plays come from its decoders, on a fresh device whose registry
+// holds no MIME entries yet: only the video enclosure is marked.
+TEST(ZbfeedFile, MarksOnlyEnclosuresNoDecoderTakes) {
+  ProductDevice device;
+  const std::filesystem::path feed = device.Host("feed.xml");
+  std::ofstream(feed, std::ios::binary)
+      << "<rss version=\"2.0\"><channel><title>Types</title>\n"
+         "<item><title>Vorbis</title><enclosure url=\"http://h/a.ogg\" type=\"audio/ogg\"/></item>\n"
+         "<item><title>Old Vorbis</title><enclosure url=\"http://h/b.ogg\" type=\"application/ogg\"/></item>\n"
+         "<item><title>Mpeg</title><enclosure url=\"http://h/c.mp3\" type=\"audio/mpeg\"/></item>\n"
+         "<item><title>Film</title><enclosure url=\"http://h/d.m4v\" type=\"video/x-m4v\"/></item>\n"
+         "</channel></rss>\n";
+  const ToolRun run = RunTool({ZBFEED_PATH, feed.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"http://h/a.ogg | Vorbis |", "http://h/b.ogg | Old Vorbis |", "http://h/c.mp3 | Mpeg |",
+                           "http://h/d.m4v | (May not play) Film |"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
 }
 
 }  // namespace

@@ -132,12 +132,15 @@ TEST_F(ZbplaylistTool, ConvertsBetweenLayoutsByTheOutputsEnding) {
 
 TEST_F(ZbplaylistTool, ConvertRefusesWhatItCannotReadOrWrite) {
   std::ofstream(device.root() / "empty.m3u") << "#EXTM3U\n";
+  std::filesystem::create_directories(device.root() / "Music");
   const struct {
     std::string arguments;
     std::string error;
   } cases[] = {
       {"/nonexistent-zb/in.m3u '\\x.m3u'", "zbplaylist: /nonexistent-zb/in.m3u is not inside the device folder\n"},
       {"'\\empty.m3u' '\\x.m3u'", "zbplaylist: no entries read from \\empty.m3u\n"},
+      {"'\\missing.m3u' '\\x.m3u'", "zbplaylist: \\missing.m3u: no such file\n"},
+      {"'\\Music' '\\x.m3u'", "zbplaylist: \\Music is a folder, not a playlist file\n"},
       {"'\\empty.m3u' '\\smart.pspl'", "zbplaylist: \\smart.pspl: no playlist layout is written under this name\n"},
   };
   for (const auto& c : cases) {
