@@ -39,8 +39,9 @@ def zbtags(path):
 def norm(line):
     return line.lower() if line.startswith("Artwork mimetype") else line
 
-def check(path, expected, absent=()):
-    got = zbtags(path)
+def check(path, expected, absent=(), got=None):
+    if got is None:
+        got = zbtags(path)
     for line in expected:
         if norm(line) not in got:
             failures.append(f"{os.path.basename(path)}: missing '{line}'")
@@ -302,9 +303,10 @@ for name, data, lines, absent in bad:
         r = subprocess.run([ZBTAGS, path], capture_output=True, text=True, timeout=30)
     except subprocess.TimeoutExpired:
         failures.append(f"{name}: zbtags did not end"); continue
+    # A file with nothing sound to read is refused with status 1, which is not a failure here.
     if r.returncode not in (0, 1):
         failures.append(f"{name}: zbtags ended with {r.returncode}"); continue
-    check(path, lines, absent)
+    check(path, lines, absent, set(norm(l) for l in r.stdout.splitlines()))
 
 if failures:
     print("\n".join(failures)); sys.exit(1)

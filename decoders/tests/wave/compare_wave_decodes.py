@@ -9,7 +9,8 @@
 #    whole stream, 8-bit samples widen as (b - 128) * 255, 24-bit ones keep their upper two
 #    bytes, G.711 codes expand as Python's audioop does, .au samples are big-endian and signed;
 #  - the length in ms and the samples played;
-#  - files the module cannot play (A-law .au, sox's extensible 24-bit header) fail clearly.
+#  - sox's extensible header over 24-bit PCM plays as that PCM;
+#  - files the module cannot play (A-law .au) fail clearly.
 #   compare_wave_decodes.py ZBDECODE OUTDIR
 import concurrent.futures, os, struct, subprocess, sys, wave, warnings
 
@@ -38,12 +39,16 @@ def read_wave(path):
         cid, size = raw[at:at + 4], struct.unpack("<I", raw[at + 4:at + 8])[0]
         body = raw[at + 8:at + 8 + size]
         if cid == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", body[:16])
+            fmt, fmt_body = struct.unpack("<HHIIHH", body[:16]), body
         elif cid == b"data":
             data = body
         at += 8 + size + (size & 1)
     tag, channels, rate, _, _, bits = fmt
+    if tag == 0xFFFE:
+        # The extensible header names its format in the first two bytes of its subformat.
+        tag = struct.unpack("<H", fmt_body[24:26])[0]
     return tag, channels, rate, bits, data
+
 
 
 def read_au(path):
@@ -129,6 +134,10 @@ for bits in (8, 16, 24):
             path = os.path.join(OUT, name + ".wav")
             sox(path, rate, channels, bits, "unsigned-integer" if bits == 8 else "signed-integer", "wavpcm")
             jobs.append((name, path, read_wave))
+# sox writes 24-bit stereo with the extensible header unless told otherwise.
+path = os.path.join(OUT, "extensible24_44100_2.wav")
+sox(path, 44100, 2, 24)
+jobs.append(("extensible24_44100_2", path, read_wave))
 for encoding, label in (("a-law", "alaw"), ("mu-law", "mulaw")):
     for rate, channels in ((8000, 1), (22050, 2)):
         name = f"{label}_{rate}_{channels}"
@@ -147,7 +156,7 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         failures.extend(problems)
 
 # What the module cannot play fails with a message and nothing written.
-refused = [("alaw_au", ".au", 8000, 1, 8, "a-law", None), ("extensible24", ".wav", 44100, 2, 24, "signed-integer", None)]
+refused = [("alaw_au", ".au", 8000, 1, 8, "a-law", None)]
 for name, extension, rate, channels, bits, encoding, kind in refused:
     path = os.path.join(OUT, name + extension)
     sox(path, rate, channels, bits, encoding, kind)
