@@ -91,8 +91,10 @@ TEST_F(TextMessages, NamesAndFoldersCopyAtMostTheOutSize) {
 }
 
 TEST_F(TextMessages, OpenDialogsAnswerWhetherTheyCopiedAPath) {
-  // No dialog can be answered here: each reports that nothing was chosen and empties the buffer.
-  for (UINT id : {PLAYER_MSG_OPEN_DIALOG_KIND3, PLAYER_MSG_OPEN_DIALOG_KIND1, PLAYER_MSG_OPEN_DIALOG_KIND2}) {
+  // The folder and address kinds choose nothing here: each reports that and empties the buffer.
+  // The file kind opens the program's own file dialog, whose answers (a choice, a cancel) the
+  // settings UI's file dialog tests drive from inside its modal loop.
+  for (UINT id : {PLAYER_MSG_OPEN_DIALOG_KIND3, PLAYER_MSG_OPEN_DIALOG_KIND2}) {
     RunMessageCases({
         {"nothing chosen", id, [](MessageArgs& a) { a.Word(0); a.Out(64); }, 0,
          [](MessageArgs& a) { EXPECT_EQ(a.out->Wide(), u""); }},

@@ -127,7 +127,7 @@ class ScanKill : public ::testing::Test {
     if (journal.gcount() == sizeof head && std::equal(head, head + 8, kMagic)) ++*caughtInCommit;
 
     EXPECT_EQ(ShellValue(database_, "PRAGMA integrity_check;"), "ok");
-    const std::string schema = ShellValue(database_, "select count(*) from sqlite_master;");
+    const std::string schema = ShellValue(database_, kSchemaObjects);
     if (schema == "0") return;  // killed while the new library was being made: nothing is kept
     EXPECT_EQ(schema, schema_) << "a library whose schema is not whole";
     const std::map<std::string, std::string> left = Entries(database_);
@@ -139,6 +139,11 @@ class ScanKill : public ::testing::Test {
     }
     EXPECT_EQ(ShellValue(database_, "select count(*) from str_tags where mid not in (select mid from media);"), "0");
   }
+
+  // The library's own tables and indexes; the statistics table appears with the first analysis,
+  // which runs after a batch, so a kill before it leaves a schema that is whole all the same.
+  static constexpr const char* kSchemaObjects =
+      "select count(*) from sqlite_master where name not like 'sqlite_stat%';";
 
   void DropLibrary() {
     fs::remove(database_);
@@ -158,7 +163,7 @@ TEST_F(ScanKill, AKilledFirstScanLeavesWholeEntriesAndTheNextScanCompletesTheLib
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began);
   const std::map<std::string, std::string> reference = Entries(database_);
   ASSERT_EQ(reference.size(), static_cast<size_t>(kFiles));
-  schema_ = ShellValue(database_, "select count(*) from sqlite_master;");
+  schema_ = ShellValue(database_, kSchemaObjects);
 
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long long> moment(0, whole.count());
