@@ -281,10 +281,12 @@ TEST_F(PlayerLinkTest, TheTitleEventBecomesAMessageToTheItemWindow) {
 
 std::atomic<bool> g_waitReleased{false};
 std::atomic<bool> g_waitLeft{false};
+std::atomic<bool> g_waitEntered{false};
 HANDLE g_release = nullptr;
 
 // A watcher's wait that ignores the stop event until the test lets it go.
 DWORD StubbornWait(const HANDLE* events, DWORD count, DWORD) {
+  g_waitEntered = true;
   WaitForSingleObject(g_release, INFINITE);
   g_waitLeft = true;
   return WaitForMultipleObjects(count, events, FALSE, 0);
@@ -293,7 +295,10 @@ DWORD StubbornWait(const HANDLE* events, DWORD count, DWORD) {
 TEST_F(PlayerLinkTest, StopReturnsAfterTwoSecondsWhenTheWatcherDoesNotEndAndFreesNothingUnderIt) {
   g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_waitLeft = false;
+  g_waitEntered = false;
   CPlayerLink& link = Link(StubbornWait);
+  // On a loaded machine the watcher may not have reached its wait before the test clock runs out.
+  ASSERT_TRUE(PumpUntil([] { return g_waitEntered.load(); })) << "the watcher waits";
   // Stop's wait for the watcher is the one timed wait: two seconds on the test clock end it.
   WhileClockMoves(CPlayerLink::kStopWaitMs, 1, [&] { link.Stop(); });
   EXPECT_FALSE(g_waitLeft) << "the watcher still waits";
