@@ -37,7 +37,6 @@ BOOL NotePreTranslate(MSG*) {
 class MainLoopGuard : public ::testing::TestWithParam<FaultCase> {
  protected:
   void SetUp() override {
-    if (GetParam().fault == Fault::kInvalidAccess && !InvalidAccessReachesGuards()) GTEST_SKIP() << kNoInvalidAccess;
     WNDCLASSW wc{};
     wc.lpfnWndProc = Counting;
     wc.lpszClassName = u"ZbLoopGuardWindow";

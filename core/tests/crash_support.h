@@ -22,16 +22,6 @@ constexpr DWORD kTestFault = 0xE0C0FFEE;
 
 enum class Fault { kRaise, kInvalidAccess };
 
-// AddressSanitizer answers some invalid accesses itself before the processor faults.
-inline bool InvalidAccessReachesGuards() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#else
-  return true;
-#endif
-}
-constexpr char kNoInvalidAccess[] = "AddressSanitizer reports invalid accesses before the processor faults";
-
 // Each fault with the code its report shows, for parameterised tests.
 struct FaultCase {
   Fault fault;
@@ -49,13 +39,15 @@ class FaultOnce {
   FaultOnce(CrashPlace place, Fault fault) {
     Armed() = static_cast<int>(place);
     Kind() = fault;
+    start_ = FiredCount().load();
     previous_ = SetCrashTestHook(Hook);
   }
   ~FaultOnce() {
     Armed() = -1;
     SetCrashTestHook(previous_);
   }
-  static int Fired() { return FiredCount().load(); }
+  // The faults made since this one was armed.
+  int Fired() const { return FiredCount().load() - start_; }
 
  private:
   static std::atomic<int>& Armed() {
@@ -77,11 +69,13 @@ class FaultOnce {
     if (Kind() == Fault::kRaise) {
       RaiseException(kTestFault, 0, 0, nullptr);
     } else {
+      // The unmapped first page: AddressSanitizer's check lets the access through to the processor.
       volatile int* nowhere = reinterpret_cast<volatile int*>(static_cast<ULONG_PTR>(0x18));
       *nowhere = 1;
     }
   }
   CrashTestHook previous_ = nullptr;
+  int start_ = 0;
 };
 
 // The crash box: answered at once, and what it showed.

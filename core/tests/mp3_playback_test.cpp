@@ -213,7 +213,7 @@ TEST_F(Mp3Playback, AFaultInADecodeThreadFailsThatItemAndTheOthersPlay) {
   ReceivedMessages().clear();
   std::vector<std::u16string> order;
   ASSERT_TRUE(PlayThrough(&order));
-  EXPECT_EQ(FaultOnce::Fired(), 1);
+  EXPECT_EQ(fault.Fired(), 1);
   EXPECT_EQ(order, paths_);
   int ends = 0, failed = 0;
   for (const WindowMessage& m : ReceivedMessages()) {

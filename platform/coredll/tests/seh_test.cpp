@@ -31,7 +31,9 @@ LONG Note(Seen& seen, EXCEPTION_POINTERS* p, LONG answer) {
   RaiseException(kCode, flags, 3, args);
 }
 
-// A write through a pointer the compiler cannot see through: a real invalid access.
+// A write through a pointer the compiler cannot see through: a real invalid access. The address
+// lies in the unmapped first page, which AddressSanitizer's check lets through to the processor,
+// so the fault is the processor's in sanitized builds too.
 [[gnu::noinline]] void WriteTo(ULONG_PTR address) {
   volatile int* target = reinterpret_cast<volatile int*>(address);
   *target = 1;
@@ -46,15 +48,6 @@ LONG Note(Seen& seen, EXCEPTION_POINTERS* p, LONG answer) {
   return result;
 #else
   return 100 / divisor;
-#endif
-}
-
-// AddressSanitizer answers some invalid accesses itself before the processor faults.
-bool RealFaultsReachRegions() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#else
-  return true;
 #endif
 }
 
@@ -187,7 +180,6 @@ TEST(GuardedRegion, DivisionByZeroIsCaughtAsItsException) {
 }
 
 TEST(GuardedRegion, InvalidMemoryAccessIsAnAccessViolationWithItsAddress) {
-  if (!RealFaultsReachRegions()) GTEST_SKIP() << "AddressSanitizer reports invalid accesses before the processor faults";
   Seen seen;
   DWORD code = 0;
   EXPECT_FALSE(GuardedRegion([&] { WriteTo(0x10); }, [&](EXCEPTION_POINTERS* p) { return Note(seen, p, EXCEPTION_EXECUTE_HANDLER); },

@@ -20,7 +20,6 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 class StreamFault : public ::testing::TestWithParam<FaultCase> {
  protected:
   void SetUp() override {
-    if (GetParam().fault == Fault::kInvalidAccess && !InvalidAccessReachesGuards()) GTEST_SKIP() << kNoInvalidAccess;
     NetInputSourceRecord()->StartUp();
     copy_.Reset(NetInputSourceRecord());
   }
@@ -53,7 +52,7 @@ TEST_P(StreamFault, AFaultInTheWorkerFailsTheStreamAndItsReads) {
   DWORD state = 0;
   source->Control(source, 4096, nullptr, 0, &state, sizeof state);
   EXPECT_EQ(state, static_cast<DWORD>(HTTPSTREAM_FAILED));
-  EXPECT_EQ(FaultOnce::Fired(), 1);
+  EXPECT_EQ(fault.Fired(), 1);
   const std::vector<std::string> reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].substr(reports[0].size() - 9), "][] 0 0 0") << "no last message: " << reports[0];
