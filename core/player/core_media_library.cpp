@@ -163,7 +163,8 @@ void UpdateLibraryEntry(CMediaLibrary* library, LPCWSTR path, const DecModule* r
   if (find == INVALID_HANDLE_VALUE) return;
   FindClose(find);
   BOOL isNew = TRUE;
-  if (SUCCEEDED(library->NeedsUpdate(path, record, 1, &found, &isNew)) && !isNew) {
+  const InputSource* source = record ? (record->source ? record->source : ChooseSource(path)) : nullptr;
+  if (SUCCEEDED(library->NeedsUpdate(path, source, 1, &found, &isNew)) && !isNew) {
     library->MarkValid(path, FALSE);
     return;
   }

@@ -1,7 +1,9 @@
 // The message loop of the program (see message_loop.h). Timer 10 runs around each dispatch so
-// that a long message still lets the deferred timers run from the main window.
+// that a long message still lets the deferred timers run from the main window. Each message is
+// handled under the loop's exception guard, so a fault in one leaves the player running.
 #include "core/program/message_loop.h"
 
+#include "core/window/guarded_dispatch.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
 #include "core/player/player_core.h"
@@ -16,9 +18,7 @@ constexpr DWORD kWakeMask = 0x7F;
 void DispatchOne(MSG& msg) {
   HWND window = Program().mainWindow;
   SetTimer(window, MAIN_TIMER_LOOP, 1, nullptr);
-  PreTranslateMessage(&msg);
-  TranslateMessage(&msg);
-  DispatchMessageW(&msg);
+  DispatchGuarded(&msg, PreTranslateMessage);
   KillTimer(window, MAIN_TIMER_LOOP);
 }
 

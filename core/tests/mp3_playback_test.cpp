@@ -15,6 +15,7 @@
 #include <numeric>
 
 #include "core/modules/decoder_choice.h"
+#include "crash_support.h"
 #include "device/text.h"
 #include "mp3_decoder.h"
 #include "wma_decoder.h"
@@ -123,6 +124,15 @@ class Mp3Playback : public ::testing::Test {
   }
   void PlaysInItsTurn(const fs::path& file, const std::string& name, DecModule* decoder);
 
+  // Plays from the current item until the player stops: the items in the order they opened.
+  bool PlayThrough(std::vector<std::u16string>* order) {
+    core_->Play(FALSE);
+    return PumpUntil([&] {
+      const std::u16string current = core_->GetCurrentPath();
+      if (core_->IsPlaying() && (order->empty() || order->back() != current)) order->push_back(current);
+      return !core_->IsPlaying();
+    });
+  }
   // Handles the main window's messages (the decoder's end of stream among them) until `done`,
   // for at most a minute.
   template <class Done>
@@ -194,6 +204,35 @@ TEST_F(Mp3Playback, AThreeItemPlaylistPlaysThroughInOrderWithItsLengthAndZbdecod
   EXPECT_NEAR(std::accumulate(lengths.begin(), lengths.end(), 0), frames * 1000.0 / kRate, 3.0);
 }
 
+// A fault in the first item's decode thread: the report (with the thread's step as the last
+// message) and "Exception" go to the log, the thread posts no end of stream, and the item counts
+// as failed, so the player passes over it and plays the two others.
+TEST_F(Mp3Playback, AFaultInADecodeThreadFailsThatItemAndTheOthersPlay) {
+  CrashBoxes boxes;
+  FaultOnce fault(CRASH_PLACE_DECODE_THREAD, Fault::kRaise);
+  ReceivedMessages().clear();
+  std::vector<std::u16string> order;
+  ASSERT_TRUE(PlayThrough(&order));
+  EXPECT_EQ(fault.Fired(), 1);
+  EXPECT_EQ(order, paths_);
+  int ends = 0, failed = 0;
+  for (const WindowMessage& m : ReceivedMessages()) {
+    if (m.message == WM_ZB_STREAM_END) ++ends;
+    if (m.message == WM_TIMER && m.wParam == MAIN_TIMER_PLAY_FAILED) ++failed;
+  }
+  EXPECT_EQ(ends, 2) << "only the two items that played to their end";
+  EXPECT_EQ(failed, 1) << "the faulted item is reported as a failed play";
+  const std::vector<std::string> report = LogLines(device_.root(), "Exception " + Hex(kTestFault) + " at ");
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_NE(report[0].find("Last message 0 ["), std::string::npos) << report[0];
+  EXPECT_EQ(report[0].substr(report[0].size() - 9), "][] 1 0 0") << "step 1: the thread had started";
+  EXPECT_EQ(LogLines(device_.root(), "Exception").size(), 2u) << "the report, then \"Exception\"";
+  EXPECT_EQ(boxes.Texts().size(), 1u);
+  Samples rest = expected_[1];
+  rest.insert(rest.end(), expected_[2].begin(), expected_[2].end());
+  EXPECT_TRUE(Played() == rest) << "the second and third items, whole";
+}
+
 TEST_F(Mp3Playback, ASeekToTheMiddleOfTheSecondItemLandsWithinOneFrameAndPauseHoldsTheTime) {
   core_->SelectItem(1);
   core_->Play(TRUE);  // the module does not start paused by itself: the core pauses it
@@ -237,13 +276,8 @@ void Mp3Playback::PlaysInItsTurn(const fs::path& file, const std::string& name, 
   const std::u16string path = u"\\Music\\" + FromUtf8(name.c_str());
   EXPECT_EQ(ChooseDecoder(path.c_str()), decoder);
   core_->GetPlaylist()->InsertItem(path.c_str(), 1, nullptr, -2);
-  core_->Play(FALSE);
   std::vector<std::u16string> order;
-  ASSERT_TRUE(PumpUntil([&] {
-    const std::u16string current = core_->GetCurrentPath();
-    if (core_->IsPlaying() && (order.empty() || order.back() != current)) order.push_back(current);
-    return !core_->IsPlaying();
-  }));
+  ASSERT_TRUE(PlayThrough(&order));
   EXPECT_EQ(order, (std::vector<std::u16string>{paths_[0], path, paths_[1], paths_[2]}));
   const Samples played = Played();
   Samples all = expected_[0];

@@ -139,6 +139,17 @@ inline LRESULT AskUntil(HWND window, WORD query, LRESULT want) {
   return ReadUntil([&] { return SendMessageW(window, 1428, query, 3); }, [&](LRESULT v) { return v == want; });
 }
 
+// Makes `path` the chosen skin for the device's screen size, as the settings keep it.
+inline void ChooseSkin(const std::u16string& path) {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
+  WCHAR name[64];
+  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                 static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+}
+
 // Lets the player be closed while it plays (the setting is on by default).
 inline void KeepClosableWhilePlaying() {
   HKEY key = nullptr;

@@ -25,7 +25,7 @@ bool Differs(const zb::screen::Picture& a, const zb::screen::Picture& b, RECT r)
 }
 
 // Where the built-in 240x320 skin puts its parts.
-constexpr RECT kTitle{8, 30, 232, 50}, kTime{36, 94, 189, 124};
+constexpr RECT kTitle{8, 30, 232, 50}, kTime{10, 94, 163, 124};
 constexpr POINT kPlayPause{120, 206}, kNext{180, 206};
 
 class Stylus : public OnXDisplay {

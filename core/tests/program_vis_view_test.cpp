@@ -55,13 +55,9 @@ class SpectrumOnDisplay : public OnXDisplay {
   void SetUp() override {
     fs::create_directories(shots);
     fs::copy_file(CLASSIC_SKIN_PACKAGE, device.card() / "classic.wsz");
+    ChooseSkin(u"\\Storage Card\\classic.wsz");
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
-    WCHAR name[64];
-    wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    const std::u16string chosen = u"\\Storage Card\\classic.wsz";
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
-                   static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
     const struct {
       const WCHAR* name;
       DWORD value;

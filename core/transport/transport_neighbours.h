@@ -13,8 +13,8 @@
 class CPlayerCore;
 class CPlaylist;
 
-// The registered records the choice of source and the binding hand out (null while the module
-// that holds them is not built); the file reader's is the core's own copy of the decoders' record.
+// The registered records the choice of source and the binding hand out; the file reader's is the
+// core's own copy of the decoders' record.
 InputSource* FileReaderSource();
 InputSource* HttpStreamSource();
 // The decoder bound when no module claims a path (the playlist probe).

@@ -1,10 +1,14 @@
 // The core's user-interface command channel to the skinned main window: each command is offered
 // to the event hooks first (a hook may replace its value), then handed to the skin under the
-// user-interface lock. And the visualisation flag of the paint step.
+// user-interface lock. And the visualisation's links: the flag of the paint step and the step of
+// the view-mode cycle that the skin's visualisation buttons ask for.
 #include "core/player/player_core.h"
 #include "core/player/player_core_neighbours.h"
 #include "core/interface/player_events.h"
 #include "core/settings/settings.h"
+#include "core/vis/vis_host.h"
+#include "skin/elements/skin.h"
+#include "skin/state/skin_state.h"
 
 namespace {
 
@@ -32,3 +36,15 @@ int CPlayerCore::SendUiCommand(int id, void* value) {
 }
 
 void CPlayerCore::ForwardVisFlags(int value) { visHost_->Paint(value, (state_.load() & CORE_STATE_VIS_FLAG) != 0); }
+
+void CPlayerCore::UpdateVisMode(BOOL forceLarge) {
+  // Nothing open: the cycle only swaps album art and no picture; the large view needs an item.
+  if (!IsPlaying()) {
+    if (!forceLarge) visHost_->CycleMode(-1);
+    return;
+  }
+  CSkinState* state = GetSkinState();
+  CSkin* skin = state ? state->GetSkin() : nullptr;
+  const bool small = skin && skin->FindElementByName(u"VISSMALL");
+  visHost_->CycleMode(forceLarge || !small ? 1 : 0);
+}

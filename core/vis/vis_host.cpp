@@ -31,6 +31,7 @@ LRESULT CALLBACK VisHostWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 CVisHost::CVisHost(CPlayerCore* core) : core_(core) {
+  spinLock_.Init(u"CSpinLock");
   if (CSettings* settings = GetSettings()) {
     visSpeed_ = settings->visSpeed ? static_cast<int>(settings->visSpeed) : 10;
     mode_ = savedMode_ = static_cast<int>(settings->visMode & ~0x10u);
@@ -64,6 +65,7 @@ CVisHost::~CVisHost() {
   artworkService_ = nullptr;
   albumArt_.Drop();
   Unlock(3);
+  spinLock_.Destroy();
 }
 
 void CVisHost::Lock(int mask) {

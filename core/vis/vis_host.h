@@ -11,6 +11,7 @@
 #include "core/vis/vis_draw.h"
 #include "core/vis/vis_host_album_art.h"
 #include "core/vis/vis_sample_ring.h"
+#include "settingsui/spin_lock.h"
 
 class CPlayerCore;
 struct IArtworkService;
@@ -159,6 +160,9 @@ class CVisHost {
   CVisAlbumArt albumArt_;
   HWND mailbox_ = nullptr;  // the interface thread's window for work handed over
   DWORD interfaceThread_ = 0;
+  // The host's own light lock, alive as long as the host; the ring and the module with its record
+  // are guarded by the two sections, which decoder threads and the refresh thread wait on.
+  CSpinLock spinLock_;
   CCriticalSection ringSection_;
   CCriticalSection moduleSection_;
 };

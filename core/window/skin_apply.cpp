@@ -3,9 +3,12 @@
 // a new skin model (each one passed over is logged with the reason), else the built-in skin; the
 // model is fitted to the window and handed to the player core; the main window finishes the
 // change on message 1330.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/common/crash_report.h"
+#include "core/common/crash_test_points.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/window/main_window_neighbours.h"
@@ -137,6 +140,24 @@ void LogSkinRefused(const std::u16string& file, const std::u16string& why) {
   OutputDebugStringW(line.c_str());
 }
 
+// Reads one file into the model; why it cannot be worn, empty when it can. A fault while it is
+// read is reported through the crash report and refuses the file; the model it left half made is
+// abandoned (not destroyed: its state is unknown) and a fresh one takes its place.
+std::u16string LoadGuarded(HWND window, std::unique_ptr<CSkin>& skin, LPCWSTR file) {
+  std::u16string why;
+  const BOOL finished = GuardedRegion(
+      [&] {
+        CrashTestPoint(CRASH_PLACE_SKIN_LOADER);
+        why = LoadWearableSkin(skin.get(), file);
+      },
+      [](EXCEPTION_POINTERS* pointers) { return ShowCrashReport(nullptr, pointers); });
+  if (finished) return why;
+  OutputDebugStringW(u"Exception\r\n");
+  (void)skin.release();
+  skin = std::make_unique<CSkin>(window);
+  return u"Exception";
+}
+
 // The skin model of the first candidate that can be worn, else of the built-in skin; null when
 // not even that loads. Every file passed over is logged with the reason. `*worn` is the file
 // worn, `*temporary` whether it is the built-in skin's copy (the caller deletes it later).
@@ -145,7 +166,7 @@ CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates,
   auto skin = std::make_unique<CSkin>(window);
   *temporary = FALSE;
   for (const std::u16string& file : candidates) {
-    const std::u16string why = LoadWearableSkin(skin.get(), file.c_str());
+    const std::u16string why = LoadGuarded(window, skin, file.c_str());
     if (why.empty()) {
       *worn = file;
       return skin.release();
@@ -157,7 +178,7 @@ CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates,
     OutputDebugStringW(u"Skin: the built-in skin cannot be unpacked\r\n");
     return nullptr;
   }
-  const std::u16string why = LoadWearableSkin(skin.get(), builtIn.c_str());
+  const std::u16string why = LoadGuarded(window, skin, builtIn.c_str());
   if (why.empty()) {
     *worn = builtIn;
     *temporary = TRUE;

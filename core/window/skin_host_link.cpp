@@ -111,7 +111,9 @@ class CCoreSkinHost final : public ISkinHost {
     CPlayerCore* core = PeekPlayerCore();
     return core ? core->RunCommandByName(name, static_cast<int>(message)) : 0;
   }
-  void SetVisMode(int mode) override { Target()->SetVisMode(mode); }
+  void UpdateVisMode(int mode) override {
+    if (CPlayerCore* core = PeekPlayerCore()) core->UpdateVisMode(mode);
+  }
   void OpenPlaylistDialog() override { TogglePlaylistDialog(Window()); }
   void ScrollPlaylist(int, int, int) override { LogSeam(u"the playlist list window's scrolling"); }
   BOOL IsLargeView() override { return FALSE; }

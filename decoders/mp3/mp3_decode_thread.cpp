@@ -3,7 +3,9 @@
 // target between frames and while the output is full, so Stop never has to kill it.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "decode_guard.h"
 #include "end_of_stream.h"
 #include "id3_frames.h"
 #include "mp3_pcm_convert.h"
@@ -254,15 +256,17 @@ struct Decoder {
   }
 };
 
-}  // namespace
+// Stages of the thread, shown by the crash report.
+enum Mp3Step { kStepDecoding = 2, kStepDraining, kStepEnd };
 
-DWORD WINAPI Mp3DecodeThread(LPVOID) {
+DWORD DecodeThreadBody(std::atomic<int>* step, void*) {
   DecModule& m = Mp3Decoder;
-  if (m.HostSetThreadPriority) m.HostSetThreadPriority();
-  auto* decoder = new Decoder;
+  step->store(kStepDecoding);
+  auto decoder = std::make_unique<Decoder>();
   decoder->Run();
   const int status = decoder->endStatus;
-  delete decoder;
+  decoder.reset();
+  step->store(kStepDraining);
   Mp3PlayState& s = PlayState();
   // Let the output play out what it holds; a stop ends the wait at once.
   while (m.outModule && !s.stop.load()) {
@@ -270,7 +274,16 @@ DWORD WINAPI Mp3DecodeThread(LPVOID) {
     if (!m.outModule->IsPlaying()) break;
     Sleep(kPollMs);
   }
+  step->store(kStepEnd);
   if (s.stop.load()) return 0;
   PostEndOfStream(m.hwndParent, status);
   return 0;
+}
+
+}  // namespace
+
+DWORD WINAPI Mp3DecodeThread(LPVOID) {
+  DecModule& m = Mp3Decoder;
+  if (m.HostSetThreadPriority) m.HostSetThreadPriority();
+  return RunGuardedDecodeThread(m.hwndParent, DecodeThreadBody, nullptr);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 
+#include "decode_guard.h"
 #include "end_of_stream.h"
 #include "ogg_decoder.h"
 #include "ogg_play_state.h"
@@ -206,13 +207,24 @@ struct Decoder {
 
 }  // namespace
 
+namespace {
+
+DWORD DecodeThreadBody(std::atomic<int>* step, void* stopFlag) {
+  DecModule& m = OggDecoder;
+  auto* stop = static_cast<std::atomic<int>*>(stopFlag);
+  if (stop->load() != 0) return 0;
+  step->store(2);
+  Decoder decoder(stop);
+  if (!decoder.Run()) return 0;
+  step->store(3);
+  PostEndOfStream(m.hwndParent, decoder.endStatus);
+  return 0;
+}
+
+}  // namespace
+
 DWORD WINAPI OggDecodeThread(LPVOID stopFlag) {
   DecModule& m = OggDecoder;
   if (m.HostSetThreadPriority) m.HostSetThreadPriority();
-  auto* stop = static_cast<std::atomic<int>*>(stopFlag);
-  if (stop->load() != 0) return 0;
-  Decoder decoder(stop);
-  if (!decoder.Run()) return 0;
-  PostEndOfStream(m.hwndParent, decoder.endStatus);
-  return 0;
+  return RunGuardedDecodeThread(m.hwndParent, DecodeThreadBody, stopFlag);
 }

@@ -3,6 +3,7 @@
 // cuts each read at the end of the "data" chunk, so chunks behind it are never played.
 #include <algorithm>
 
+#include "decode_guard.h"
 #include "end_of_stream.h"
 #include "wave_chunks.h"
 #include "wave_decoder.h"
@@ -136,9 +137,11 @@ struct Decoder {
 
 }  // namespace
 
-DWORD WINAPI WaveDecodeThread(LPVOID) {
+namespace {
+
+DWORD DecodeThreadBody(std::atomic<int>* step, void*) {
   DecModule& m = WaveDecoder;
-  if (m.HostSetThreadPriority) m.HostSetThreadPriority();
+  step->store(2);
   if (!WaveState().converter) {
     m.source->Close(m.source);
     return 0;
@@ -149,6 +152,15 @@ DWORD WINAPI WaveDecodeThread(LPVOID) {
   } else if (!WaveState().stopFlag) {
     PostEndOfStream(m.hwndParent, 1);  // no room for the blocks: the stream ends early, not never
   }
+  step->store(3);
   decoder.Finish();
   return 0;
+}
+
+}  // namespace
+
+DWORD WINAPI WaveDecodeThread(LPVOID) {
+  DecModule& m = WaveDecoder;
+  if (m.HostSetThreadPriority) m.HostSetThreadPriority();
+  return RunGuardedDecodeThread(m.hwndParent, DecodeThreadBody, nullptr);
 }

@@ -3,6 +3,9 @@
 // sample chain and the output. Every sample a block makes reaches the output: a chunk that fills
 // up mid-block is written and the rest of the block goes into the next; what is still gathered
 // at the end of the data is written too, and a seek drops what was gathered before it.
+#include <atomic>
+
+#include "decode_guard.h"
 #include "end_of_stream.h"
 #include "wma_decoder.h"
 #include "wma_play_state.h"
@@ -87,12 +90,21 @@ struct Decoder {
 
 }  // namespace
 
-DWORD WINAPI WmaDecodeThread(LPVOID) {
-  DecModule& m = WmaDecoder;
-  if (m.HostSetThreadPriority) m.HostSetThreadPriority();
+namespace {
+
+DWORD DecodeThreadBody(std::atomic<int>* step, void*) {
   WmaDecoderState* d = WmaDecoderBlock();
   if (!d) return 0;
+  step->store(2);
   Decoder decoder{WmaState(), *d};
   decoder.Run();
   return 0;
+}
+
+}  // namespace
+
+DWORD WINAPI WmaDecodeThread(LPVOID) {
+  DecModule& m = WmaDecoder;
+  if (m.HostSetThreadPriority) m.HostSetThreadPriority();
+  return RunGuardedDecodeThread(m.hwndParent, DecodeThreadBody, nullptr);
 }

@@ -1,6 +1,6 @@
 // Items through the library: detached items for a source, opening an entry in any of the five
 // dispositions, storing, and the checks the scan makes before it reads a file again.
-#include "core/interface/dec_module.h"
+#include "core/interface/input_source.h"
 #include "media_item.h"
 #include "media_library.h"
 #include "wide_text.h"
@@ -106,7 +106,7 @@ HRESULT CMediaLibrary::FindItem(LPCWSTR source, IMediaItem** item, DWORD flag) {
   return *item ? S_OK : E_FAIL;
 }
 
-HRESULT CMediaLibrary::NeedsUpdate(LPCWSTR source, const DecModule* decoder, DWORD mode,
+HRESULT CMediaLibrary::NeedsUpdate(LPCWSTR source, const InputSource* record, DWORD mode,
                                    const WIN32_FIND_DATAW* fileInfo, BOOL* needed) {
   if (!source || !needed) return E_POINTER;
   CLibraryLock lock(this);
@@ -125,6 +125,13 @@ HRESULT CMediaLibrary::NeedsUpdate(LPCWSTR source, const DecModule* decoder, DWO
     *needed = sameSize && sameTime ? FALSE : TRUE;
     return S_OK;
   }
-  if (decoder && decoder->version >= 3) return AskDecoderForUpdate(decoder, source, mode, fileInfo, needed);
-  return S_OK;
+  if (!record || record->version < 3 || !record->CheckItem) return S_OK;
+  // The source decides against the entry as the library holds it.
+  const DWORD mid = static_cast<DWORD>(row.GetInt(0, 0));
+  row.Finalize();  // the item may read the library in turn
+  IMediaItem* item = OpenBoundItem(mid, source, 0);
+  const HRESULT answer = record->CheckItem(const_cast<InputSource*>(record), source, static_cast<int>(mode), fileInfo,
+                                           item, needed);
+  if (item) item->Release();
+  return answer;
 }

@@ -20,7 +20,7 @@
 #include "sql_functions.h"
 #include "string_ids.h"
 
-struct DecModule;
+struct InputSource;
 struct IStream;
 class CLibraryItem;
 class CTagValue;
@@ -102,7 +102,9 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
 
   HRESULT FindItem(LPCWSTR source, IMediaItem** item, DWORD flag);
   HRESULT LoadItem(LPCWSTR source, IMediaItem* item);
-  HRESULT NeedsUpdate(LPCWSTR source, const DecModule* decoder, DWORD mode, const WIN32_FIND_DATAW* fileInfo,
+  // Whether the entry of `source` must be read again: by the file's size and time (mode 1 with
+  // file information), else by the stream source it is read through (version 3 with CheckItem).
+  HRESULT NeedsUpdate(LPCWSTR source, const InputSource* record, DWORD mode, const WIN32_FIND_DATAW* fileInfo,
                       BOOL* needed);
   HRESULT InvalidateAll(BOOL force);
   HRESULT MarkValid(LPCWSTR source, BOOL isFolder);
@@ -187,8 +189,6 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   HRESULT WriteValue(DWORD mid, const CTagValue& value);
   void RaiseTagEvent(DWORD mid, IMediaItem* item, DWORD kind, DWORD tag, DWORD instance, DWORD blobSize);
   bool Listens(DWORD event, DWORD tag);
-  HRESULT AskDecoderForUpdate(const DecModule* decoder, LPCWSTR source, DWORD mode, const WIN32_FIND_DATAW* fileInfo,
-                              BOOL* needed);
   // One changing statement, bound by `bind`, in a transaction: the rows changed or negative.
   int ExecChange(LPCWSTR sql, const std::function<void(CSqlStatement&)>& bind);
   HRESULT SetMark(LPCWSTR source, BOOL isFolder, bool valid);

@@ -254,7 +254,7 @@ STDMETHODIMP CMediaList::IsPlaylistItem(LONG index, BOOL* playlist) {
   return S_OK;
 }
 
-// Writing a list as a playlist file belongs with the playlist writer, which is not built yet.
+// The list goes out through the playlist's own file writer, in the layout its name asks for.
 STDMETHODIMP CMediaList::SaveAsPlaylist(LPCWSTR path) {
   if (!path) return E_POINTER;
   // Never over a file: neither the name given nor the one the writer would use for it.

@@ -1,6 +1,7 @@
 // The device folder and its debug log. Everything else about the device hangs off Root().
 #include "device/device.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -50,21 +51,54 @@ void UseRoot(const std::filesystem::path& root) {
 
 unsigned Generation() { return g_generation.load(); }
 
-void DebugLog(std::string_view utf8) {
+namespace {
+
+// The log's path as this thread last worked it out, for the device folder of that generation.
+struct LogPath {
+  unsigned generation = 0;
+  char path[4096] = {};
+};
+
+const char* ThreadLogPath() {
+  static thread_local LogPath cached;
+  const unsigned now = Generation();
+  if (cached.generation != now) {
+    const std::string path = (StateFolder() / "debug.log").string();
+    const size_t n = std::min(path.size(), sizeof cached.path - 1);
+    path.copy(cached.path, n);
+    cached.path[n] = 0;
+    cached.generation = now;
+  }
+  return cached.path;
+}
+
+bool ToStderr() {
   static const bool toStderr = [] {
     const char* env = std::getenv("ZONBREL_DEBUG");
     return env && (std::string_view(env) == "stderr" || std::string_view(env) == "1");
   }();
+  return toStderr;
+}
+
+}  // namespace
+
+void PrepareDebugLog() {
+  ToStderr();
+  ThreadLogPath();
+}
+
+void DebugLog(std::string_view utf8) {
+  const bool toStderr = ToStderr();
   // O_APPEND keeps lines of several processes whole.
-  int fd = ::open((StateFolder() / "debug.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(ThreadLogPath(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd >= 0) {
     ssize_t n = ::write(fd, utf8.data(), utf8.size());
     (void)n;
     ::close(fd);
   }
   if (toStderr) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-    std::fflush(stderr);
+    ssize_t n = ::write(STDERR_FILENO, utf8.data(), utf8.size());
+    (void)n;
   }
 }
 

@@ -22,6 +22,10 @@ unsigned Generation();
 
 // Appends one line to the device's debug log (StateFolder()/debug.log) and, when
 // ZONBREL_DEBUG is "stderr" or "1", to stderr as well. The line is written as given.
+// Once the calling thread has written to the log (or called PrepareDebugLog) in the current
+// device folder, it takes no lock and no heap: a thread reporting a fault may have left either
+// in an unusable state.
 void DebugLog(std::string_view utf8);
+void PrepareDebugLog();
 
 }  // namespace zb::device

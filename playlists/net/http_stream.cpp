@@ -123,6 +123,7 @@ int CHttpStream::Open(LPCWSTR url) {
   SetError(nullptr);
   ResetEvent(dataEvent_);
   stop_ = 0;
+  faulted_ = 0;
   SetState(HTTPSTREAM_CONNECTING);
   thread_ = CreateThread(nullptr, 0, HttpStreamThread, this, 0, nullptr);
   if (!thread_) {

@@ -93,6 +93,7 @@ class CHttpStream {
   FILETIME expiry_ = {};
   HANDLE thread_ = nullptr;
   std::atomic<int> stop_{0};
+  std::atomic<int> faulted_{0};  // the worker faulted: reads fail
   HANDLE connection_ = nullptr;
   std::atomic<int> paused_{0};
   int reconnectAttempts_ = 0;

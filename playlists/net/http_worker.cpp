@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 
+#include "core/common/crash_report.h"
+#include "core/common/crash_test_points.h"
 #include "core/modules/host_callbacks.h"
 #include "http_stream.h"
 #include "http_text.h"
@@ -28,8 +30,21 @@ DWORD CHttpStream::RunWorker() {
     const int priority = GetThreadPriority(GetCurrentThread());
     SetThreadPriority(GetCurrentThread(), priority <= THREAD_PRIORITY_ABOVE_NORMAL ? THREAD_PRIORITY_ABOVE_NORMAL
                                                                                     : THREAD_PRIORITY_NORMAL);
-    RequestPhase();
-    if (state_ == HTTPSTREAM_STREAMING) ReceivePhase();
+    // A fault is reported through the player's crash report and fails the stream: what was
+    // received is no whole stream.
+    const BOOL finished = GuardedRegion(
+        [this] {
+          CrashTestPoint(CRASH_PLACE_STREAM_WORKER);
+          RequestPhase();
+          if (state_ == HTTPSTREAM_STREAMING) ReceivePhase();
+        },
+        [](EXCEPTION_POINTERS* pointers) { return ShowCrashReport(nullptr, pointers); });
+    if (!finished) {
+      faulted_ = 1;
+      SetError("Exception");
+      stop_ = 1;
+      SetState(HTTPSTREAM_FAILED);
+    }
   } catch (const std::exception&) {
     SetError("the stream's worker failed");
     stop_ = 1;

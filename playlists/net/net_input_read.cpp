@@ -1,9 +1,12 @@
 // Reading a network stream: Read drains the ring the worker fills, waiting for data within a
 // budget and resuming a body cut short; Seek moves inside the ring when it can and otherwise asks
-// again with a byte range. Every wait for a new request phase has a time limit.
+// again with a byte range. Every wait for a new request phase has a time limit. A stream whose
+// worker faulted, or a read that faults, fails the read.
 #include <algorithm>
 #include <cstring>
 
+#include "core/common/crash_report.h"
+#include "core/common/crash_test_points.h"
 #include "core/settings/settings.h"
 #include "http_stream.h"
 #include "net_input_source.h"
@@ -51,7 +54,9 @@ int MoveWithin(CHttpStream* stream, int delta) {
 
 }  // namespace
 
-int NetInputRead(InputSource* source, void* buffer, int size, int count) {
+namespace {
+
+int ReadStream(InputSource* source, void* buffer, int size, int count) {
   CHttpStream* stream = NetStreamOf(source);
   if (!stream || !stream->thread_ || size <= 0 || count <= 0) return 0;
   int total = size * count, got = 0;
@@ -62,7 +67,7 @@ int NetInputRead(InputSource* source, void* buffer, int size, int count) {
   }
   switch (stream->state_) {
     case HTTPSTREAM_FAILED:
-      return 0;
+      return stream->faulted_ ? -1 : 0;
     case HTTPSTREAM_CONNECTING:
       stream->stop_ = 1;
       stream->SetError("the connection did not come up within 10 s");
@@ -125,6 +130,21 @@ int NetInputRead(InputSource* source, void* buffer, int size, int count) {
   stream->SetBufferingPercent(0);
   stream->readPosition_ += got;
   return got / size;
+}
+
+}  // namespace
+
+// A fault while reading is reported through the player's crash report and fails the read, so the
+// decoder ends the item early instead of taking it for the stream's end.
+int NetInputRead(InputSource* source, void* buffer, int size, int count) {
+  int result = -1;
+  GuardedRegion(
+      [&] {
+        CrashTestPoint(CRASH_PLACE_NETWORK_READ);
+        result = ReadStream(source, buffer, size, count);
+      },
+      [](EXCEPTION_POINTERS* pointers) { return ShowCrashReport(nullptr, pointers); });
+  return result;
 }
 
 int NetInputSeek(InputSource* source, int origin, int offset) {

@@ -123,6 +123,14 @@ def icon_repeat(c, w, h, colour, k):
     c.poly([(cx - 5 * k, cy + 1 * k), (cx - 5 * k, cy + 7 * k), (cx - 9 * k, cy + 4 * k)], colour)
 
 
+def icon_expand(c, w, h, colour, k):
+    cx, cy = w / 2, h / 2
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            x, y = cx + sx * 8 * k, cy + sy * 5.5 * k
+            c.line([(x - sx * 4 * k, y), (x, y), (x, y - sy * 3.5 * k)], colour, 1.6 * k)
+
+
 def icon_close(c, w, h, colour, k):
     cx, cy = w / 2, h / 2
     c.line([(cx - 6 * k, cy - 6 * k), (cx + 6 * k, cy + 6 * k)], colour, 2 * k)
@@ -161,7 +169,8 @@ def portrait():
         "size": (240, 320), "strip": 24,
         "clock": (8, 4, 72, 20), "shuffle": (148, 4, 24, 16), "repeat": (178, 4, 24, 16), "battery": (208, 6, 24, 12),
         "title": (8, 30, 232, 50), "artist": (8, 52, 232, 68), "album": (8, 68, 232, 84),
-        "card": (8, 90, 232, 142), "time": (8, 94, 232, 124), "index": (8, 124, 232, 138),
+        "card": (8, 90, 232, 142), "time": (8, 94, 232, 124), "index": (10, 124, 166, 138), "timeleft": 10,
+        "vis": (168, 96, 58, 40), "vistoggle": (118, 4, 24, 16),
         "track": (16, 150, 208, 16), "trackrow": (8, 146, 232, 170),
         "prev": (38, 184, 44, 44), "play": (92, 178, 56, 56), "next": (158, 184, 44, 44),
         "speaker": (10, 247), "volume": (32, 248, 192, 16), "volrow": (28, 242, 232, 270),
@@ -176,7 +185,8 @@ def landscape():
         "size": (320, 240), "strip": 24,
         "clock": (8, 4, 72, 20), "shuffle": (228, 4, 24, 16), "repeat": (258, 4, 24, 16), "battery": (288, 6, 24, 12),
         "title": (8, 28, 312, 46), "artist": (8, 47, 312, 61), "album": (8, 61, 312, 75),
-        "card": (8, 78, 312, 108), "time": (88, 79, 232, 107), "index": (232, 86, 308, 100),
+        "card": (8, 78, 312, 108), "time": (88, 79, 232, 107), "index": (232, 86, 308, 100), "timeleft": None,
+        "vis": (14, 81, 58, 24), "vistoggle": (198, 4, 24, 16),
         "track": (16, 114, 288, 16), "trackrow": (8, 110, 312, 134),
         "prev": (82, 140, 44, 44), "play": (132, 134, 56, 56), "next": (194, 140, 44, 44),
         "speaker": (8, 209), "volume": (28, 210, 112, 16), "volrow": (24, 200, 144, 236),
@@ -306,11 +316,24 @@ def digits(height, width, bg_colour):
     return img.resize((width * len(glyphs), height), Image.LANCZOS)
 
 
-def time_box(card, time, gw):
-    """" hh:mm:ss" in fixed cells, its digits centred on the card: the leading blank sits left."""
+def time_box(card, time, gw, left=None):
+    """" hh:mm:ss" in fixed cells, its digits centred on the card (the leading blank sits left), or
+    starting at `left` where the visualisation takes the card's right end."""
     width = 9 * gw
-    x0 = (card[0] + card[2]) // 2 - width // 2 - gw // 2
+    x0 = (card[0] + card[2]) // 2 - width // 2 - gw // 2 if left is None else left
     return (x0, time[1], x0 + width, time[3])
+
+
+# The visualisation's 24 colours (VISCOLOR.TXT): the card behind it, bars from light at the top
+# to the accent below, the oscilloscope brightest on its centre line, white peak marks.
+def vis_colours():
+    bars = []
+    top, bottom = (168, 212, 248), (40, 100, 184)
+    for i in range(14):
+        t = i / 13
+        bars.append(tuple(round(a + (b - a) * t) for a, b in zip(top, bottom)))
+    scope = [WHITE, (200, 224, 248), (152, 196, 248), (112, 172, 248), ACCENT]
+    return [CARD, (32, 36, 52), LINE] + bars + [LINE] + scope + [WHITE]
 
 
 def rect(box):
@@ -336,6 +359,7 @@ def build(name, layout, s):
     background = bg.result()
 
     script = ["' The built-in skin: calm, %dx%d." % (W, H), "BITMAP 100,bg.png", "BACKGROUND 100",
+              "' The skin gives the small visualisation its background (the card).", "PRAGMA_VALUE 3 1",
               "FONT 700,Tahoma,%d,700,0,F8FCF8" % S(15, s), "FONT 701,Tahoma,%d,400,0,C8CCD8" % S(12, s),
               "FONT 702,Tahoma,%d,400,0,707888" % S(11, s), "FONT 703,Tahoma,%d,400,0,C8CCD8" % S(11, s)]
     sheet = Sheet(0)
@@ -375,6 +399,19 @@ def build(name, layout, s):
         x0, y0, w, h = box
         script.append("BUTTON %s,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d" % (nm, rect((x0, y0, x0 + w, y0 + h)), x0, y0, w, h, y, w, y))
 
+    # The visualisation: its small area on the card, a tap steps its mode; the strip's button
+    # toggles the large view.
+    box = S(layout["vis"], s)
+    x0, y0, w, h = box
+    plain = background.crop((x0, y0, x0 + w, y0 + h))
+    y = place("VISSMALL", [plain])
+    script.append("BUTTON VISSMALL,101,101,%s,%d,%d,%d,%d,0,%d,0,%d" % (rect((x0, y0, x0 + w, y0 + h)), x0, y0, w, h, y, y))
+    box = S(layout["vistoggle"], s)
+    x0, y0, w, h = box
+    y = place("VISTOGGLE", [small_button(background, box, icon_expand, 0.8 * k, d) for d in (False, True)])
+    hit = (x0 - S(3, s), 0, x0 + w + S(3, s), S(layout["strip"], s))
+    script.append("BUTTON VISTOGGLE,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d" % (rect(hit), x0, y0, w, h, y, w, y))
+
     # Battery: eleven states of the count button.
     box = S(layout["battery"], s)
     x0, y0, w, h = box
@@ -406,7 +443,8 @@ def build(name, layout, s):
         "LABEL SONGTITLE,100,700,%s,4" % rect(S(layout["title"], s)),
         "LABEL TAG_5,100,701,%s,4" % rect(S(layout["artist"], s)),
         "LABEL TAG_6,100,702,%s,4" % rect(S(layout["album"], s)),
-        "LABEL TRACKVIEW,100,601,%s,4" % rect(time_box(S(layout["card"], s), S(layout["time"], s), gw)),
+        "LABEL TRACKVIEW,100,601,%s,4" % rect(time_box(S(layout["card"], s), S(layout["time"], s), gw,
+                                                       None if layout["timeleft"] is None else S(layout["timeleft"], s))),
         "LABEL PLAYLISTINDEXCOUNT,100,702,%s,4" % rect(S(layout["index"], s)),
     ]
 
@@ -421,6 +459,8 @@ def build(name, layout, s):
     background.resize((W // 2, H // 2), Image.LANCZOS).save(os.path.join(out, "preview.png"), optimize=True)
     with open(os.path.join(out, "script.txt"), "w", newline="\r\n") as f:
         f.write("\n".join(script) + "\n")
+    with open(os.path.join(out, "VISCOLOR.TXT"), "w", newline="\r\n") as f:
+        f.write("".join("%d,%d,%d\n" % c for c in vis_colours()))
     with open(os.path.join(out, "PLEDIT.TXT"), "w", newline="\r\n") as f:
         f.write("[Text]\nNormal=#C8CCD8\nCurrent=#489CF8\nNormalBG=#101418\nSelectedBG=#283040\nFont=Tahoma\n")
     open(os.path.join(out, "%s-%d-%d.group" % (name, W, H)), "w").close()

@@ -52,6 +52,7 @@ class CSkin {
   CSkinElement* GetActivePanel() const { return activePanel_; }
   void SetExcludedElement(CSkinElement* element, BOOL flag) { excluded_ = flag ? element : nullptr; }
   void SetDrawingSuspended(BOOL flag) { suspended_ = flag; }
+  BOOL IsDrawingSuspended() const { return suspended_; }
   void SetViewOffset(int x, int y) { viewOffset_ = POINT{x, y}; }
   void SetBackground(int id) { backgroundId_ = id; }
   void SetBackgroundOrigin(int x, int y) { backgroundOrigin_ = POINT{x, y}; }

@@ -54,7 +54,7 @@ int EqCommand(const Command& c) {
 
 template <int Mode>
 int VisMode(const Command& c) {
-  c.host->SetVisMode(Mode);
+  c.host->UpdateVisMode(Mode);
   return 0;
 }
 
@@ -195,7 +195,7 @@ int ToggleElapsed(const Command& c) {
 
 int PlaylistList(const Command& c) {
   if (!c.host->IsLargeView()) return 0;
-  c.host->SetVisMode(0);
+  c.host->UpdateVisMode(0);
   return 1;
 }
 

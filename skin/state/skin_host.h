@@ -72,7 +72,7 @@ class ISkinHost {
   // A plug-in command registered under this name, run as a press and a release; 1 when found.
   virtual int RunNamedCommand(LPCWSTR name, UINT message) = 0;
   // The visualisation view: mode 0 shows the skin's, 1 toggles it.
-  virtual void SetVisMode(int mode) = 0;
+  virtual void UpdateVisMode(int mode) = 0;
   // The playlist's dialog and the scrolling of its view (mode, a, b as the core's).
   virtual void OpenPlaylistDialog() = 0;
   virtual void ScrollPlaylist(int mode, int a, int b) = 0;

@@ -341,7 +341,7 @@ void RunMainMenuCommand(CSkinState* state, int id) {
     case 18:
       return host->SetShuffle(!host->GetShuffle());
     case 19:
-      return host->SetVisMode(0);
+      return host->UpdateVisMode(0);
     case 20:
       return host->SetMute(!host->IsMuted());
     case 3000:

@@ -201,9 +201,19 @@ int CSkinState::HandleUiCommand(int id, void* value) {
       SetSlider(Find(SKIN_KIND_SLIDER, u"VOLUME"), word, 255);
       return 0;
     case 8:
-    case 9:
       if (value) skin_->PaintAll(window_, static_cast<HDC>(value));
       return 1;
+    case 9: {
+      // The skin behind a visualisation module: drawn where the skin sits in its window.
+      if (!value) return 1;
+      HDC dc = static_cast<HDC>(value);
+      POINT old{};
+      GetViewportOrgEx(dc, &old);
+      SetViewportOrgEx(dc, old.x + static_cast<int>(offsetX_), old.y + static_cast<int>(offsetY_), nullptr);
+      skin_->PaintAll(window_, dc);
+      SetViewportOrgEx(dc, old.x, old.y, nullptr);
+      return 1;
+    }
     case 10:
       return text ? static_cast<int>(reinterpret_cast<INT_PTR>(skin_->FindElementByName(text))) : 0;
     case 11:
@@ -242,6 +252,10 @@ int CSkinState::HandleUiCommand(int id, void* value) {
     case 24:
       seekPreview_ = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(value));
       UpdateTrackTimeElements(-1, -1, -1, -1);
+      return 0;
+    case 25:
+      // The main window's skin-changing word: the model draws nothing while it is set.
+      skin_->SetDrawingSuspended(static_cast<BOOL>(word));
       return 0;
     case 27:
       ClockTick(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(value)));

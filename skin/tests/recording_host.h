@@ -72,7 +72,7 @@ class RecordingHost : public ISkinHost {
     Note("Named " + ToUtf8(name) + " " + std::to_string(message));
     return 0;
   }
-  void SetVisMode(int mode) override { Note("Vis " + std::to_string(mode)); }
+  void UpdateVisMode(int mode) override { Note("Vis " + std::to_string(mode)); }
   void OpenPlaylistDialog() override { Note("PlaylistDialog"); }
   void ScrollPlaylist(int mode, int a, int b) override {
     Note("Scroll " + std::to_string(mode) + " " + std::to_string(a) + " " + std::to_string(b));

@@ -265,5 +265,50 @@ TEST_F(SkinStateTest, TheSmallVisualisationElementIsDrawnIntoTheCallersDc) {
   ReleaseDC(nullptr, screen);
 }
 
+// UI command 9 paints the skin behind a visualisation module: where the skin sits in its window
+// (its offset), from the DC's own origin, which it gets back afterwards.
+TEST_F(SkinStateTest, PaintingBehindAModuleMovesByTheSkinsOffsetAndKeepsTheDcsOrigin) {
+  AddLabel(u"A", RECT{0, 0, 10, 6})->SendMessage(window_, SKM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"88"));
+  Command(13, reinterpret_cast<void*>(static_cast<UINT_PTR>(MAKELONG(20, 30))));
+  HDC screen = GetDC(nullptr);
+  struct Case {
+    POINT origin;  // the DC's viewport origin before
+    POINT label;   // where the label's top-left lands
+  } const cases[] = {{{0, 0}, {20, 30}}, {{-10, -10}, {10, 20}}};
+  for (const Case& c : cases) {
+    HBITMAP target = CreateCompatibleBitmap(screen, 240, 320);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 240, 320};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetViewportOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+    EXPECT_EQ(Command(9, dc), 1);
+    POINT after{};
+    GetViewportOrgEx(dc, &after);
+    EXPECT_EQ(after.x, c.origin.x);
+    EXPECT_EQ(after.y, c.origin.y);
+    SelectObject(dc, old);
+    int inside = 0, before = 0;
+    for (int x = 0; x < 10; ++x) {
+      inside += PixelOf(target, c.label.x + x, c.label.y + 3) != RGB(255, 255, 255);
+      if (c.label.x > 10) before += PixelOf(target, x, c.label.y + 3) != RGB(255, 255, 255);
+    }
+    EXPECT_GT(inside, 0) << "the label at " << c.label.x << "," << c.label.y;
+    EXPECT_EQ(before, 0) << "nothing where the label would be without the offset";
+    DeleteDC(dc);
+    DeleteObject(target);
+  }
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(Command(9, nullptr), 1);
+}
+
+// UI command 25 is the main window's skin-changing word: the model draws no element while it is set.
+TEST_F(SkinStateTest, TheSkinChangingWordIsStoredInTheModel) {
+  EXPECT_EQ(Command(25, reinterpret_cast<void*>(1)), 0);
+  EXPECT_TRUE(skin->IsDrawingSuspended());
+  EXPECT_EQ(Command(25, nullptr), 0);
+  EXPECT_FALSE(skin->IsDrawingSuspended());
+}
+
 }  // namespace
 }  // namespace zb::testing

@@ -42,3 +42,11 @@ subprocess.run(["sox"] + parts + [source], check=True)
 subprocess.run(["lame", "--quiet", "-b", "128", source, os.path.join(OUT, "tones.mp3")], check=True)
 for f in parts + [source]:
     os.remove(f)
+
+# Thirty seconds of a chord that swells and fades twice a second, for walking the visualisation's
+# modes on a display: the oscilloscope and the spectrum have something to show all along.
+chord = os.path.join(OUT, "chord.wav")
+subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", chord, "synth", "30", "sine", "220", "sine", "660",
+                "sine", "2500", "tremolo", "2", "60", "vol", "0.3"], check=True)
+subprocess.run(["lame", "--quiet", "-b", "128", chord, os.path.join(OUT, "chord.mp3")], check=True)
+os.remove(chord)
