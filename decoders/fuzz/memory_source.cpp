@@ -20,7 +20,7 @@ int Read(InputSource* s, void* buffer, int size, int count) {
   if (size <= 0 || count <= 0 || !buffer) return 0;
   const size_t want = static_cast<size_t>(size) * static_cast<size_t>(count);
   const size_t n = m->pos >= m->size ? 0 : std::min(want, m->size - m->pos);
-  std::memcpy(buffer, m->data + m->pos, n);
+  if (n) std::memcpy(buffer, m->data + m->pos, n);
   m->pos += n;
   return static_cast<int>(n / static_cast<size_t>(size));
 }

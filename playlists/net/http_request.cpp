@@ -329,17 +329,27 @@ int CHttpStream::ReadResponseHead() {
       SetError("the connection closed before the response head ended");
       return -1;
     }
-    if (c == '\r') continue;
-    if (length >= kHttpHeadLimit) {
-      SetError("the response head is longer than 8191 bytes");
-      return -1;
-    }
-    head_[length++] = c;
-    head_[length] = 0;
-    if (c == '\n' && length >= 2 && head_[length - 2] == '\n') break;
+    const int more = AddHeadByte(c, length);
+    if (more < 0) return -1;
+    if (more == 0) break;
     // Time spent receiving counts towards the whole-head limit too: one tick per byte at least.
     if (length % 64 == 0) total += 1;
   }
+  return TakeResponseHead();
+}
+
+int CHttpStream::AddHeadByte(char c, int& length) {
+  if (c == '\r') return 1;
+  if (length >= kHttpHeadLimit) {
+    SetError("the response head is longer than 8191 bytes");
+    return -1;
+  }
+  head_[length++] = c;
+  head_[length] = 0;
+  return c == '\n' && length >= 2 && head_[length - 2] == '\n' ? 0 : 1;
+}
+
+int CHttpStream::TakeResponseHead() {
   if (const char* name = std::strstr(head_, "\nicy-name:")) {
     name += 10;
     while (*name == ' ') ++name;

@@ -48,6 +48,14 @@ class CHttpStream {
   // 1 when a 200 or 206 head was read and taken in; a redirect target is left in redirect_.
   int SendRequest(char* url, int getBody, int http11, const char* extraHeaders);
   int ReadResponseHead();
+  // One received byte of the head into head_ (a CR is dropped): 1 while the head goes on, 0 at
+  // the blank line that ends it, -1 past kHttpHeadLimit (the error set).
+  int AddHeadByte(char c, int& length);
+  // The head in head_ read: its icy-name becomes the station; the status code, or -1 without a
+  // status line (the error set).
+  int TakeResponseHead();
+  // What the stream goes by from a 200 or 206 head: metadata interval, lengths, expiry, type.
+  void TakeHeaders(bool rangeAsked);
   // A copy of the first header's value (caller frees with delete[]); with no name, the head itself.
   char* GetHeaderValue(const char* name);
   void SetState(int state);
@@ -133,7 +141,6 @@ class CHttpStream {
   void NewSocket();
   void RequestPhase();
   void ReceivePhase();
-  void TakeHeaders(bool rangeAsked);
 
  public:
   void StoreTitle(const char* title);
