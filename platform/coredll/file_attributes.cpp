@@ -1,6 +1,7 @@
 // GetFileAttributesW and SetFileAttributesW. Read-only of a file is its host mode (so host
 // tools see it too); the other bits go to the attribute table. Storage cards always report
-// FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY, and mount points cannot be changed.
+// FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY, and mount points cannot be changed. The
+// system libraries of the profile answer as ROM files of "\Windows".
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -8,9 +9,13 @@
 #include "coredll/device_path.h"
 #include "coredll/file_info.h"
 #include "coredll/host_error.h"
+#include "coredll/loader.h"
 #include "device/folder_watch.h"
 
 using namespace zb::files;
+
+// The system libraries the profile lists are files of the device's ROM in "\Windows".
+constexpr DWORD kRomLibraryAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_INROM;
 
 extern "C" DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   zb::device::FolderStampScope oneLook;
@@ -19,6 +24,7 @@ extern "C" DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   if (path->storageCard) return kStorageCardAttributes;
   DWORD error = 0;
   std::optional<FileInfo> info = DescribeHost(path->host, &error);
+  if (!info && zb::loader::IsSystemLibraryFile(lpFileName)) return kRomLibraryAttributes;
   if (!info) return Fail(error, INVALID_FILE_ATTRIBUTES);
   return info->attributes;
 }
