@@ -12,6 +12,7 @@
 #include "plugins/uikit/dialog_kit.h"
 #include "plugins/uikit/menu_bar.h"
 #include "plugins/uikit/platform_probe.h"
+#include "plugins/uikit/shell_binding.h"
 
 namespace {
 
@@ -104,10 +105,13 @@ INT_PTR CALLBACK FilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       }
       return TRUE;
     case WM_ACTIVATE:
-      if (state) SHHandleWMActivate(dialog, wParam, lParam, &state->activation, 0);
+      // The shell's handlers, by ordinal: a device without them skips this.
+      if (auto handle = KitShellFunction<BOOL (*)(HWND, WPARAM, LPARAM, SHACTIVATEINFO*, DWORD)>(84); handle && state)
+        handle(dialog, wParam, lParam, &state->activation, 0);
       break;
     case WM_SETTINGCHANGE:
-      if (state) SHHandleWMSettingChange(dialog, wParam, lParam, &state->activation);
+      if (auto handle = KitShellFunction<BOOL (*)(HWND, WPARAM, LPARAM, SHACTIVATEINFO*)>(83); handle && state)
+        handle(dialog, wParam, lParam, &state->activation);
       break;
     case WM_HOTKEY:
       if (HIWORD(lParam) == VK_ESCAPE) SendBackToFocusWindow(message, wParam, lParam);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/interface/player_events.h"
+#include "core/interface/player_messages.h"
+#include "core/player/open_library.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "main_window_stand_in.h"
@@ -65,6 +67,12 @@ class GenCoreTest : public ::testing::Test {
     for (const TaggedTrack& t : tracks) ASSERT_TRUE(EncodeTrack(device_.card(), t)) << "lame could not encode " << t.file;
     std::filesystem::remove(device_.card() / "tone.wav");
     if (!tracks.empty()) {
+      // The tones are far smaller than the files the library lists by default.
+      HKEY key = nullptr;
+      RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\2.0", 0, nullptr, 0, 0, nullptr, &key, nullptr);
+      const DWORD any = 0;
+      RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&any), sizeof any);
+      RegCloseKey(key);
       int status = 0;
       const std::string out = Library("scan", &status);
       ASSERT_EQ(status, 0) << out;
@@ -74,6 +82,7 @@ class GenCoreTest : public ::testing::Test {
   void StartCore(int index) {
     GetSettings()->minimumSizeAudioFile = 0;
     core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
+    OpenLibrary(core_.get());
     record_ = &GenRecordAt(index);
     record_->hostCallback = PlayerCallback;
     record_->hDllInstance = GetModuleHandleW(nullptr);

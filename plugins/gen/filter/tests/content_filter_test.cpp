@@ -9,6 +9,7 @@
 #include "plugins/gen/player_window.h"
 #include "plugins/gen/plugin_settings.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
+#include "playlist.h"
 
 namespace zb::testing {
 namespace {
