@@ -16,6 +16,8 @@ namespace {
 
 constexpr const char16_t* kParameters = u"SOFTWARE\\Microsoft\\Windows Media Player\\Parameters";
 constexpr const char16_t* kSkins = u"SOFTWARE\\Microsoft\\MediaPlayer\\Skins";
+// The plug-in's settings in this test program (the player names the key after the program file).
+constexpr const char16_t* kTestKey = u"Software\\Kestrane\\Zonbrel\\Plugins\\gen_bluetooth_tests";
 
 LPARAM Point(int x, int y) { return (static_cast<LPARAM>(y) << 16) | x; }
 
@@ -122,8 +124,7 @@ class Headphone : public GenCoreTest {
   void Begin(bool fixes, int enabled = 1) {
     GetSettings();
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\Plugins\\gen_omnia", 0, nullptr, 0, 0, nullptr, &key,
-                    nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kTestKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
     const DWORD fix = fixes ? 1 : 0, on = static_cast<DWORD>(enabled);
     RegSetValueExW(key, u"WidcommNeedsFixes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fix), 4);
     RegSetValueExW(key, u"WidcommEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
@@ -134,7 +135,7 @@ class Headphone : public GenCoreTest {
     HKEY key = nullptr;
     std::vector<BYTE> bytes(4096);
     DWORD size = static_cast<DWORD>(bytes.size());
-    RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\Plugins\\gen_omnia", 0, 0, &key);
+    RegOpenKeyExW(HKEY_CURRENT_USER, kTestKey, 0, 0, &key);
     if (RegQueryValueExW(key, u"btheadphone_keys", nullptr, nullptr, bytes.data(), &size) != ERROR_SUCCESS) size = 0;
     RegCloseKey(key);
     bytes.resize(size);
@@ -142,7 +143,7 @@ class Headphone : public GenCoreTest {
   }
   void StoreLog(const std::vector<BYTE>& bytes) {
     HKEY key = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\Plugins\\gen_omnia", 0, 0, &key);
+    RegOpenKeyExW(HKEY_CURRENT_USER, kTestKey, 0, 0, &key);
     RegSetValueExW(key, u"btheadphone_keys", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
   }
