@@ -20,11 +20,11 @@ constexpr DWORD kRomLibraryAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE
 extern "C" DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   zb::device::FolderStampScope oneLook;
   std::optional<ResolvedPath> path = ResolvePath(lpFileName);
-  if (!path) return INVALID_FILE_ATTRIBUTES;
-  if (path->storageCard) return kStorageCardAttributes;
+  if (path && path->storageCard) return kStorageCardAttributes;
   DWORD error = 0;
-  std::optional<FileInfo> info = DescribeHost(path->host, &error);
-  if (!info && zb::loader::IsSystemLibraryFile(lpFileName)) return kRomLibraryAttributes;
+  std::optional<FileInfo> info = path ? DescribeHost(path->host, &error) : std::nullopt;
+  if (!info && lpFileName && zb::loader::IsSystemLibraryFile(lpFileName)) return kRomLibraryAttributes;
+  if (!path) return INVALID_FILE_ATTRIBUTES;
   if (!info) return Fail(error, INVALID_FILE_ATTRIBUTES);
   return info->attributes;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Run(const std::string& arguments, int* status) {
+std::string RunTool(const std::string& arguments, int* status) {
   std::string out;
   FILE* pipe = popen((std::string(ZBBLUETOOTH_PATH) + " " + arguments + " 2>&1").c_str(), "r");
   char buffer[256];
@@ -23,21 +23,21 @@ std::string Run(const std::string& arguments, int* status) {
 TEST(Zbbluetooth, ConnectsAHeadsetAndReportsTheRoute) {
   zb::testing::TestDevice device;
   int status = 0;
-  Run("connect", &status);
+  RunTool("connect", &status);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(zb::bluetooth::HeadsetConnected());
   zb::bluetooth::SetRoute(zb::bluetooth::Route::kHeadset);
   zb::bluetooth::AppendControl(1);
-  EXPECT_EQ(Run("route", &status), "headset\ncode 1\n");
-  Run("disconnect", &status);
+  EXPECT_EQ(RunTool("route", &status), "headset\ncode 1\n");
+  RunTool("disconnect", &status);
   EXPECT_FALSE(zb::bluetooth::HeadsetConnected());
-  EXPECT_EQ(Run("route", &status), "device\ncode 1\n") << "the link went with the headset";
-  const std::string out = Run("press Next", &status);
+  EXPECT_EQ(RunTool("route", &status), "device\ncode 1\n") << "the link went with the headset";
+  const std::string out = RunTool("press Next", &status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("no media player window"), std::string::npos) << out;
-  Run("", &status);
+  RunTool("", &status);
   EXPECT_EQ(status, 2);
-  EXPECT_NE(Run("--help", &status).find("usage: zbbluetooth"), std::string::npos);
+  EXPECT_NE(RunTool("--help", &status).find("usage: zbbluetooth"), std::string::npos);
   EXPECT_EQ(status, 0);
 }
 
