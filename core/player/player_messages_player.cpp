@@ -157,10 +157,12 @@ int UiCommand29(CPlayerCore& core, const PlayerMessage& m) {
 
 int RunPlayerCommand(CPlayerCore& core, const PlayerMessage& m) {
   const DWORD* command = InAs<DWORD>(m);
-  const DWORD* value = OutAs<DWORD>(m);
-  if (!command || !value) return 0;
+  if (!command || !OutAs<DWORD>(m)) return 0;
+  // A text argument (command 30 names a skin element) is a pointer: a caller that gives a
+  // pointer-sized word gets all of it read, never cut to its low half.
+  const UINT_PTR value = m.outSize >= sizeof(UINT_PTR) ? *static_cast<const UINT_PTR*>(m.out) : *OutAs<DWORD>(m);
   CSectionLock hold(core.MessageLock());
-  return core.SendUiCommand(static_cast<int>(*command), reinterpret_cast<void*>(static_cast<UINT_PTR>(*value)));
+  return core.SendUiCommand(static_cast<int>(*command), reinterpret_cast<void*>(value));
 }
 
 int BeforeModalDialog(CPlayerCore&, const PlayerMessage&) {

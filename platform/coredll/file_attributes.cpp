@@ -1,6 +1,7 @@
 // GetFileAttributesW and SetFileAttributesW. Read-only of a file is its host mode (so host
 // tools see it too); the other bits go to the attribute table. Storage cards always report
-// FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY, and mount points cannot be changed.
+// FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY, and mount points cannot be changed. The
+// system libraries of the profile answer as ROM files of "\Windows".
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -8,17 +9,22 @@
 #include "coredll/device_path.h"
 #include "coredll/file_info.h"
 #include "coredll/host_error.h"
+#include "coredll/loader.h"
 #include "device/folder_watch.h"
 
 using namespace zb::files;
 
+// The system libraries the profile lists are files of the device's ROM in "\Windows".
+constexpr DWORD kRomLibraryAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_INROM;
+
 extern "C" DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   zb::device::FolderStampScope oneLook;
   std::optional<ResolvedPath> path = ResolvePath(lpFileName);
-  if (!path) return INVALID_FILE_ATTRIBUTES;
-  if (path->storageCard) return kStorageCardAttributes;
+  if (path && path->storageCard) return kStorageCardAttributes;
   DWORD error = 0;
-  std::optional<FileInfo> info = DescribeHost(path->host, &error);
+  std::optional<FileInfo> info = path ? DescribeHost(path->host, &error) : std::nullopt;
+  if (!info && lpFileName && zb::loader::IsSystemLibraryFile(lpFileName)) return kRomLibraryAttributes;
+  if (!path) return INVALID_FILE_ATTRIBUTES;
   if (!info) return Fail(error, INVALID_FILE_ATTRIBUTES);
   return info->attributes;
 }

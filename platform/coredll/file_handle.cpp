@@ -2,6 +2,7 @@
 // (device and inode), so two names for one file still share one set of rules; the check and
 // the listing happen under one lock, and truncation waits until the open is known to be allowed.
 #include "coredll/file_handle.h"
+#include "coredll/stream_devices.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -178,6 +179,7 @@ using namespace zb::files;
 extern "C" HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                               LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                               DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
+  if (zb::IsStreamDeviceName(lpFileName)) return zb::OpenStreamDevice(lpFileName, dwDesiredAccess, dwShareMode);
   std::optional<ResolvedPath> path = ResolvePath(lpFileName);
   if (!path) return INVALID_HANDLE_VALUE;
   if (path->root || path->mountPoint) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);

@@ -57,11 +57,6 @@ bool NamesSystemPlace(std::u16string_view given) {
   return EqualNoCase(device::NormalizePath(given.substr(0, slash)), u"\\Windows");
 }
 
-std::filesystem::path LayerFolder() {
-  Dl_info info{};
-  dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info);
-  return std::filesystem::path(info.dli_fname ? info.dli_fname : "").parent_path();
-}
 
 HMODULE Insert(std::shared_ptr<Module> module) {
   Table& t = Modules();
@@ -165,6 +160,19 @@ std::shared_ptr<Module> Program() {
 }
 
 }  // namespace
+
+std::filesystem::path LayerFolder() {
+  Dl_info info{};
+  dladdr(reinterpret_cast<void*>(&LoadLibraryW), &info);
+  return std::filesystem::path(info.dli_fname ? info.dli_fname : "").parent_path();
+}
+
+bool IsSystemLibraryFile(std::u16string_view path) {
+  const std::u16string file = FileNameOf(path);
+  return path.find_first_of(u"\\/") != std::u16string_view::npos && NamesSystemPlace(path) &&
+         EqualNoCase(std::u16string_view(file).substr(file.size() > 4 ? file.size() - 4 : 0), u".dll") &&
+         device::CurrentProfile()->HasLibrary(file);
+}
 
 std::shared_ptr<const Module> Find(HMODULE handle) {
   Table& t = Modules();

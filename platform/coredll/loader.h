@@ -24,6 +24,11 @@ struct Module {
 };
 
 std::shared_ptr<const Module> Find(HMODULE module);
+// The folder of the layer's own libraries (system libraries' and drivers' host parts).
+std::filesystem::path LayerFolder();
+// Whether `path` ("\Windows\name.dll") is a system library the device profile lists: a file
+// of the device's ROM, which exists without a host file behind it.
+bool IsSystemLibraryFile(std::u16string_view path);
 void* HostHandle(HMODULE module);
 
 }  // namespace zb::loader

@@ -16,7 +16,8 @@ namespace zb::device {
 namespace {
 
 // The Windows Media runtime and player control ("wmcore", "wmpocx") are not among them: a profile
-// that wants them says "wmcore = present" and "wmpocx = present".
+// that wants them says "wmcore = present" and "wmpocx = present". Nor is the Bluetooth audio
+// gateway driver ("bthag", the device "BAG0:"): "bthag = present".
 constexpr const char16_t* kDefaultLibraries[] = {
     u"coredll", u"aygshell", u"commctrl", u"ole32",   u"oleaut32", u"ws2",    u"winsock", u"cellcore",
     u"phone",   u"ceshell",  u"note_prj", u"imgdecmp", u"btceavif",

@@ -4,19 +4,29 @@
 #include <utility>
 
 #include "plugins/gen/gen_plugin.h"
+#include "plugins/gen/bluetooth/headphone_plugin.h"
+#include "plugins/gen/bluetooth/headset_plugin.h"
+#include "plugins/gen/filter/content_filter.h"
+#include "plugins/gen/ratings/ratings.h"
+#include "plugins/gen/updater/plugin_updater.h"
 
 namespace {
 
 constexpr GenPlugin kPlugins[kGenPluginCount] = {
     {u"Kestrane Local Content Browser", true, true, u"Browse for content", nullptr, {}, {}, nullptr, nullptr},
-    {u"Legacy Bluetooth Controls Plugin", false, false, nullptr, nullptr, {}, {}, nullptr, nullptr},
-    {u"Kestrane Local Content Filter", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    {u"Legacy Bluetooth Controls Plugin", false, false, nullptr, nullptr, {}, {}, StartHeadphone, StopHeadphone,
+     HeadphoneConfig, HeadphoneAbout},
+    {u"Kestrane Local Content Filter", true, true, nullptr, nullptr, kFilterEvents, {}, StartFilter, nullptr, FilterConfig,
+     FilterAbout},
     {u"Kestrane Podcast Handler", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
-    {u"Media Properties / Rating Menu Plugin", true, true, u"Rating Increment", nullptr, {}, {}, nullptr, nullptr},
+    {u"Media Properties / Rating Menu Plugin", true, true, u"Rating Increment", RunRatingIncrement, kRatingMenuEvents, {},
+     StartRatings, nullptr, RatingsConfig, RatingsAbout},
     {u"Kestrane Local Content Search", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
-    {u"Bluetooth Headset Plugin", false, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    {u"Bluetooth Headset Plugin", false, true, nullptr, nullptr, kHeadsetEvents, {}, StartHeadset, StopHeadset,
+     [](HWND) {}, HeadsetAbout},
     {u"Album Artwork Plugin", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
-    {u"Plugin Updater 1.0", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    {u"Plugin Updater 1.0", true, true, nullptr, nullptr, {}, kUpdaterServices, StartUpdater, nullptr, UpdaterConfig,
+     UpdaterAbout},
 };
 
 template <int N>
@@ -38,7 +48,7 @@ int EventHookOf(UINT event, void* in, UINT inSize, void* out, UINT* outSize) {
 
 template <int N>
 constexpr GenModule RecordOf() {
-  return GenModule{GEN_MODULE_VERSION_2, kPlugins[N].description, nullptr, nullptr, nullptr, nullptr,
+  return GenModule{GEN_MODULE_VERSION_2, kPlugins[N].description, nullptr, nullptr, kPlugins[N].config, kPlugins[N].about,
                    InitOf<N>,            QuitOf<N>,               {0, 0},  kPlugins[N].hasCommandHook ? CommandHookOf<N> : nullptr,
                    nullptr};
 }

@@ -1,0 +1,70 @@
+// The plug-in updater: one service, `SERVICE_UPDATER`, whose check asks the update service and
+// carries out its reply, a small line language that shows messages, asks the user, and renames,
+// retires and downloads files in the player's folder. Files it retires are deleted at next start.
+#pragma once
+#include <windows.h>
+#include <unknwn.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plugins/gen/gen_plugin.h"
+
+DEFINE_GUID(SERVICE_UPDATER, 0x9B353939, 0xAFD2, 0x4C78, 0x83, 0x9F, 0x15, 0x5B, 0xC6, 0xCF, 0xB9, 0x0D);
+
+interface IPluginUpdater : public IUnknown {
+  STDMETHOD(RunUpdateCheck)(HWND parent, int requestVersion, const WCHAR* payload, int* result) PURE;
+};
+
+// RunUpdateCheck's results.
+enum : int { kUpdateError = 0, kUpdateNone = 1, kUpdateCarriedOut = 3, kUpdateAvailable = 4 };
+
+// Settings of the plug-in: where the service is, the key its signed replies are checked with,
+// and how long the exchange may go without a byte before it is given up.
+constexpr const WCHAR* kUpdateServerValue = u"UpdateServer";
+constexpr const WCHAR* kUpdateKeyValue = u"UpdatePublicKey";
+constexpr const WCHAR* kUpdateTimeoutValue = u"UpdateTimeout";
+
+// The UTF-16 text as UTF-8 with every byte but letters, digits and ". / : _ ?" escaped as "%xx".
+std::string EscapeUrlUtf8(const WCHAR* text);
+// A name from a reply made safe to join to the player's folder: separators, drive, wild-card
+// and '%' characters become '_', cut to 200 characters; empty for a name of dots alone.
+std::u16string CleanUpdateName(const std::u16string& name);
+
+// Fetches `url` (with a POST body when `body` is not empty) through the player's network source
+// into `sink`; `complete` tells whether the whole answer arrived. False when no byte arrived.
+using FetchSink = std::function<bool(const BYTE* data, DWORD size)>;
+bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::string& body, const FetchSink& sink,
+                    bool* complete);
+
+// Whether a reply's line is `word`, letters compared without case.
+bool IsReplyWord(const std::string& line, const char* word);
+// A reply cut into its lines (CR and LF runs end a line; no empty lines).
+std::vector<std::string> SplitReplyLines(const std::string& reply);
+// Whether the reply's lines before its "SIGNATURE" line carry a good signature by `publicKey`
+// (32 bytes); `signedLines` is how many lines the signature covers (0 when unsigned or bad).
+bool CheckReplySignature(const std::vector<std::string>& lines, const std::vector<uint8_t>& publicKey,
+                         size_t* signedLines);
+// The SHA-256 digest of a file as 64 lower-case hex digits; empty when it can't be read.
+std::string FileDigest(const std::u16string& path);
+
+// What a reply's commands do beyond the files: the questions and messages for the user.
+struct UpdateActions {
+  std::function<int(const std::u16string& text, UINT type)> ask;  // MessageBoxW's answer
+  std::function<bool(const std::u16string& url, const std::u16string& path, const std::string& digest)> download;
+};
+// Carries out a reply's lines in `folder` (ending in '\'): the result code.
+int RunUpdateReply(GenModule& record, const std::vector<std::string>& lines, bool isSigned, const std::u16string& folder,
+                   const UpdateActions& actions);
+
+// Pending removals, "UpdateRemove%d" in the plug-in's settings.
+void AddPendingRemoval(GenModule& record, const std::u16string& path);
+void RemovePendingFiles(GenModule& record);
+
+HRESULT CreatePluginUpdater(GenModule& record, void** out);
+extern const GenService kUpdaterServices[1];
+void StartUpdater(GenModule& record);
+void UpdaterConfig(HWND parent);
+void UpdaterAbout(HWND parent);

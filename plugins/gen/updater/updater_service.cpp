@@ -1,0 +1,150 @@
+// The updater's module and its service: the check asks the service at the configured server,
+// checks the reply's signature with the key the player holds, and carries the reply out in the
+// player's folder. Init deletes the files that earlier updates retired.
+#include <sodium.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "core/interface/player_messages.h"
+#include "plugins/gen/player_window.h"
+#include "plugins/gen/plugin_settings.h"
+#include "plugins/gen/updater/plugin_updater.h"
+
+namespace {
+
+constexpr WCHAR kDefaultServer[] = u"http://update.kestrane.com";
+// The update service's public key; a device may be given another in "UpdatePublicKey". Only the
+// service holds the secret half.
+constexpr char kServiceKey[] = "7d448ca22c0faf6fe111b26a19a49f10e57be9bb4ecdcc60c3e73f91f76eeb37";
+constexpr WCHAR kCaption[] = u"Update";
+
+std::vector<uint8_t> ServiceKey(GenModule& record) {
+  WCHAR stored[80] = {};
+  std::string hex = kServiceKey;
+  if (ReadSettingString(record, kUpdateKeyValue, stored, sizeof stored) && stored[0]) {
+    hex.clear();
+    for (const WCHAR* c = stored; *c; ++c) hex += static_cast<char>(*c & 0x7F);
+  }
+  std::vector<uint8_t> key(crypto_sign_PUBLICKEYBYTES);
+  size_t length = 0;
+  if (sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &length, nullptr) != 0 || length != key.size())
+    key.clear();
+  return key;
+}
+
+std::u16string ProgramFolder() {
+  WCHAR path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::u16string folder(path);
+  return folder.substr(0, folder.rfind(u'\\') + 1);
+}
+
+// A download into a new file of the folder; the file stays only when it arrived whole and has
+// the digest the signed reply gave.
+bool DownloadFile(GenModule& record, const std::u16string& url, const std::u16string& path, const std::string& digest) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  bool complete = false;
+  const bool fetched = FetchUrlToSink(
+      record, url, {},
+      [file](const BYTE* data, DWORD size) {
+        DWORD written = 0;
+        return WriteFile(file, data, size, &written, nullptr) && written == size;
+      },
+      &complete);
+  CloseHandle(file);
+  SetCursor(cursor);
+  std::string wanted = digest;
+  for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool good = fetched && complete && !wanted.empty() && FileDigest(path) == wanted;
+  if (!good) {
+    OutputDebugStringW((u"Plugin Updater: the download of " + path + u" was incomplete or not the one signed\r\n").c_str());
+    DeleteFileW(path.c_str());
+  }
+  return good;
+}
+
+class CPluginUpdater : public IPluginUpdater {
+ public:
+  explicit CPluginUpdater(GenModule& record) : record_(record) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, SERVICE_UPDATER)) return E_NOINTERFACE;
+    *out = static_cast<IPluginUpdater*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  STDMETHODIMP RunUpdateCheck(HWND parent, int requestVersion, const WCHAR* payload, int* result) override;
+
+ private:
+  GenModule& record_;
+  LONG refs_ = 0;
+};
+
+STDMETHODIMP CPluginUpdater::RunUpdateCheck(HWND parent, int requestVersion, const WCHAR* payload, int* result) {
+  if (!result) return E_POINTER;
+  *result = kUpdateError;
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  WCHAR server[256] = {};
+  if (!ReadSettingString(record_, kUpdateServerValue, server, sizeof server) || !server[0]) wcscpy(server, kDefaultServer);
+  const LRESULT playerVersion = SendMessageW(record_.hwndParent, WM_ZB_COMMAND, ZB_API_VERSION, ZB_CMDSRC_API);
+  WCHAR query[96];
+  wsprintfW(query, u"/services/update/?p=10&rv=%d&pv=%d", requestVersion, static_cast<int>(playerVersion));
+  std::string reply;
+  bool complete = false;
+  const bool fetched = FetchUrlToSink(record_, std::u16string(server) + query, "payload=" + EscapeUrlUtf8(payload),
+                                      [&reply](const BYTE* data, DWORD size) {
+                                        reply.append(reinterpret_cast<const char*>(data), size);
+                                        return true;
+                                      },
+                                      &complete);
+  SetCursor(cursor);
+  if (!fetched || !complete) return S_OK;
+  std::vector<std::string> lines = SplitReplyLines(reply);
+  if (lines.empty()) return S_OK;
+  size_t signedLines = 0;
+  const bool isSigned = CheckReplySignature(lines, ServiceKey(record_), &signedLines);
+  const bool claimsSignature = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return IsReplyWord(l, "SIGNATURE"); });
+  if (claimsSignature && !isSigned) {
+    // A reply that says it is signed and isn't was changed on its way: none of it is taken.
+    OutputDebugStringW(u"Plugin Updater: the reply's signature does not match; nothing of it is carried out\r\n");
+    return S_OK;
+  }
+  if (isSigned) lines.resize(signedLines);
+  UpdateActions actions;
+  actions.ask = [parent](const std::u16string& text, UINT type) { return MessageBoxW(parent, text.c_str(), kCaption, type); };
+  actions.download = [this](const std::u16string& url, const std::u16string& path, const std::string& digest) {
+    return DownloadFile(record_, url, path, digest);
+  };
+  *result = RunUpdateReply(record_, lines, isSigned, ProgramFolder(), actions);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreatePluginUpdater(GenModule& record, void** out) {
+  auto* updater = new CPluginUpdater(record);
+  return updater->QueryInterface(SERVICE_UPDATER, out);
+}
+
+const GenService kUpdaterServices[1] = {{&SERVICE_UPDATER, CreatePluginUpdater}};
+
+void StartUpdater(GenModule& record) {
+  if (record.hostCallback) RemovePendingFiles(record);
+}
+
+void UpdaterConfig(HWND parent) { MessageBoxW(parent, u"Nothing to configure.", u"Kestrane", MB_OK); }
+
+void UpdaterAbout(HWND parent) {
+  MessageBoxW(parent, u"Plugin Updater 1.0\r\nKeeps the player's plug-ins up to date.", u"Kestrane", MB_OK);
+}
