@@ -21,9 +21,13 @@ enum PlaylistFileFormat {
 constexpr int kEncoding1252 = -1;
 constexpr int kEncodingUtf8 = -2;
 
-// A line of this many characters or more ends the reading of a file; buffers handed to
-// ParseTextLine hold this many characters.
+// Buffers handed to ParseTextLine hold this many characters; a line of this many or more is
+// passed over (with a note in the debug log) and the reading goes on.
 constexpr int kPlaylistLineChars = 1040;
+
+// The N of a PLS "FileN=", "TitleN=" or "LengthN=" line (the digits that end its key); -1 when
+// the key ends in none.
+int PlsKeyNumber(LPCWSTR line);
 
 // The binary PLT list: a 25-character UTF-16 header, an entry count, and one 524-byte record of a
 // zero-padded UTF-16 path per entry (the reader and the writer).

@@ -1,7 +1,10 @@
 // CPlaylist::LoadFile: a playlist file, or a text fetched from a URL, appended to the list. The
 // layout and encoding come from the endings or the text (playlist_file_format.h); the line
 // layouts are read here, PLT, feed documents and single lines by their neighbours.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +32,22 @@ bool ReadText(LPCWSTR path, int encoding, std::u16string& text) {
   if (!read) return false;
   text = read.get();
   return true;
+}
+
+// What a PLS says of entry N apart from its file.
+struct PlsDetails {
+  bool hasTitle = false;
+  std::u16string title;
+  int length = -2;
+};
+
+// A line too long for the line buffer is passed over alone; the debug log says where.
+void NoteLongLine(LPCWSTR source, int number, size_t chars) {
+  WCHAR where[96];
+  wsprintfW(where, u"Playlist: line %d (%d characters) is skipped: a line holds at most %d in ", number,
+            static_cast<int>(std::min<size_t>(chars, INT_MAX)), kPlaylistLineChars - 1);
+  const std::u16string note = std::u16string(where) + (source ? source : u"") + u"\r\n";
+  OutputDebugStringW(note.c_str());
 }
 
 // Calls `line` with each run between carriage returns and line feeds, empty runs left out, until
@@ -97,11 +116,14 @@ int CPlaylist::ReadPlaylistFile(LPCWSTR path, LPCWSTR sourceName) {
 int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int format) {
   SetBatching(TRUE);
   int first = -1;
-  int last = -1;  // the entry a PLS title or length belongs to
+  int last = -1;  // the entry an unnumbered PLS title or length belongs to
+  std::map<int, int> numbered;  // PLS: FileN's entry by N
+  std::map<int, PlsDetails> early;  // PLS: TitleN and LengthN read before FileN
   bool pending = false;  // M3U: an "#EXTINF:" waits for its entry
   std::u16string pendingTitle;
   int pendingLength = -2;
   bool entryOpen = false;  // ASX: an <ENTRY> still takes a reference
+  int lineNumber = 0;
   WCHAR line[kPlaylistLineChars];
   auto append = [&](LPCWSTR title, int length) {
     const int index = InsertItem(line, -1, title, length);
@@ -109,12 +131,32 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
     if (first < 0) first = index;
     last = index;
   };
+  auto settle = [this](int index, const PlsDetails& details) {
+    if (!IsValid(index)) return;
+    PlaylistItem& item = items_[static_cast<size_t>(index)];
+    // A title and a length together settle the entry: it need not be read for them.
+    if (details.hasTitle) {
+      item.title = details.title;
+      if (item.length != -2) item.infoState = 0;
+    }
+    if (details.length != -2) {
+      item.length = details.length;
+      if (!item.title.empty()) item.infoState = 0;
+    }
+  };
 
   ForEachLine(text, [&](std::u16string_view raw) {
-    if (raw.size() >= static_cast<size_t>(kPlaylistLineChars)) return false;
+    ++lineNumber;
+    if (raw.size() >= static_cast<size_t>(kPlaylistLineChars)) {
+      NoteLongLine(base, lineNumber, raw.size());
+      // A long entry line takes the #EXTINF meant for it along; a long comment does not.
+      if (raw.front() != u'#') pending = false;
+      return true;
+    }
     raw.copy(line, raw.size());
     line[raw.size()] = 0;
     if (format == PLAYLIST_FORMAT_ASX && WStrFindNoCase(line, u"<ENTRY>")) entryOpen = true;
+    const int number = format == PLAYLIST_FORMAT_PLS ? PlsKeyNumber(line) : -1;
     int length = -2;
     const int result = ParseTextLine(base, line, format, &length);
     if (format == PLAYLIST_FORMAT_M3U) {
@@ -128,15 +170,27 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
       }
     } else if (format == PLAYLIST_FORMAT_PLS) {
       if (result > 0) {
+        const int before = last;
         append(nullptr, -2);
-      } else if (result < 0 && IsValid(last)) {
-        PlaylistItem& item = items_[static_cast<size_t>(last)];
-        if (length == -2) {
-          item.title = line;
-          if (item.length != -2) item.infoState = 0;
+        if (number >= 0 && last != before) {
+          numbered[number] = last;
+          if (auto waiting = early.find(number); waiting != early.end()) {
+            settle(last, waiting->second);
+            early.erase(waiting);
+          }
+        }
+      } else if (result < 0) {
+        // TitleN and LengthN belong to FileN, wherever it stands; without N, to the entry read last.
+        const PlsDetails details = length == -2 ? PlsDetails{true, line, -2} : PlsDetails{false, {}, length};
+        const auto entry = numbered.find(number);
+        if (number < 0) {
+          settle(last, details);
+        } else if (entry != numbered.end()) {
+          settle(entry->second, details);
         } else {
-          item.length = length;
-          if (!item.title.empty()) item.infoState = 0;
+          PlsDetails& waiting = early[number];
+          if (details.hasTitle) waiting.hasTitle = true, waiting.title = details.title;
+          if (details.length != -2) waiting.length = details.length;
         }
       }
     } else if (format == PLAYLIST_FORMAT_ASX && result > 0 && entryOpen) {

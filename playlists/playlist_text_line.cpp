@@ -175,6 +175,21 @@ int ParseAsxLine(LPCWSTR base, LPWSTR line) {
 
 }  // namespace
 
+int PlsKeyNumber(LPCWSTR line) {
+  if (!line) return -1;
+  const std::u16string_view text = TrimLeading(line);
+  const size_t equals = text.find(u'=');
+  if (equals == std::u16string_view::npos) return -1;
+  const std::u16string_view key = TrimTrailing(text.substr(0, equals));
+  size_t digits = key.size();
+  while (digits > 0 && key[digits - 1] >= u'0' && key[digits - 1] <= u'9') --digits;
+  if (digits == key.size()) return -1;
+  long long n = 0;
+  size_t end = 0;
+  ReadNumber(key.substr(digits), n, end);
+  return static_cast<int>(std::min(n, static_cast<long long>(INT_MAX)));
+}
+
 int CPlaylist::ParseTextLine(LPCWSTR base, LPWSTR line, int format, int* length) {
   int unused = -2;
   if (!length) length = &unused;

@@ -12,12 +12,20 @@ typedef struct ZARVEX_SETUP {
   DWORD reserved;
 } ZARVEX_SETUP;
 
-// One listed entry: the name (possibly with folder parts) at byte 96 of a 620-byte record.
+// One listed entry: the name (possibly with folder parts) at byte 96 of a 620-byte record, and
+// the size the entry unpacks to as its archive declares it (ZARVEX_SIZE_HUGE: 4 GB or more), so
+// that a caller can refuse an entry before anything is written. Extraction never writes more
+// than the declared size: an entry that would is damaged.
+#define ZARVEX_SIZE_HUGE 0xFFFFFFFFu
 typedef struct ZARVEX_ENTRY {
-  BYTE header[96];
+  DWORD unpackedSize;
+  BYTE header[92];
   WCHAR name[260];
   DWORD reserved;
 } ZARVEX_ENTRY;
+#ifdef __cplusplus
+static_assert(sizeof(ZARVEX_ENTRY) == 620, "the entry record keeps its size");
+#endif
 
 #define ZARVEX_ORDINAL_LIST 100
 #define ZARVEX_ORDINAL_EXTRACT 101

@@ -31,6 +31,14 @@ std::u16string Utf16(const char* utf8) {
   return out;
 }
 
+// The size the archive says the entry unpacks to; 0 when it says none.
+zip_uint64_t DeclaredSize(zip_t* z, zip_uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(z, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return 0;
+  return stat.size;
+}
+
 std::u16string LastPart(const std::u16string& name) {
   const size_t slash = name.find_last_of(u"\\/");
   return slash == std::u16string::npos ? name : name.substr(slash + 1);
@@ -60,6 +68,8 @@ __attribute__((visibility("default"))) int ZarvexList(LPCWSTR archive, ZARVEX_EN
     const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     const std::u16string wide = name ? Utf16(name) : u"";
     std::copy_n(wide.begin(), std::min<size_t>(wide.size(), 259), e.name);
+    const zip_uint64_t size = DeclaredSize(z, static_cast<zip_uint64_t>(i));
+    e.unpackedSize = size >= ZARVEX_SIZE_HUGE ? ZARVEX_SIZE_HUGE : static_cast<DWORD>(size);
   }
   *capacity = static_cast<int>(std::min<zip_int64_t>(count, INT32_MAX));
   zip_close(z);
@@ -85,10 +95,15 @@ __attribute__((visibility("default"))) int ZarvexExtract(LPCWSTR archive, LPCWST
     if (out != INVALID_HANDLE_VALUE) {
       char buffer[16384];
       zip_int64_t got = 0;
+      // What the listing declared is all that is written: data past it is a damaged (or
+      // hostile) entry, not something to unpack on and on.
+      zip_uint64_t left = DeclaredSize(z, i);
       ok = 1;
-      while ((got = zip_fread(f, buffer, sizeof buffer)) > 0) {
+      while (ok && (got = zip_fread(f, buffer, sizeof buffer)) > 0) {
         DWORD written = 0;
-        if (!WriteFile(out, buffer, static_cast<DWORD>(got), &written, nullptr) || written != got) ok = 0;
+        if (static_cast<zip_uint64_t>(got) > left) ok = 0;
+        else if (!WriteFile(out, buffer, static_cast<DWORD>(got), &written, nullptr) || written != got) ok = 0;
+        left -= ok ? static_cast<zip_uint64_t>(got) : 0;
       }
       if (got < 0) ok = 0;  // a damaged entry
       CloseHandle(out);

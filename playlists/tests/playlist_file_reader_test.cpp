@@ -51,11 +51,22 @@ TEST(PlaylistFileReader, LineLayoutsWithTitlesAndLengths) {
        {{u"\\My Music\\list.pls", "[playlist]\r\nFile1=a.mp3\r\nTitle1=A\r\nLength1=200\r\nNumberOfEntries=1\r\n"}},
        u"\\My Music\\list.pls", kAnsi, 0,
        "    0 \\My Music\\a.mp3 \"A\" 200000 0\n  current -1, history, position 0\n"},
-      {"PLS titles and lengths go to the entry read last, whatever their numbers",
+      {"PLS titles and lengths go to the entry of their number, before its file line or after",
        {{u"\\M\\list.pls",
          "Title1=before any entry\nFile1=http://radio/s\nLength9=-1\nTitle9=Radio\nFile2=b.mp3\nLength1=30\n"}},
        u"\\M\\list.pls", kAnsi, 0,
-       "    0 http://radio/s \"Radio\" -1 0\n    1 \\M\\b.mp3 \"b.mp3\" 30000 1\n  current -1, history, position 0\n"},
+       "    0 http://radio/s \"before any entry\" 30000 0\n    1 \\M\\b.mp3 \"b.mp3\" -2 1\n"
+       "  current -1, history, position 0\n"},
+      {"PLS entries in any order each keep their own title and length",
+       {{u"\\M\\list.pls",
+         "[playlist]\nTitle2=Two\nLength2=20\nFile3=c.mp3\nFile2=b.mp3\nTitle3=Three\nLength3=30\nFile1=a.mp3\n"
+         "Title1=One\nNumberOfEntries=3\n"}},
+       u"\\M\\list.pls", kAnsi, 0,
+       "    0 \\M\\c.mp3 \"Three\" 30000 0\n    1 \\M\\b.mp3 \"Two\" 20000 0\n    2 \\M\\a.mp3 \"One\" -2 1\n"
+       "  current -1, history, position 0\n"},
+      {"a PLS title without a number goes to the entry read last",
+       {{u"\\M\\list.pls", "File1=a.mp3\nFile2=b.mp3\nTitle=Last\nLength = 4\n"}}, u"\\M\\list.pls", kAnsi, 0,
+       "    0 \\M\\a.mp3 \"a.mp3\" -2 1\n    1 \\M\\b.mp3 \"Last\" 4000 0\n  current -1, history, position 0\n"},
       {"M3U: #EXTINF forms give the next entry its title and length",
        {{u"\\M\\list.m3u", "#EXTM3U\n#EXTINF:-1,Radio\nhttp://radio/live\n#EXTINF:Only Title\nb.mp3\nc.mp3\n"}},
        u"\\M\\list.m3u", kAnsi, 0,
@@ -68,11 +79,43 @@ TEST(PlaylistFileReader, LineLayoutsWithTitlesAndLengths) {
       {"..\\x.mp3 in \\A\\B is \\A\\x.mp3",
        {{u"\\A\\B\\list.m3u", "..\\x.mp3\n"}}, u"\\A\\B\\list.m3u", kAnsi, 0,
        "    0 \\A\\x.mp3 \"x.mp3\" -2 1\n  current -1, history, position 0\n"},
-      {"a line of 1040 characters ends the read; one of 1039 that is no path is passed over",
-       {{u"\\M\\list.m3u", "a.mp3\n" + std::string(1039, 'y') + "\nb.mp3\n" + std::string(1040, 'x') + "\nc.mp3\n"}},
-       u"\\M\\list.m3u", kAnsi, 0,
-       "    0 \\M\\a.mp3 \"a.mp3\" -2 1\n    1 \\M\\b.mp3 \"b.mp3\" -2 1\n  current -1, history, position 0\n"},
   });
+}
+
+// A line too long for the line buffer is passed over alone, with a note in the debug log that
+// says where; every entry after it is still read.
+TEST(PlaylistFileReader, ALongLineIsPassedOverAloneAndTheEntriesAfterItAreKept) {
+  const struct {
+    const char* name;
+    const char16_t* path;
+    std::string text;
+    const char* listing;
+    const char* note;
+  } cases[] = {
+      {"M3U: a line of 1040 is skipped; one of 1039 that is no path is passed over",
+       u"\\M\\list.m3u", "a.mp3\n" + std::string(1039, 'y') + "\nb.mp3\n" + std::string(1040, 'x') + "\nc.mp3\n",
+       "    0 \\M\\a.mp3 \"a.mp3\" -2 1\n    1 \\M\\b.mp3 \"b.mp3\" -2 1\n    2 \\M\\c.mp3 \"c.mp3\" -2 1\n"
+       "  current -1, history, position 0\n",
+       "Playlist: line 4 (1040 characters) is skipped: a line holds at most 1039 in \\M\\list.m3u"},
+      {"M3U: a long entry takes its #EXTINF along; a long comment does not",
+       u"\\M\\long.m3u",
+       "#EXTM3U\n#EXTINF:5,Lost\n" + std::string(5000, 'z') + "\nd.mp3\n#EXTINF:7,Kept\n#" + std::string(2000, 'c') +
+           "\ne.mp3\n",
+       "    0 \\M\\d.mp3 \"d.mp3\" -2 1\n    1 \\M\\e.mp3 \"Kept\" 7000 0\n  current -1, history, position 0\n",
+       "Playlist: line 3 (5000 characters) is skipped"},
+      {"PLS: a long title is skipped and the entries after it are read",
+       u"\\M\\list.pls", "[playlist]\nFile1=a.mp3\nTitle1=" + std::string(3000, 't') + "\nFile2=b.mp3\nTitle2=B\n",
+       "    0 \\M\\a.mp3 \"a.mp3\" -2 1\n    1 \\M\\b.mp3 \"B\" -2 1\n  current -1, history, position 0\n",
+       "Playlist: line 3 (3007 characters) is skipped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderDevice device;
+    device.Write(c.path, c.text);
+    EXPECT_EQ(device.Playlist().LoadFile(c.path, nullptr), 0);
+    EXPECT_EQ(device.Listing(), c.listing);
+    EXPECT_NE(device.DebugLog().find(c.note), std::string::npos) << device.DebugLog();
+  }
 }
 
 TEST(PlaylistFileReader, Encodings) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,11 @@ class ReaderDevice {
     return trace;
   }
   std::string Listing() const { return script_.Listing(); }
+  // What the device's debug log holds so far.
+  std::string DebugLog() const {
+    std::ifstream in(device_.Host(".zonbrel/debug.log"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
  private:
   TestDevice device_;

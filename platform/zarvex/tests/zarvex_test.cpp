@@ -52,12 +52,16 @@ class Zarvex : public ::testing::Test {
     EXPECT_EQ(zip_close(z), 0);
     return u"\\" + std::u16string(name.begin(), name.end());
   }
-  std::vector<std::u16string> List(const std::u16string& archive, int capacity, int* count, int* result) {
+  std::vector<std::u16string> List(const std::u16string& archive, int capacity, int* count, int* result,
+                                   std::vector<DWORD>* sizes = nullptr) {
     std::vector<ZARVEX_ENTRY> entries(static_cast<size_t>(capacity));
     *count = capacity;
     *result = list_(archive.c_str(), entries.data(), count);
     std::vector<std::u16string> names;
-    for (int i = 0; i < std::min(*count, capacity); ++i) names.emplace_back(entries[i].name);
+    for (int i = 0; i < std::min(*count, capacity); ++i) {
+      names.emplace_back(entries[i].name);
+      if (sizes) sizes->push_back(entries[i].unpackedSize);
+    }
     return names;
   }
   std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
@@ -80,11 +84,14 @@ class Zarvex : public ::testing::Test {
 };
 
 TEST_F(Zarvex, ListsEveryNameWithItsFoldersAndTheTrueCount) {
-  const std::u16string a = Archive("skin.zsz", {{"script.txt", "A"}, {"img/main.bmp", "B"}, {"x/y/\xC3\xA9t\xC3\xA9.png", "C"}});
+  const std::u16string a = Archive("skin.zsz", {{"script.txt", "A"}, {"img/main.bmp", "BB"}, {"x/y/\xC3\xA9t\xC3\xA9.png", "CCC"}});
   int count = 0, result = 0;
-  EXPECT_EQ(List(a, 65, &count, &result), (std::vector<std::u16string>{u"script.txt", u"img/main.bmp", u"x/y/\u00E9t\u00E9.png"}));
+  std::vector<DWORD> sizes;
+  EXPECT_EQ(List(a, 65, &count, &result, &sizes),
+            (std::vector<std::u16string>{u"script.txt", u"img/main.bmp", u"x/y/\u00E9t\u00E9.png"}));
   EXPECT_EQ(result, 1);
   EXPECT_EQ(count, 3);
+  EXPECT_EQ(sizes, (std::vector<DWORD>{1, 2, 3})) << "each entry's unpacked size";
   // A table too small gets what fits; the count still tells how many there are.
   EXPECT_EQ(List(a, 2, &count, &result).size(), 2u);
   EXPECT_EQ(count, 3);
@@ -138,6 +145,38 @@ TEST_F(Zarvex, DamagedOrMissingArchivesAreRefusedAndLeaveNoFile) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(extract_(name, u"\\out", 17, 1), 0);
   }
+  EXPECT_TRUE(FilesIn(device_.Host("out")).empty());
+}
+
+// A central directory and local header that declare 1,000 bytes for an entry whose data inflates
+// to 4 MB: the listing says 1,000, and the extraction stops there and refuses the entry, so
+// a caller that bounds what it unpacks by the listing is never outrun.
+TEST_F(Zarvex, AnEntryThatInflatesPastItsDeclaredSizeIsRefusedAndLeavesNoFile) {
+  const std::string payload(4 << 20, 'z');
+  const std::string host = device_.Host("liar.zsz").string();
+  int error = 0;
+  zip_t* z = zip_open(host.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  ASSERT_GE(zip_file_add(z, "data.bin", zip_source_buffer(z, payload.data(), payload.size(), 0), 0), 0);
+  ASSERT_EQ(zip_close(z), 0);
+  std::string bytes = Read(host);
+  auto declare = [&bytes](const char* signature, size_t offset) {
+    const size_t at = bytes.find(signature, 0, 4);
+    ASSERT_NE(at, std::string::npos);
+    const uint32_t size = 1000;
+    for (int i = 0; i < 4; ++i) bytes[at + offset + i] = static_cast<char>(size >> (8 * i) & 0xFF);
+  };
+  declare("PK\x03\x04", 22);  // the local header's uncompressed size
+  declare("PK\x01\x02", 24);  // the central directory's
+  std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
+
+  int count = 0, result = 0;
+  std::vector<DWORD> sizes;
+  EXPECT_EQ(List(u"\\liar.zsz", 65, &count, &result, &sizes), (std::vector<std::u16string>{u"data.bin"}));
+  EXPECT_EQ(sizes, (std::vector<DWORD>{1000}));
+  begin_(0);
+  EXPECT_EQ(extract_(u"\\liar.zsz", u"\\out", 17, 1), 0);
+  EXPECT_EQ(end_(0), 0);
   EXPECT_TRUE(FilesIn(device_.Host("out")).empty());
 }
 
