@@ -86,7 +86,7 @@ INT_PTR CALLBACK EntryDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
       SendMessageW(edit, EM_LIMITTEXT, kEntryChars, 0);
       SendMessageW(edit, EM_SETSEL, 0, -1);
       SetFocus(edit);
-      SHSipPreference(window, SIP_UP);
+      ShellSipPreference(window, SIP_UP);
       return FALSE;
     }
     case WM_COMMAND:

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "playlist.h"
+#include "playlist_list_window.h"
 #include "playlist_neighbours.h"
+#include "playlist_view_sink.h"
 #include "reader_device.h"
 
 namespace zb::testing {
@@ -34,6 +36,12 @@ bool PumpUntil(Done done) {
   return done();
 }
 
+// The device's script playlist traces its views; these tests' views are windows.
+void WindowViews() {
+  SetPlaylistViewSink(nullptr);
+  UsePlaylistWindowViews();
+}
+
 HWND FindWorker(CPlaylist& list, DWORD kind) {
   HWND worker = nullptr;
   list.Notify(PLM_FINDWORKER, kind, reinterpret_cast<LPARAM>(&worker));
@@ -42,6 +50,7 @@ HWND FindWorker(CPlaylist& list, DWORD kind) {
 
 TEST(DuplicatorPair, TheCopyFollowsItsSourceUntilItIsEdited) {
   ReaderDevice device;
+  WindowViews();
   CPlaylist source(nullptr), copy(nullptr);
   source.InsertItem(u"\\a.mp3", -1, nullptr, -2);
   source.InsertItem(u"\\c.mp3", -1, nullptr, -2);
@@ -64,6 +73,7 @@ TEST(DuplicatorPair, TheCopyFollowsItsSourceUntilItIsEdited) {
 
 TEST(PlaylistSaver, WritesTheBoundFileAfterAChangeAndWhenTheBindingMoves) {
   ReaderDevice device;
+  WindowViews();
   device.Write(u"\\Lists\\Mine.m3u", "#EXTM3U\r\n\\Music\\a.mp3\r\n");
   CPlaylist playlist(nullptr);
   playlist.LoadFile(u"\\Lists\\Mine.m3u", nullptr);
@@ -91,6 +101,7 @@ TEST(PlaylistSaver, WritesTheBoundFileAfterAChangeAndWhenTheBindingMoves) {
 
 TEST(PlaylistSaver, AQueryIsNeverBoundToASaver) {
   ReaderDevice device;
+  WindowViews();
   CPlaylist playlist(nullptr);
   playlist.SetFileName(u"\\Lists\\Smart.pspl");
   EXPECT_EQ(FindWorker(playlist, 0x10000), nullptr);
@@ -121,6 +132,7 @@ struct IdleCore : IPlaylistCore {
 
 TEST(PendingCurrentPath, TheAwaitedEntryBecomesCurrentWhenTheCopyAddsIt) {
   ReaderDevice device;
+  WindowViews();
   IdleCore core;
   CPlaylist playlist(&core);
   core.list = &playlist;

@@ -13,6 +13,7 @@
 #include "playlist.h"
 #include "playlist_colors.h"
 #include "playlist_list_window.h"
+#include "playlist_view_sink.h"
 #include "reader_device.h"
 
 namespace zb::testing {
@@ -58,6 +59,12 @@ TEST(PlaylistRowText, NumberedAndBounded) {
   EXPECT_EQ(PlaylistRowText(9, std::u16string(300, u'x'), TRUE).size(), 128u);
 }
 
+// The device's script playlist traces its views; these tests' views are windows.
+void WindowViews() {
+  SetPlaylistViewSink(nullptr);
+  UsePlaylistWindowViews();
+}
+
 // What the window asked of the player.
 struct RecordingHost : IPlaylistWindowHost {
   HWND main = nullptr;
@@ -84,6 +91,7 @@ struct RecordingHost : IPlaylistWindowHost {
 class ListWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    WindowViews();
     INITCOMMONCONTROLSEX init{sizeof init, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&init);
     WNDCLASSW cls{};

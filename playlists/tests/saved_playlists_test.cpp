@@ -6,6 +6,8 @@
 #include "gwes/message_box.h"
 #include "playlist.h"
 #include "playlist_dialogs.h"
+#include "playlist_list_window.h"
+#include "playlist_view_sink.h"
 #include "reader_device.h"
 
 namespace zb::testing {
@@ -13,6 +15,11 @@ namespace {
 
 class SavedPlaylistsTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    // The device's script playlist traces its views; a bound list's saver is a window.
+    SetPlaylistViewSink(nullptr);
+    UsePlaylistWindowViews();
+  }
   void TearDown() override { wm::ClearMessageBoxScript(); }
   std::string Read(std::u16string_view path) {
     std::ifstream in(device_.Host(path), std::ios::binary);
