@@ -7,6 +7,10 @@
 CPlaylist::CPlaylist(IPlaylistCore* core) : core_(core) { ClearHistory(); }
 
 CPlaylist::~CPlaylist() {
+  ShowWindow(0, 0);
+  // The workers of the binding go with it (a saver writes what it still holds).
+  if (IsSavablePlaylistPath(fileName_.c_str())) CloseBindingWorkers(this, 0x10000);
+  if (IsLocalContentKey(fileName_.c_str())) CloseBindingWorkers(this, 0x40000);
   // The main playlist owns the Local Content lists for as long as the player runs.
   if (core_) DestroyLocalContentLists();
 }
@@ -34,8 +38,20 @@ int CPlaylist::InsertItem(LPCWSTR path, int index, LPCWSTR title, int length) {
     if (current_ < GetCount() - 1) ++current_;
     SendCurrent();
   }
+  if (core_ && !pendingCurrent_.empty() && !core_->IsCorePlaying()) {
+    const bool matches = _wcsicmp(path, pendingCurrent_.c_str()) == 0;
+    // A Local Content copy fills a little at a time: the awaited entry may still come.
+    if (IsLocalContentKey(fileName_.c_str()) && !matches) return at;
+    if (matches && (!IsValid(current_) || _wcsicmp(items_[current_].path.c_str(), path) != 0)) {
+      pendingCurrent_.clear();
+      if (!core_->SelectItem(at)) SetCurrentIndex(at);
+    }
+  }
+  pendingCurrent_.clear();
   return at;
 }
+
+void CPlaylist::SetPendingCurrentPath(LPCWSTR path) { pendingCurrent_ = path ? path : u""; }
 
 void CPlaylist::RemoveItem(int index) {
   if (!IsValid(index)) return;

@@ -80,6 +80,10 @@ class CPlaylist {
   int GetVisibleCount();
   void ScrollTo(int top, int count);
   void SendCommand(int code);
+  // The list window of the playlist's own: 0 destroys it, -1 hides it, -2 shows it; any other
+  // value is the address of a RECT in the main window where one is made (argument: embedded).
+  void ShowWindow(INT_PTR rectOrCode, int argument);
+  HWND GetOwnWindow() const { return ownWindow_; }
   const std::u16string& GetTitle() const { return title_; }
   void SetTitle(LPCWSTR title);
 
@@ -105,11 +109,18 @@ class CPlaylist {
   const std::u16string& GetFileName() const { return fileName_; }
   // Writes the entries back to the bound playlist file when they changed since.
   void SaveBoundFile();
+  // Builds the Local Content lists anew; a playlist bound to them is bound again (and refilled).
+  void ReloadLocalContent();
   // The main playlist across runs (playlist_state.cpp): "\current.dat" beside the program and the
   // switches, binding, title and current entry in the settings key. SaveState returns the result
   // of closing the key.
   LONG SaveState();
   void RestoreState();
+  // The path awaited as the current entry (see pendingCurrent_).
+  const std::u16string& GetPendingCurrentPath() const { return pendingCurrent_; }
+  void SetPendingCurrentPath(LPCWSTR path);
+  // Makes the entry with that path current now, or awaits it.
+  void AwaitCurrent(const std::u16string& path);
 
   // The entries of a parsed feed document, its title becoming the playlist's; the first index or -1.
   int AppendFeedItems(LPCWSTR title, const std::vector<FeedItem>& items);
@@ -139,8 +150,12 @@ class CPlaylist {
   std::vector<int> history_;  // entry indices in play order
   int position_ = 0;  // history slots played; slot position-1 is the current entry
   std::vector<HWND> views_;
+  HWND ownWindow_ = nullptr;  // the list window ShowWindow made
   std::u16string title_;
   std::u16string fileName_;
+  // After a restart the entry with this path becomes current as soon as the Local Content copy
+  // adds it; empty when none is awaited.
+  std::u16string pendingCurrent_;
   bool boundChanged_ = false;  // entries changed since the bound file was read or written
   CShuffleDraw draw_;
 };

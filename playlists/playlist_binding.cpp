@@ -1,18 +1,19 @@
-// What a playlist is bound to: a playlist file it is written back to, the Local Content key, or
-// nothing; and the names around it. The saver and Local Content worker windows are not built yet,
-// so a bound file is written back when the playlist leaves it and when the player saves its state.
+// What a playlist is bound to: a playlist file its saver writes it back to, the Local Content key
+// (a duplicator pair keeps it a copy of the Local Content list), or nothing; and the names around
+// it. Changes not yet written also go to the file when the playlist leaves it.
 #include <string>
 #include <string_view>
 
-#include "core/player/core_seam.h"
 #include "playlist.h"
 #include "playlist_file_writer.h"
+#include "playlist_neighbours.h"
 #include "settingsui/special_folders.h"
 
 namespace {
 
 constexpr char16_t kLocalContentKey[] = u"-";
 constexpr char16_t kLocalContentName[] = u"Local Content";
+constexpr DWORD kSaverKind = 0x10000, kDuplicatorKind = 0x40000;
 
 // The title a name gives: its file name without the extension, or the name itself.
 std::u16string TitleFor(const std::u16string& name) {
@@ -54,14 +55,35 @@ void CPlaylist::SetFileName(LPCWSTR name) {
   if (next.empty()) SetTitle(nullptr);
   if (_wcsicmp(next.c_str(), fileName_.c_str()) == 0) return;
   const bool wasLocal = IsLocalContentKey(fileName_.c_str());
+  const bool wasSavable = IsSavablePlaylistPath(fileName_.c_str());
+  const bool isLocal = IsLocalContentKey(next.c_str());
+  const bool isSavable = IsSavablePlaylistPath(next.c_str());
   // Changes not yet in the file that is being left go there first.
   SaveBoundFile();
   fileName_ = next;
   boundChanged_ = false;
-  if (IsLocalContentKey(next.c_str()) && !wasLocal) {
+  if (wasSavable && !isSavable) CloseBindingWorkers(this, kSaverKind);
+  if (wasLocal && !isLocal) CloseBindingWorkers(this, kDuplicatorKind);
+  if (isLocal && !wasLocal) {
     Clear();
-    LogSeam(u"Local Content lists");
+    CreateLocalContentLists();
+    CreatePlaylistDuplicator(GetLocalContentPlaylist(), this);
+  } else if (isSavable && !wasSavable) {
+    SetTitle(next.c_str());
+    CreatePlaylistSaver(this, next.c_str(), 0);
   }
   Notify(PLM_FILENAME, 0, 0);
   SetTitle(TitleFor(next).c_str());
+}
+
+void CPlaylist::ReloadLocalContent() {
+  const bool bound = IsLocalContentKey(fileName_.c_str());
+  if (bound) SetFileName(nullptr);
+  DestroyLocalContentLists();
+  CreateLocalContentLists();
+  if (bound) {
+    std::u16string key;
+    GetLocalContentKey(key);
+    SetFileName(key.c_str());
+  }
 }

@@ -29,6 +29,11 @@ struct IPlaylistCore {
   virtual HRESULT FindLibraryEntryForPlaylist(IMediaItem* item, LPCWSTR path) = 0;
   // Fetches the URL's content into the open file; 0 or more on success, negative on failure.
   virtual int DownloadToFile(LPCWSTR url, HANDLE file) = 0;
+  // Whether a file is open for playing; a restarted list's awaited entry only becomes current
+  // while nothing plays.
+  virtual BOOL IsCorePlaying() { return FALSE; }
+  // Makes the entry current and opens it without playing; 0 when the core did not.
+  virtual int SelectItem(int index) { return 0; }
 
  protected:
   ~IPlaylistCore() = default;

@@ -69,6 +69,7 @@ int CPlaylist::ChooseNext(IPlaylistCore* core, BOOL manual, int& current, int& p
 }
 
 int CPlaylist::Next(BOOL manual) {
+  pendingCurrent_.clear();
   if (!core_) return 0;
   BOOL changed = FALSE;
   const int result = ChooseNext(core_, manual, current_, position_, changed);
@@ -114,6 +115,7 @@ int CPlaylist::PeekAhead(int steps, LPWSTR buffer, int size) {
 }
 
 int CPlaylist::Previous() {
+  pendingCurrent_.clear();
   if (items_.empty()) return 0;
   if (core_ && core_->GetShuffle()) {
     position_ = std::min(position_, static_cast<int>(history_.size()));

@@ -3,7 +3,6 @@
 // settings key. A missing or damaged value falls back; nothing here stops the player starting.
 #include <string>
 
-#include "core/player/core_seam.h"
 #include "core/settings/settings.h"
 #include "local_content.h"
 #include "playlist.h"
@@ -54,10 +53,25 @@ LONG CPlaylist::SaveState() {
   return RegCloseKey(key);
 }
 
+void CPlaylist::AwaitCurrent(const std::u16string& path) {
+  pendingCurrent_.clear();
+  if (path.empty()) return;
+  // The copy may hold the entry already; else it becomes current when the scan adds it.
+  for (int i = 0; i < GetCount(); ++i) {
+    if (_wcsicmp(items_[static_cast<size_t>(i)].path.c_str(), path.c_str()) != 0) continue;
+    if (i != current_) SetCurrentIndex(i);
+    return;
+  }
+  pendingCurrent_ = path;
+}
+
 void CPlaylist::RestoreState() {
   if (core_) CreateLocalContentLists();
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, 0, &key) == ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, 0, &key) != ERROR_SUCCESS) {
+    // A first start: the device's own music is the playlist.
+    if (core_) SetFileName(u"-");
+  } else {
     std::u16string title;
     SetTitle(ReadText(key, u"Title", kTitleBytes, title) ? title.c_str() : nullptr);
     const std::u16string keptTitle = title_;
@@ -82,7 +96,9 @@ void CPlaylist::RestoreState() {
       current_ = -1;
       SendCurrent();
     }
-    if (IsLocalContentKey(fileName_.c_str())) LogSeam(u"Local Content pending current path");
+    std::u16string currentFile;
+    if (IsLocalContentKey(fileName_.c_str()) && ReadText(key, u"CurrentFile", MAX_PATH * sizeof(WCHAR), currentFile))
+      AwaitCurrent(currentFile);
     if (core_) {
       core_->SetShuffle(ReadSwitch(key, u"Shuffle"));
       core_->SetRepeat(ReadSwitch(key, u"Repeat"));

@@ -19,6 +19,7 @@
 #include "cache_file_set.h"
 #include "media_item.h"
 #include "playlist.h"
+#include "playlist_list_window.h"
 #include "playlist_neighbours.h"
 #include "recent_list.h"
 #include "settingsui/eq_preset_list.h"
@@ -57,6 +58,7 @@ CPlayerCore::CPlayerCore(HINSTANCE instance, HWND mainWindow, IMediaLibraryLink*
   ScanPlugins(instance_, window_, ::PlayerCallback);
 
   playlist_ = std::make_unique<CPlaylist>(this);
+  SetPlaylistWindowHost(CorePlaylistWindowHost());
   bookmarks_ = std::make_unique<CBookmarkList>(this, u"bookmarks.dat");
   recent_ = std::make_unique<CRecentList>(this, u"mrulist.dat");
   const CSettings* cacheSettings = GetSettings();
@@ -105,6 +107,7 @@ CPlayerCore::~CPlayerCore() {
   // The scan's lists go before the library they write to.
   DestroyLocalContentLists();
   if (library_) library_->Compact((state_.load() & CORE_STATE_COMPACT) != 0);
+  playlist_->ShowWindow(0, 0);
   playlist_.reset();
   skinState_.reset();
   recent_.reset();

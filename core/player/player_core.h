@@ -150,7 +150,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // 3 the drain check.
   void OnStreamEnded(int kind);
   // Makes playlist entry `index` current and opens it without playing; 0 when it did not become current.
-  int SelectItem(int index);
+  int SelectItem(int index) override;
+  BOOL IsCorePlaying() override { return IsPlaying(); }
   // 0 when nothing is open, a hook took the seek, or the decoder cannot seek.
   int SeekTo(int position, int total);
   int SeekRelative(int delta);
@@ -209,9 +210,16 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   int ClearItemInfo(int index, LPCWSTR path);
   int InsertItem(int index, LPCWSTR path);
   void ReorderPlaylist(int mode);
-  // The file the playlist was read from (the playlist object keeps no name of its own yet).
-  const std::u16string& GetPlaylistFileName() const { return playlistFileName_; }
-  void SetPlaylistFileName(LPCWSTR name) { playlistFileName_ = name ? name : u""; }
+  // The name the playlist is bound to: the file it was read from, the Local Content key, or none.
+  const std::u16string& GetPlaylistFileName() const;
+  void SetPlaylistFileName(LPCWSTR name);
+  // The list window's entry points (playlist_window_link.cpp).
+  void ScrollPlaylist(int absolute, int amount, int count);
+  void SendPlaylistCommand(int code);
+  // Row -1 is the current entry.
+  void RefreshPlaylistRow(int row);
+  int SavePlaylist(LPCWSTR file);
+  void ResetLocalContent();
   // A plain path, or "*"-entries: "*file", "**folder" with subfolders, "*?folder" without.
   int AddFilesFromPath(LPCWSTR spec);
   void EnqueuePath(LPCWSTR spec, BOOL play);
@@ -351,7 +359,6 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   std::unique_ptr<CCacheFileSet> cacheFiles_;
   std::unique_ptr<CEqPresetList> presets_;
   std::unique_ptr<CEqPresetList> autoLoadPresets_;
-  std::u16string playlistFileName_;
   // ReadItemInfo's memo of the last path whose open failed.
   std::u16string failedPath_;
   FILETIME failedAt_ = {};
@@ -374,6 +381,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
 CPlayerCore* GetPlayerCore();
 // The core if it exists, without making it.
 CPlayerCore* PeekPlayerCore();
+// The player's side of the playlist list windows (playlist_window_link.cpp).
+struct IPlaylistWindowHost* CorePlaylistWindowHost();
 // The program instance and main window GetPlayerCore builds the core with.
 void SetPlayerCoreOwner(HINSTANCE instance, HWND mainWindow);
 // Deletes the core (the main window's WM_DESTROY).

@@ -53,7 +53,9 @@ void RefreshSkinDsp() {
   if (CSkinState* state = CoreSkinState()) state->UpdateDspElements();
 }
 
-void RefreshPlaylistCurrentItem() { LogSeam(u"playlist refresh of the current item"); }
+void RefreshPlaylistCurrentItem() {
+  if (CPlayerCore* core = PeekPlayerCore()) core->RefreshPlaylistRow(-1);
+}
 
 void SaveActionBindings(CPlayerCore* core) {
   if (CSettings* settings = GetSettings()) settings->SaveActions(core);

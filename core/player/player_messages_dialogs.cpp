@@ -5,12 +5,13 @@
 #include "core/interface/player_messages.h"
 #include "core/interface/vis_module.h"
 #include "core/modules/bound_system_functions.h"
-#include "core/player/core_seam.h"
 #include "core/player/player_core.h"
 #include "core/player/player_message_table.h"
 #include "core/settings/settings.h"
 #include "core/transport/open_filter.h"
 #include "core/vis/vis_host.h"
+#include "playlist.h"
+#include "playlist_dialogs.h"
 
 namespace {
 
@@ -24,22 +25,25 @@ HWND Owner(CPlayerCore& core, const PlayerMessage& m) {
 
 int SavePlaylistAs(CPlayerCore& core, const PlayerMessage& m) {
   CSectionLock hold(core.MessageLock());
-  LogSeam(u"SavePlaylistAs");
-  CopyText(u"", m.out, m.outSize);
+  const BOOL saved = ::SavePlaylistAs(Owner(core, m), core.GetPlaylist());
+  CopyText(saved ? core.GetPlaylistFileName() : u"", m.out, m.outSize);
   return -1;
 }
 
 int AddPlaylist(CPlayerCore& core, const PlayerMessage& m) {
   CSectionLock hold(core.MessageLock());
-  LogSeam(u"AddPlaylistDialog");
+  AddPlaylistDialog(Owner(core, m), core.GetPlaylist());
   CopyText(core.GetPlaylistFileName(), m.out, m.outSize);
   return -1;
 }
 
 int RenamePlaylist(CPlayerCore& core, const PlayerMessage& m) {
   CSectionLock hold(core.MessageLock());
-  const std::u16string& name = core.GetPlaylistFileName();
-  LogSeam(!name.empty() && name[0] != u'-' ? u"RenamePlaylist" : u"ShowLocalContentChooser");
+  const std::u16string name = core.GetPlaylistFileName();
+  if (!name.empty() && !IsLocalContentKey(name.c_str()))
+    ::RenamePlaylist(Owner(core, m), core.GetPlaylist());
+  else
+    ShowLocalContentChooser(Owner(core, m), core.GetPlaylist());
   CopyText(core.GetPlaylistFileName(), m.out, m.outSize);
   return -1;
 }
@@ -54,8 +58,8 @@ int OpenDialog(CPlayerCore& core, const PlayerMessage& m) {
   return 0;
 }
 
-int ShowPlaylistDialog(CPlayerCore&, const PlayerMessage&) {
-  LogSeam(u"ShowPlaylistDialog");
+int ShowPlaylistDialog(CPlayerCore& core, const PlayerMessage& m) {
+  ::ShowPlaylistDialog(Owner(core, m), core.GetPlaylist());
   return -1;
 }
 

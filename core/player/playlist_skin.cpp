@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/vis/vis_host.h"
-#include "core/player/core_seam.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/window/main_window_neighbours.h"
+#include "playlists/playlist.h"
 #include "playlists/playlist_colors.h"
 #include "skin/images/bitmap_helpers.h"
 #include "skin/elements/skin.h"
@@ -98,7 +98,17 @@ void LayoutPlaylistAndVis(CPlayerCore* core) {
     vis->VisHostSetRect1(small);
     vis->SetLargeRect(large);
   }
-  if (hasList) LogSeam(u"the playlist list window at the skin's playlist area");
+  if (hasList) {
+    // A list window made anew where this skin puts the playlist; with the skin's own scroll
+    // elements it reports its scrolling, without them it has a scroll bar of its own.
+    CPlaylist* playlist = core->GetPlaylist();
+    const bool scrollElements = skin->FindElementByName(u"PLAYLISTSCROLLBAR") ||
+                                skin->FindElementByName(u"PLAYLISTSCROLLUP") ||
+                                skin->FindElementByName(u"PLAYLISTSCROLLDOWN");
+    playlist->ShowWindow(0, 0);
+    playlist->ShowWindow(reinterpret_cast<INT_PTR>(&list), scrollElements ? 0 : 1);
+    if (!core->SendUiCommand(kUiPlaylistShown, nullptr)) playlist->ShowWindow(-1, 0);
+  }
 
   // The skin and both areas are drawn anew where they lie now.
   if (HWND window = core->GetMainWindow()) InvalidateRect(window, nullptr, FALSE);

@@ -1,5 +1,7 @@
 // The device's screen as last drawn, read from another process as zbdev screenshot reads it.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "device/device.h"
@@ -13,6 +15,15 @@ inline zb::screen::Picture DeviceScreen() {
   auto shared = zb::screen::SharedScreen::Open(zb::device::StateFolder(), why);
   auto pixels = shared ? shared->Pixels() : nullptr;
   return pixels ? zb::screen::PictureOf(*pixels) : zb::screen::Picture{};
+}
+
+// Whether any pixel inside r differs between the two screens (or they are not alike in size).
+inline bool RegionDiffers(const zb::screen::Picture& a, const zb::screen::Picture& b, RECT r) {
+  if (a.width != b.width || a.height != b.height || a.width < r.right || a.height < r.bottom) return true;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (a.pixels[static_cast<size_t>(y) * a.width + x] != b.pixels[static_cast<size_t>(y) * b.width + x]) return true;
+  return false;
 }
 
 }  // namespace zb::testing

@@ -15,15 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether any pixel inside r differs between the two screens.
-bool Differs(const zb::screen::Picture& a, const zb::screen::Picture& b, RECT r) {
-  if (a.width != b.width || a.height != b.height || a.width < r.right || a.height < r.bottom) return true;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x)
-      if (a.pixels[static_cast<size_t>(y) * a.width + x] != b.pixels[static_cast<size_t>(y) * b.width + x]) return true;
-  return false;
-}
-
 // Where the built-in 240x320 skin puts its parts.
 constexpr RECT kTitle{8, 30, 232, 50}, kTime{10, 94, 163, 124};
 constexpr POINT kPlayPause{120, 206}, kNext{180, 206};
@@ -88,7 +79,7 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   const zb::screen::Picture playing = Settled("1-playing-first");
   RealSleep(1500);
   const zb::screen::Picture later = Settled("2-a-moment-later");
-  EXPECT_TRUE(Differs(playing, later, kTime)) << "the time shown follows the playing item";
+  EXPECT_TRUE(RegionDiffers(playing, later, kTime)) << "the time shown follows the playing item";
 
   Tap(kPlayPause);
   EXPECT_EQ(AskUntil(window, 122, 1), 1) << "the tap on play/pause paused it";
@@ -101,7 +92,7 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   EXPECT_EQ(AskUntil(window, 121, 1), 1) << "and plays it";
   ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 500; });
   const zb::screen::Picture second = Settled("4-playing-second");
-  EXPECT_TRUE(Differs(playing, second, kTitle)) << "the title shown follows the playing item";
+  EXPECT_TRUE(RegionDiffers(playing, second, kTitle)) << "the title shown follows the playing item";
 
   // Three quarters along the slider's track: the item jumps there.
   Tap(POINT{16 + 208 * 3 / 4, 158});

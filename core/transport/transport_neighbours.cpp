@@ -9,6 +9,7 @@
 #include "file_source.h"
 #include "net_input_source.h"
 #include "playlist.h"
+#include "playlist_dialogs.h"
 #include "playlist_probe.h"
 #include "settingsui/filedialogs/file_dialogs.h"
 #include "skin/state/skin_state.h"
@@ -60,8 +61,6 @@ void ResetSkinTexts(BOOL value) {
   if (CSkinState* state = CoreSkinState()) state->ShowTextElements(value);
 }
 
-void TogglePlaylistView(CPlayerCore*, BOOL) { LogSeam(u"playlist view around the visualisation"); }
-
 std::vector<std::u16string> RunOpenFilesDialog(HWND parent, LPCWSTR filter, LPCWSTR title) {
   std::vector<std::u16string> files;
   LPWSTR list = nullptr;
@@ -71,14 +70,19 @@ std::vector<std::u16string> RunOpenFilesDialog(HWND parent, LPCWSTR filter, LPCW
   return files;
 }
 
-std::vector<std::pair<std::u16string, bool>> RunFolderChooser(HWND) {
-  LogSeam(u"ChoosePlaylistDialog");
-  return {};
+std::vector<std::pair<std::u16string, bool>> RunFolderChooser(HWND parent) {
+  std::vector<PlaylistChoice> choices;
+  std::vector<std::pair<std::u16string, bool>> folders;
+  if (!ChoosePlaylistDialog(parent, 0, choices)) return folders;
+  for (const PlaylistChoice& choice : choices) folders.emplace_back(choice.path, choice.flags != 0);
+  return folders;
 }
 
-std::u16string RunAddUrlDialog(HWND) {
-  LogSeam(u"the Add URL dialog");
-  return {};
+std::u16string RunAddUrlDialog(HWND parent) {
+  constexpr int kUrlChars = 2048;
+  constexpr int kRecentUrls = 1;
+  WCHAR url[kUrlChars];
+  return ShowAddUrlDialog(parent, url, kUrlChars, kRecentUrls) ? std::u16string(url) : std::u16string();
 }
 
 void UpdateNotificationBubble(int code) {

@@ -99,8 +99,8 @@ void CPlayerCore::OpenAndPlay(BOOL startPaused) {
   int expansions = 0;
 
   CSettings* settings = GetSettings();
-  if (settings && settings->autoResumePlaylists && IsSavablePlaylistName(playlistFileName_.c_str()))
-    SetResumeEntry(playlistFileName_.c_str(), index);
+  if (settings && settings->autoResumePlaylists && IsSavablePlaylistName(GetPlaylistFileName().c_str()))
+    SetResumeEntry(GetPlaylistFileName().c_str(), index);
 
   openSuffix_.clear();
   for (;;) {

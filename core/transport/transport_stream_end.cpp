@@ -61,8 +61,8 @@ void CPlayerCore::OnStreamEnded(int kind) {
   if (atEnd) {
     if (settings && settings->postStopWakeup) UpdatePowerIdle();
     SetVisMode(1);
-    if (advance && settings && settings->autoResumePlaylists && IsSavablePlaylistName(playlistFileName_.c_str()))
-      SetResumeEntry(playlistFileName_.c_str(), -1);
+    if (advance && settings && settings->autoResumePlaylists && IsSavablePlaylistName(GetPlaylistFileName().c_str()))
+      SetResumeEntry(GetPlaylistFileName().c_str(), -1);
     if (saved & CORE_STATE_OPEN) AddStateBits(CORE_STATE_STOPPED, CORE_STATE_OPEN);
   }
   if (kind != STREAM_ENDED_NORMAL && keep >= 0) SetResumeEntry(endedPath.c_str(), keep);

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "core/player/core_seam.h"
 #include "core/player/player_core.h"
+#include "playlist.h"
 
 namespace {
 
@@ -61,7 +61,16 @@ class CCoreCommandTarget final : public ICommandTarget {
   std::u16string GetItemDisplayName(int index) override {
     return Ask([index](CPlayerCore* core) { return core->GetItemDisplayName(index); }, std::u16string());
   }
-  int SetItemTitle(int, LPCWSTR) override { return Seam(u"SetItemTitle", 0); }
+  int SetItemTitle(int index, LPCWSTR title) override {
+    return Ask(
+        [index, title](CPlayerCore* core) {
+          CPlaylist* playlist = core->GetPlaylist();
+          if (!title || index < 0 || index >= playlist->GetCount()) return 0;
+          playlist->SetItemInfo(index, playlist->GetItemPath(index).c_str(), title, -2);
+          return 1;
+        },
+        0);
+  }
   int InsertItem(int index, LPCWSTR path) override {
     return Ask([index, path](CPlayerCore* core) { return core->InsertItem(index, path); }, -1);
   }
@@ -71,7 +80,9 @@ class CCoreCommandTarget final : public ICommandTarget {
   void EnqueuePath(LPCWSTR path, BOOL play) override {
     Tell([path, play](CPlayerCore* core) { core->EnqueuePath(path, play); });
   }
-  int SavePlaylist(LPCWSTR) override { return Seam(u"SavePlaylist", 0); }
+  int SavePlaylist(LPCWSTR file) override {
+    return Ask([file](CPlayerCore* core) { return core->SavePlaylist(file); }, 0);
+  }
 
   void StoreBookmark() override { Tell([](CPlayerCore* core) { core->ReplaceBookmarkForCurrent(); }); }
   void ResumeFromBookmark() override {
@@ -96,11 +107,6 @@ class CCoreCommandTarget final : public ICommandTarget {
   void SwitchVisPlugin() override { Tell([](CPlayerCore* core) { core->GetVisHost()->SwitchPlugin(); }); }
 
  private:
-  template <class T>
-  static T Seam(LPCWSTR step, T answer) {
-    LogSeam(step);
-    return answer;
-  }
   // The core's answer, or `none` while there is no core.
   template <class Call, class T>
   static T Ask(Call call, T none) {

@@ -4,6 +4,7 @@
 
 #include "core/interface/player_events.h"
 #include "core/player/core_seam.h"
+#include "playlist_dialogs.h"
 #include "core/device/button_engine.h"
 #include "core/device/button_lock.h"
 #include "core/device/display_control.h"
@@ -64,7 +65,15 @@ int RunButtonAction(int command, int source) {
   return core ? core->RunCommand(command, source, nullptr) : 0;
 }
 
-void PlaylistViewCommand(int) { LogSeam(u"playlist view command"); }
-void TogglePlaylistDialog(HWND) { LogSeam(u"playlist dialog"); }
+void PlaylistViewCommand(int command) {
+  if (CPlayerCore* core = PeekPlayerCore()) core->SendPlaylistCommand(command);
+}
+void TogglePlaylistDialog(HWND) {
+  constexpr UINT kPlaylistDialogEvent = 37;
+  CPlayerCore* core = PeekPlayerCore();
+  // A plug-in may show its own playlist in place of the dialog.
+  if (core && core->DispatchToHooks(kPlaylistDialogEvent, nullptr, 0, nullptr, nullptr) < 0)
+    ShowPlaylistDialog(core->GetMainWindow(), core->GetPlaylist());
+}
 
 std::u16string ShowOpenFileDialog(HWND window) { return ShowOpenFileDialog(0, window); }

@@ -12,6 +12,7 @@
 #include "core/player/favorites_entry.h"
 #include "core/player/player_core.h"
 #include "core/player/playlist_skin.h"
+#include "playlist.h"
 #include "core/settings/settings.h"
 #include "core/window/command_target.h"
 #include "core/window/control_message.h"
@@ -115,7 +116,9 @@ class CCoreSkinHost final : public ISkinHost {
     if (CPlayerCore* core = PeekPlayerCore()) core->UpdateVisMode(mode);
   }
   void OpenPlaylistDialog() override { TogglePlaylistDialog(Window()); }
-  void ScrollPlaylist(int, int, int) override { LogSeam(u"the playlist list window's scrolling"); }
+  void ScrollPlaylist(int absolute, int amount, int count) override {
+    if (CPlayerCore* core = PeekPlayerCore()) core->ScrollPlaylist(absolute, amount, count);
+  }
   BOOL IsLargeView() override { return FALSE; }
   std::u16string ShowOpenDialog(int mode) override { return ShowOpenFileDialog(mode, Window()); }
   void EnqueuePath(LPCWSTR path, BOOL addOnly) override {
@@ -251,7 +254,12 @@ void CCoreSkinHost::RunMenuCommand(int id) {
       AddToFavorites(core, nullptr);
       return;
     case 10:
-      return LogSeam(u"the Local Content playlist in place of the playlist");
+    {
+      std::u16string key;
+      GetLocalContentKey(key);
+      core->SetPlaylistFileName(key.c_str());
+      return;
+    }
     default:
       return;
   }

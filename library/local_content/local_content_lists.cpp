@@ -10,8 +10,9 @@
 #include "player_items.h"
 #include "playlist.h"
 #include "playlist_neighbours.h"
-#include "playlist_view_sink.h"
+#include "playlist_list_window.h"
 #include "string_tokenizer.h"
+#include "worker_window.h"
 
 namespace {
 
@@ -23,38 +24,9 @@ CPlaylist* g_playlistFiles = nullptr;
 CPlaylist* g_localContent = nullptr;
 LONG g_updaterHold = 0;
 
-// Views are windows: the playlist's notices reach them by SendMessageW.
-struct WindowViewSink : IPlaylistViewSink {
-  BOOL IsViewWindow(HWND view) override { return IsWindow(view); }
-  LRESULT SendViewMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return SendMessageW(view, message, wParam, lParam);
-  }
-};
-WindowViewSink g_windowViews;
-
 CMediaLibrary* Library() { return g_host ? g_host->Library() : nullptr; }
 
-LRESULT CALLBACK UpdaterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* updater = reinterpret_cast<CLocalContentUpdater*>(GetWindowLongW(window, GWL_USERDATA));
-  if (message == WM_DESTROY && updater) {
-    SetWindowLongW(window, GWL_USERDATA, 0);
-    delete updater;
-    return 0;
-  }
-  if (!updater) return DefWindowProcW(window, message, wParam, lParam);
-  return updater->OnMessage(message, wParam, lParam);
-}
-
-// Once per window session (a new device starts a new one).
-bool RegisterClasses() {
-  WNDCLASSW windowClass{};
-  if (GetClassInfoW(nullptr, kUpdaterClass, &windowClass)) return true;
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = UpdaterProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kUpdaterClass;
-  return RegisterClassW(&windowClass) != 0;
-}
+bool RegisterClasses() { return RegisterWorkerClass(kUpdaterClass, WorkerWindowProc<CLocalContentUpdater>); }
 
 // The folders of a "|"-separated setting, each a pending search folder of the updater.
 void AddIncludedFolders(HWND updater, CPlaylist& list, const CStringTokenizer* folders, LPCWSTR filter, DWORD minimum) {
@@ -107,7 +79,7 @@ ILocalContentHost* GetLocalContentHost() { return g_host; }
 
 HWND RegisterPlaylistWorkerClasses(const LocalContentWorker* worker, CPlaylist* playlist) {
   if (!RegisterClasses() || !worker || !playlist || !(worker->kindAndOptions & LCWORKER_UPDATER)) return nullptr;
-  if (!GetPlaylistViewSink()) SetPlaylistViewSink(&g_windowViews);
+  UsePlaylistWindowViews();
   HWND window = CreateWindowW(kUpdaterClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) return nullptr;
   SetWindowLongW(window, GWL_USERDATA,

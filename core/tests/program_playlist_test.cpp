@@ -1,0 +1,113 @@
+// The playlist as a user meets it on a display: a first start with music on the storage card
+// shows the Local Content list in the classic skin's playlist area, a double tap on a row plays
+// that song, the playlist dialog opens over it, and a restart comes back to the same list and
+// entry. The screens are kept as PNG files for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device_screen.h"
+#include "player_process.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The classic skin's playlist area on the 240x320 screen, and the part of the screen above it.
+constexpr RECT kList{10, 219, 223, 287};
+constexpr RECT kAboveList{0, 0, 240, 210};
+constexpr int kRowHeight = 12;  // "playlistFontSize" -9 at 96 dpi
+
+class PlaylistOnDisplay : public OnXDisplay {
+ protected:
+  void SetUp() override {
+    fs::create_directories(shots);
+    fs::copy_file(CLASSIC_SKIN_PACKAGE, device.card() / "classic.wsz");
+    fs::create_directories(device.card() / "Music");
+    for (const char* name : {"Alpha.mp3", "Bravo.mp3", "Charlie.mp3"})
+      ASSERT_TRUE(MakeMp3(device.card() / "Music" / name, 20));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    WCHAR name[64];
+    wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const std::u16string chosen = u"\\Storage Card\\classic.wsz";
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                   static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
+    const DWORD fontSize = static_cast<DWORD>(-9);
+    RegSetValueExW(key, u"playlistFontSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fontSize), sizeof fontSize);
+    RegCloseKey(key);
+    KeepClosableWhilePlaying();
+  }
+  LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
+  int Scale() {
+    const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
+    const size_t at = out.find("Geometry: ");
+    return at == std::string::npos ? 0 : std::stoi(out.substr(at + 10)) / 240;
+  }
+  void DoubleTap(POINT at) {
+    const int scale = Scale();
+    ASSERT_GT(scale, 0);
+    EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", shownOn, std::to_string(at.x * scale + scale / 2),
+                       std::to_string(at.y * scale + scale / 2), "click", "--repeat", "2", "--delay", "80", "1"})
+                  .status,
+              0);
+  }
+  zb::screen::Picture Settled(const std::string& name) {
+    zb::screen::Picture p, last;
+    for (int waited = 0; waited < 5000; waited += 100) {
+      p = DeviceScreen();
+      if (!p.pixels.empty() && p.pixels == last.pixels) break;
+      last = p;
+      RealSleep(100);
+    }
+    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
+    return p;
+  }
+
+  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "playlist";
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+  HWND window = nullptr;
+  std::string shownOn;
+};
+
+TEST_F(PlaylistOnDisplay, LocalContentInTheSkinATapPlaysARowTheDialogOpensAndARestartKeepsTheEntry) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  {
+    PlayerProcess player({});
+    window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    const std::optional<std::string> presenter = PresenterWindow();
+    ASSERT_TRUE(presenter) << "no window on the display";
+    shownOn = *presenter;
+    EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the scan filled the playlist with the card's music";
+    const zb::screen::Picture list = Settled("1-local-content-in-the-skin");
+
+    // A double tap on the second row plays Bravo.
+    DoubleTap(POINT{60, kList.top + kRowHeight + kRowHeight / 2});
+    EXPECT_EQ(AskUntil(window, 123, 1), 1) << "the tapped row is current";
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "and plays";
+    ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 500; });
+    const zb::screen::Picture playing = Settled("2-the-tapped-row-plays");
+    EXPECT_TRUE(RegionDiffers(list, playing, kAboveList)) << "the title shown follows the tapped row";
+
+    PostMessageW(window, WM_COMMAND, 40083, 0);
+    RealSleep(1500);
+    const zb::screen::Picture dialog = Settled("3-playlist-dialog");
+    EXPECT_TRUE(RegionDiffers(playing, dialog, RECT{0, 0, 240, 320})) << "the dialog covers the skin";
+    EXPECT_EQ(player.Stop(), 0);
+  }
+  {
+    PlayerProcess again({});
+    window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the same list after a restart";
+    EXPECT_EQ(AskUntil(window, 123, 1), 1) << "with the same entry current";
+    EXPECT_EQ(again.Stop(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace zb::testing

@@ -1,0 +1,172 @@
+// The small text dialogs of the playlist: the entry dialog, which edits one entry's path, and the
+// URL dialog, which offers the recently used URLs. A text too long for the caller's buffer is
+// refused with a message, never cut.
+#include <aygshell.h>
+#include <windows.h>
+
+#include <string>
+
+#include "core/player/player_core.h"
+#include "playlist_dialogs.h"
+#include "recent_list.h"
+#include "settingsui/filedialogs/dialog_menu_bar.h"
+#include "settingsui/filedialogs/dialog_templates.h"
+#include "shell_calls.h"
+
+namespace {
+
+enum EntryIds { IDC_ENTRY_PATH = 1077, IDC_ENTRY_EDIT = 1078, IDC_URL_COMBO = 1033 };
+enum UrlMenuIds { IDM_URL_CUT = 40131, IDM_URL_COPY = 40132, IDM_URL_PASTE = 40133, IDM_URL_DELETE = 40134,
+                  IDM_URL_SELECTALL = 40032 };
+
+constexpr int kEntryChars = 4096;
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+struct TextRequest {
+  std::u16string text;  // in: shown; out: what the user confirmed
+  int limit;            // characters the caller's buffer holds, terminator included
+  int recentId;         // URL dialog: the recent list's id
+  HMENU popup = nullptr;
+};
+
+void StartDialog(HWND window, LPCWSTR title, HMENU popup) {
+  while (HWND child = GetWindow(window, GW_CHILD)) DestroyWindow(child);
+  SetWindowTextW(window, title);
+  SHINITDLGINFO init{};
+  init.dwMask = SHIDIM_FLAGS;
+  init.hDlg = window;
+  init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+  ShellInitDialog(&init);
+  CreateDialogMenuBar(window, u"OK", IDOK, popup);
+}
+
+RECT Row(HWND window, int index) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int height = 22, gap = 6;
+  return RECT{gap, gap + index * (height + gap), client.right - gap, gap + index * (height + gap) + height};
+}
+
+HWND MakeControl(HWND window, LPCWSTR kind, LPCWSTR text, DWORD style, int id, const RECT& r) {
+  return CreateWindowExW(0, kind, text, kChild | style, r.left, r.top, r.right - r.left, r.bottom - r.top, window,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+std::u16string ControlText(HWND control) {
+  const int length = GetWindowTextLengthW(control);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  GetWindowTextW(control, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+// OK: the text is taken only when the caller's buffer holds it whole.
+bool Accept(HWND window, TextRequest& request, int control, LPCWSTR what) {
+  const std::u16string text = ControlText(GetDlgItem(window, control));
+  if (text.size() >= static_cast<size_t>(request.limit)) {
+    WCHAR message[160];
+    wsprintfW(message, u"The %s is too long (at most %d characters).", what, request.limit - 1);
+    MessageBoxW(window, message, u"Zonbrel", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  request.text = text;
+  return true;
+}
+
+INT_PTR CALLBACK EntryDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* request = reinterpret_cast<TextRequest*>(GetWindowLongW(window, DWL_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongW(window, DWL_USER, lParam);
+      request = reinterpret_cast<TextRequest*>(lParam);
+      StartDialog(window, u"Playlist Entry", nullptr);
+      MakeControl(window, u"STATIC", request->text.c_str(), SS_LEFT, IDC_ENTRY_PATH, Row(window, 0));
+      HWND edit = MakeControl(window, u"EDIT", request->text.c_str(), WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP,
+                              IDC_ENTRY_EDIT, Row(window, 1));
+      SendMessageW(edit, EM_LIMITTEXT, kEntryChars, 0);
+      SendMessageW(edit, EM_SETSEL, 0, -1);
+      SetFocus(edit);
+      ShellSipPreference(window, SIP_UP);
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK && request && Accept(window, *request, IDC_ENTRY_EDIT, u"path")) EndDialog(window, IDOK);
+      if (LOWORD(wParam) == IDCANCEL) EndDialog(window, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR CALLBACK UrlDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* request = reinterpret_cast<TextRequest*>(GetWindowLongW(window, DWL_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongW(window, DWL_USER, lParam);
+      request = reinterpret_cast<TextRequest*>(lParam);
+      request->popup = CreatePopupMenu();
+      AppendMenuW(request->popup, MF_STRING, IDM_URL_CUT, u"Cut");
+      AppendMenuW(request->popup, MF_STRING, IDM_URL_COPY, u"Copy");
+      AppendMenuW(request->popup, MF_STRING, IDM_URL_PASTE, u"Paste");
+      AppendMenuW(request->popup, MF_STRING, IDM_URL_DELETE, u"Delete");
+      AppendMenuW(request->popup, MF_STRING, IDCANCEL, u"Cancel");
+      StartDialog(window, u"Add URL", request->popup);
+      RECT box = Row(window, 0);
+      box.bottom += 120;
+      HWND combo = MakeControl(window, u"COMBOBOX", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
+                               IDC_URL_COMBO, box);
+      CPlayerCore* core = PeekPlayerCore();
+      if (CRecentList* recent = core ? core->GetRecentList() : nullptr) {
+        WCHAR url[2048];
+        for (int n = 0; recent->GetName(request->recentId, url, 2048, n); ++n)
+          SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(url));  // newest first
+      }
+      SetFocus(combo);
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      const UINT id = LOWORD(wParam);
+      HWND combo = GetDlgItem(window, IDC_URL_COMBO);
+      constexpr struct { UINT id; UINT message; } kEdits[] = {
+          {IDM_URL_CUT, WM_CUT}, {IDM_URL_COPY, WM_COPY}, {IDM_URL_PASTE, WM_PASTE}, {IDM_URL_DELETE, WM_CLEAR}};
+      for (const auto& e : kEdits)
+        if (id == e.id) SendMessageW(combo, e.message, 0, 0);
+      if (id == IDM_URL_SELECTALL) SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+      if (id == IDOK && request && Accept(window, *request, IDC_URL_COMBO, u"URL")) {
+        CPlayerCore* core = PeekPlayerCore();
+        if (CRecentList* recent = core ? core->GetRecentList() : nullptr)
+          if (!request->text.empty()) recent->Add(request->recentId, request->text.c_str());
+        EndDialog(window, IDOK);
+      }
+      if (id == IDCANCEL) EndDialog(window, IDCANCEL);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      if (request && request->popup) DestroyMenu(request->popup), request->popup = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR Run(HWND parent, DLGPROC procedure, TextRequest& request) {
+  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), EmptyDialogTemplate(), parent, procedure,
+                                 reinterpret_cast<LPARAM>(&request));
+}
+
+}  // namespace
+
+BOOL ShowPlaylistEntryDialog(HWND parent, std::u16string& path) {
+  TextRequest request{path, kEntryChars + 1, 0};
+  if (Run(parent, EntryDialogProc, request) != IDOK) return FALSE;
+  path = request.text;
+  return TRUE;
+}
+
+BOOL ShowAddUrlDialog(HWND parent, LPWSTR buffer, int bufferChars, int recentId) {
+  if (!buffer || bufferChars <= 0) return FALSE;
+  buffer[0] = 0;
+  TextRequest request{u"", bufferChars, recentId};
+  if (Run(parent, UrlDialogProc, request) != IDOK) return FALSE;
+  return CopyWhole(parent, buffer, bufferChars, request.text, u"URL");
+}

@@ -1,0 +1,326 @@
+// The playlist dialog: the full-screen editor of the player's playlist. A select bar on top picks
+// the playlist shown (Local Content, favourites, the saved ones) and the sort order; the list
+// window below shows it; the menu bar adds, removes, moves and plays entries.
+#include <aygshell.h>
+#include <windows.h>
+
+#include <memory>
+
+#include "core/player/player_core.h"
+#include "core/transport/open_filter.h"
+#include "favorites.h"
+#include "playlist.h"
+#include "playlist_dialogs.h"
+#include "playlist_list_window.h"
+#include "settingsui/filedialogs/dialog_menu_bar.h"
+#include "settingsui/filedialogs/dialog_templates.h"
+#include "settingsui/filedialogs/file_dialogs.h"
+#include "shell_calls.h"
+#include "skin/ui/select_bar.h"
+
+namespace {
+
+enum DialogIds : UINT {
+  IDC_PLAYLIST_SELECTBAR = 1070,
+  IDM_ADD_FILE = 40015,
+  IDM_ADD_FOLDER = 40016,
+  IDM_ADD_URL = 40017,
+  IDM_REMOVE = 40021,
+  IDM_REMOVE_ALL = 40022,
+  IDM_INVERT = 40081,
+  IDM_DELETE_FILES = 40082,
+  IDM_MOVE_UP = 40035,
+  IDM_MOVE_DOWN = 40036,
+  IDM_PLAY_PAUSE = 40066,
+  IDM_PREVIOUS = 40067,
+  IDM_STOP = 40069,
+  IDM_NEXT = 40071,
+  IDM_PAUSE = 40072,
+  IDM_MULTIPLE = 40076,
+  IDM_LOCAL_CONTENT = 64536,
+  IDM_FAVORITES = 61536,
+  IDM_ORGANIZE = 63536,
+  IDM_SAVE_AS = 62536,
+  IDM_RENAME = 60536,
+  IDM_FROM_FOLDERS = 59536,
+  IDM_SAVED_BASE = 1000,
+  IDM_SAVED_LAST = 58999,
+};
+
+constexpr struct {
+  UINT id;
+  int mode;
+} kSortModes[] = {{40053, 1}, {40054, 2}, {40055, 3}, {40130, 6}, {40056, 4}, {40057, 5}};
+
+constexpr struct {
+  UINT id;
+  int listCommand;
+} kListCommands[] = {{IDM_REMOVE, PLC_REMOVE},       {IDM_INVERT, PLC_INVERT},      {IDM_DELETE_FILES, PLC_DELETE_FILES},
+                     {IDM_MOVE_UP, PLC_MOVE_UP},     {40078, PLC_MOVE_UP},         {40100, PLC_MOVE_UP},
+                     {IDM_MOVE_DOWN, PLC_MOVE_DOWN}, {40080, PLC_MOVE_DOWN},       {40101, PLC_MOVE_DOWN}};
+
+constexpr UINT kIconLocalContent = 108, kIconPlaylist = 109;
+constexpr int kUrlChars = 2048;
+constexpr DWORD kRecentUrls = 1;
+
+struct PlaylistDialog {
+  CPlaylist* playlist = nullptr;
+  HWND list = nullptr;
+  std::unique_ptr<CSelectBar> bar;
+  HMENU sortMenu = nullptr;
+  HMENU popup = nullptr;
+  SavedPlaylists saved;  // as the select menu listed them
+};
+
+PlaylistDialog* DialogOf(HWND window) { return reinterpret_cast<PlaylistDialog*>(GetWindowLongW(window, DWL_USER)); }
+
+std::u16string ShownName(CPlaylist* playlist, UINT* icon) {
+  const std::u16string& bound = playlist->GetFileName();
+  *icon = kIconPlaylist;
+  if (IsLocalContentKey(bound.c_str())) {
+    *icon = kIconLocalContent;
+    return GetSpecialPlaylistName(bound.c_str());
+  }
+  if (bound.empty()) return u"Now Playing";
+  const size_t slash = bound.rfind(u'\\');
+  std::u16string name = slash == std::u16string::npos ? bound : bound.substr(slash + 1);
+  const size_t dot = name.rfind(u'.');
+  return dot == std::u16string::npos ? name : name.substr(0, dot);
+}
+
+void ShowName(PlaylistDialog& d) {
+  UINT icon = 0;
+  const std::u16string name = ShownName(d.playlist, &icon);
+  if (d.bar) d.bar->SetButtonText(0, name.c_str(), icon);
+}
+
+HMENU BuildSortMenu() {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 40053, u"Title");
+  AppendMenuW(menu, MF_STRING, 40054, u"Filename");
+  AppendMenuW(menu, MF_STRING, 40055, u"Full Path");
+  AppendMenuW(menu, MF_STRING, 40130, u"Album / Track #");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, 40056, u"Reverse List");
+  AppendMenuW(menu, MF_STRING, 40057, u"Randomize");
+  return menu;
+}
+
+HMENU BuildMenuBarPopup() {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, IDM_ADD_FILE, u"Add File");
+  AppendMenuW(menu, MF_STRING, IDM_ADD_FOLDER, u"Add Folder");
+  AppendMenuW(menu, MF_STRING, IDM_ADD_URL, u"Add URL");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_REMOVE, u"Remove Selected");
+  AppendMenuW(menu, MF_STRING, IDM_REMOVE_ALL, u"Remove All");
+  AppendMenuW(menu, MF_STRING, IDM_INVERT, u"Invert Selection");
+  AppendMenuW(menu, MF_STRING, IDM_DELETE_FILES, u"Delete Selected File(s)");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_MOVE_UP, u"Move Up");
+  AppendMenuW(menu, MF_STRING, IDM_MOVE_DOWN, u"Move Down");
+  AppendMenuW(menu, MF_STRING, IDM_MULTIPLE, u"Multiple Selection");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_PLAY_PAUSE, u"Play/Pause");
+  return menu;
+}
+
+void FillSelectMenu(PlaylistDialog& d, HMENU menu) {
+  std::u16string key;
+  GetLocalContentKey(key);
+  AppendMenuW(menu, MF_STRING, IDM_LOCAL_CONTENT, GetSpecialPlaylistName(key.c_str()).c_str());
+  if (GetFileAttributesW(GetFavoritesPath().c_str()) != INVALID_FILE_ATTRIBUTES)
+    AppendMenuW(menu, MF_STRING, IDM_FAVORITES, u"Favorites");
+  d.saved = ListSavedPlaylists();
+  if (d.saved.names.size() > IDM_SAVED_LAST - IDM_SAVED_BASE) d.saved.names.resize(IDM_SAVED_LAST - IDM_SAVED_BASE);
+  AppendSavedPlaylistItems(menu, d.saved, IDM_SAVED_BASE, MenuItemsThatFit());
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_SAVE_AS, u"Save Playlist As...");
+  if (IsSavablePlaylistPath(d.playlist->GetFileName().c_str())) AppendMenuW(menu, MF_STRING, IDM_RENAME, u"Rename Playlist...");
+  AppendMenuW(menu, MF_STRING, IDM_FROM_FOLDERS, u"New Playlist from Folders...");
+  AppendMenuW(menu, MF_STRING, IDM_ORGANIZE, u"Organize Playlists");
+}
+
+void Layout(PlaylistDialog& d, HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  int barHeight = 0;
+  if (d.bar) {
+    barHeight = d.bar->GetBarSize(1).cy;
+    MoveWindow(d.bar->GetWindow(), 0, 0, client.right, barHeight, TRUE);
+  }
+  if (d.list) MoveWindow(d.list, 0, barHeight, client.right, std::max<LONG>(0, client.bottom - barHeight), TRUE);
+}
+
+void Initialise(HWND window, PlaylistDialog* d) {
+  SetWindowLongW(window, DWL_USER, reinterpret_cast<LONG_PTR>(d));
+  while (HWND child = GetWindow(window, GW_CHILD)) DestroyWindow(child);
+  SetWindowTextW(window, u"Playlist");
+  SHINITDLGINFO init{};
+  init.dwMask = SHIDIM_FLAGS;
+  init.hDlg = window;
+  init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+  ShellInitDialog(&init);
+  d->popup = BuildMenuBarPopup();
+  CreateDialogMenuBar(window, u"Done", IDOK, d->popup);
+
+  d->bar = std::make_unique<CSelectBar>(window, 0, window);
+  SetWindowLongW(d->bar->GetWindow(), GWL_ID, IDC_PLAYLIST_SELECTBAR);
+  SetWindowLongW(d->bar->GetWindow(), GWL_USERDATA, reinterpret_cast<LONG_PTR>(d->playlist));
+  d->sortMenu = BuildSortMenu();
+  d->bar->SetButton(0, u"Select Playlist", nullptr, 0);
+  d->bar->SetButton(1, u"Sort By", d->sortMenu, 0);
+  d->bar->SetButtonText(1, u"Reorder", 0);
+  ShowName(*d);
+
+  RECT client;
+  GetClientRect(window, &client);
+  d->list = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, window,
+                            reinterpret_cast<HMENU>(PLAYLIST_LIST_ID), GetModuleHandleW(nullptr), nullptr);
+  AttachPlaylistListWindow(d->list, d->playlist, TRUE);
+  d->playlist->AddView(d->list);
+  Layout(*d, window);
+  SetFocus(GetDlgItem(d->list, PLAYLIST_LISTVIEW_ID));
+}
+
+void AddFiles(PlaylistDialog& d, HWND window) {
+  const DWORD flags = OPEN_FILTER_MEDIA | OPEN_FILTER_SUPPORTED | OPEN_FILTER_PLAYLIST_ALL | OPEN_FILTER_ALL_FILES;
+  std::u16string filter(BuildOpenFilter(flags, nullptr), 0);
+  BuildOpenFilter(flags, filter.data());
+  LPWSTR files = nullptr;
+  if (!OpenFilesDialog(window, &files, u"Open file(s)", filter.c_str()) || !files) return;
+  for (LPCWSTR path = files; *path; path += wcslen(path) + 1) d.playlist->AddPath(path);
+  delete[] files;
+}
+
+void AddFolders(PlaylistDialog& d, HWND window) {
+  std::vector<PlaylistChoice> folders;
+  if (!ChoosePlaylistDialog(window, 0, folders)) return;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  for (const PlaylistChoice& folder : folders) d.playlist->AddFolder(folder.path, folder.flags ? 1 : 0, -1, nullptr, 0);
+  SetCursor(nullptr);
+}
+
+void AddUrl(PlaylistDialog& d, HWND window) {
+  WCHAR url[kUrlChars];
+  if (!ShowAddUrlDialog(window, url, kUrlChars, kRecentUrls) || !url[0]) return;
+  CPlayerCore* core = PeekPlayerCore();
+  if (!d.playlist->LoadFromPathOrUrl(url, -1, core)) d.playlist->InsertItem(url, -1, nullptr, -2);
+}
+
+void PlayPause(PlaylistDialog& d) {
+  CPlayerCore* core = PeekPlayerCore();
+  if (core && core->IsPlaying() && !core->IsPaused()) return core->TogglePause();
+  SendMessageW(d.list, PLW_LISTCOMMAND, PLC_PLAY, 0);
+}
+
+void RunCommand(PlaylistDialog& d, HWND window, UINT id) {
+  CPlayerCore* core = PeekPlayerCore();
+  for (const auto& c : kListCommands)
+    if (c.id == id) {
+      SendMessageW(d.list, PLW_LISTCOMMAND, c.listCommand, 0);
+      return;
+    }
+  for (const auto& s : kSortModes)
+    if (s.id == id) {
+      d.playlist->Reorder(s.mode, 0, -1);
+      return;
+    }
+  if (id >= IDM_SAVED_BASE && id < IDM_SAVED_BASE + d.saved.paths.size()) {
+    OpenSavedPlaylist(d.playlist, d.saved.paths[id - IDM_SAVED_BASE].c_str());
+  } else {
+    switch (id) {
+      case IDM_ADD_FILE: AddFiles(d, window); break;
+      case IDM_ADD_FOLDER: AddFolders(d, window); break;
+      case IDM_ADD_URL: AddUrl(d, window); break;
+      case IDM_REMOVE_ALL:
+        if (MessageBoxW(window, u"Playlist will be permanently cleared.  Continue?", u"Zonbrel", MB_YESNO) == IDYES)
+          d.playlist->Clear();
+        break;
+      case IDM_PLAY_PAUSE:
+      case 40102: PlayPause(d); break;
+      case IDM_PREVIOUS: if (core) core->PreviousItem(); break;
+      case IDM_STOP: if (core) core->Stop(TRUE); break;
+      case IDM_NEXT: if (core) core->NextItem(TRUE); break;
+      case IDM_PAUSE: if (core) core->TogglePause(); break;
+      case IDM_MULTIPLE:
+        SendMessageW(d.list, PLW_MULTISELECT, !SendMessageW(d.list, PLW_ISMULTISELECT, 0, 0), 0);
+        break;
+      case IDM_LOCAL_CONTENT: {
+        std::u16string key;
+        GetLocalContentKey(key);
+        d.playlist->SetFileName(key.c_str());
+        break;
+      }
+      case IDM_FAVORITES: OpenSavedPlaylist(d.playlist, GetFavoritesPath().c_str()); break;
+      case IDM_ORGANIZE: AddPlaylistDialog(window, d.playlist); break;
+      case IDM_SAVE_AS: NewPlaylist(d.playlist, window, 1, TRUE); break;
+      case IDM_RENAME: RenamePlaylist(window, d.playlist); break;
+      case IDM_FROM_FOLDERS: NewPlaylist(d.playlist, window, 0, TRUE); break;
+      default: return;
+    }
+  }
+  ShowName(d);
+}
+
+void End(PlaylistDialog& d, HWND window, INT_PTR result) {
+  d.playlist->RemoveView(d.list);
+  EndDialog(window, result);
+}
+
+INT_PTR CALLBACK PlaylistDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  PlaylistDialog* d = DialogOf(window);
+  switch (message) {
+    case WM_INITDIALOG:
+      Initialise(window, reinterpret_cast<PlaylistDialog*>(lParam));
+      return FALSE;
+    case WM_SIZE:
+      if (d) Layout(*d, window);
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (!d || !header || header->code != static_cast<UINT>(kSelectBarMenuNotify)) return FALSE;
+      auto* request = reinterpret_cast<NMSELECTBARMENU*>(lParam);
+      if (request->button != 0) return FALSE;
+      FillSelectMenu(*d, request->menu);
+      SetWindowLongW(window, DWL_MSGRESULT, 1);
+      return TRUE;
+    }
+    case WM_KEYDOWN:
+      // The list's '*' and '#' press the bar's buttons.
+      if (d && (wParam == VK_F8 || wParam == VK_F9)) d->bar->ClickButton(wParam == VK_F8 ? 0 : 1);
+      return TRUE;
+    case WM_COMMAND: {
+      if (!d) return FALSE;
+      const UINT id = LOWORD(wParam);
+      if (id == IDOK || id == IDCANCEL || id == 1 || id == 2) {
+        End(*d, window, id);
+        return TRUE;
+      }
+      RunCommand(*d, window, id);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      if (d) {
+        d->bar.reset();
+        if (d->sortMenu) DestroyMenu(d->sortMenu);
+        if (d->popup) DestroyMenu(d->popup);
+        d->sortMenu = d->popup = nullptr;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR ShowPlaylistDialog(HWND parent, CPlaylist* playlist) {
+  if (!playlist) return 0;
+  INITCOMMONCONTROLSEX init{sizeof init, ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&init);
+  PlaylistDialog dialog;
+  dialog.playlist = playlist;
+  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), EmptyDialogTemplate(), parent, PlaylistDialogProc,
+                                 reinterpret_cast<LPARAM>(&dialog));
+}

@@ -1,0 +1,117 @@
+// Saved playlists as files on the device: a new playlist takes the first free "Playlist #n" name,
+// no save replaces another file without the user's yes, a text too long for its buffer is
+// refused rather than cut, and long menus of playlists spill into "More Playlists...".
+#include <gtest/gtest.h>
+
+#include "gwes/message_box.h"
+#include "playlist.h"
+#include "playlist_dialogs.h"
+#include "playlist_list_window.h"
+#include "playlist_view_sink.h"
+#include "reader_device.h"
+
+namespace zb::testing {
+namespace {
+
+class SavedPlaylistsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The device's script playlist traces its views; a bound list's saver is a window.
+    SetPlaylistViewSink(nullptr);
+    UsePlaylistWindowViews();
+  }
+  void TearDown() override { wm::ClearMessageBoxScript(); }
+  std::string Read(std::u16string_view path) {
+    std::ifstream in(device_.Host(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  ReaderDevice device_;
+};
+
+TEST_F(SavedPlaylistsTest, ANewPlaylistTakesTheFirstFreeName) {
+  CreateDirectoryW(u"\\Lists", nullptr);
+  EXPECT_EQ(NextFreePlaylistPath(u"\\Lists", u"m3u"), u"\\Lists\\Playlist.m3u");
+  device_.Write(u"\\Lists\\Playlist.m3u", "#EXTM3U\r\n");
+  EXPECT_EQ(NextFreePlaylistPath(u"\\Lists", u"m3u"), u"\\Lists\\Playlist #2.m3u");
+  device_.Write(u"\\Lists\\Playlist #2.m3u", "#EXTM3U\r\n");
+  EXPECT_EQ(NextFreePlaylistPath(u"\\Lists", u"m3u"), u"\\Lists\\Playlist #3.m3u");
+  // Another extension is another name.
+  EXPECT_EQ(NextFreePlaylistPath(u"\\Lists", u"pls"), u"\\Lists\\Playlist.pls");
+}
+
+TEST_F(SavedPlaylistsTest, ThePlaylistFolderIsTheSettingWhenItExists) {
+  CreateDirectoryW(u"\\Lists", nullptr);
+  wcscpy(GetSettings()->playlistLocation, u"\\Lists\\");
+  EXPECT_EQ(GetPlaylistFolder(), u"\\Lists");
+  wcscpy(GetSettings()->playlistLocation, u"\\Missing");
+  EXPECT_NE(GetPlaylistFolder(), u"\\Missing");
+  EXPECT_FALSE(GetPlaylistFolder().empty());
+  EXPECT_NE(GetPlaylistFolder().back(), u'\\');
+}
+
+TEST_F(SavedPlaylistsTest, NoSaveReplacesAnotherFileWithoutYes) {
+  device_.Write(u"\\Other.m3u", "precious\r\n");
+  CPlaylist playlist(nullptr);
+  playlist.InsertItem(u"\\Music\\a.mp3", -1, nullptr, -2);
+  // Without asking: refused.
+  EXPECT_EQ(SavePlaylistFileChecked(nullptr, &playlist, u"\\Other.m3u", FALSE), 0);
+  EXPECT_EQ(Read(u"\\Other.m3u"), "precious\r\n");
+  // Asked, and the answer is No.
+  wm::ScriptMessageBox(u"Zonbrel", IDNO);
+  EXPECT_EQ(SavePlaylistFileChecked(nullptr, &playlist, u"\\Other.m3u", TRUE), 0);
+  EXPECT_EQ(Read(u"\\Other.m3u"), "precious\r\n");
+  // A name the writer extends is checked as written: "Other" is saved as "Other.m3u".
+  wm::ScriptMessageBox(u"Zonbrel", IDNO);
+  EXPECT_EQ(SavePlaylistFileChecked(nullptr, &playlist, u"\\Other", TRUE), 0);
+  EXPECT_EQ(Read(u"\\Other.m3u"), "precious\r\n");
+  // Yes replaces it.
+  wm::ScriptMessageBox(u"Zonbrel", IDYES);
+  EXPECT_EQ(SavePlaylistFileChecked(nullptr, &playlist, u"\\Other.m3u", TRUE), 1);
+  EXPECT_NE(Read(u"\\Other.m3u").find("a.mp3"), std::string::npos);
+  // The playlist's own file is its to write.
+  playlist.SetFileName(u"\\Other.m3u");
+  playlist.InsertItem(u"\\Music\\b.mp3", -1, nullptr, -2);
+  EXPECT_EQ(SavePlaylistFileChecked(nullptr, &playlist, u"\\Other.m3u", FALSE), 1);
+  EXPECT_NE(Read(u"\\Other.m3u").find("b.mp3"), std::string::npos);
+  playlist.SetFileName(nullptr);
+}
+
+TEST(CopyWhole, ATextTooLongIsRefusedNotCut) {
+  WCHAR buffer[8] = u"keep";
+  EXPECT_FALSE(CopyWhole(nullptr, buffer, 8, u"12345678", u"URL"));
+  EXPECT_EQ(std::u16string(buffer), u"keep");
+  EXPECT_TRUE(CopyWhole(nullptr, buffer, 8, u"1234567", u"URL"));
+  EXPECT_EQ(std::u16string(buffer), u"1234567");
+  EXPECT_FALSE(CopyWhole(nullptr, buffer, 0, u"", u"URL"));
+}
+
+TEST(SavedPlaylistMenu, MoreThanFitGoUnderMorePlaylists) {
+  const struct {
+    int saved, fits, direct, more;
+  } cases[] = {{3, 5, 3, 0}, {5, 5, 5, 0}, {8, 5, 4, 4}, {0, 5, 0, 0}};
+  for (const auto& c : cases) {
+    SavedPlaylists saved;
+    for (int i = 0; i < c.saved; ++i) {
+      saved.names.push_back(u"List " + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+      saved.paths.push_back(u"\\" + saved.names.back() + u".m3u");
+    }
+    HMENU menu = CreatePopupMenu();
+    AppendSavedPlaylistItems(menu, saved, 1000, c.fits);
+    const int items = GetMenuItemCount(menu);
+    EXPECT_EQ(items, c.direct + (c.more ? 1 : 0)) << c.saved;
+    if (c.more) {
+      HMENU more = GetSubMenu(menu, items - 1);
+      ASSERT_NE(more, nullptr);
+      EXPECT_EQ(GetMenuItemCount(more), c.more);
+      WCHAR text[64] = {};
+      GetMenuStringW(menu, items - 1, text, 64, MF_BYPOSITION);
+      EXPECT_EQ(std::u16string(text), u"More Playlists...");
+      EXPECT_EQ(GetMenuItemID(more, c.more - 1), static_cast<UINT>(1000 + c.saved - 1));
+    }
+    DestroyMenu(menu);
+  }
+  EXPECT_GE(MenuItemsThatFit(), 5);
+}
+
+}  // namespace
+}  // namespace zb::testing
