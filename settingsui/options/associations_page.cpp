@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_calls.h"
 #include "core/settings/settings.h"
 #include "core/transport/open_filter.h"
 #include "settingsui/options/options_pages.h"
@@ -69,7 +70,7 @@ INT_PTR CALLBACK AssociationsPageProc(HWND page, UINT message, WPARAM wParam, LP
   switch (message) {
     case WM_INITDIALOG: {
       SHINITDLGINFO init{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
-      SHInitDialog(&init);
+      ShellInitDialog(&init);
       InitSettingsTree(tree);
       AddTreeCategory(tree, LoadCategoryIcon(164), u"File Types");
       for (const std::u16string& ext : AssociationExtensions())

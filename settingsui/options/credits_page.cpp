@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shell_calls.h"
 #include "settingsui/options/options_pages.h"
 #include "settingsui/options/options_sheet.h"
 
@@ -55,7 +56,7 @@ INT_PTR CALLBACK CreditsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
   switch (message) {
     case WM_INITDIALOG: {
       SHINITDLGINFO init{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
-      SHInitDialog(&init);
+      ShellInitDialog(&init);
       LoadCredits(page);
       HWND edit = GetDlgItem(page, kEdit);
       g_editPrevious = reinterpret_cast<WNDPROC>(SetWindowLongW(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(CreditsEditProc)));

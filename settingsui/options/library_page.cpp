@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "shell_calls.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "settingsui/filedialogs/file_dialogs.h"
@@ -103,13 +104,13 @@ INT_PTR CALLBACK MediaScanDialogProc(HWND dialog, UINT message, WPARAM wParam, L
   switch (message) {
     case WM_INITDIALOG: {
       SHINITDLGINFO init{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
-      SHInitDialog(&init);
+      ShellInitDialog(&init);
       SHMENUBARINFO bar{};
       bar.cbSize = sizeof bar;
       bar.hwndParent = dialog;
       bar.nToolBarId = kScanMenu;
       bar.hInstRes = GetModuleHandleW(nullptr);
-      SHCreateMenuBar(&bar);
+      ShellCreateMenuBar(&bar);
       SetTimer(dialog, kScanTimer, 100, nullptr);
       SendDlgItemMessageW(dialog, kProgress, PBM_SETRANGE32, 0, 10);
       return TRUE;

@@ -2,6 +2,7 @@
 // it, opens an edit with an up-down over it on a tap (or Space or a digit), and takes the typed
 // number back when the edit ends. The property sheet is guarded so that the Enter that ends an
 // edit does not close it.
+#include "shell_calls.h"
 #include "settingsui/options/number_combo.h"
 
 #include <aygshell.h>
@@ -107,7 +108,7 @@ void OpenEditor(HWND combo, NumberComboState* s) {
   g_editPrevious = reinterpret_cast<WNDPROC>(SetWindowLongW(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(NumberEditProc)));
   SendMessageW(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
-  SHSipPreference(combo, SIP_UP);
+  ShellSipPreference(combo, SIP_UP);
   g_editorTookEnter = 1;
 }
 
@@ -124,7 +125,7 @@ void EndEditor(HWND combo, NumberComboState* s) {
     RebuildEntry(combo, s);
     SendMessageW(s->page, WM_COMMAND, MAKEWPARAM(s->id, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
   }
-  SHSipPreference(combo, SIP_DOWN);
+  ShellSipPreference(combo, SIP_DOWN);
   DestroyWindow(edit);
   if (HWND updown = GetDlgItem(combo, kUpDownId)) DestroyWindow(updown);
   SendMessageW(combo, CB_SETCURSEL, s->selection, 0);

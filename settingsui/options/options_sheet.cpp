@@ -1,6 +1,7 @@
 // The settings sheet: the pages for the modules registered now, the run of the sheet, and what
 // follows its close: the screen-switching default, one save of the settings, the library moved
 // when its folder changed, and the playlist laid out again when its text size changed.
+#include "shell_calls.h"
 #include "settingsui/options/options_sheet.h"
 
 #include <aygshell.h>
@@ -42,7 +43,7 @@ void MakeEmptyMenuBar(HWND sheet) {
   bar.cbSize = sizeof bar;
   bar.hwndParent = sheet;
   bar.dwFlags = SHCMBF_EMPTYBAR;
-  SHCreateMenuBar(&bar);
+  ShellCreateMenuBar(&bar);
 }
 
 int SheetCallback(HWND sheet, UINT message, LPARAM lParam, LPCWSTR title) {

@@ -1,6 +1,7 @@
 // The settings tree's mechanics: its image list, inserting items under the current parent,
 // toggling by tap, Space and Enter, in-place editing through the item objects, "Restore
 // Defaults", and the one write-back at apply.
+#include "shell_calls.h"
 #include "settingsui/options/settings_tree.h"
 
 #include <aygshell.h>
@@ -134,7 +135,7 @@ void BeginValueEdit(HWND tree, NMTVDISPINFOW* info) {
     TreeView_EndEditLabelNow(tree, TRUE);
     return;
   }
-  SHSipPreference(tree, SIP_UP);
+  ShellSipPreference(tree, SIP_UP);
 }
 
 void RestoreOne(HWND tree, HTREEITEM item, bool* choicesRedone) {
@@ -369,7 +370,10 @@ int ToggleTreeItem(HWND tree, HTREEITEM item, BOOL byEnter) {
     }
     case TREE_IMAGE_RADIO_ON: return 1;
     case TREE_IMAGE_VALUE:
-      if (byEnter) TreeView_EditLabel(tree, item);
+      if (byEnter) {
+        TreeView_EnsureVisible(tree, item);
+        TreeView_EditLabel(tree, item);
+      }
       return 1;
     default: break;
   }
@@ -425,7 +429,7 @@ LRESULT SettingsTreeOnNotify(HWND tree, HWND page, UINT, WPARAM, NMHDR* header) 
         else
           SetWindowLongW(page, DWL_MSGRESULT, TRUE);  // the typed text stays
       }
-      SHSipPreference(tree, SIP_DOWN);
+      ShellSipPreference(tree, SIP_DOWN);
       break;
     }
     default: break;

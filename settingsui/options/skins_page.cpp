@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include "shell_calls.h"
 #include "core/settings/settings.h"
 #include "core/window/main_window_neighbours.h"
 #include "settingsui/data_files.h"
@@ -102,9 +103,9 @@ void SetBar(HWND page, int id, int range, int pageSize, int line, LONG value) {
 
 void Init(HWND page) {
   CSettings* s = GetSettings();
-  SHSipPreference(page, SIP_DOWN);
+  ShellSipPreference(page, SIP_DOWN);
   SHINITDLGINFO init{SHIDIM_FLAGS, page, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG};
-  SHInitDialog(&init);
+  ShellInitDialog(&init);
   g_skins.adjust = s->adjustColors;
   g_skins.hue = s->adjustColorsHue;
   g_skins.sat = s->adjustColorsSat;
@@ -232,7 +233,7 @@ INT_PTR CALLBACK SkinsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     }
     case WM_ACTIVATE:
-      SHSipPreference(page, LOWORD(wParam) != WA_INACTIVE ? SIP_FORCEDOWN : SIP_DOWN);
+      ShellSipPreference(page, LOWORD(wParam) != WA_INACTIVE ? SIP_FORCEDOWN : SIP_DOWN);
       return FALSE;
     case WM_NOTIFY: {
       const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;

@@ -148,11 +148,14 @@ TEST_F(AdvancedPage, NumberEditorsReadTheTypedTextAndKeepToTheirRange) {
   } const cases[] = {{u"15", u"15 Seconds", 15}, {u"20 Seconds", u"20 Seconds", 20}, {u"letters", u"10 Seconds", 10},
                      {u"-4", u"10 Seconds", 10}, {u"100000", u"10 Seconds", 10}};
   for (const Case& c : cases) {
-    DestroySettings();
+    GetSettings()->jumpAmount = 10;
     LonePage page(528, AdvancedPageProc);
     HWND tree = Tree(page);
-    HTREEITEM forward = TreePath(tree, {u"Playback", u"FFwd/Back Jump Amounts", u"10 Seconds"});
+    HTREEITEM group = TreePath(tree, {u"Playback", u"FFwd/Back Jump Amounts"});
+    ASSERT_NE(group, nullptr);
+    HTREEITEM forward = TreeNext(tree, group, TVGN_CHILD);
     ASSERT_NE(forward, nullptr);
+    ASSERT_EQ(TreeItemText(tree, forward), u"10 Seconds");
     Edit(tree, forward, c.typed);
     EXPECT_EQ(TreeItemText(tree, forward), c.shown);
     page.Apply();

@@ -4,6 +4,7 @@
 // map back.
 #include <gtest/gtest.h>
 
+#include <aygshell.h>
 #include <commctrl.h>
 
 #include "core/device/capture_button.h"

@@ -75,8 +75,10 @@ TEST_F(LibraryPage, ARefusedMovePutsTheOldLocationBackInTheRegistry) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text.substr(0, 35), u"Zonbrel could not relocate the libr");
   EXPECT_EQ(std::u16string(GetSettings()->metadataLocation), u"\\Library");
-  DestroySettings();  // what the registry holds
-  EXPECT_EQ(std::u16string(GetSettings()->metadataLocation), u"\\Library");
+  // What the registry holds, not only the settings object.
+  const std::string stored = RunZbreg({"get", "HKCU\\Software\\Kestrane\\Zonbrel\\2.0", "metadataLocation"});
+  EXPECT_NE(stored.find("Library"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("Elsewhere"), std::string::npos) << stored;
 }
 
 TEST_F(LibraryPage, ALocationNamedAgainInOtherLettersIsNoMove) {

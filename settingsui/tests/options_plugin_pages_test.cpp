@@ -143,8 +143,8 @@ TEST_F(PluginPages, DspPageHostsAModulesDialogAndClosesItWithOkBeforeTheNext) {
   page.Apply();
   WCHAR file[MAX_PATH] = {};
   EXPECT_EQ(GetSettings()->GetDSPPlugin(file), 1u);
-  DestroySettings();  // the registry holds the choice
-  EXPECT_EQ(GetSettings()->GetDSPPlugin(file), 1u);
+  const std::string stored = RunZbreg({"get", "HKCU\\Software\\Kestrane\\Zonbrel\\2.0", "DSPPluginIndex"});
+  EXPECT_NE(stored.find('1'), std::string::npos) << stored;
 }
 
 TEST_F(PluginPages, DspPageCancelPutsTheChoiceBack) {

@@ -23,6 +23,7 @@ namespace zb::testing {
 class LonePage {
  public:
   LonePage(int dialogId, DLGPROC proc) {
+    InitCommonControls();  // as the player's start does
     parent_ = CreateWindowExW(0, u"STATIC", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
                               nullptr, nullptr);
     page_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogId), parent_, proc, 0);
