@@ -33,7 +33,8 @@ void Apply(HWND page, CSettings* s) {
   s->pauseInBackground = SendDlgItemMessageW(page, kBackground, CB_GETCURSEL, 0, 0) == 1;
   const std::u16string size = ControlText(page, kFontSize, 15);
   int number = 0;
-  if (!size.empty() && swscanf(size.c_str(), u"%d", &number) == 1) s->playlistFontSize = -number;
+  // Only a size a font can have: a stray 0 or a negative number is no text size.
+  if (!size.empty() && swscanf(size.c_str(), u"%d", &number) == 1 && number > 0) s->playlistFontSize = -number;
   int selection = 0;
   number = 0;
   NumberComboGet(page, kSleep, &selection, &number);

@@ -14,6 +14,10 @@ constexpr int kEdit = 1085;
 
 class AboutSheet : public ::testing::Test {
  protected:
+  void SetUp() override {
+    InitCommonControls();
+    script_.Paced();
+  }
   ProductDevice device_;
   DialogScript script_;
 };
@@ -33,10 +37,9 @@ TEST_F(AboutSheet, CreditsStartWithTheirFirstCharacterAndIgnoreTyping) {
 TEST_F(AboutSheet, DownScrollsByPagesThenMovesTheFocusOut) {
   bool left = false;
   int presses = 0;
-  script_.Run({[&] {
+  script_.Run({[] { PropSheet_SetCurSel(OptionsSheetWindow(), nullptr, 2); },
+               [&] {
                  HWND page = CurrentPage();
-                 PropSheet_SetCurSel(OptionsSheetWindow(), nullptr, 2);
-                 page = CurrentPage();
                  HWND edit = GetDlgItem(page, kEdit);
                  SetFocus(edit);
                  for (; presses < 50 && GetFocus() == edit; ++presses) SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0);

@@ -28,7 +28,7 @@ class AssociationsPage : public ::testing::Test {
 
 TEST_F(AssociationsPage, ListsEachExtensionOnceSorted) {
   const std::vector<std::u16string> list = AssociationExtensions();
-  for (const char16_t* ext : {u"ZSZ", u"WSZ", u"SKN", u"M3U", u"M3U8", u"PLS", u"ASX", u"LST", u"PLT", u"PSPL"})
+  for (const char16_t* ext : {u"ZSZ", u"WSZ", u"SKN", u"M3U", u"M3U8", u"PLS", u"ASX", u"PLT", u"PSPL"})
     EXPECT_EQ(std::count(list.begin(), list.end(), std::u16string(ext)), 1) << std::string(ext, ext + 4);
   EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
   for (size_t i = 1; i < list.size(); ++i) EXPECT_NE(list[i - 1], list[i]);

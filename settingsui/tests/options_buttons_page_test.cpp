@@ -24,6 +24,7 @@ constexpr DWORD kToggleScreen = 10, kMute = 7, kStop = 4;
 class ButtonsPage : public ::testing::Test {
  protected:
   void SetUp() override {
+    InitCommonControls();
     DestroySettings();
     LoadButtons();
     CSettings* s = GetSettings();

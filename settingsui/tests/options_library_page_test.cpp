@@ -17,6 +17,7 @@ constexpr int kCounts = 1008, kStatus = 1126;
 class LibraryPage : public ::testing::Test {
  protected:
   void SetUp() override {
+    InitCommonControls();
     DestroySettings();
     zb::wm::ClearShownMessageBoxes();
   }

@@ -24,12 +24,22 @@ constexpr int kCrossfade = 1046, kCrossfadeBar = 1045, kBackground = 1029, kSlee
 class OptionsSheet : public ::testing::Test {
  protected:
   void SetUp() override {
+    InitCommonControls();
+    script_.Paced();
     DestroySettings();
     LoadButtons();
     GetSettings()->Save();  // every value in the registry, so that an apply shows as changed lines
     before_ = SettingsLines();
   }
   void TearDown() override { DestroySettings(); }
+  static DialogStep Wait() {
+    return [] {
+      for (int i = 0; i < 5; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      }
+    };
+  }
   static void Ok() { PropSheet_PressButton(OptionsSheetWindow(), PSBTN_OK); }
   static void Cancel() { PropSheet_PressButton(OptionsSheetWindow(), PSBTN_CANCEL); }
   std::vector<std::string> Written() { return NewLines(before_, SettingsLines()); }
@@ -50,7 +60,7 @@ TEST_F(OptionsSheet, ShowsSevenPagesWithoutPluginModules) {
 }
 
 TEST_F(OptionsSheet, OkStoresExactlyTheGeneralPagesChanges) {
-  script_.Run({[] {
+  script_.Run({Wait(), [] {
                  HWND page = CurrentPage();
                  CheckDlgButton(page, kCrossfade, BST_CHECKED);
                  SendDlgItemMessageW(page, kCrossfadeBar, TBM_SETPOS, TRUE, 3);
@@ -71,7 +81,7 @@ TEST_F(OptionsSheet, OkStoresExactlyTheGeneralPagesChanges) {
 
 TEST_F(OptionsSheet, CancelStoresNothingEvenAfterChangesThatActAtOnce) {
   LoadButtonsOnce();
-  script_.Run({[] {
+  script_.Run({Wait(), [] {
                  HWND page = CurrentPage();
                  CheckDlgButton(page, kCrossfade, BST_CHECKED);
                  // The Buttons page maps at once; Cancel must put it back.
@@ -90,7 +100,7 @@ TEST_F(OptionsSheet, EnterEndingANumberEditDoesNotCloseTheSheetButTheNextOkDoes)
   GetSettings()->sleepTimeout = 90;
   bool openAfterEnter = false;
   std::u16string shown;
-  script_.Run({[] {
+  script_.Run({Wait(), [] {
                  HWND combo = GetDlgItem(CurrentPage(), kSleep);
                  NumberComboState* s = NumberComboStateOf(combo);
                  ASSERT_NE(s, nullptr);
@@ -127,7 +137,7 @@ TEST_F(OptionsSheet, MappingToggleScreenTurnsUnDimOffAndRemovingItTurnsItBackOn)
     if (s->GetButtonCommand(slot) == 10 || s->GetButtonCommand(slot) == 29) s->SetButtonCommand(slot, 0);
   s->unDimOnButtonPress = 1;
   auto run = [&](DWORD action) {
-    script_.Run({[action] {
+    script_.Run({Wait(), [action] {
                    GetSettings()->SetButtonCommand(3, action);
                    Ok();
                  }},

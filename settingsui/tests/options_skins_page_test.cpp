@@ -43,7 +43,8 @@ class SkinsPage : public ::testing::Test {
     SendMessageW(page.page(), WM_VSCROLL, MAKEWPARAM(TB_THUMBPOSITION, static_cast<WORD>(-value)),
                  reinterpret_cast<LPARAM>(page.item(kHue)));
   }
-  ProductDevice device_;
+  // The binaries' folder shows through the program folder: the image decoder is found there.
+  ProductDevice device_{"[program]\nhost = " PLUGINS_FOLDER "\n"};
 };
 
 TEST_F(SkinsPage, ListsTheSkinFilesOnceEach) {

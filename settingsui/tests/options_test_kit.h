@@ -27,6 +27,7 @@ class LonePage {
     parent_ = CreateWindowExW(0, u"STATIC", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
                               nullptr, nullptr);
     page_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogId), parent_, proc, 0);
+    ShowWindow(page_, SW_SHOW);  // as the sheet shows its current page
   }
   ~LonePage() {
     if (IsWindow(page_)) DestroyWindow(page_);
