@@ -112,6 +112,10 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   void CancelScheduledCall(HWND window, UINT timerId) { timers_.Cancel(window, timerId); }
   int RunScheduledCall(DWORD* waitMs);
 
+  // Rebuilds the Local Content lists with the settings as they are now (their scan folders,
+  // sizes and whether scanning is on).
+  void ResetLocalContent();
+
   // The DSP module the settings choose; with `enabled` also when switched off.
   DSPModule* GetCurrentDSP(DWORD* enabled = nullptr);
   void ResetDSPCache();

@@ -5,6 +5,8 @@
 #include "core/player/player_core.h"
 #include "core/player/player_core_neighbours.h"
 #include "core/interface/player_events.h"
+#include "local_content.h"
+#include "playlist_neighbours.h"
 
 namespace {
 
@@ -63,4 +65,9 @@ void CPlayerCore::RecordPlayCompleted() {
   GetLocalTime(&local);
   UpdatePlayStatistics(item, utc, local);
   item->Release();
+}
+
+void CPlayerCore::ResetLocalContent() {
+  DestroyLocalContentLists();
+  CreateLocalContentLists();
 }

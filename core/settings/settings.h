@@ -56,6 +56,8 @@ class CSettings {
   void ApplyButtonCommands(BOOL enable);
   void ResetButtonCommands();
   int AssignCommandDefaults(DWORD command);
+  // Maps the default button or buttons of a player action (1 to 21) again; other codes do nothing.
+  void RebuildButtonCommands(DWORD command);
   bool IsLockSafeCommand(DWORD command) const;
 
   // Plug-in actions in the button slots, kept under "Actions" by library file and action name,

@@ -81,6 +81,10 @@ int CSettings::AssignCommandDefaults(DWORD command) {
   return assigned ? assigned : static_cast<int>(command) - 1;
 }
 
+void CSettings::RebuildButtonCommands(DWORD command) {
+  if (command >= 1 && command <= 21) AssignCommandDefaults(command);
+}
+
 bool CSettings::IsLockSafeCommand(DWORD command) const {
   if (!permitActions) return false;
   for (DWORD safe : kLockSafeCommands) {

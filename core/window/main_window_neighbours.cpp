@@ -60,6 +60,12 @@ std::u16string ButtonActionName(int command) {
   name[GEN_CMD_NAME_CHARS - 1] = 0;
   return name;
 }
+int GetActionName(int command, LPWSTR out) {
+  const std::u16string name = ButtonActionName(command);
+  if (name.empty() || !out) return 0;
+  lstrcpynW(out, name.c_str(), GEN_CMD_NAME_CHARS);
+  return 1;
+}
 int RunButtonAction(int command, int source) {
   CPlayerCore* core = PeekPlayerCore();
   return core ? core->RunCommand(command, source, nullptr) : 0;

@@ -42,6 +42,9 @@ void UnmapHardwareButtons();
 LRESULT HandleHardwareKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The name of the button action bound to a command number (empty: none), and running it.
 std::u16string ButtonActionName(int command);
+// The name of a plug-in's action into `out` (GEN_CMD_NAME_CHARS characters): non-zero when the
+// core has an action of that code, else 0.
+int GetActionName(int command, LPWSTR out);
 int RunButtonAction(int command, int source);
 
 // The playlist view and its dialog.

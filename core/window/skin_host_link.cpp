@@ -22,6 +22,7 @@
 #include "core/window/main_window_protocol.h"
 #include "core/window/trusted_buffers.h"
 #include "library/items/mediaitem.h"
+#include "settingsui/options/options_sheet.h"
 #include "skin/script/skin_package.h"
 
 namespace {
@@ -247,9 +248,9 @@ void CCoreSkinHost::RunMenuCommand(int id) {
     case 10002:
       return core->ForgetResumePosition();
     case 1:
-      return LogSeam(u"the options property sheet");
+      return ShowOptionsSheet(window);
     case 2:
-      return LogSeam(u"the about property sheet");
+      return ShowAboutSheet(window);
     case 5:
       AddToFavorites(core, nullptr);
       return;

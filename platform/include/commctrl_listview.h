@@ -316,6 +316,37 @@ inline void ListView_SetCheckState(HWND hwnd, int i, BOOL check) {
   ListView_SetItemState(hwnd, i, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
 }
 inline UINT ListView_GetCheckState(HWND hwnd, int i) { return (ListView_GetItemState(hwnd, i, LVIS_STATEIMAGEMASK) >> 12) - 1; }
+inline BOOL ListView_GetItem(HWND hwnd, LVITEMW* item) {
+  return static_cast<BOOL>(SendMessageW(hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline int ListView_InsertItem(HWND hwnd, const LVITEMW* item) {
+  return static_cast<int>(SendMessageW(hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL ListView_DeleteAllItems(HWND hwnd) { return static_cast<BOOL>(SendMessageW(hwnd, LVM_DELETEALLITEMS, 0, 0)); }
+inline int ListView_InsertColumn(HWND hwnd, int i, const LVCOLUMNW* column) {
+  return static_cast<int>(SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(column)));
+}
+inline BOOL ListView_SetColumnWidth(HWND hwnd, int i, int width) {
+  return static_cast<BOOL>(SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(width, 0)));
+}
+inline HIMAGELIST ListView_SetImageList(HWND hwnd, HIMAGELIST list, int which) {
+  return reinterpret_cast<HIMAGELIST>(
+      SendMessageW(hwnd, LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));
+}
+inline BOOL ListView_GetItemRect(HWND hwnd, int i, RECT* rect, int code) {
+  if (rect) rect->left = code;
+  return static_cast<BOOL>(SendMessageW(hwnd, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(rect)));
+}
+inline int ListView_HitTest(HWND hwnd, LVHITTESTINFO* info) {
+  return static_cast<int>(SendMessageW(hwnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
+}
+inline void ListView_GetItemText(HWND hwnd, int i, int sub, LPWSTR text, int size) {
+  LVITEMW item = {};
+  item.iSubItem = sub;
+  item.pszText = text;
+  item.cchTextMax = size;
+  SendMessageW(hwnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+}
 
 // ---- Header (the column headings of a report view) -------------------------------------------
 #define HDS_HORZ 0x0000

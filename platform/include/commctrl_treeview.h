@@ -238,6 +238,28 @@ inline HTREEITEM TreeView_HitTest(HWND hwnd, TVHITTESTINFO* info) {
 inline BOOL TreeView_EnsureVisible(HWND hwnd, HTREEITEM item) {
   return static_cast<BOOL>(SendMessageW(hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)));
 }
+inline HTREEITEM TreeView_GetPrevSibling(HWND hwnd, HTREEITEM item) { return TreeView_GetNextItem(hwnd, item, TVGN_PREVIOUS); }
+inline UINT TreeView_GetItemState(HWND hwnd, HTREEITEM item, UINT mask) {
+  return static_cast<UINT>(SendMessageW(hwnd, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), static_cast<LPARAM>(mask)));
+}
+inline BOOL TreeView_SetItemState(HWND hwnd, HTREEITEM item, UINT state, UINT mask) {
+  TVITEMW tv = {};
+  tv.mask = TVIF_STATE;
+  tv.hItem = item;
+  tv.state = state;
+  tv.stateMask = mask;
+  return static_cast<BOOL>(SendMessageW(hwnd, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv)));
+}
+inline HWND TreeView_EditLabel(HWND hwnd, HTREEITEM item) {
+  return reinterpret_cast<HWND>(SendMessageW(hwnd, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline HWND TreeView_GetEditControl(HWND hwnd) { return reinterpret_cast<HWND>(SendMessageW(hwnd, TVM_GETEDITCONTROL, 0, 0)); }
+inline BOOL TreeView_EndEditLabelNow(HWND hwnd, BOOL cancel) {
+  return static_cast<BOOL>(SendMessageW(hwnd, TVM_ENDEDITLABELNOW, static_cast<WPARAM>(cancel), 0));
+}
+inline HIMAGELIST TreeView_GetImageList(HWND hwnd, int which) {
+  return reinterpret_cast<HIMAGELIST>(SendMessageW(hwnd, TVM_GETIMAGELIST, static_cast<WPARAM>(which), 0));
+}
 inline HIMAGELIST TreeView_SetImageList(HWND hwnd, HIMAGELIST list, int which) {
   return reinterpret_cast<HIMAGELIST>(SendMessageW(hwnd, TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));
 }

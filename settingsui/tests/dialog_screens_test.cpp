@@ -13,6 +13,9 @@
 #include "dialog_script.h"
 #include "settingsui/equalizer/eq_window.h"
 #include "settingsui/filedialogs/file_dialogs.h"
+#include "core/settings/settings.h"
+#include "settingsui/options/options_sheet.h"
+#include <prsht.h>
 #include "shell_calls.h"
 
 namespace zb::testing {
@@ -70,6 +73,46 @@ TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
     DWORD on = 1;
     script.Run(steps("equalizer-" + size, u"Equalizer"),
                [&] { return ShowEqualizerDialog(script.owner(), &on, values); });
+  }
+}
+
+// Every page of the settings sheet and of the About sheet, at both sizes (build/screens/dialogs).
+TEST(DialogScreens, SettingsAndAboutPagesAtBothScreenSizes) {
+  for (const auto& [width, height, dpi] : {std::tuple{240, 320, 96}, std::tuple{480, 640, 192}}) {
+    ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
+                         "\ndpi = " + std::to_string(dpi) + "\n");
+    DestroySettings();
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    DialogScript script;
+    script.Paced();
+    SHINITDLGINFO init{SHIDIM_FLAGS, script.owner(), 0};
+    ShellInitDialog(&init);
+    auto sheet = [] {
+      for (LPCWSTR title : {u"Zonbrel Settings", u"Options", u"About"})
+        if (HWND w = FindWindowW(nullptr, title)) return w;
+      return static_cast<HWND>(nullptr);
+    };
+    auto pages = [&](const std::string& prefix, const std::vector<std::string>& names) {
+      std::vector<DialogStep> all;
+      for (size_t i = 0; i < names.size(); ++i) {
+        all.push_back([sheet, i] { PropSheet_SetCurSel(sheet(), nullptr, static_cast<int>(i)); });
+        all.insert(all.end(), 40, [] {});
+        all.push_back([=] { Shoot(prefix + "-" + names[i] + "-" + size); });
+      }
+      all.push_back([sheet] { PropSheet_PressButton(sheet(), PSBTN_CANCEL); });
+      return all;
+    };
+    std::vector<std::string> names;
+    for (const OptionsPage& p : OptionsPages()) names.push_back(std::string(p.name, p.name + std::char_traits<char16_t>::length(p.name)));
+    script.Run(pages("options", names), [&] {
+      ShowOptionsSheet(script.owner());
+      return 0;
+    });
+    script.Run(pages("about", {"version", "logos", "copyrights"}), [&] {
+      ShowAboutSheet(script.owner());
+      return 0;
+    });
+    DestroySettings();
   }
 }
 

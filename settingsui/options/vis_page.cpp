@@ -1,0 +1,152 @@
+// The "Vis" page: the built-in visualisation's frame rate, colour cycling and styles, and the
+// visualisation module among those of the loaded libraries, with its own configuration.
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstdio>
+
+#include "core/player/player_core.h"
+#include "core/settings/settings.h"
+#include "settingsui/options/options_pages.h"
+#include "settingsui/options/page_kit.h"
+#include "settingsui/options/vis_libraries.h"
+
+namespace {
+
+constexpr int kSpeedLabel = 1055, kSpeed = 1050, kCycleLabel = 1056, kCycle = 1052, kModules = 1051, kConfigure = 1044,
+              kScope = 1049, kSpectrum = 1042;
+constexpr LPCWSTR kScopes[] = {u"No Scope", u"Dot Scope", u"Line Scope", u"Solid Scope"};
+constexpr LPCWSTR kSpectra[] = {u"No Spectrum", u"Normal Spectrum", u"Fire Spectrum", u"Line Spectrum"};
+
+void Label(HWND page, int id, LPCWSTR tail) {
+  std::u16string text = ControlText(page, id);
+  const size_t colon = text.find(u':');
+  if (colon == std::u16string::npos) return;
+  text.resize(colon);
+  SetDlgItemTextW(page, id, (text + tail).c_str());
+}
+
+void OnScroll(HWND page, WPARAM wParam, HWND bar) {
+  const int code = LOWORD(wParam);
+  const int position = code == TB_THUMBPOSITION || code == TB_THUMBTRACK
+                           ? static_cast<short>(HIWORD(wParam))
+                           : static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0));
+  WCHAR tail[32];
+  if (bar == GetDlgItem(page, kSpeed)) {
+    _snwprintf(tail, 31, u": %d fps", position);
+    Label(page, kSpeedLabel, tail);
+  } else if (bar == GetDlgItem(page, kCycle)) {
+    _snwprintf(tail, 31, u": %s", position == 0 ? u"Off" : position <= 10 ? u"Slow" : u"Fast");
+    Label(page, kCycleLabel, tail);
+  }
+}
+
+void SetupBar(HWND page, int id, int low, int high, int position) {
+  HWND bar = GetDlgItem(page, id);
+  SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELONG(low, high));
+  SendMessageW(bar, TBM_SETPOS, TRUE, position);
+  SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position), reinterpret_cast<LPARAM>(bar));
+}
+
+void FillModules(HWND page, CSettings* s) {
+  HWND list = GetDlgItem(page, kModules);
+  WCHAR storedFile[MAX_PATH] = {};
+  const DWORD storedIndex = s->GetVisPlugin(storedFile);
+  for (const LoadedVisLibrary& lib : LoadedVisLibraries()) {
+    for (int i = 0;; ++i) {
+      VisModule* module = lib.header->getModule ? lib.header->getModule(i) : nullptr;
+      if (!module) break;
+      WCHAR text[600];
+      _snwprintf(text, 599, u"%s - %s [%s]", lib.header->description ? lib.header->description : u"",
+                 module->description ? module->description : u"", lib.file.c_str());
+      const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+      SendMessageW(list, CB_SETITEMDATA, at, i);
+      if (static_cast<DWORD>(i) == storedIndex && _wcsicmp(lib.file.c_str(), storedFile) == 0)
+        SendMessageW(list, CB_SETCURSEL, at, 0);
+    }
+  }
+  if (SendMessageW(list, CB_GETCOUNT, 0, 0) > 0) return;
+  // The empty choice is stored at apply: a Cancel leaves the registry alone.
+  SendMessageW(list, CB_SETCURSEL, SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"No plugins found")), 0);
+  EnableWindow(list, FALSE);
+  EnableWindow(GetDlgItem(page, kConfigure), FALSE);
+}
+
+std::u16string SelectedText(HWND list, int selection) {
+  const LRESULT n = SendMessageW(list, CB_GETLBTEXTLEN, selection, 0);
+  if (n < 0) return {};
+  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+  SendMessageW(list, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+void Configure(HWND page) {
+  HWND list = GetDlgItem(page, kModules);
+  const LRESULT selection = SendMessageW(list, CB_GETCURSEL, 0, 0);
+  if (selection < 0) return;
+  const std::u16string file = BracketedName(SelectedText(list, static_cast<int>(selection)));
+  if (file.empty()) return;
+  const int index = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, selection, 0));
+  for (const LoadedVisLibrary& lib : LoadedVisLibraries()) {
+    if (_wcsicmp(lib.file.c_str(), file.c_str()) != 0) continue;
+    VisModule* module = lib.header->getModule ? lib.header->getModule(index) : nullptr;
+    if (!module) return;
+    if (lib.header->version == 2) module->flags = 0;
+    if (module->flags & ZB_VIS_FLAG_HOST_CALLBACK) module->playerCallback = PlayerCallback;
+    module->hwndParent = page;
+    module->hDllInstance = lib.module;
+    if (module->Config) module->Config(module);
+    return;
+  }
+}
+
+void Apply(HWND page, CSettings* s) {
+  s->visOscilloMode = static_cast<LONG>(SendDlgItemMessageW(page, kScope, CB_GETCURSEL, 0, 0)) - 1;
+  s->visSpectrumMode = static_cast<DWORD>(SendDlgItemMessageW(page, kSpectrum, CB_GETCURSEL, 0, 0) - 1);
+  s->visSpeed = static_cast<DWORD>(SendDlgItemMessageW(page, kSpeed, TBM_GETPOS, 0, 0));
+  s->visCycle = static_cast<DWORD>(SendDlgItemMessageW(page, kCycle, TBM_GETPOS, 0, 0));
+  HWND list = GetDlgItem(page, kModules);
+  const LRESULT selection = SendMessageW(list, CB_GETCURSEL, 0, 0);
+  std::u16string file;
+  int index = 0;
+  if (IsWindowEnabled(list) && selection >= 0) {
+    file = BracketedName(SelectedText(list, static_cast<int>(selection)));
+    index = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, selection, 0));
+  }
+  if (file.empty()) index = 0;
+  s->SaveVisPlugin(file.c_str(), static_cast<DWORD>(index));
+}
+
+}  // namespace
+
+INT_PTR CALLBACK VisPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  CSettings* s = GetSettings();
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterPageInParent(page);
+      for (LPCWSTR t : kScopes) SendDlgItemMessageW(page, kScope, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+      for (LPCWSTR t : kSpectra) SendDlgItemMessageW(page, kSpectrum, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+      SendDlgItemMessageW(page, kScope, CB_SETCURSEL, static_cast<WPARAM>(s->visOscilloMode + 1), 0);
+      SendDlgItemMessageW(page, kSpectrum, CB_SETCURSEL, static_cast<WPARAM>(s->visSpectrumMode + 1), 0);
+      SetupBar(page, kSpeed, 2, 30, static_cast<int>(s->visSpeed));
+      SetupBar(page, kCycle, 0, 20, static_cast<int>(s->visCycle));
+      FillModules(page, s);
+      return TRUE;
+    case WM_HSCROLL: OnScroll(page, wParam, reinterpret_cast<HWND>(lParam)); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kConfigure && HIWORD(wParam) == BN_CLICKED) {
+        Configure(page);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_NOTIFY:
+      if (reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(PSN_APPLY)) {
+        Apply(page, s);
+        SetWindowLongW(page, DWL_MSGRESULT, PSNRET_NOERROR);
+        return TRUE;
+      }
+      return FALSE;
+    default: return FALSE;
+  }
+}

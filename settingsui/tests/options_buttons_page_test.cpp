@@ -1,0 +1,145 @@
+// The Buttons page and the key-capture dialog: the rows for each action (a placeholder when none
+// is mapped), a hardware key pressed in the capture dialog becoming the assigned button, a button
+// moved from another action, "Remove" on the placeholder doing nothing, and Cancel putting the
+// map back.
+#include <gtest/gtest.h>
+
+#include <aygshell.h>
+#include <commctrl.h>
+
+#include "core/device/capture_button.h"
+#include "core/settings/button_table.h"
+#include "dialog_script.h"
+#include "gwes/menu_popup.h"
+#include "options_test_kit.h"
+#include "settingsui/options/action_names.h"
+#include "settingsui/options/options_pages.h"
+
+namespace zb::testing {
+namespace {
+
+constexpr int kList = 1023;
+constexpr DWORD kToggleScreen = 10, kMute = 7, kStop = 4;
+
+class ButtonsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCommonControls();
+    DestroySettings();
+    LoadButtons();
+    CSettings* s = GetSettings();
+    for (int b = 0; b < s->GetButtonSlotCount(); ++b) s->SetButtonCommand(b, 0);
+  }
+  void TearDown() override { DestroySettings(); }
+  // The row of a header's action, or -1.
+  static int HeaderRow(HWND list, DWORD action) {
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+      LVITEMW item{};
+      item.mask = LVIF_PARAM | LVIF_INDENT;
+      item.iItem = i;
+      ListView_GetItem(list, &item);
+      if (item.iIndent == 0 && item.lParam == static_cast<LPARAM>(action)) return i;
+    }
+    return -1;
+  }
+  static std::u16string RowText(HWND list, int row) {
+    WCHAR text[MAX_PATH] = {};
+    ListView_GetItemText(list, row, 0, text, MAX_PATH);
+    return text;
+  }
+  // Opens the row's menu as a tap-and-hold would and picks `entry` of it.
+  static void Pick(HWND page, int row, int entry) {
+    HWND list = GetDlgItem(page, kList);
+    RECT r{};
+    ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+    NMRGINFO hold{};
+    hold.hdr = NMHDR{list, static_cast<UINT_PTR>(kList), 1000};
+    hold.ptAction = POINT{r.left + 2, r.top + 2};
+    ClientToScreen(list, &hold.ptAction);
+    hold.dwItemSpec = static_cast<DWORD>(row);
+    zb::wm::ScriptPopupMenu(static_cast<UINT>(entry));
+    SendMessageW(page, WM_NOTIFY, kList, reinterpret_cast<LPARAM>(&hold));
+  }
+  ProductDevice device_;
+  DialogScript script_;
+};
+
+TEST_F(ButtonsPage, ActionsWithoutButtonsShowOnePlaceholderRow) {
+  GetSettings()->SetButtonCommand(5, kStop);
+  LonePage page(533, ButtonsPageProc);
+  HWND list = page.item(kList);
+  const int mute = HeaderRow(list, kMute);
+  ASSERT_GE(mute, 0);
+  EXPECT_EQ(RowText(list, mute), u"Mute");
+  EXPECT_EQ(RowText(list, mute + 1), u"Not assigned");
+  EXPECT_EQ(HeaderRow(list, kMute + 1), mute + 2);
+  const int stop = HeaderRow(list, kStop);
+  WCHAR name[MAX_PATH];
+  GetButtonName(5, name);
+  EXPECT_EQ(RowText(list, stop + 1), name);
+}
+
+TEST_F(ButtonsPage, ActionNamesShowTheJumpAmounts) {
+  GetSettings()->jumpAmount = 15;
+  WCHAR name[128];
+  ASSERT_TRUE(GetActionDisplayName(12, name));
+  EXPECT_EQ(std::u16string(name), u"Forward 15 Seconds");
+  ASSERT_TRUE(GetActionDisplayName(-2, name));
+  EXPECT_EQ(std::u16string(name), u"<Unmap>");
+  EXPECT_FALSE(GetActionDisplayName(33, name));  // no plug-in actions without a player
+}
+
+TEST_F(ButtonsPage, AKeyPressedInTheCaptureDialogBecomesTheButton) {
+  const int button = FindButtonByKey(0xC1);
+  ASSERT_GE(button, 0);
+  const int captured = script_.Run({[] {
+                                      HWND dialog = FindWindowW(nullptr, u"Assign Button");
+                                      ASSERT_NE(dialog, nullptr);
+                                      PostMessageW(dialog, WM_KEYDOWN, 0xC1, 0);
+                                    }},
+                                   [&] { return CaptureButtonDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
+  EXPECT_EQ(captured, button);
+  const int cancelled = script_.Run({[] { PostMessageW(FindWindowW(nullptr, u"Assign Button"), WM_COMMAND, IDCANCEL, 0); }},
+                                    [&] { return CaptureButtonDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
+  EXPECT_EQ(cancelled, -1);
+}
+
+TEST_F(ButtonsPage, AssigningACapturedButtonMovesItFromItsOldAction) {
+  const int button = FindButtonByKey(0xC2);
+  CSettings* s = GetSettings();
+  s->SetButtonCommand(button, kStop);
+  LonePage page(533, ButtonsPageProc);
+  HWND list = page.item(kList);
+  script_.Run({[&] {
+                 // The capture dialog is up: its key.
+                 PostMessageW(FindWindowW(nullptr, u"Assign Button"), WM_KEYDOWN, 0xC2, 0);
+               }},
+              [&] {
+                Pick(page.page(), HeaderRow(list, kToggleScreen) + 1, 1);  // the placeholder's "Assign"
+                return 0;
+              });
+  EXPECT_EQ(s->GetButtonCommand(button), kToggleScreen);
+  EXPECT_FALSE(s->HasButtonCommand(kStop));
+  EXPECT_EQ(RowText(list, HeaderRow(list, kStop) + 1), u"Not assigned");
+}
+
+TEST_F(ButtonsPage, RemoveOnThePlaceholderChangesNothingAndCancelRestoresTheMap) {
+  CSettings* s = GetSettings();
+  const int button = FindButtonByKey(0xC3);
+  s->SetButtonCommand(button, kMute);
+  LonePage page(533, ButtonsPageProc);
+  HWND list = page.item(kList);
+  zb::wm::ClearShownPopupMenus();
+  Pick(page.page(), HeaderRow(list, kToggleScreen) + 1, 3);  // "Remove" on "Not assigned"
+  EXPECT_EQ(s->GetButtonCommand(button), kMute);
+  ASSERT_EQ(zb::wm::ShownPopupMenus().size(), 1u);
+  EXPECT_EQ(zb::wm::ShownPopupMenus()[0].texts, (std::vector<std::u16string>{u"Assign", u"Reset", u"Remove"}));
+  Pick(page.page(), HeaderRow(list, kMute) + 1, 3);  // "Remove" on the mapped button
+  EXPECT_EQ(s->GetButtonCommand(button), 0u);
+  EXPECT_EQ(RowText(list, HeaderRow(list, kMute) + 1), u"Not assigned");
+  page.Notify(PSN_RESET);
+  EXPECT_EQ(s->GetButtonCommand(button), kMute);
+}
+
+}  // namespace
+}  // namespace zb::testing

@@ -1,0 +1,136 @@
+// The Skins page: the skin files listed, the preview recoloured live as the hue bar moves,
+// "Reset", the same skin with the same colours stored nowhere, another skin stored for the
+// screen size, and Cancel putting the colours back.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+
+#include "options_test_kit.h"
+#include "settingsui/options/options_pages.h"
+#include "settingsui/options/skin_list.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kList = 1040, kPreview = 1035, kAdjust = 1029, kHue = 1044, kSat = 1043, kReset = 1065;
+
+class SkinsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DestroySettings();
+    for (const char* name : {"calm.zsz", "other.zsz"})
+      fs::copy_file(fs::path(SKINS_FOLDER) / "calm-240-320.zsz", device_.ProgramFile(name));
+  }
+  void TearDown() override { DestroySettings(); }
+  static COLORREF PreviewPixel(const LonePage& page) {
+    auto bitmap = reinterpret_cast<HBITMAP>(GetWindowLongW(page.item(kPreview), GWL_USERDATA));
+    if (!bitmap) return CLR_INVALID;
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    // The middle of the picture, where the skin has colour.
+    const COLORREF pixel = GetPixel(dc, info.bmWidth / 2, info.bmHeight / 4);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return pixel;
+  }
+  static void MoveHue(const LonePage& page, int value) {
+    SendMessageW(page.item(kHue), TBM_SETPOS, TRUE, -value);
+    SendMessageW(page.page(), WM_VSCROLL, MAKEWPARAM(TB_THUMBPOSITION, static_cast<WORD>(-value)),
+                 reinterpret_cast<LPARAM>(page.item(kHue)));
+  }
+  // The binaries' folder shows through the program folder: the image decoder is found there.
+  ProductDevice device_{"[program]\nhost = " PLUGINS_FOLDER "\n"};
+};
+
+TEST_F(SkinsPage, ListsTheSkinFilesOnceEach) {
+  LonePage page(131, SkinsPageProc);
+  HWND list = page.item(kList);
+  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
+  WCHAR first[MAX_PATH] = {};
+  SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(std::u16string(first), u"calm.zsz");
+}
+
+TEST_F(SkinsPage, TheHueBarRecoloursThePreviewLiveAndResetPutsItBack) {
+  GetSettings()->adjustColors = 1;
+  LonePage page(131, SkinsPageProc);
+  SendMessageW(page.item(kList), CB_SETCURSEL, 0, 0);
+  SendMessageW(page.page(), WM_COMMAND, MAKEWPARAM(kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(page.item(kList)));
+  const COLORREF plain = PreviewPixel(page);
+  ASSERT_NE(plain, CLR_INVALID);
+  MoveHue(page, 120);
+  EXPECT_EQ(GetSettings()->adjustColorsHue, 120);
+  EXPECT_NE(PreviewPixel(page), plain);
+  SendMessageW(page.page(), WM_COMMAND, MAKEWPARAM(kReset, BN_CLICKED), reinterpret_cast<LPARAM>(page.item(kReset)));
+  EXPECT_EQ(GetSettings()->adjustColorsHue, 0);
+  EXPECT_EQ(GetSettings()->adjustColorsSat, 0);
+  EXPECT_EQ(PreviewPixel(page), plain);
+}
+
+TEST_F(SkinsPage, TheSameSkinWithTheSameColoursIsNotStoredAgain) {
+  GetSettings()->SaveSkin(u"calm.zsz", FALSE);
+  GetSettings()->Save();
+  const auto before = SettingsLines();
+  {
+    LonePage page(131, SkinsPageProc);
+    WCHAR shown[MAX_PATH] = {};
+    GetWindowTextW(page.item(kList), shown, MAX_PATH);
+    EXPECT_EQ(std::u16string(shown), u"calm.zsz");
+    RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);  // anything the apply writes shows
+    page.Apply();
+  }
+  EXPECT_TRUE(SettingsLines().empty());
+}
+
+TEST_F(SkinsPage, AnotherSkinIsStoredForTheScreenSize) {
+  {
+    LonePage page(131, SkinsPageProc);
+    SendMessageW(page.item(kList), CB_SETCURSEL, 1, 0);
+    page.Apply();
+  }
+  WCHAR stored[MAX_PATH] = {};
+  GetSettings()->LoadSkin(stored);
+  EXPECT_NE(std::u16string(stored).find(u"other.zsz"), std::u16string::npos);
+}
+
+TEST_F(SkinsPage, CancelPutsTheColoursBack) {
+  CSettings* s = GetSettings();
+  s->adjustColors = 0;
+  s->adjustColorsHue = 30;
+  LonePage page(131, SkinsPageProc);
+  MoveHue(page, -90);
+  CheckDlgButton(page.page(), kAdjust, BST_CHECKED);
+  SendMessageW(page.page(), WM_COMMAND, MAKEWPARAM(kAdjust, BN_CLICKED), reinterpret_cast<LPARAM>(page.item(kAdjust)));
+  EXPECT_EQ(s->adjustColorsHue, -90);
+  page.Notify(PSN_RESET);
+  EXPECT_EQ(s->adjustColorsHue, 30);
+  EXPECT_EQ(s->adjustColors, 0u);
+}
+
+TEST(FitRectToAspect, KeepsTheAspectCentredAndCollapsesAnEmptyRectangle) {
+  struct Case {
+    RECT in;
+    int w, h;
+    RECT out;
+  } const cases[] = {
+      {{0, 0, 100, 100}, 200, 100, {0, 25, 100, 75}},
+      {{0, 0, 100, 100}, 50, 100, {25, 0, 75, 100}},
+      {{10, 10, 10, 50}, 20, 20, {10, 30, 10, 30}},
+  };
+  for (const Case& c : cases) {
+    RECT r = c.in;
+    FitRectToAspect(&r, c.w, c.h);
+    EXPECT_EQ(r.left, c.out.left);
+    EXPECT_EQ(r.top, c.out.top);
+    EXPECT_EQ(r.right, c.out.right);
+    EXPECT_EQ(r.bottom, c.out.bottom);
+  }
+}
+
+}  // namespace
+}  // namespace zb::testing
