@@ -176,7 +176,12 @@ TEST_F(ScanKill, AKilledFirstScanLeavesWholeEntriesAndTheNextScanCompletesTheLib
     ::kill(scan, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(scan, &status, 0), scan);
-    if (!WIFSIGNALED(status)) continue;  // it had ended already: no kill to count
+    if (!WIFSIGNALED(status)) {
+      // It had ended already: no kill to count. The reference scan may have run slowly on a
+      // loaded machine, so the moments are drawn from a shorter span from now on.
+      moment = std::uniform_int_distribution<long long>(0, std::max(1LL, moment.b() / 2));
+      continue;
+    }
     ++kills;
     SCOPED_TRACE("kill " + std::to_string(kills));
     if (fs::exists(database_)) CheckWhatWasLeft(reference, &partial, &caughtInCommit);
