@@ -3,6 +3,7 @@
 // (start and stop, its command, its events and services) and keeps its record as it is.
 #include <utility>
 
+#include "plugins/gen/artwork/artwork_plugin.h"
 #include "plugins/gen/gen_plugin.h"
 
 namespace {
@@ -15,7 +16,9 @@ constexpr GenPlugin kPlugins[kGenPluginCount] = {
     {u"Media Properties / Rating Menu Plugin", true, true, u"Rating Increment", nullptr, {}, {}, nullptr, nullptr},
     {u"Kestrane Local Content Search", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
     {u"Bluetooth Headset Plugin", false, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
-    {u"Album Artwork Plugin", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    // Its hook goes in and out with its start and stop, which first look for its mutex.
+    {u"Album Artwork Plugin", true, false, nullptr, nullptr, {}, kArtworkServices, ArtworkStart, ArtworkStop,
+     ArtworkConfig, ArtworkAbout},
     {u"Plugin Updater 1.0", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
 };
 
@@ -38,7 +41,7 @@ int EventHookOf(UINT event, void* in, UINT inSize, void* out, UINT* outSize) {
 
 template <int N>
 constexpr GenModule RecordOf() {
-  return GenModule{GEN_MODULE_VERSION_2, kPlugins[N].description, nullptr, nullptr, nullptr, nullptr,
+  return GenModule{GEN_MODULE_VERSION_2, kPlugins[N].description, nullptr, nullptr, kPlugins[N].config, kPlugins[N].about,
                    InitOf<N>,            QuitOf<N>,               {0, 0},  kPlugins[N].hasCommandHook ? CommandHookOf<N> : nullptr,
                    nullptr};
 }

@@ -161,7 +161,10 @@ TEST_F(GenLibrary, EventHooksAnswerTheBareQueryAndNoServiceNotTheirs) {
   for (int i = 0; i < kGenPluginCount; ++i) {
     PlayerEventHook hook = GenEventHookAt(i);
     EXPECT_EQ(hook(PLAYER_EVENT_QUERY, nullptr, 0, nullptr, nullptr), S_OK) << i;
-    EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_QUERY_SERVICE, nullptr, 0, nullptr, nullptr), E_FAIL) << i;
+    // Only the artwork plug-in answers services.
+    EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_QUERY_SERVICE, nullptr, 0, nullptr, nullptr),
+              i == kArtworkPlugin ? S_OK : E_FAIL)
+        << i;
     EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_MENU_KIND, nullptr, 0, nullptr, nullptr), E_FAIL) << i;
   }
 }
