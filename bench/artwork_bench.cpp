@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/interface/player_messages.h"
+#include "core/player/open_library.h"
 #include "core/player/player_core.h"
 #include "plugins/gen/artwork/artwork_imaging.h"
 #include "plugins/gen/artwork/artwork_service.h"
@@ -40,6 +41,7 @@ struct Bench {
     fs::copy_file(fs::path(ARTWORK_FIXTURES) / "bench_cover.jpg", device.Host("Music/Folder.jpg"));
     window = CreateWindowExW(0, u"STATIC", u"bench", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
+    OpenLibrary(core.get());
     GenRecordAt(kArtworkPlugin).hostCallback = PlayerCallback;
     CreateArtworkSource(SERVICE_ARTWORK_CACHE, reinterpret_cast<void**>(&source));
     CreateArtworkImaging(SERVICE_ARTWORK_IMAGE, reinterpret_cast<void**>(&imaging));

@@ -5,6 +5,8 @@
 // the usual folder pictures.
 #include "plugins/gen/artwork/artwork_find.h"
 
+#include <objbase.h>
+
 #include <cstring>
 #include <memory>
 
@@ -72,6 +74,22 @@ std::u16string MediaFolder(IMediaItem* item) {
   return path.substr(0, slash + 1);
 }
 
+// A stream on memory holding the item's copy of the picture.
+HRESULT CopyIntoStream(IMediaItem* item, DWORD instance, DWORD size, IStream** stream) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!memory) return E_FAIL;
+  void* bytes = GlobalLock(memory);
+  DWORD got = size;
+  const bool read = bytes && SUCCEEDED(item->GetInstance(TAG_ARTWORK_DATA, instance, bytes, &got)) && got == size;
+  if (bytes) GlobalUnlock(memory);
+  if (!read || FAILED(CreateStreamOnHGlobal(memory, TRUE, stream)) || !*stream) {
+    *stream = nullptr;
+    GlobalFree(memory);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT FindArtworkInstance(IMediaItem* item, int* instance, int* size) {
@@ -104,7 +122,10 @@ HRESULT OpenEmbeddedArtwork(IMediaItem* item, int instance, IStream** stream) {
     if (FAILED(item->QueryInterface(IID_IMediaItemDirect, reinterpret_cast<void**>(&direct))) || !direct) return E_FAIL;
     const HRESULT opened = direct->OpenBlobStream(TAG_ARTWORK_DATA, at, stream);
     direct->Release();
-    return SUCCEEDED(opened) && *stream ? S_OK : E_FAIL;
+    if (SUCCEEDED(opened) && *stream) return S_OK;
+    *stream = nullptr;
+    // An item not bound to the library streams no blobs: its copy of the bytes serves instead.
+    return CopyIntoStream(item, at, kept, stream);
   }
   DWORD offset = 0, length = 0, headerSize = 0;
   if (!InstanceNumber(item, TAG_ARTWORK_EMBEDDED_OFFSET, at, &offset) ||

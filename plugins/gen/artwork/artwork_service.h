@@ -1,6 +1,8 @@
 // CArtworkService: album art as bitmaps and icons of a requested size, found through an artwork
 // source, decoded by the player and kept in the imaging service's thumbnail cache.
 #pragma once
+#include <string>
+
 #include "core/interface/artwork_imaging.h"
 #include "core/interface/artwork_service.h"
 #include "core/interface/artwork_source.h"

@@ -55,8 +55,8 @@ class AlbumArtOnDisplay : public OnXDisplay {
     RegCloseKey(key);
     KeepClosableWhilePlaying();
     CreateDirectoryW(u"\\Music", nullptr);
-    ArtworkDevice::Put("tagged.mp3", device, "Music/tagged.mp3");
-    ArtworkDevice::Put("plain.mp3", device, "Music/plain.mp3");
+    PutFixture("tagged.mp3", device, "Music/tagged.mp3");
+    PutFixture("plain.mp3", device, "Music/plain.mp3");
   }
 
   // The screen once `shows` holds, looked at for up to four seconds of playing, kept as `name`.png.

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "core/interface/player_messages.h"
+#include "core/player/open_library.h"
 #include "core/player/player_core.h"
+#include "core/settings/settings.h"
 #include "device/text.h"
 #include "main_window_stand_in.h"
 #include "plugins/gen/gen_plugin.h"
@@ -138,10 +140,21 @@ inline bool Shows(HBITMAP bitmap, Colour c) {
   return Near(PixelOf(bitmap, 0, 0), 255, 255, 255) && Near(PixelOf(bitmap, s.cx - 1, s.cy - 1), c.r, c.g, c.b);
 }
 
+// Copies a fixture to a device path given with "/" separators.
+inline void PutFixture(const std::string& fixture, TestDevice& device, const std::string& to) {
+  std::filesystem::create_directories(device.Host(to).parent_path());
+  std::filesystem::copy_file(std::filesystem::path(ARTWORK_FIXTURES) / fixture, device.Host(to),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 class ArtworkDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
+    CreateDirectoryW(u"\\Library", nullptr);
+    wcscpy(GetSettings()->metadataLocation, u"\\Library");
+    // The start-up the main window runs: decoders ready, the library open.
+    OpenLibrary(core_.get());
     GenRecordAt(kArtworkPlugin).hostCallback = CountingCallback;
     DecodeCount() = 0;
     CreateDirectoryW(u"\\Music", nullptr);
@@ -151,13 +164,7 @@ class ArtworkDevice : public ::testing::Test {
     core_.reset();
   }
 
-  // Copies a fixture to a device path given with "/" separators.
-  static void Put(const std::string& fixture, TestDevice& device, const std::string& to) {
-    std::filesystem::create_directories(device.Host(to).parent_path());
-    std::filesystem::copy_file(std::filesystem::path(ARTWORK_FIXTURES) / fixture, device.Host(to),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void Put(const std::string& fixture, const std::string& to) { Put(fixture, device_, to); }
+  void Put(const std::string& fixture, const std::string& to) { PutFixture(fixture, device_, to); }
 
   // The library's item for a device path, read from the file when the library has none.
   static IMediaItem* LibraryItem(const char16_t* path) {

@@ -84,6 +84,9 @@ picture.width, picture.height = PICTURES["cover_ogg.png"][0]
 picture.depth = 24
 picture.data = picture_bytes("cover_ogg.png")
 ogg["METADATA_BLOCK_PICTURE"] = [base64.b64encode(picture.write()).decode("ascii")]
+# The older COVERART comment with its MIME type beside it, which the player's reader takes.
+ogg["COVERART"] = [base64.b64encode(picture.data).decode("ascii")]
+ogg["COVERARTMIME"] = ["image/png"]
 ogg["ALBUM"] = ["Ogg Album"]
 ogg["ARTIST"] = ["Test Artist"]
 ogg.save()

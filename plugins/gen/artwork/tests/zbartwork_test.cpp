@@ -15,15 +15,15 @@ class Zbartwork : public ::testing::Test {
  protected:
   void SetUp() override {
     CreateDirectoryW(u"\\Music", nullptr);
-    ArtworkDevice::Put("tagged.mp3", device_, "Music/tagged.mp3");
-    ArtworkDevice::Put("plain.mp3", device_, "Music/plain.mp3");
+    PutFixture("tagged.mp3", device_, "Music/tagged.mp3");
+    PutFixture("plain.mp3", device_, "Music/plain.mp3");
     fs::copy_file(fs::path(DEFAULT_PICTURE_FOLDER) / "small_album.jpg", device_.ProgramFile("small_album.jpg"));
   }
   ToolRun Thumb(const std::string& media, const std::string& size, const std::string& out) {
     return RunTool({ZBARTWORK_PATH, "thumb", media, size, device_.Host(out).string()});
   }
   // The PNG the tool wrote, read back through the player's image loader.
-  HBITMAP Written(const char16_t* devicePath) { return LoadImageFileSized(nullptr, devicePath, 0, 0); }
+  HBITMAP Written(const char16_t* devicePath) { return LoadImageFileSized(nullptr, devicePath, 4096, 4096); }
 
   EnvScope audio_{"ZONBREL_AUDIO", "null"};
   ProductDevice device_;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/interface/player_messages.h"
+#include "core/player/open_library.h"
 #include "core/player/player_core.h"
 #include "device/paths.h"
 #include "device/text.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
 
   HWND window = CreateWindowExW(0, u"STATIC", u"zbartwork", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
   auto core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
+  OpenLibrary(core.get());
+    OpenLibrary(core.get());
   GenRecordAt(kArtworkPlugin).hostCallback = PlayerCallback;
   int status = 0;
   {
