@@ -4,6 +4,8 @@
 // library. The goal: a cache hit costs at most a tenth of a decode.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,14 +63,25 @@ struct Bench {
   }
 };
 
+// Made on first use and ended in main, before the program's own statics go.
+std::unique_ptr<Bench> g_bench;
 Bench& Shared() {
-  static Bench bench;
-  return bench;
+  if (!g_bench) g_bench = std::make_unique<Bench>();
+  return *g_bench;
+}
+
+double g_decode = 0, g_cached = 0;  // seconds of one iteration
+
+// Seconds per iteration of a loop that began at `began`.
+double PerIteration(std::chrono::steady_clock::time_point began, const benchmark::State& state) {
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
 }
 
 void FreshDecode(benchmark::State& state) {
   Bench& b = Shared();
   if (!b.key) return state.SkipWithError("no picture key");
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     IStream* stream = nullptr;
     b.source->OpenArtworkStream(b.key, &stream);
@@ -77,6 +90,7 @@ void FreshDecode(benchmark::State& state) {
     if (!bitmap) return state.SkipWithError("the picture did not decode");
     DeleteObject(bitmap);
   }
+  g_decode = PerIteration(began, state);
 }
 
 void CachedThumbnail(benchmark::State& state) {
@@ -85,15 +99,29 @@ void CachedThumbnail(benchmark::State& state) {
   bool decoded = false;
   if (HBITMAP first = CachedThumbnail(b.source, b.imaging, b.key, kSide, kSide, &decoded)) DeleteObject(first);
   const std::u16string name = ThumbnailName(b.key, kSide, kSide);
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     HBITMAP bitmap = nullptr;
     if (FAILED(b.imaging->LoadThumbnail(name.c_str(), &bitmap)) || !bitmap) return state.SkipWithError("no cache entry");
     DeleteObject(bitmap);
   }
+  g_cached = PerIteration(began, state);
 }
-
-}  // namespace
 
 BENCHMARK(FreshDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CachedThumbnail)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_bench.reset();
+  if (g_decode > 0 && g_cached > 0) {
+    const double ratio = g_cached / g_decode;
+    std::printf("cached thumbnail / fresh decode: %.3f (goal at most 0.1) %s\n", ratio, ratio <= 0.1 ? "met" : "MISSED");
+  }
+  return 0;
+}
