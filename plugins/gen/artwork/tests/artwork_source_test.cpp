@@ -166,7 +166,9 @@ TEST_F(ArtworkSource, TheCurrentInstanceIsTriedThenInstanceZeroOnce) {
     Ref<IMediaItem> item;
     item.p = DetachedItem(u"\\Music\\none.mp3");
     ASSERT_NE(item.get(), nullptr);
-    if (c.current >= 0) ASSERT_EQ(item->SetInt(TAG_ARTWORK_CURRENT_INSTANCE, c.current), S_OK);
+    if (c.current >= 0) {
+      ASSERT_EQ(item->SetInt(TAG_ARTWORK_CURRENT_INSTANCE, c.current), S_OK);
+    }
     for (DWORD t : c.types) SetInt(item.get(), TAG_ARTWORK_TYPE, t, 3);
     Bstr key;
     EXPECT_EQ(source_->GetArtworkKey(item.get(), key.out()), c.key == u"(null)" ? E_FAIL : S_OK);
@@ -292,8 +294,9 @@ TEST_F(EmbeddedPicture, TheRegionStreamReadsThePictureAndNothingAroundIt) {
     ULONG got = 99;
     EXPECT_EQ(stream->Read(buffer, s.want, &got), s.read);
     EXPECT_EQ(got, s.got);
-    if (s.read == S_OK && s.at >= 0)
+    if (s.read == S_OK && s.at >= 0) {
       EXPECT_EQ(std::memcmp(buffer, cover_.data() + s.at, got), 0) << "the picture's own bytes";
+    }
   }
   EXPECT_EQ(stream->Read(nullptr, 4, nullptr), E_INVALIDARG);
   EXPECT_EQ(stream->Write("x", 1, nullptr), E_FAIL);

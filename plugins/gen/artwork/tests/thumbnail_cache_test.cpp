@@ -60,11 +60,17 @@ class ThumbnailCache : public ArtworkDevice {
       const LONG type = 3;
       ASSERT_EQ(item->SetInstance(TAG_ARTWORK_TYPE, n, &type, sizeof type), S_OK);
     }
-    if (current >= 0) ASSERT_EQ(item->SetInt(TAG_ARTWORK_CURRENT_INSTANCE, current), S_OK);
+    if (current >= 0) {
+      ASSERT_EQ(item->SetInt(TAG_ARTWORK_CURRENT_INSTANCE, current), S_OK);
+    }
     ASSERT_EQ(item->SetGuid(TAG_MEDIA_TYPE, kMusic), S_OK);
     ASSERT_EQ(item->SetString(TAG_ARTIST, u"Kept"), S_OK);
-    if (album) ASSERT_EQ(item->SetString(TAG_ALBUM, album), S_OK);
-    if (genre) ASSERT_EQ(item->SetString(TAG_GENRE, genre), S_OK);
+    if (album) {
+      ASSERT_EQ(item->SetString(TAG_ALBUM, album), S_OK);
+    }
+    if (genre) {
+      ASSERT_EQ(item->SetString(TAG_GENRE, genre), S_OK);
+    }
     ASSERT_EQ(PlayerCallback(PLAYER_MSG_STORE_ITEM, item.get(), sizeof(void*), nullptr, 0), 0);
   }
   Ref<IArtworkService> service_;
@@ -184,7 +190,9 @@ TEST_F(ThumbnailCache, ACachedThumbnailReadsBackPixelForPixelAndTopDown) {
     EXPECT_LT(section.dsBmih.biHeight, 0) << "top-down";
     EXPECT_EQ(section.dsBm.bmWidth, width);
     EXPECT_EQ(-section.dsBmih.biHeight, height);
-    if (kind.bits) EXPECT_EQ(section.dsBmih.biBitCount, kind.bits);
+    if (kind.bits) {
+      EXPECT_EQ(section.dsBmih.biBitCount, kind.bits);
+    }
     int wrong = 0;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) wrong += PixelOf(back.h, x, y) != PixelOf(stored.h, x, y);
