@@ -51,14 +51,17 @@ int LoadPathList(CPlayerCore& core, const PlayerMessage& m) {
   return result;
 }
 
-// The bytes of an image stream, read from where it stands.
+// No picture the decoder takes is larger than this; a stream that goes on past it is no picture.
+constexpr size_t kMaxPictureBytes = size_t{64} << 20;
+
+// The bytes of an image stream, read from where it stands; nothing when it runs past the limit.
 std::vector<BYTE> ReadStream(IStream* stream) {
-  std::vector<BYTE> bytes;
-  BYTE piece[4096];
+  std::vector<BYTE> bytes, piece(65536);
   for (;;) {
     ULONG read = 0;
-    if (FAILED(stream->Read(piece, sizeof piece, &read)) || read == 0) break;
-    bytes.insert(bytes.end(), piece, piece + read);
+    if (FAILED(stream->Read(piece.data(), static_cast<ULONG>(piece.size()), &read)) || read == 0) break;
+    if (bytes.size() + read > kMaxPictureBytes) return {};
+    bytes.insert(bytes.end(), piece.begin(), piece.begin() + read);
   }
   return bytes;
 }

@@ -33,7 +33,7 @@ struct GenPlugin {
   std::span<const GenService> services;
   void (*start)(GenModule& record);   // after the registrations at init
   void (*stop)(GenModule& record);    // before the hook is removed at quit
-  void (*config)(HWND parent) = nullptr;
+  void (*config)(HWND parent) = nullptr;  // the record's dialogs, when the plug-in has them
   void (*about)(HWND parent) = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // (start and stop, its command, its events and services) and keeps its record as it is.
 #include <utility>
 
+#include "plugins/gen/artwork/artwork_plugin.h"
 #include "plugins/gen/gen_plugin.h"
 #include "plugins/gen/bluetooth/headphone_plugin.h"
 #include "plugins/gen/bluetooth/headset_plugin.h"
@@ -24,7 +25,9 @@ constexpr GenPlugin kPlugins[kGenPluginCount] = {
     {u"Kestrane Local Content Search", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
     {u"Bluetooth Headset Plugin", false, true, nullptr, nullptr, kHeadsetEvents, {}, StartHeadset, StopHeadset,
      [](HWND) {}, HeadsetAbout},
-    {u"Album Artwork Plugin", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    // Its hook goes in and out with its start and stop, which first look for its mutex.
+    {u"Album Artwork Plugin", true, false, nullptr, nullptr, {}, kArtworkServices, ArtworkStart, ArtworkStop,
+     ArtworkConfig, ArtworkAbout},
     {u"Plugin Updater 1.0", true, true, nullptr, nullptr, {}, kUpdaterServices, StartUpdater, nullptr, UpdaterConfig,
      UpdaterAbout},
 };

@@ -161,7 +161,10 @@ TEST_F(GenLibrary, EventHooksAnswerTheBareQueryAndNoServiceNotTheirs) {
   for (int i = 0; i < kGenPluginCount; ++i) {
     PlayerEventHook hook = GenEventHookAt(i);
     EXPECT_EQ(hook(PLAYER_EVENT_QUERY, nullptr, 0, nullptr, nullptr), S_OK) << i;
-    EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_QUERY_SERVICE, nullptr, 0, nullptr, nullptr), E_FAIL) << i;
+    // Only the artwork plug-in answers services.
+    EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_QUERY_SERVICE, nullptr, 0, nullptr, nullptr),
+              i == kArtworkPlugin ? S_OK : E_FAIL)
+        << i;
     EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_MENU_KIND, nullptr, 0, nullptr, nullptr), E_FAIL) << i;
   }
 }
@@ -182,7 +185,8 @@ struct TestService : IUnknown {
   ULONG Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
 };
 TestService g_service;
-const GUID kTestService{0x9D07785D, 0xA43D, 0x4E55, {0x88, 0x73, 0xF1, 0x13, 0x23, 0xB2, 0x84, 0xC4}};
+// A service of no real plug-in (the artwork plug-in answers its own identifiers).
+const GUID kTestService{0x5E1F0C2A, 0x7B3D, 0x4C11, {0x9A, 0x20, 0x31, 0x42, 0x53, 0x64, 0x75, 0x86}};
 HRESULT MakeService(GenModule&, void** out) {
   g_service.AddRef();
   *out = &g_service;

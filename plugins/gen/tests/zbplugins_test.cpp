@@ -69,8 +69,10 @@ TEST(PlayerWithGenOmnia, TheScanStartsEveryPluginItTook) {
   std::filesystem::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"));
   RunPlayerOnce();
   std::string log = DebugLog(device);
-  EXPECT_EQ(Lines(log, ": init\r"), 9) << log;
-  EXPECT_EQ(Lines(log, ": quit\r"), 9) << log;
+  // Every plug-in but the artwork plug-in still says at init and quit that its work is not built.
+  EXPECT_EQ(Lines(log, ": init\r"), 8) << log;
+  EXPECT_EQ(Lines(log, ": quit\r"), 8) << log;
+  EXPECT_EQ(Lines(log, "Album Artwork Plugin"), 0) << log;
   EXPECT_EQ(Lines(log, "Plugin Updater 1.0: init"), 1) << log;
 
   std::filesystem::remove(device.Host(".zonbrel/debug.log"));
@@ -78,7 +80,7 @@ TEST(PlayerWithGenOmnia, TheScanStartsEveryPluginItTook) {
   RunPlayerOnce();
   CloseHandle(held);
   log = DebugLog(device);
-  EXPECT_EQ(Lines(log, ": init\r"), 8) << log;
+  EXPECT_EQ(Lines(log, ": init\r"), 7) << log;
   EXPECT_EQ(Lines(log, "Plugin Updater 1.0"), 0) << log;
 }
 
