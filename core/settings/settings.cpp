@@ -137,6 +137,14 @@ void CSettings::LoadSkin(WCHAR* out) const {
   if (!ReadRegText(key.get(), valueName, out, kSkinValueChars)) GetSkinPath(out);
 }
 
+LONG CSettings::ForgetSkin() {
+  WCHAR valueName[64];
+  GetSkinValueName(valueName, 64);
+  RegKey key;
+  const LONG result = key.Open(HKEY_CURRENT_USER, kSettingsKey);
+  return result == ERROR_SUCCESS ? RegDeleteValueW(key.get(), valueName) : result;
+}
+
 void CSettings::GetSkinPath(WCHAR* out) const {
   WCHAR extension[16];
   GetSkinFileExtension(0, extension);

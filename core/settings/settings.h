@@ -36,6 +36,8 @@ class CSettings {
   void GetSkinValueName(WCHAR* out, size_t size) const;
   LONG SaveSkin(const WCHAR* path, BOOL asIs);
   void LoadSkin(WCHAR* out) const;
+  // Drops the skin stored for this screen size, so that the next start chooses afresh.
+  LONG ForgetSkin();
   void GetSkinPath(WCHAR* out) const;
   static const WCHAR* DefaultTitleFormat();
   static constexpr DWORD CurrentVersion() { return 0x03050001; }

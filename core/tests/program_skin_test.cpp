@@ -167,6 +167,56 @@ TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
   Close(player);
 }
 
+// The skin value the settings hold for this screen; empty when there is none.
+std::u16string ChosenSkin() {
+  WCHAR name[64];
+  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  WCHAR value[MAX_PATH] = {};
+  DWORD size = sizeof value;
+  const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS ? value : u"";
+}
+
+// A small package whose script unpacks to 40 MB of comments, chosen in the settings: it is
+// refused without being unpacked, the built-in skin is worn, and it is no longer the choice, so
+// that the next start does not choose it again. Nothing of it is left in the temporary folder.
+TEST_F(SkinOnDisplay, APackagePastTheBoundsIsRefusedAndNoLongerTheChoice) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const fs::path huge = device.card() / "huge.zsz";
+  const ToolRun made = RunTool({"python3", "-c",
+                                "import sys, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+                                "  with z.open('script.txt', 'w') as f:\n"
+                                "    for i in range(40): f.write(b\"' comment line\\r\\n\" * 65536)\n",
+                                huge.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_LT(fs::file_size(huge), 1u << 20);
+  ChooseSkin(u"\\Storage Card\\huge.zsz");
+  ASSERT_EQ(ChosenSkin(), u"\\Storage Card\\huge.zsz");
+
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  const zb::screen::Picture p = ShownScreen(kAccent, 98, 206);
+  ASSERT_EQ(p.width, 240);
+  EXPECT_TRUE(Near(At(p, 98, 206), kAccent)) << "the built-in skin's play button";
+  Close(player);
+  const std::string log = DebugLog(device);
+  EXPECT_NE(log.find("Skin: cannot wear \\Storage Card\\huge.zsz: the skin package is refused: its entry \"script.txt\" "
+                     "unpacks to 40 MB, more than the 8 MB one entry may"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("Skin: \\Storage Card\\huge.zsz is no longer the chosen skin"), std::string::npos) << log;
+  EXPECT_EQ(ChosenSkin(), u"") << "the refused package is no longer the stored choice";
+  EXPECT_TRUE(TemporarySkins().empty());
+  WCHAR temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(GetFileAttributesW((std::u16string(temp) + u"script.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the script was never unpacked";
+}
+
 // A signal while the player plays on a display ends it with status 0: under the sanitizers a
 // leak of our own at exit would turn that into 1 (those of outside libraries are listed apart).
 TEST_F(SkinOnDisplay, OneSignalWhilePlayingOnTheDisplayEndsItWithStatusZero) {

@@ -13,12 +13,14 @@ constexpr ULONGLONG kTicksPerMinute = 600000000ULL;
 // time-outs together, so a server that trickles forever cannot hold the player.
 constexpr DWORD kLimitFactor = 2;
 constexpr DWORD kDefaultConnectSeconds = 15, kDefaultReceiveSeconds = 5;
+// Lists of a couple of hundred thousand entries still fit; an endless body does not fill the card.
+constexpr long long kDownloadMaxBytes = 32LL << 20;
 
-DWORD DownloadLimitMs() {
+HttpFetchBounds DownloadBounds() {
   const CSettings* settings = GetSettings();
   const DWORD connect = settings ? settings->httpConnectTimeout : kDefaultConnectSeconds;
   const DWORD receive = settings ? settings->httpReceiveTimeout : kDefaultReceiveSeconds;
-  return (connect + receive) * kLimitFactor * 1000;
+  return HttpFetchBounds{kDownloadMaxBytes, (connect + receive) * kLimitFactor * 1000};
 }
 
 LONGLONG FilePosition(HANDLE file) {
@@ -46,10 +48,10 @@ int CPlayerCore::DownloadToFile(LPCWSTR url, HANDLE file) {
     SetEndOfFile(file);
   }
   HttpFetchResult result;
-  const int fetched = HttpFetchToFile(url, file, &result, DownloadLimitMs());
-  // Stopped by the time limit or by a failed write, the file holds part of the document.
+  const int fetched = HttpFetchToFile(url, file, &result, DownloadBounds());
+  // Stopped by a bound or by a failed write, the file holds part of the document; the error says which.
   const bool whole = fetched == 0 && result.complete && !result.cutShort;
-  if (!whole && result.cutShort) result.error = "the download was cut short";
+  if (!whole && result.error.empty()) result.error = "the download was cut short";
   if (!result.error.empty()) {
     const std::u16string why = u"DownloadToFile: " + std::u16string(result.error.begin(), result.error.end()) + u"\r\n";
     OutputDebugStringW(why.c_str());

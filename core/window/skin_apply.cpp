@@ -158,6 +158,16 @@ std::u16string LoadGuarded(HWND window, std::unique_ptr<CSkin>& skin, LPCWSTR fi
   return u"Exception";
 }
 
+// A package refused for what it would unpack to is refused again at every start: it does not
+// stay the stored choice.
+void ForgetRefusedChoice(const std::u16string& file) {
+  CSettings* settings = GetSettings();
+  if (!settings || SkinPackageRefusal(file.c_str()).empty() || _wcsicmp(file.c_str(), StoredSkin().c_str())) return;
+  settings->ForgetSkin();
+  const std::u16string line = u"Skin: " + file + u" is no longer the chosen skin\r\n";
+  OutputDebugStringW(line.c_str());
+}
+
 // The skin model of the first candidate that can be worn, else of the built-in skin; null when
 // not even that loads. Every file passed over is logged with the reason. `*worn` is the file
 // worn, `*temporary` whether it is the built-in skin's copy (the caller deletes it later).
@@ -172,6 +182,7 @@ CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates,
       return skin.release();
     }
     LogSkinRefused(file, why);
+    ForgetRefusedChoice(file);
   }
   const std::u16string builtIn = BuiltInSkinCopy();
   if (builtIn.empty()) {

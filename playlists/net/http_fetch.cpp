@@ -2,6 +2,7 @@
 // opened for the URL and read to its end within the given limits.
 #include "http_fetch.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,12 @@ class CTitlesAfterHead {
   std::vector<std::string> pending_;
 };
 
+std::string BoundText(const char* format, long long value) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 }  // namespace
 
 int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out) {
@@ -81,20 +88,26 @@ int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out
   if (titles) stream->titleListener_ = [titles](const char* title) { titles->Title(title); };
   source->Open(source, url);
   const DWORD started = GetTickCount();
+  stream->readDeadline_ = started + options.maxMs;
+  stream->readDeadlineSet_ = options.maxMs != 0;
   if (!stream->WaitForData(stream->RequestPhaseBound())) stream->SetError("the server did not answer in time");
   const bool answered = stream->state_ == HTTPSTREAM_STREAMING || stream->state_ == HTTPSTREAM_ENDED;
   if (answered && options.onHead) options.onHead(stream->head_);
   if (titles) titles->HeadGiven();
   bool stopped = false;
+  std::string bound;  // the bound a document passed
+  // A document reads one byte past its size bound, to tell a body of exactly that size from more.
+  const long long maxBytes = options.maxBytes && options.boundsFail ? options.maxBytes + 1 : options.maxBytes;
   if (answered) {
     char piece[kPiece];
     for (;;) {
       if (options.maxMs && GetTickCount() - started >= options.maxMs) {
         stopped = true;
+        if (options.boundsFail) bound = BoundText("the fetch took longer than its time bound of %lld ms", options.maxMs);
         break;
       }
       int want = kPiece;
-      if (options.maxBytes && options.maxBytes - result.bytes < want) want = static_cast<int>(options.maxBytes - result.bytes);
+      if (maxBytes && maxBytes - result.bytes < want) want = static_cast<int>(maxBytes - result.bytes);
       const int n = want > 0 ? source->Read(source, piece, 1, want) : 0;
       if (n > 0) {
         result.bytes += n;
@@ -103,8 +116,9 @@ int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out
           break;
         }
       }
-      if (options.maxBytes && result.bytes >= options.maxBytes) {
+      if (maxBytes && result.bytes >= maxBytes) {
         stopped = true;
+        if (options.boundsFail) bound = BoundText("the body is larger than the fetch's size bound of %lld bytes", options.maxBytes);
         break;
       }
       if (n <= 0) break;
@@ -118,15 +132,21 @@ int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out
   result.expiry = stream->expiry_;
   result.finalUrl = stream->wideUrl_;
   result.contentType = stream->contentType_;
-  if (!result.complete) {
+  if (!bound.empty()) {
+    result.complete = false;
+    result.error = bound;
+  } else if (!result.complete) {
     result.error = stream->LastError()[0] ? stream->LastError() : "the body ended before its Content-Length";
   }
   source->Close(source);
   return result.complete ? 0 : -1;
 }
 
-int HttpFetchToBuffer(LPCWSTR url, std::string* body, HttpFetchResult* result) {
+int HttpFetchToBuffer(LPCWSTR url, std::string* body, HttpFetchResult* result, const HttpFetchBounds& bounds) {
   HttpFetchOptions options;
+  options.maxBytes = bounds.maxBytes;
+  options.maxMs = bounds.maxMs;
+  options.boundsFail = true;
   options.onData = [body](const char* data, int size) {
     if (body) body->append(data, static_cast<size_t>(size));
     return true;
@@ -134,9 +154,11 @@ int HttpFetchToBuffer(LPCWSTR url, std::string* body, HttpFetchResult* result) {
   return HttpFetch(url, options, result);
 }
 
-int HttpFetchToFile(LPCWSTR url, HANDLE file, HttpFetchResult* result, DWORD maxMs) {
+int HttpFetchToFile(LPCWSTR url, HANDLE file, HttpFetchResult* result, const HttpFetchBounds& bounds) {
   HttpFetchOptions options;
-  options.maxMs = maxMs;
+  options.maxBytes = bounds.maxBytes;
+  options.maxMs = bounds.maxMs;
+  options.boundsFail = true;
   bool written = true;
   options.onData = [file, &written](const char* data, int size) {
     DWORD wrote = 0;

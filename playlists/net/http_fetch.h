@@ -12,13 +12,16 @@ struct HttpFetchOptions {
   DWORD receiveTimeoutMs = 0;  // 0: the settings' "httpReceiveTimeout"
   DWORD maxMs = 0;             // stop after this long (a live stream never ends); 0: no limit
   long long maxBytes = 0;      // stop after this many body bytes; 0: no limit
+  // A document, unlike a stream, has an end: reaching maxMs or passing maxBytes is then a
+  // failure whose error names the bound, and a body of exactly maxBytes is still whole.
+  bool boundsFail = false;
   std::function<void(const char* head)> onHead;       // the response head, once
   std::function<void(const char* title)> onTitle;     // each new ICY title, on the stream's thread
   std::function<bool(const char* data, int size)> onData;  // false stops the fetch
 };
 
 struct HttpFetchResult {
-  bool complete = false;  // the whole body arrived (or the limits asked to stop)
+  bool complete = false;  // the whole body arrived (or a stream's limits asked to stop)
   bool cutShort = false;  // a limit or the data callback stopped the body before its end
   long long bytes = 0;    // body bytes handed over
   bool noCache = false;
@@ -32,7 +35,17 @@ struct HttpFetchResult {
 // 0 when the body was fetched whole, negative on failure (result->error says why). A URL that
 // holds a CR or LF is refused: its text would reach the request head.
 int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* result);
-// The body into a buffer, or appended to an open file at its position.
-int HttpFetchToBuffer(LPCWSTR url, std::string* body, HttpFetchResult* result = nullptr);
-// `maxMs` bounds the whole fetch (0: no bound).
-int HttpFetchToFile(LPCWSTR url, HANDLE file, HttpFetchResult* result = nullptr, DWORD maxMs = 0);
+// What a document fetch may take: an endless or huge body, or one trickled forever, ends with an
+// error that says which bound it passed.
+struct HttpFetchBounds {
+  long long maxBytes;
+  DWORD maxMs;
+};
+// Feeds, directories and other documents read whole into memory.
+constexpr HttpFetchBounds kDocumentFetchBounds{4 << 20, 60000};
+
+// The body into a buffer, or appended to an open file at its position, within the bounds.
+int HttpFetchToBuffer(LPCWSTR url, std::string* body, HttpFetchResult* result = nullptr,
+                      const HttpFetchBounds& bounds = kDocumentFetchBounds);
+int HttpFetchToFile(LPCWSTR url, HANDLE file, HttpFetchResult* result = nullptr,
+                    const HttpFetchBounds& bounds = kDocumentFetchBounds);

@@ -268,13 +268,12 @@ int CHttpStream::SendRequest(char* url, int getBody, int http11, const char* ext
   if (status != 200 && status != 206) {
     if (status == 301 || status == 302) {
       const char* location = ValueAfter(head_, "\nLocation:");
-      if (location) {
-        const std::string text = LineFrom(location);
-        if (text.size() < sizeof redirect_) CopyTextBounded(redirect_, text.c_str(), sizeof redirect_);
-        else SetError("the redirect's Location is longer than 4095 bytes");
-      } else {
-        SetError("a redirect without a Location");
-      }
+      std::string text = location ? LineFrom(location) : std::string();
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+      // An empty Location names no place to go: said as such, not as a body cut short.
+      if (text.empty()) SetError("the redirect has no location: its Location header is missing or empty");
+      else if (text.size() < sizeof redirect_) CopyTextBounded(redirect_, text.c_str(), sizeof redirect_);
+      else SetError("the redirect's Location is longer than 4095 bytes");
     } else if (status >= 0) {
       char text[80];
       std::snprintf(text, sizeof text, "%s (HTTP status %d)",

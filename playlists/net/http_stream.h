@@ -116,6 +116,9 @@ class CHttpStream {
   int lastShownPercent_ = 0;
   int receiveTimeout_ = 5000;
   int connectTimeout_ = 15000;
+  // A fetch's time bound (GetTickCount value) that no read waits past, when readDeadlineSet_.
+  DWORD readDeadline_ = 0;
+  bool readDeadlineSet_ = false;
   char* ring_ = nullptr;
   int ringSize_ = 0;
   char fallbackRing_[kHttpFallbackRing] = {};

@@ -98,6 +98,9 @@ int ReadStream(InputSource* source, void* buffer, int size, int count) {
   const int threshold = std::max(1, stream->ringSize_ - 1024 <= 32768 ? stream->ringSize_ / 2 : 32768);
   if (!buffer) return 0;
   budget = std::max(budget, stream->receiveTimeout_ > 0 ? stream->receiveTimeout_ : 5000);
+  // A bounded fetch takes what has come by its bound rather than wait on for playback's buffer.
+  if (stream->readDeadlineSet_)
+    budget = std::min(budget, std::max(0, static_cast<int>(stream->readDeadline_ - GetTickCount())));
   bool draining = false;
   char* out = static_cast<char*>(buffer);
   while (got < total) {

@@ -20,6 +20,13 @@ BOOL CSkin::LoadScript(LPCWSTR packagePath, LPCWSTR scriptName) {
 BOOL CSkin::Load(LPCWSTR path) {
   switch (GetSkinFileType(path)) {
     case 1:
+      // A refused package is not worn as a classic skin for want of a script it does hold.
+      if (const std::u16string refused = SkinPackageRefusal(path); !refused.empty()) {
+        SetPath(path);
+        loadMessages_.assign(1, u"the skin package is refused: " + refused);
+        DeleteElements();
+        return FALSE;
+      }
       return LoadScript(path, u"script.txt");
     case 2:
       SetPath(path);

@@ -19,6 +19,7 @@ struct Listing {
   std::u16string path;
   FILETIME written{};
   std::vector<std::u16string> names;
+  std::u16string refusal;  // why a readable package has no entries
 };
 
 Listing& Cache() {
@@ -73,6 +74,35 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
+std::u16string Megabytes(unsigned long long bytes) {
+  WCHAR text[32];
+  wsprintfW(text, u"%u MB", static_cast<unsigned>((bytes + (1u << 20) - 1) >> 20));
+  return text;
+}
+
+// Why the listed entries are more than a skin package may hold; empty when within the bounds.
+std::u16string Refusal(std::vector<ZARVEX_ENTRY>& entries, int count) {
+  if (count >= kSkinPackageCapacity) {
+    WCHAR text[96];
+    wsprintfW(text, u"it holds %d entries, more than the %d a skin package may", count, kSkinPackageCapacity - 1);
+    return text;
+  }
+  unsigned long long total = 0;
+  for (int i = 0; i < count; ++i) {
+    ZARVEX_ENTRY& e = entries[i];
+    e.name[259] = 0;
+    const unsigned long long size = e.unpackedSize == ZARVEX_SIZE_HUGE ? 1ULL << 32 : e.unpackedSize;
+    if (size > kSkinEntryMaxBytes)
+      return u"its entry \"" + std::u16string(e.name) + u"\" unpacks to " + (size >> 32 ? u"4 GB or more" : Megabytes(size)) +
+             u", more than the " + Megabytes(kSkinEntryMaxBytes) + u" one entry may";
+    total += size;
+  }
+  if (total > kSkinPackageMaxBytes)
+    return u"it unpacks to " + Megabytes(total) + u" in all, more than the " + Megabytes(kSkinPackageMaxBytes) +
+           u" a skin package may";
+  return {};
+}
+
 // The cached listing of the package, listed again when another package or a newer file is asked.
 const Listing& Listed(LPCWSTR package) {
   Listing& cache = Cache();
@@ -83,11 +113,14 @@ const Listing& Listed(LPCWSTR package) {
   if (!z.list) return cache;
   std::vector<ZARVEX_ENTRY> entries(kSkinPackageCapacity);
   int count = kSkinPackageCapacity;
-  if (!z.list(package, entries.data(), &count) || count >= kSkinPackageCapacity || count < 0) return cache;
-  for (int i = 0; i < count; ++i) {
-    entries[i].name[259] = 0;
-    cache.names.emplace_back(entries[i].name);
+  if (!z.list(package, entries.data(), &count) || count < 0) return cache;
+  cache.refusal = Refusal(entries, count);
+  if (!cache.refusal.empty()) {
+    const std::u16string note = u"Skin: " + std::u16string(package) + u" is refused: " + cache.refusal + u"\r\n";
+    OutputDebugStringW(note.c_str());
+    return cache;
   }
+  for (int i = 0; i < count; ++i) cache.names.emplace_back(entries[i].name);
   return cache;
 }
 
@@ -113,6 +146,11 @@ int ListSkinPackage(LPCWSTR package, int* count) {
   const Listing& l = Listed(package);
   if (count) *count = static_cast<int>(l.names.size());
   return l.names.empty() ? 0 : 1;
+}
+
+std::u16string SkinPackageRefusal(LPCWSTR package) {
+  if (!package || !*package) return {};
+  return Listed(package).refusal;
 }
 
 int FindSkinEntry(LPCWSTR package, LPCWSTR name, WCHAR* stored) {

@@ -4,10 +4,20 @@
 #pragma once
 #include <windows.h>
 
-constexpr int kSkinPackageCapacity = 65;  // a package with this many entries is unreadable
+#include <string>
 
-// 1 when the package was listed with fewer than 65 entries; *count gets the number.
+constexpr int kSkinPackageCapacity = 65;  // a package with this many entries is unreadable
+// What a package may unpack to: each entry (an image or a script) and all of them together. A
+// package past a bound is refused whole, before anything of it is written to the temporary
+// folder: it could fill the device's memory and storage at every start.
+constexpr DWORD kSkinEntryMaxBytes = 8u << 20;
+constexpr DWORD kSkinPackageMaxBytes = 32u << 20;
+
+// 1 when the package was listed with fewer than 65 entries, within the bounds; *count gets the number.
 int ListSkinPackage(LPCWSTR package, int* count);
+// Why a package that can be read is refused (too many entries, an entry or the whole too large),
+// in words that name the entry; empty when it is not refused.
+std::u16string SkinPackageRefusal(LPCWSTR package);
 // The 1-based index of the first entry whose file-name part equals `name` (no case), with its
 // full stored name (260 characters); 0 when none.
 int FindSkinEntry(LPCWSTR package, LPCWSTR name, WCHAR* stored);

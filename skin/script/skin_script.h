@@ -4,7 +4,9 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "skin_element_params.h"
@@ -54,11 +56,21 @@ COLORREF ParseSkinColor(LPCWSTR token);
 // The number a token starts with (a leading sign and digits); 0 when it does not start with one.
 int SkinTokenNumber(LPCWSTR token);
 // A whole skin text file as UTF-16: FF FE starts UTF-16, EF BB BF UTF-8, anything else is
-// Windows-1252. Empty when the file cannot be read.
+// Windows-1252. Empty when the file cannot be read or is larger than a package entry may be.
 std::u16string ReadSkinText(LPCWSTR path);
 std::u16string DecodeSkinText(const BYTE* bytes, size_t count);
 // The lines of a skin text: cut at every CR and LF, runs of line ends making no empty lines.
 std::vector<std::u16string> SplitSkinLines(const std::u16string& text);
+// Calls `line` with each of those lines in turn, read in place: a long script is walked once,
+// never copied whole for a line.
+template <class Line>
+void ForEachSkinLine(std::u16string_view text, Line line) {
+  for (size_t at = text.find_first_not_of(u"\r\n"); at != std::u16string_view::npos; at = text.find_first_not_of(u"\r\n", at)) {
+    const size_t end = std::min(text.find_first_of(u"\r\n", at), text.size());
+    line(text.substr(at, end - at));
+    at = end;
+  }
+}
 // The text of the file of that name in the program's folder, else of the program's resource
 // TEXT resourceId (*failed set when that can't be written out).
 std::u16string ReadProgramTextOrResource(LPCWSTR fileName, int resourceId, bool* failed = nullptr);

@@ -20,11 +20,7 @@ void Progress(LPCWSTR) {}  // the skin-loading progress hook: the program shows 
 
 std::vector<std::u16string> SplitSkinLines(const std::u16string& text) {
   std::vector<std::u16string> lines;
-  for (size_t at = text.find_first_not_of(u"\r\n"); at != std::u16string::npos; at = text.find_first_not_of(u"\r\n", at)) {
-    const size_t end = std::min(text.find_first_of(u"\r\n", at), text.size());
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-  }
+  ForEachSkinLine(text, [&lines](std::u16string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -101,9 +97,11 @@ int ParseSkinScript(CSkin* skin, LPCWSTR packagePath, LPCWSTR scriptName, BOOL n
   wcsncpy(context.packagePath, packagePath ? packagePath : u"", 259);
   g_readingNow.push_back(key);
   int number = 0;
-  for (std::u16string line : SplitSkinLines(text)) {
+  std::u16string line;  // one buffer for every line
+  // The lines run back to back: a script loads in the time its lines take, however long it is.
+  ForEachSkinLine(text, [&](std::u16string_view whole) {
     ++number;
-    line.resize(std::min(line.find(u'\''), line.size()));  // an apostrophe starts a comment
+    line.assign(whole.substr(0, std::min(whole.find(u'\''), whole.size())));  // an apostrophe starts a comment
     WCHAR progress[40];
     wsprintfW(progress, u"Skin Loading ... %d", number);
     Progress(progress);
@@ -112,8 +110,7 @@ int ParseSkinScript(CSkin* skin, LPCWSTR packagePath, LPCWSTR scriptName, BOOL n
       AddSkinLineSuffix(&context, number);
       context.messages.push_back(context.error);
     }
-    Sleep(1);
-  }
+  });
   Progress(u"Done.");
   g_readingNow.pop_back();
   if (messages) *messages = context.messages;

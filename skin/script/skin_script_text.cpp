@@ -2,6 +2,7 @@
 // EF BB BF UTF-8, and anything else is Windows-1252, whatever the device's own code page.
 #include <vector>
 
+#include "skin_package.h"
 #include "skin_script.h"
 
 std::u16string DecodeSkinText(const BYTE* bytes, size_t count) {
@@ -27,7 +28,13 @@ std::u16string DecodeSkinText(const BYTE* bytes, size_t count) {
 std::u16string ReadSkinText(LPCWSTR path) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
-  const DWORD size = GetFileSize(file, nullptr);
+  DWORD high = 0;
+  const DWORD size = GetFileSize(file, &high);
+  // A text larger than a package entry may be is no skin text: it is not taken into memory.
+  if (high || (size != INVALID_FILE_SIZE && size > kSkinEntryMaxBytes)) {
+    CloseHandle(file);
+    return {};
+  }
   std::vector<BYTE> bytes(size == INVALID_FILE_SIZE ? 0 : size);
   DWORD got = 0;
   const BOOL read = bytes.empty() || ReadFile(file, bytes.data(), size, &got, nullptr);

@@ -31,8 +31,11 @@ std::u16string SkinFileProblem(LPCWSTR path) {
   switch (GetSkinFileType(path)) {
     case 1: {
       int count = 0;
-      if (!ListSkinPackage(path, &count))
+      if (!ListSkinPackage(path, &count)) {
+        const std::u16string refused = SkinPackageRefusal(path);
+        if (!refused.empty()) return u"the skin package is refused: " + refused;
         return u"it is not a readable skin package (the archive is damaged, truncated, empty or no archive at all)";
+      }
       return {};
     }
     case 2:

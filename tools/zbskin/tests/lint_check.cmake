@@ -1,5 +1,6 @@
 # Runs "zbskin lint" (or the -DACTION given: dump, info) on a package and compares its output and
 # status with what is expected: -DZBSKIN=tool -DPACKAGE=pkg -DEXPECTED=file-with-the-exact-lines -DSTATUS=n
+# [-DERROR=text its standard error must hold]
 if(NOT ACTION)
   set(ACTION lint)
 endif()
@@ -10,4 +11,10 @@ if(NOT out STREQUAL expected)
 endif()
 if(NOT status EQUAL STATUS)
   message(FATAL_ERROR "zbskin ${ACTION} ended with ${status}, expected ${STATUS}: ${err}")
+endif()
+if(ERROR)
+  string(FIND "${err}" "${ERROR}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "zbskin ${ACTION} said on its standard error:\n${err}\nexpected it to hold:\n${ERROR}")
+  endif()
 endif()
