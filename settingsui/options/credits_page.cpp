@@ -28,7 +28,12 @@ LRESULT CALLBACK CreditsEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM 
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) {
         const LRESULT scrolled = SendMessageW(edit, EM_SCROLL, wParam == VK_UP ? SB_PAGEUP : SB_PAGEDOWN, 0);
-        if (scrolled == 0x10000) SendMessageW(GetParent(edit), WM_NEXTDLGCTL, wParam == VK_UP ? 1 : 0, 0);
+        // The page is a child of the sheet: the sheet's dialog moves the focus on, out of the page.
+        if (scrolled == 0x10000) {
+          HWND dialog = GetParent(edit);
+          while ((GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD) && GetParent(dialog)) dialog = GetParent(dialog);
+          SendMessageW(dialog, WM_NEXTDLGCTL, wParam == VK_UP ? 1 : 0, 0);
+        }
       }
       return 0;
     case WM_CHAR: return 0;
