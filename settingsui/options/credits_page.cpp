@@ -17,16 +17,11 @@ WNDPROC g_editPrevious = nullptr;
 
 LRESULT CALLBACK CreditsEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SETFOCUS: {
-      SendMessageW(edit, EM_SETSEL, 0, 0);
-      const LRESULT r = CallWindowProcW(g_editPrevious, edit, message, wParam, lParam);
-      SendMessageW(edit, EM_SETSEL, 0, 0);
-      return r;
-    }
     case WM_PAINT: HideCaret(edit); break;
     case EM_SETSEL:
-      // A viewer: whoever asks (the dialog's focus handling too), nothing is selected.
-      return CallWindowProcW(g_editPrevious, edit, message, 0, 0);
+      // A viewer: whoever asks (the dialog's focus handling too), nothing is selected, and the
+      // text stays where it was scrolled to.
+      return 0;
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) {
         const LRESULT scrolled = SendMessageW(edit, EM_SCROLL, wParam == VK_UP ? SB_PAGEUP : SB_PAGEDOWN, 0);
