@@ -17,18 +17,20 @@ WNDPROC g_editPrevious = nullptr;
 
 LRESULT CALLBACK CreditsEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SETFOCUS: {
-      SendMessageW(edit, EM_SETSEL, 0, 0);
-      const LRESULT r = CallWindowProcW(g_editPrevious, edit, message, wParam, lParam);
-      SendMessageW(edit, EM_SETSEL, 0, 0);
-      SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
-      return r;
-    }
     case WM_PAINT: HideCaret(edit); break;
+    case EM_SETSEL:
+      // A viewer: whoever asks (the dialog's focus handling too), nothing is selected, and the
+      // text stays where it was scrolled to.
+      return 0;
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) {
         const LRESULT scrolled = SendMessageW(edit, EM_SCROLL, wParam == VK_UP ? SB_PAGEUP : SB_PAGEDOWN, 0);
-        if (scrolled == 0x10000) SendMessageW(GetParent(edit), WM_NEXTDLGCTL, wParam == VK_UP ? 1 : 0, 0);
+        // The page is a child of the sheet: the sheet's dialog moves the focus on, out of the page.
+        if (scrolled == 0x10000) {
+          HWND dialog = GetParent(edit);
+          while ((GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD) && GetParent(dialog)) dialog = GetParent(dialog);
+          SendMessageW(dialog, WM_NEXTDLGCTL, wParam == VK_UP ? 1 : 0, 0);
+        }
       }
       return 0;
     case WM_CHAR: return 0;

@@ -310,7 +310,11 @@ HTREEITEM AddTreeCategory(HWND tree, HICON image, LPCWSTR text) {
   return item;
 }
 
+// Items go in expanded; a node can only open once it has children, so it opens as it closes.
+// A parent check that is cleared stays shut.
 void CloseTreeCategory(HWND tree) {
+  if (g_currentParent && TreeItemImage(tree, g_currentParent) != TREE_IMAGE_UNCHECKED)
+    TreeView_Expand(tree, g_currentParent, TVE_EXPAND);
   g_currentParent = g_currentParent ? TreeView_GetParent(tree, g_currentParent) : nullptr;
 }
 

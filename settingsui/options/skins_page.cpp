@@ -227,9 +227,19 @@ INT_PTR CALLBACK SkinsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         default: return FALSE;
       }
     case WM_SIZE: {
-      RECT client{};
+      // The check and "Reset" keep to the bottom; the preview and the bars fill what is above.
+      RECT client{}, reset{}, adjust{};
       GetClientRect(page, &client);
-      for (int id : {kPreview, kHue, kSat}) Stretch(page, id, client.bottom);
+      GetWindowRect(GetDlgItem(page, kReset), &reset);
+      GetWindowRect(GetDlgItem(page, kAdjust), &adjust);
+      MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&reset), 2);
+      MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&adjust), 2);
+      const int rowHeight = reset.bottom - reset.top;
+      const int rowTop = client.bottom - 3 - rowHeight;
+      MoveWindow(GetDlgItem(page, kReset), reset.left, rowTop, reset.right - reset.left, rowHeight, TRUE);
+      MoveWindow(GetDlgItem(page, kAdjust), adjust.left, rowTop + (rowHeight - (adjust.bottom - adjust.top)) / 2,
+                 adjust.right - adjust.left, adjust.bottom - adjust.top, TRUE);
+      for (int id : {kPreview, kHue, kSat}) Stretch(page, id, rowTop);
       return TRUE;
     }
     case WM_ACTIVATE:

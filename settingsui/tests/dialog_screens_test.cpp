@@ -82,6 +82,7 @@ TEST(DialogScreens, SettingsAndAboutPagesAtBothScreenSizes) {
     ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
                          "\ndpi = " + std::to_string(dpi) + "\n");
     DestroySettings();
+    InitCommonControls();
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     DialogScript script;
     script.Paced();

@@ -34,24 +34,28 @@ TEST_F(AboutSheet, CreditsStartWithTheirFirstCharacterAndIgnoreTyping) {
   EXPECT_EQ(std::u16string(after), std::u16string(text));
 }
 
-TEST_F(AboutSheet, DownScrollsByPagesThenMovesTheFocusOut) {
-  bool left = false;
-  int presses = 0;
+TEST_F(AboutSheet, DownScrollsThePageAtATimeToTheEndAndUpComesBack) {
+  std::vector<int> firstLines;
   script_.Run({[] { PropSheet_SetCurSel(OptionsSheetWindow(), nullptr, 2); },
                [&] {
-                 HWND page = CurrentPage();
-                 HWND edit = GetDlgItem(page, kEdit);
+                 HWND edit = GetDlgItem(CurrentPage(), kEdit);
                  SetFocus(edit);
-                 for (; presses < 50 && GetFocus() == edit; ++presses) SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0);
-                 left = GetFocus() != edit;
+                 for (int i = 0; i < 12; ++i) {
+                   SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0);
+                   firstLines.push_back(static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
+                 }
+                 SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+                 firstLines.push_back(static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
                  PropSheet_PressButton(OptionsSheetWindow(), PSBTN_CANCEL);
                }},
               [&] {
                 ShowAboutSheet(script_.owner());
                 return 0;
               });
-  EXPECT_TRUE(left);
-  EXPECT_GT(presses, 1);  // the text is longer than one page
+  ASSERT_EQ(firstLines.size(), 13u);
+  EXPECT_GT(firstLines[0], 1);  // a page, not a line
+  EXPECT_EQ(firstLines[11], firstLines[10]);  // the end reached: nothing more scrolls
+  EXPECT_LT(firstLines[12], firstLines[11]);
 }
 
 }  // namespace

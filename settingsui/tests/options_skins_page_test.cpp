@@ -23,6 +23,26 @@ class SkinsPage : public ::testing::Test {
     DestroySettings();
     for (const char* name : {"calm.zsz", "other.zsz"})
       fs::copy_file(fs::path(SKINS_FOLDER) / "calm-240-320.zsz", device_.ProgramFile(name));
+    WriteBitmap(device_.ProgramFile("main.bmp"));
+  }
+  // A 24-bit picture beside the packages, which their preview falls back to: saturated orange,
+  // so that a turn of the hue shows.
+  static void WriteBitmap(const fs::path& file) {
+    constexpr int kSide = 8;
+    std::vector<BYTE> bytes(54 + kSide * kSide * 3, 0);
+    auto put = [&](size_t at, DWORD v, int n) {
+      for (int i = 0; i < n; ++i) bytes[at + i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    bytes[0] = 'B', bytes[1] = 'M';
+    put(2, static_cast<DWORD>(bytes.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kSide, 4);
+    put(22, kSide, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (size_t p = 54; p + 2 < bytes.size(); p += 3) bytes[p] = 0x20, bytes[p + 1] = 0x80, bytes[p + 2] = 0xF0;
+    WriteBytes(file, bytes);
   }
   void TearDown() override { DestroySettings(); }
   static COLORREF PreviewPixel(const LonePage& page) {
@@ -43,8 +63,7 @@ class SkinsPage : public ::testing::Test {
     SendMessageW(page.page(), WM_VSCROLL, MAKEWPARAM(TB_THUMBPOSITION, static_cast<WORD>(-value)),
                  reinterpret_cast<LPARAM>(page.item(kHue)));
   }
-  // The binaries' folder shows through the program folder: the image decoder is found there.
-  ProductDevice device_{"[program]\nhost = " PLUGINS_FOLDER "\n"};
+  ProductDevice device_;
 };
 
 TEST_F(SkinsPage, ListsTheSkinFilesOnceEach) {

@@ -2,6 +2,7 @@
 // "--list-pages" prints the pages the sheet would show, one a line; "PAGE" shows that page on the
 // device's screen for a person to try, and its OK stores the settings as the player would.
 // Exit 0 when listed or applied, 1 when cancelled, 2 for bad usage or an unknown page.
+#include <commctrl.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -45,6 +46,7 @@ HWND MakeOwner() {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(stdout, 0);
   if (argc != 2) return Usage(stderr, 2);
+  InitCommonControls();
   LoadButtonsOnce();
   GetSettings();
   HWND owner = std::strcmp(argv[1], "--list-pages") == 0 ? nullptr : MakeOwner();
