@@ -221,10 +221,20 @@ void CSkin::ComposeRect(const RECT& rect, HWND window, HDC dc) {
   PaintBackground(window, dc, rect);
   for (const auto& e : elements_) {
     if (!e->IsVisible()) continue;
+    // A label drawn under another label composes its own ground without labels: were each to
+    // compose the others, overlapping labels would be drawn in every order, a time growing
+    // with the factorial of their number.
+    if (labelDepth_ > 1 && e->IsKind(SKIN_KIND_LABEL)) continue;
     RECT r, common;
     e->GetRect(&r);
     if (IntersectRect(&common, &r, &rect)) e->Draw(window, dc);
   }
+}
+
+void CSkin::ComposeUnderLabel(const RECT& rect, HWND window, HDC dc) {
+  ++labelDepth_;
+  ComposeRect(rect, window, dc);
+  --labelDepth_;
 }
 
 void CSkin::DrawElement(CSkinElement* element) {

@@ -73,6 +73,8 @@ class CSkin {
   BOOL HandleWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, BOOL usePaintStruct);
   void PaintAll(HWND window, HDC dc);
   void ComposeRect(const RECT& rect, HWND window, HDC dc);
+  // What a label without a picture of its own shows under itself (the label hides itself first).
+  void ComposeUnderLabel(const RECT& rect, HWND window, HDC dc);
   void DrawElement(CSkinElement* element);
   void Rescale(BOOL rescaleCache, int numX, int numY, int den);
   // The main window's animation tick: 0 starts, 1 advances, 2 or more refreshes. Steps the
@@ -105,6 +107,7 @@ class CSkin {
   int pragmas_[11] = {};
   int captured_ = -1;
   POINT viewOffset_{0, 0};
+  int labelDepth_ = 0;  // compositions under labels in progress
 };
 
 // The bitmap the main window keeps at its client size for flicker-free redraws; none until the

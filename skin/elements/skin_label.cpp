@@ -236,7 +236,7 @@ void CSkinLabel::FillBackground(HWND window, HDC off) {
   RECT rect;
   GetRect(&rect);
   SetVisible(FALSE);
-  GetOwner()->ComposeRect(rect, window, off);
+  GetOwner()->ComposeUnderLabel(rect, window, off);
   SetVisible(TRUE);
 }
 

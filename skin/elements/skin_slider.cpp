@@ -3,6 +3,7 @@
 #include "skin_slider.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "ui_cache.h"
@@ -124,7 +125,11 @@ void CSkinSlider::Draw(HWND, HDC dc) {
   const int shownValue = live ? tentativeValue_ : value_;
   const int shownFrame = std::max(0, live ? tentativeFrame_ : frame_);
   const bool across = IsHorizontal();
-  auto frameAt = [&](int i) { return across ? POINT{0, i * frameStep_} : POINT{i * frameStep_, 0}; };
+  // A script may give any frame step: an offset beyond the picture is clamped, never overflowed.
+  auto frameAt = [&](int i) {
+    const int at = static_cast<int>(std::clamp<long long>(static_cast<long long>(i) * frameStep_, INT_MIN, INT_MAX));
+    return across ? POINT{0, at} : POINT{at, 0};
+  };
   const int x = track_.left, y = track_.top, w = track_.right, h = track_.bottom;
   if (frames_ == 2) {
     const int cut = minimum_ + shownValue - (across ? region_.Bounds().left : region_.Bounds().top);

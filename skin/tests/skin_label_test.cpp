@@ -143,6 +143,24 @@ TEST_F(Labels, DraggingMovesTheMarqueeAStepAtATimeAndATapPosts) {
   EXPECT_TRUE(Notifications().empty());
 }
 
+// Labels without a picture compose the skin under them, other labels included. Many labels over
+// one place once drew each other in every order (12! draws here: the paint never ended); each
+// still shows its text over the others drawn before it.
+TEST_F(Labels, ManyOverlappingLabelsPaintOnceEachAndShowTheTopText) {
+  AddDigitFont(0);
+  std::vector<CSkinLabel*> labels;
+  for (int i = 0; i < 12; ++i) {
+    labels.push_back(AddLabel(kFont, RECT{20 + i, 20, 50 + i, 30}));
+    labels.back()->SetText(i % 2 ? u"12" : u"34", FALSE);
+  }
+  HDC dc = GetDC(window_);
+  skin_->PaintAll(window_, dc);
+  ReleaseDC(window_, dc);
+  // The last label, "12" from x 31: glyphs 2 and 3.
+  EXPECT_EQ(Shown(33, 25), OnScreen(GlyphColour(2)));
+  EXPECT_EQ(Shown(38, 25), OnScreen(GlyphColour(3)));
+}
+
 struct AngleCase {
   const char* name;
   int angle;
