@@ -199,6 +199,7 @@ int Knobs(const zb::screen::Picture& p, RECT rows) {
 // the seek and volume sliders each show one knob: the old one at the right end is erased.
 TEST_F(SkinOnDisplay, TheSlidersShowOneKnobEachAfterATrackChangeAndAVolumeChange) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  EnvScope silent{"ZONBREL_AUDIO", "null"};  // plays in real time, so the enqueue comes first
   fs::create_directories(device.Host("Music"));
   ASSERT_TRUE(MakeMp3(device.Host("Music/short.mp3"), 4));
   ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 20));
