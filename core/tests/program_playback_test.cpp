@@ -136,10 +136,7 @@ int ArtistLineInk(HWND window, int ms) {
 
 // The artist and album lines show the current item's tags when the player moves on by itself
 // (to a file the library has not stored yet) and after Stop, as the title line does.
-// Disabled while the fault is open: the lines are blank once the player moved on by itself (even
-// to an item the library holds with its tags) and stay blank after Stop; a Play of the same item,
-// or a start with it on the command line, shows them.
-TEST_F(Playback, DISABLED_TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
+TEST_F(Playback, TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
   EnvScope silent{"ZONBREL_AUDIO", "null"};
   ASSERT_TRUE(MakeMp3(device.Host("Music/short.mp3"), 1));
   ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 20));
