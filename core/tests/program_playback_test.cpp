@@ -115,13 +115,16 @@ void TagMp3(const fs::path& mp3, const std::string& artist, const std::string& a
 }
 
 // Pixels of the built-in skin's artist line (light grey text) on the device's screen, polled
-// until there are some or `ms` of real time passed.
-int ArtistLineInk(int ms) {
+// until there are some or `ms` of real time passed. The skin's rows start at the window's top,
+// below the title bar: the title line would otherwise be taken for the artist's.
+int ArtistLineInk(HWND window, int ms) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
   int ink = 0;
   for (int waited = 0; waited <= ms && ink <= 20; waited += 100) {
     const zb::screen::Picture p = DeviceScreen();
     ink = 0;
-    for (int y = 52; y < 68 && p.height >= 320; ++y)
+    for (int y = frame.top + 52; y < frame.top + 68 && p.height >= 320; ++y)
       for (int x = 8; x < 232; ++x) {
         const uint32_t c = p.pixels[static_cast<size_t>(y) * p.width + x];
         ink += ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) > 150 && (c & 0xFF) > 150;
@@ -133,8 +136,7 @@ int ArtistLineInk(int ms) {
 
 // The artist and album lines show the current item's tags when the player moves on by itself
 // (to a file the library has not stored yet) and after Stop, as the title line does.
-// Disabled while the fault is open: after Stop the lines still go blank.
-TEST_F(Playback, DISABLED_TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
+TEST_F(Playback, TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
   EnvScope silent{"ZONBREL_AUDIO", "null"};
   ASSERT_TRUE(MakeMp3(device.Host("Music/short.mp3"), 1));
   ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 20));
@@ -147,12 +149,12 @@ TEST_F(Playback, DISABLED_TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterS
   EXPECT_EQ(second.Wait(20000), 0);
   ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second item by itself";
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing it";
-  EXPECT_GT(ArtistLineInk(5000), 20) << "the second item's artist is shown";
+  EXPECT_GT(ArtistLineInk(window, 5000), 20) << "the second item's artist is shown";
   zb::screen::WritePng(DeviceScreen(), "program_tags_moved_on.png");  // for a person to look at
   SendMessageW(window, 1428, 4, 1);  // Stop, pressed and released as the skin's button sends it
   SendMessageW(window, 1428, 4, 2);
   ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
-  EXPECT_GT(ArtistLineInk(5000), 20) << "still shown after Stop";
+  EXPECT_GT(ArtistLineInk(window, 5000), 20) << "still shown after Stop";
   EXPECT_EQ(player.Stop(), 0);
 }
 

@@ -232,6 +232,50 @@ TEST_F(SkinOnDisplay, OneSignalWhilePlayingOnTheDisplayEndsItWithStatusZero) {
   EXPECT_EQ(player.Wait(20000), 0);
 }
 
+// The knobs drawn on a slider's rows: runs of columns holding the thumb's white, one per knob.
+int Knobs(const zb::screen::Picture& p, RECT rows) {
+  int knobs = 0;
+  bool inKnob = false;
+  for (int x = rows.left; x < rows.right; ++x) {
+    bool white = false;
+    for (int y = rows.top; y < rows.bottom && !white; ++y) white = Near(At(p, x, y), 0xFFFFFF);
+    knobs += white && !inKnob;
+    inKnob = white;
+  }
+  return knobs;
+}
+
+// After the player moved on to the next item by itself and after volume changes from the top,
+// the seek and volume sliders each show one knob: the old one at the right end is erased.
+TEST_F(SkinOnDisplay, TheSlidersShowOneKnobEachAfterATrackChangeAndAVolumeChange) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  EnvScope silent{"ZONBREL_AUDIO", "null"};  // plays in real time, so the enqueue comes first
+  fs::create_directories(device.Host("Music"));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/short.mp3"), 4));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 20));
+  PlayerProcess player({"\\Music\\short.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  PlayerProcess second({"/ENQUEUE", "\\Music\\long.mp3"});
+  EXPECT_EQ(second.Wait(20000), 0);
+  for (const char* volume : {"/VOLUME=100", "/VOLUME=40"}) {
+    PlayerProcess change({volume});
+    EXPECT_EQ(change.Wait(20000), 0) << volume;
+  }
+  EXPECT_EQ(AskUntil(window, 110, 40), 40);
+  ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second item by itself";
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing it";
+  RealSleep(1500);  // a refresh or two of the new item
+  const zb::screen::Picture p = ShownScreen(kAccent, 98, 206);
+  ASSERT_EQ(p.width, 240);
+  zb::screen::WritePng(p, "program_skin_sliders.png");  // for a person to look at
+  EXPECT_EQ(Knobs(p, RECT{8, 150, 240, 166}), 1) << "the seek slider";
+  EXPECT_EQ(Knobs(p, RECT{28, 248, 240, 264}), 1) << "the volume slider";
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(20000), 0);
+}
+
 // The classic skin is composed for the whole 240x320 screen and its window sits below the title
 // bar: it is laid out in what is left, so that its bottom bar (with the green time counter of its
 // playlist) is on the screen too.

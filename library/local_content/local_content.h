@@ -98,3 +98,6 @@ void UnregisterScanWindow(HWND window);
 // updater does a step at a time; `progress` (may be null) hears the percentage and folder.
 // The number of files found.
 int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR folder, void* context), void* context);
+// The media files under `folder` (null: the device root) that a scan passes over for being
+// smaller than the setting "minimumSizeAudioFile", which `minimum` receives; 0 when it is 0.
+int CountSmallMediaFiles(LPCWSTR folder, DWORD* minimum);

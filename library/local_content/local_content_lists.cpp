@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "local_content.h"
 #include "local_content_library.h"
+#include "local_content_scan.h"
 #include "local_content_updater.h"
 #include "media_library.h"
 #include "player_items.h"
@@ -207,6 +208,29 @@ int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR fo
   list.RemoveView(window);
   DestroyWindow(window);
   return found;
+}
+
+namespace {
+
+// The media files a whole walk of `root` lists at that smallest size, without the library.
+int CountListedFiles(LPCWSTR root, LPCWSTR filter, DWORD minimum) {
+  CPlaylist list(nullptr);
+  CFolderScan scan;
+  scan.AddSearchFolder(list, root, TRUE, FALSE, filter, TRUE, minimum);
+  while (scan.HasPending()) scan.RescanSearchFolder(list);
+  return list.GetCount();
+}
+
+}  // namespace
+
+int CountSmallMediaFiles(LPCWSTR folder, DWORD* minimum) {
+  CSettings* settings = GetSettings();
+  const DWORD smallest = settings ? settings->minimumSizeAudioFile : kDefaultMinimumSize;
+  if (minimum) *minimum = smallest;
+  if (!g_host || smallest == 0) return 0;
+  const std::u16string filter = g_host->MediaExtensions();
+  const LPCWSTR root = folder && *folder ? folder : u"\\";
+  return CountListedFiles(root, filter.c_str(), 0) - CountListedFiles(root, filter.c_str(), smallest);
 }
 
 namespace {

@@ -160,7 +160,15 @@ void CSkinSlider::Scale(int numX, int numY, int den) {
   region_.Scale(numX, numY, den);
 }
 
-BOOL CSkinSlider::ComputeValue() { return UICache::Get()->GetMask(pictureId_) != nullptr; }
+// Drawn over what lies behind it: a masked picture, or a thumb that can stand past the track's
+// end, where only the skin's background erases its old place when it moves or goes.
+BOOL CSkinSlider::ComputeValue() {
+  if (UICache::Get()->GetMask(pictureId_) != nullptr) return TRUE;
+  RECT reach;
+  GetRect(&reach);
+  const RECT track{track_.left, track_.top, track_.left + track_.right, track_.top + track_.bottom};
+  return !EqualRect(&reach, &track);
+}
 
 void CSkinRatchet::SetGeometryWithMargin(int horizontal, int frames, int frameStep, int trackX, int trackY, int trackW,
                                          int trackH, int thumbW, int thumbH, int pressedThumbW, int pressedThumbH,

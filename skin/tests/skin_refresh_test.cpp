@@ -148,8 +148,7 @@ TEST_F(SkinRefresh, ANewSecondRepaintsTheTimeLabelAndTheTrackSliderOnly) {
 
 // A knob that moves away from the end of its slider leaves nothing of itself behind: after each
 // refresh the slider's rows are what a whole repaint of the same state gives, pixel for pixel.
-// Disabled while the fault is open: a refresh still leaves part of the old knob drawn.
-TEST_F(SkinRefresh, DISABLED_AKnobThatMovesLeavesNoTraceOfItsOldPlace) {
+TEST_F(SkinRefresh, AKnobThatMovesLeavesNoTraceOfItsOldPlace) {
   PlayingAtSecondTen();
   auto wholeRepaint = [this] {
     HDC dc = GetDC(window_);

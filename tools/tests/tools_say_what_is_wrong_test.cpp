@@ -140,16 +140,33 @@ TEST_F(ToolsSay, ZblibrarySaysThePlayerHasTheLibraryInsteadOfWaiting) {
   EXPECT_EQ(after.status, 0) << "once the player is gone the library reads: " << after.err;
 }
 
-// Disabled while the fault is open: the progress moves forward now, but the summary still counts
-// no files (0 found, 0 added) after a scan that stored six.
-TEST_F(ToolsSay, DISABLED_ZblibraryScanMovesForwardAndSaysWhatItCounted) {
+// The summary says what the scan counted, and what it passed over: files below the smallest size
+// Local Content lists are named as not counted, so a folder of short files does not look empty
+// for no reason.
+TEST_F(ToolsSay, ZblibraryScanMovesForwardAndSaysWhatItCounted) {
   // Folders found one inside the other make the scan's own estimate go back now and then.
   for (const char* song : {"Music/a.mp3", "Music/A/b.mp3", "Music/A/B/c.mp3", "Music/A/B/C/d.mp3", "Music/Z/e.mp3",
                            "Music/Z/Y/f.mp3"}) {
     fs::create_directories(device.Host(song).parent_path());
     ASSERT_TRUE(MakeMp3(device.Host(song), 1)) << song;
   }
+  auto says = [](const ToolRun& run, std::vector<std::string> lines) {
+    for (const std::string& line : lines)
+      EXPECT_NE(run.out.find(line + "\n"), std::string::npos) << line << "\n" << run.out;
+  };
+  // At the smallest size the player keeps by default, every one of these is too short.
   ToolRun run = Zb("zblibrary", {"scan", "\\Music"});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  says(run, {"media files found: 0", "entries added: 0",
+             "media files smaller than 307200 bytes, not counted: 6 (setting \"minimumSizeAudioFile\")"});
+
+  // Every size counted.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD everySize = 0;
+  RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
+  RegCloseKey(key);
+  run = Zb("zblibrary", {"scan", "\\Music"});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   std::vector<int> shown;
   const std::regex percent(R"(scanning +(\d+)%)");
@@ -158,16 +175,17 @@ TEST_F(ToolsSay, DISABLED_ZblibraryScanMovesForwardAndSaysWhatItCounted) {
   ASSERT_FALSE(shown.empty()) << run.out;
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << run.out;
   EXPECT_EQ(shown.back(), 100);
-  for (const char* line : {"media files found: 6", "entries added: 6", "entries updated: 0", "entries removed: 0",
-                           "entries in the library: 6"})
-    EXPECT_NE(run.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << run.out;
+  says(run, {"media files found: 6", "entries added: 6", "entries updated: 0", "entries removed: 0",
+             "entries in the library: 6"});
+  EXPECT_EQ(run.out.find("not counted"), std::string::npos) << "no smallest size, nothing passed over\n" << run.out;
 
-  // Again, with one file more: only that one is added.
+  // Again, with one file more: only that one is added, and the others, as they were, are not
+  // updated.
   ASSERT_TRUE(MakeMp3(device.Host("Music/Z/g.mp3"), 1));
   run = Zb("zblibrary", {"scan", "\\Music"});
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const char* line : {"media files found: 7", "entries added: 1", "entries in the library: 7"})
-    EXPECT_NE(run.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << run.out;
+  says(run, {"media files found: 7", "entries added: 1", "entries updated: 0", "entries removed: 0",
+             "entries in the library: 7"});
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ void ShowProgress(int percent, LPCWSTR folder, void* context) {
   std::fflush(stdout);
 }
 
-// What an entry was before the scan, to tell what the scan added, updated and removed.
-using EntryState = std::tuple<int, int, int, int, std::u16string>;  // valid, size, date low, date high, last date
+// What an entry was before the scan, to tell what the scan added, updated and removed. The date
+// it was last seen changes with every scan that sees it, so it says nothing of the file.
+using EntryState = std::tuple<int, int, int, int>;  // valid, size, date low, date high
 using Entries = std::map<int, EntryState>;
 
 Entries TakeEntries(CMediaLibrary* library) {
@@ -37,9 +38,9 @@ Entries TakeEntries(CMediaLibrary* library) {
   CLibraryLock lock(library);
   CSqlDatabase* db = library->Database();
   if (!db) return entries;
-  for (CSqlQuery q = db->ExecQuery(u"select mid, valid, filesize, filedatelow, filedatehigh, lastdate from media;");
-       !q.Eof(); q.NextRow()) {
-    entries[q.GetInt(0, 0)] = {q.GetInt(1, 0), q.GetInt(2, 0), q.GetInt(3, 0), q.GetInt(4, 0), q.GetText(5, u"")};
+  for (CSqlQuery q = db->ExecQuery(u"select mid, valid, filesize, filedatelow, filedatehigh from media;"); !q.Eof();
+       q.NextRow()) {
+    entries[q.GetInt(0, 0)] = {q.GetInt(1, 0), q.GetInt(2, 0), q.GetInt(3, 0), q.GetInt(4, 0)};
   }
   return entries;
 }
@@ -103,6 +104,13 @@ int RunScanCommand(int argc, char** argv) {
     std::printf("media files found: %d\nentries added: %d\nentries updated: %d\nentries removed: %d\n"
                 "entries in the library: %d\n",
                 found, c.added, c.updated, c.removed, c.present);
+    // Local Content lists no file below the smallest size: a person who sees fewer files than the
+    // folder holds learns why, and which setting says so.
+    DWORD smallest = 0;
+    const int small = CountSmallMediaFiles(folder.empty() ? nullptr : folder.c_str(), &smallest);
+    if (smallest != 0)
+      std::printf("media files smaller than %lu bytes, not counted: %d (setting \"minimumSizeAudioFile\")\n",
+                  static_cast<unsigned long>(smallest), small);
   }
   link->Release();
   return status;
