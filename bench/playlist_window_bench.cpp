@@ -11,6 +11,7 @@
 #include "playlist.h"
 #include "playlist_list_window.h"
 #include "testing/test_device.h"
+#include "full_screen_blit.h"
 
 namespace {
 
@@ -71,16 +72,7 @@ struct Scene {
 
 void BM_FullScreenBitBlt(benchmark::State& state) {
   Scene scene;
-  HDC window = GetDC(scene.frame);
-  HDC memory = CreateCompatibleDC(window);
-  HBITMAP bitmap = CreateCompatibleBitmap(window, kW, kH);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  PatBlt(memory, 0, 0, kW, kH, WHITENESS);
-  for (auto _ : state) BitBlt(window, 0, 0, kW, kH, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(scene.frame, window);
+  RunFullScreenBitBlt(state, scene.frame, kW, kH);
 }
 BENCHMARK(BM_FullScreenBitBlt);
 
