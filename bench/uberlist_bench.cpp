@@ -8,6 +8,7 @@
 
 #include "plugins/uikit/uberlist/uberlist.h"
 #include "testing/test_device.h"
+#include "full_screen_blit.h"
 
 namespace {
 
@@ -47,16 +48,7 @@ struct ListScene {
 
 void BM_FullScreenBitBlt(benchmark::State& state) {
   ListScene scene;
-  HDC window = GetDC(scene.list);
-  HDC memory = CreateCompatibleDC(window);
-  HBITMAP bitmap = CreateCompatibleBitmap(window, kW, kH);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  PatBlt(memory, 0, 0, kW, kH, WHITENESS);
-  for (auto _ : state) BitBlt(window, 0, 0, kW, kH, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(scene.list, window);
+  RunFullScreenBitBlt(state, scene.list, kW, kH);
 }
 BENCHMARK(BM_FullScreenBitBlt);
 

@@ -72,6 +72,7 @@ class CPlaylist {
 
   // Views.
   void AddView(HWND view);
+  const std::vector<HWND>& GetViews() const { return views_; }
   void RemoveView(HWND view);
   LRESULT Notify(UINT message, WPARAM wParam, LPARAM lParam);
   void SetBatching(BOOL on);

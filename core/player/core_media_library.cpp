@@ -112,15 +112,6 @@ class CCoreLibraryLink final : public IMediaLibraryLink, public ILocalContentHos
     const std::u16string playing = core->GetCurrentPath();
     if (_wcsnicmp(playing.c_str(), path, wcslen(path)) == 0) core->NextItem(FALSE);
   }
-  BOOL ScheduleCall(HWND window, UINT id, DWORD delayMs) override {
-    CPlayerCore* core = PeekPlayerCore();
-    if (!core) return FALSE;
-    core->ScheduleCall(window, id, delayMs);
-    return TRUE;
-  }
-  void CancelCall(HWND window, UINT id) override {
-    if (CPlayerCore* core = PeekPlayerCore()) core->CancelScheduledCall(window, id);
-  }
 
  private:
   ~CCoreLibraryLink() = default;

@@ -26,10 +26,6 @@ class ILocalContentHost {
   virtual BOOL IsPlaying() = 0;
   // Moves playback on when the file playing lies at or under `path`.
   virtual void LeavePath(LPCWSTR path) = 0;
-  // The program's deferred timers, which run between its messages (the player's main loop);
-  // false where there are none, and the updaters then keep timers of their own.
-  virtual BOOL ScheduleCall(HWND window, UINT id, DWORD delayMs) { return FALSE; }
-  virtual void CancelCall(HWND window, UINT id) {}
 
  protected:
   ~ILocalContentHost() = default;

@@ -50,12 +50,15 @@ CPlaylist* CreateList(const std::u16string& filter, DWORD minimum, const CString
 
 void DestroyList(CPlaylist*& list) {
   if (!list) return;
-  for (;;) {
-    HWND worker = nullptr;
-    list->Notify(PLM_FINDWORKER, LCWORKER_UPDATER, reinterpret_cast<LPARAM>(&worker));
-    if (!worker) break;
-    list->RemoveView(worker);
-    DestroyWindow(worker);
+  // Its updaters, and the source sides of the copies made of it.
+  for (DWORD kind : {LCWORKER_UPDATER, LCWORKER_DUPLICATOR}) {
+    for (;;) {
+      HWND worker = nullptr;
+      list->Notify(PLM_FINDWORKER, kind, reinterpret_cast<LPARAM>(&worker));
+      if (!worker) break;
+      list->RemoveView(worker);
+      DestroyWindow(worker);
+    }
   }
   delete list;
   list = nullptr;

@@ -61,8 +61,6 @@ CLocalContentUpdater::CLocalContentUpdater(HWND window, CPlaylist* playlist, con
 
 CLocalContentUpdater::~CLocalContentUpdater() {
   Unregister();
-  if (ILocalContentHost* host = GetLocalContentHost())
-    for (UINT timer : {LCTIMER_VALIDATE, LCTIMER_SCAN, LCTIMER_REMOVAL}) host->CancelCall(window_, timer);
   // Notices the shell posted before the registration went are ours to free: the window goes
   // before anyone reads them, and nothing is posted to it after the deregistration.
   MSG message;
@@ -74,9 +72,7 @@ CLocalContentUpdater::~CLocalContentUpdater() {
 }
 
 void CLocalContentUpdater::Schedule(UINT_PTR timer, UINT delayMs) {
-  if (!window_) return;
-  ILocalContentHost* host = GetLocalContentHost();
-  if (!host || !host->ScheduleCall(window_, static_cast<UINT>(timer), delayMs)) SetTimer(window_, timer, delayMs, nullptr);
+  if (window_) SetTimer(window_, timer, delayMs, nullptr);
 }
 
 void CLocalContentUpdater::Start() {
@@ -180,8 +176,6 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
 void CLocalContentUpdater::OnTimer(UINT_PTR timer) {
   if (timer != LCTIMER_VALIDATE && timer != LCTIMER_SCAN && timer != LCTIMER_REMOVAL) return;
   KillTimer(window_, timer);
-  // A deferred call repeats until it is cancelled: each step schedules the next itself.
-  if (ILocalContentHost* host = GetLocalContentHost()) host->CancelCall(window_, static_cast<UINT>(timer));
   // The library's own background work and a stylus held down come first.
   if (!IsLibraryIdle() || (GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
     Schedule(timer, kPausedDelayMs);

@@ -237,7 +237,10 @@ void CloseBindingWorkers(CPlaylist* playlist, DWORD kind) {
   if (!playlist) return;
   for (int guard = 0; guard < 64; ++guard) {
     HWND worker = nullptr, partner = nullptr;
-    playlist->Notify(PLM_FINDWORKER, kind, reinterpret_cast<LPARAM>(&worker));
+    // Asked window by window: the workers are windows whatever carries the list's other notices.
+    const std::vector<HWND> views = playlist->GetViews();
+    for (HWND view : views)
+      if (!worker && IsWindow(view)) SendMessageW(view, PLM_FINDWORKER, kind, reinterpret_cast<LPARAM>(&worker));
     if (kind == LCWORKER_DUPLICATOR) {
       if (CPlaylist* localContent = GetLocalContentPlaylist())
         localContent->Notify(PLM_FINDDUPLICATOR, reinterpret_cast<WPARAM>(playlist), reinterpret_cast<LPARAM>(&partner));
