@@ -158,14 +158,20 @@ TEST_F(GenLibrary, EventHooksAnswerTheBareQueryAndNoServiceNotTheirs) {
   void* service = nullptr;
   EXPECT_LT(PlayerCallback(PLAYER_MSG_QUERY_SERVICE, const_cast<GUID*>(&unknown), sizeof unknown, &service, sizeof service), 0);
   EXPECT_EQ(service, nullptr) << "nothing written for a service no one has";
+  // Which hooks take the menus and which answer services, by module index.
+  struct Takes {
+    bool menus, services;
+  };
+  constexpr Takes kTakes[kGenPluginCount] = {{false, false}, {false, false}, {true, false}, {false, false}, {true, false},
+                                             {false, false}, {true, false},  {false, true},  {false, true}};
   for (int i = 0; i < kGenPluginCount; ++i) {
     PlayerEventHook hook = GenEventHookAt(i);
     EXPECT_EQ(hook(PLAYER_EVENT_QUERY, nullptr, 0, nullptr, nullptr), S_OK) << i;
-    // Only the artwork plug-in answers services.
     EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_QUERY_SERVICE, nullptr, 0, nullptr, nullptr),
-              i == kArtworkPlugin ? S_OK : E_FAIL)
+              kTakes[i].services ? S_OK : E_FAIL)
         << i;
-    EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_MENU_KIND, nullptr, 0, nullptr, nullptr), E_FAIL) << i;
+    EXPECT_EQ(hook(PLAYER_EVENT_QUERY | PLAYER_EVENT_MENU_KIND, nullptr, 0, nullptr, nullptr), kTakes[i].menus ? S_OK : E_FAIL)
+        << i;
   }
 }
 

@@ -28,9 +28,12 @@ TEST(Zbplugins, ListsGenOmniasNineRecordsAndEightWhileTheUpdaterIsHeld) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("0\tversion 2\tKestrane Local Content Browser\tinit,quit,command-hook,player-callback"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("1\tversion 2\tLegacy Bluetooth Controls Plugin\tinit,quit,player-callback"), std::string::npos)
+  EXPECT_NE(run.out.find("1\tversion 2\tLegacy Bluetooth Controls Plugin\tconfig,about,init,quit,player-callback"),
+            std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("8\tversion 2\tPlugin Updater 1.0\t"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("8\tversion 2\tPlugin Updater 1.0\tconfig,about,init,quit,command-hook,player-callback"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("9 modules"), std::string::npos) << run.out;
 
   HANDLE held = CreateMutexW(nullptr, FALSE, u"ZonbrelUpdaterPlugin");

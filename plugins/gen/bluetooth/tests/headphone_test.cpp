@@ -119,7 +119,7 @@ TEST(HeadphoneUndo, TheStoredLogReadsBackAndAShortValueEndsAtTheLastWholeEntry) 
   EXPECT_TRUE(ParseUndoLog(lying).empty());
 }
 
-class Headphone : public GenCoreTest {
+class HeadphonePlugin : public GenCoreTest {
  protected:
   void Begin(bool fixes, int enabled = 1) {
     GetSettings();
@@ -156,7 +156,7 @@ class Headphone : public GenCoreTest {
   HWND Posing() { return FindWindowW(u"WMP for Mobile Devices", u"Windows Media"); }
 };
 
-TEST_F(Headphone, ClicksOnThePosingWindowBecomeButtonActions) {
+TEST_F(HeadphonePlugin, ClicksOnThePosingWindowBecomeButtonActions) {
   CreateDirectoryW(u"\\Skins", nullptr);
   WriteDeviceFile(u"\\Skins\\mine.skn", "[buttons]\nplaypause x 0,0,10,10\nnext x 20,0,10,10\nstop x 20,0,10,10\n");
   SetValue(kParameters, u"DefaultPortraitSkin", u"\\Skins\\mine.skn");
@@ -187,7 +187,7 @@ TEST_F(Headphone, ClicksOnThePosingWindowBecomeButtonActions) {
   EXPECT_EQ(ParseUndoLog(StoredLog()).size(), 0u) << "without fixes nothing is changed";
 }
 
-TEST_F(Headphone, FixesPointThePlayerAtTheHelperSkinAndQuitPutsItBack) {
+TEST_F(HeadphonePlugin, FixesPointThePlayerAtTheHelperSkinAndQuitPutsItBack) {
   CreateDirectoryW(u"\\Skins", nullptr);
   WriteDeviceFile(u"\\Skins\\stock.skn", "[buttons]\nplaypausestop x 0,0,10,10\n");
   SetValue(kParameters, u"DefaultPortraitSkin", u"\\Skins\\stock.skn");
@@ -207,7 +207,7 @@ TEST_F(Headphone, FixesPointThePlayerAtTheHelperSkinAndQuitPutsItBack) {
   EXPECT_TRUE(ParseUndoLog(StoredLog()).empty());
 }
 
-TEST_F(Headphone, AKeyItCreatedIsDeletedAgain) {
+TEST_F(HeadphonePlugin, AKeyItCreatedIsDeletedAgain) {
   CreateDirectoryW(u"\\Skins", nullptr);
   WriteDeviceFile(u"\\Skins\\square.skn", "[buttons]\nnext x 0,0,10,10\n");
   SetValue(kSkins, u"DefaultPortraitSkin", u"\\Skins\\square.skn");
@@ -220,7 +220,7 @@ TEST_F(Headphone, AKeyItCreatedIsDeletedAgain) {
   EXPECT_EQ(ReadValue(kSkins, u"DefaultPortraitSkin"), u"\\Skins\\square.skn") << "the stock key is never written";
 }
 
-TEST_F(Headphone, ADisabledOrStacklessStartStillRevertsWhatAnEarlierRunLeft) {
+TEST_F(HeadphonePlugin, ADisabledOrStacklessStartStillRevertsWhatAnEarlierRunLeft) {
   CreateDirectoryW(u"\\Skins", nullptr);
   WriteDeviceFile(u"\\Skins\\stock.skn", "[buttons]\nplaypausestop x 0,0,10,10\n");
   struct Case {

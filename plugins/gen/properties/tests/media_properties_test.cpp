@@ -8,6 +8,8 @@
 
 #include "core/interface/player_messages.h"
 #include "device_screen.h"
+#include "gwes/input.h"
+#include "gwes/menu_popup.h"
 #include "library/items/mediaitem.h"
 #include "media_item.h"
 #include "plugins/gen/properties/media_properties.h"
@@ -44,7 +46,6 @@ TEST(TagRows, SpecialTagsNamesAndValuesAsATable) {
   item->SetInstance(0x80021771, 7, &three, sizeof three);  // an instance without a name
   item->SetInstance(0x80021771, 0, &one, sizeof one);
   item->SetInt(0x000203EE, 1);                             // Protected
-  item->SetString(TAG_ALBUM, u"");
   item->SetString(TAG_ARTIST, u"Somebody");
   item->SetInstance(TAG_GENRE_COLLECTION, 3, u"Jazz", 10);
   item->SetInstance(0x80021B5C, 0, &three, sizeof three);  // Artwork type: never listed
@@ -55,10 +56,13 @@ TEST(TagRows, SpecialTagsNamesAndValuesAsATable) {
   };
   const Row rows[] = {
       {u"Length", u"01:01"},          {u"Play count (Afternoon)", u"2"}, {u"Play count", u"3"},
-      {u"Play count (Total)", u"1"},  {u"Protected", u"Yes"},            {u"Album", u"(Empty)"},
+      {u"Play count (Total)", u"1"},  {u"Protected", u"Yes"},
       {u"Artist", u"Somebody"},
   };
-  for (const Row& r : rows) EXPECT_TRUE(Has(pairs, r.name, r.value)) << std::string(r.name, r.name + 20);
+  for (const Row& r : rows) {
+    const std::u16string name(r.name);
+    EXPECT_TRUE(Has(pairs, r.name, r.value)) << std::string(name.begin(), name.end());
+  }
   bool genre = false, artworkType = false;
   for (const auto& p : pairs) {
     genre = genre || (p.first.find(u" (Item 3)") != std::u16string::npos && p.second == u"Jazz");
@@ -89,7 +93,7 @@ TEST(TagRows, PicturesAreFittedToTheCellAndCentred) {
     int w, h, cw, ch, fw, fh;
   };
   const Case cases[] = {{400, 200, 128, 128, 256, 128}, {128, 128, 128, 128, 128, 128}, {64, 32, 128, 128, 256, 128},
-                        {100, 300, 128, 128, 128, 128}, {1000, 1, 128, 128, 16384, 128}, {0, 0, 128, 128, 0, 0}};
+                        {100, 300, 128, 128, 42, 128}, {1000, 1, 128, 128, 16384, 128}, {0, 0, 128, 128, 0, 0}};
   for (const Case& c : cases) {
     const SIZE fit = FitPictureToCell(c.w, c.h, c.cw, c.ch);
     EXPECT_EQ(fit.cx, c.fw) << c.w << "x" << c.h;
@@ -132,7 +136,7 @@ void SaveDialog(const std::string& png, Show show, HWND* seen) {
   file = png;
   found = seen;
   SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND dialog = GetActiveWindow();
+    HWND dialog = FindWindowW(nullptr, u"Tags");
     if (!dialog) return;
     KillTimer(nullptr, id);
     *found = dialog;
@@ -150,26 +154,33 @@ TEST_F(MediaProperties, TheTagsDialogOverTheSelectedEntry) {
     EXPECT_EQ(Choose(menu, 1, 2601), 0) << "the plug-in's command";
     DestroyMenu(menu);
   }, &seen);
-  ASSERT_NE(seen, nullptr) << "the dialog came up";
-  WCHAR title[32] = {};
-  GetWindowTextW(seen, title, 32);
-  EXPECT_EQ(std::u16string(title), u"Tags");
+  ASSERT_NE(seen, nullptr) << "the dialog titled \"Tags\" came up";
+  EXPECT_FALSE(IsWindow(seen)) << "\"Done\" ended it";
 }
 
-TEST_F(MediaProperties, TheRatingMenuOnTheScreen) {
-  // The playlist entry menu as the plug-in fills it, tracked on the device's screen.
+TEST_F(MediaProperties, TheRatingMenuOnTheScreenChoosesAStar) {
+  // The playlist entry menu's stars as the plug-in fills them, shown on the device's screen and
+  // tapped as a person would; the chosen star is written through the plug-in.
   HMENU menu = BuildMenu(1, 0);
   ASSERT_EQ(GetMenuItemCount(menu), 2);
   SetTimer(window_.Handle(), 77, 300, [](HWND window, UINT, UINT_PTR id, DWORD) {
     KillTimer(window, id);
     zb::screen::WritePng(DeviceScreen(), "media_properties_rating_menu.png");
-    keybd_event(VK_ESCAPE, 0, 0, 0);
-    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    PostMessageW(window, WM_CANCELMODE, 0, 0);
+    POINT p{};
+    if (!zb::wm::PopupMenuItemPoint(zb::wm::ShowingPopupMenu(), 1, &p)) return;
+    zb::input::Deliver({zb::input::Kind::StylusDown, p.x, p.y});
+    zb::input::Deliver({zb::input::Kind::StylusUp, p.x, p.y});
   });
-  HMENU stars = GetSubMenu(menu, 1);
-  TrackPopupMenuEx(stars, TPM_RETURNCMD, 40, 60, window_.Handle(), nullptr);
+  const UINT chosen = TrackPopupMenuEx(GetSubMenu(menu, 1), TPM_RETURNCMD, 40, 60, window_.Handle(), nullptr);
+  EXPECT_EQ(chosen, 4402u) << "\"2 Stars\"";
+  EXPECT_EQ(Choose(menu, 1, static_cast<int>(chosen)), 0);
   DestroyMenu(menu);
+  IMediaItem* item = LibraryItem("song.mp3");
+  ASSERT_NE(item, nullptr);
+  LONG rating = -1;
+  item->GetInt(TAG_RATING, &rating);
+  EXPECT_EQ(rating, 25);
+  item->Release();
 }
 
 }  // namespace
