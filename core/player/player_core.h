@@ -112,9 +112,6 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   void CancelScheduledCall(HWND window, UINT timerId) { timers_.Cancel(window, timerId); }
   int RunScheduledCall(DWORD* waitMs);
 
-  // Rebuilds the Local Content lists with the settings as they are now (their scan folders,
-  // sizes and whether scanning is on).
-  void ResetLocalContent();
 
   // The DSP module the settings choose; with `enabled` also when switched off.
   DSPModule* GetCurrentDSP(DWORD* enabled = nullptr);
@@ -223,6 +220,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // Row -1 is the current entry.
   void RefreshPlaylistRow(int row);
   int SavePlaylist(LPCWSTR file);
+  // Flushes the library and rebuilds the Local Content lists with the settings as they are now
+  // (their scan folders, sizes and whether scanning is on).
   void ResetLocalContent();
   // A plain path, or "*"-entries: "*file", "**folder" with subfolders, "*?folder" without.
   int AddFilesFromPath(LPCWSTR spec);

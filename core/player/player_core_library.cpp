@@ -66,8 +66,3 @@ void CPlayerCore::RecordPlayCompleted() {
   UpdatePlayStatistics(item, utc, local);
   item->Release();
 }
-
-void CPlayerCore::ResetLocalContent() {
-  DestroyLocalContentLists();
-  CreateLocalContentLists();
-}
