@@ -3,6 +3,8 @@
 // formatting works on the heap. Registers are shown at the width the processor has.
 #include "core/common/crash_report.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int kClassChars = 128;

@@ -76,7 +76,8 @@ TEST_P(MainLoopGuard, AFaultInAMessageIsReportedWithItAndTheLoopGoesOn) {
   EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, MainLoopGuard, ::testing::ValuesIn(kFaultCases), FaultCaseName);
+INSTANTIATE_TEST_SUITE_P(Faults, MainLoopGuard, ::testing::ValuesIn(kFaultCases),
+                         FaultCaseName<::testing::TestParamInfo<FaultCase>>);
 
 class SkinLoaderGuard : public MainWindowTest {
  protected:

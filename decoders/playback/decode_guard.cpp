@@ -5,7 +5,7 @@
 #include "core/common/crash_test_points.h"
 #include "core/window/main_window_protocol.h"
 
-DWORD RunGuardedDecodeThread(HWND hostWindow, DecodeThreadBody body, void* argument) {
+DWORD RunGuardedDecodeThread(HWND hostWindow, GuardedDecodeBody body, void* argument) {
   std::atomic<int> step{0};
   DWORD result = 0;
   const BOOL finished = GuardedRegion(

@@ -9,5 +9,5 @@
 
 // Runs body(step, argument): its result, or 0 after a fault. The step is 1 when the body starts,
 // which stores in *step the stages (2 and on) it reaches; the report shows it.
-using DecodeThreadBody = DWORD (*)(std::atomic<int>* step, void* argument);
-DWORD RunGuardedDecodeThread(HWND hostWindow, DecodeThreadBody body, void* argument);
+using GuardedDecodeBody = DWORD (*)(std::atomic<int>* step, void* argument);
+DWORD RunGuardedDecodeThread(HWND hostWindow, GuardedDecodeBody body, void* argument);

@@ -7,8 +7,6 @@
 #include <atomic>
 #include <string>
 
-#include "settingsui/spin_lock.h"
-
 struct InputSource;
 
 struct FileReaderState {
@@ -28,7 +26,7 @@ struct FileReaderState {
   bool firstFill = true;
   bool network = false;
   bool sharedBuffer = false;  // the buffer is the one kept between opens
-  CSpinLock lock;  // "Input"; recursive: Seek asks Tell under it
+  CRITICAL_SECTION lock;      // recursive: Seek asks Tell under it
   HANDLE wakeEvent = nullptr;  // set by Close: the read-ahead thread stops at its next test
   HANDLE thread = nullptr;
   std::atomic<bool> stopping{false};

@@ -48,13 +48,13 @@ HANDLE OpenWithRetry(LPCWSTR path, DWORD openFlags) {
 }
 
 void DestroyState(FileReaderState* state) {
-  state->lock.Destroy();
+  DeleteCriticalSection(&state->lock);
   delete state;
 }
 
 struct Locked {
-  explicit Locked(FileReaderState* s) : state(s) { state->lock.Lock(); }
-  ~Locked() { state->lock.Unlock(); }
+  explicit Locked(FileReaderState* s) : state(s) { EnterCriticalSection(&state->lock); }
+  ~Locked() { LeaveCriticalSection(&state->lock); }
   FileReaderState* state;
 };
 
@@ -84,7 +84,7 @@ int Open(InputSource* source, LPCWSTR path) {
   state->path = path;
   if (!FileIo().Size(file, &state->fileSize)) state->fileSize = 0;
   state->network = IsNetworkPath(path, nullptr) != 0;
-  state->lock.Init(u"Input");
+  InitializeCriticalSection(&state->lock);
   if (!AllocateRing(state, source->openFlags)) {
     FileIo().Close(file);
     DestroyState(state);

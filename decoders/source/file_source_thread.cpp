@@ -19,20 +19,20 @@ struct Level {
 };
 
 Level Prefetch(FileReaderState* s) {
-  s->lock.Lock();
+  EnterCriticalSection(&s->lock);
   Level level{0, true, 0};
   if (!s->stopping) {
     FillAndHandOut(s, nullptr, 0, kPass);
     level = {s->Buffered(), s->atEnd, s->filePos};
   }
-  s->lock.Unlock();
+  LeaveCriticalSection(&s->lock);
   return level;
 }
 
 int Buffered(FileReaderState* s) {
-  s->lock.Lock();
+  EnterCriticalSection(&s->lock);
   const int buffered = s->Buffered();
-  s->lock.Unlock();
+  LeaveCriticalSection(&s->lock);
   return buffered;
 }
 

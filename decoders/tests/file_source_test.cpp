@@ -439,15 +439,17 @@ TEST_F(FileSourceTest, CloseWhileTheThreadWaitsForTheRingToDrainReturnsAtOnce) {
   ASSERT_NE(state->thread, nullptr);
   // Bounded: each pass reads 16 KiB and the stopped clock only holds the short waits between
   // passes, which the test clock lets through as it is advanced.
-  // The level is read without the source's lock: releasing it sleeps a millisecond, which the
-  // stopped clock would hold this thread in, the one that moves the clock.
-  auto level = [state] { return std::atomic_ref<int>(state->writePos).load() - std::atomic_ref<int>(state->readPos).load(); };
   for (int i = 0; i < 100000; ++i) {
-    if (level() >= (3 << 20) - 16384) break;
+    EnterCriticalSection(&state->lock);
+    const int buffered = state->Buffered();
+    LeaveCriticalSection(&state->lock);
+    if (buffered >= (3 << 20) - 16384) break;
     if (zb::testing::TimedWaiters() > 0) zb::testing::AdvanceClock(1);
     std::this_thread::yield();
   }
-  EXPECT_GE(level(), (3 << 20) - 16384);
+  EnterCriticalSection(&state->lock);
+  EXPECT_GE(state->Buffered(), (3 << 20) - 16384);
+  LeaveCriticalSection(&state->lock);
   std::atomic<bool> closed{false};
   std::thread closer([&] {
     source.Close(&source);

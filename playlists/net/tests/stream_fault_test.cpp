@@ -77,7 +77,8 @@ TEST_P(StreamFault, AFaultInAReadFailsThatReadAndTheStreamReadsOn) {
   EXPECT_EQ(std::string(buffer, sizeof buffer), body_.substr(0, sizeof buffer));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, StreamFault, ::testing::ValuesIn(kFaultCases), FaultCaseName);
+INSTANTIATE_TEST_SUITE_P(Faults, StreamFault, ::testing::ValuesIn(kFaultCases),
+                         FaultCaseName<::testing::TestParamInfo<FaultCase>>);
 
 }  // namespace
 }  // namespace zb::testing
