@@ -1,7 +1,5 @@
 // Which kind of device the program runs on, for the parts that behave differently on a
-// Smartphone (no touch screen, a Back key, navigation-bar text instead of bubbles).
+// Smartphone (no touch screen, a Back key, navigation-bar text instead of bubbles). The player's
+// build of the kit answers it, so that the program and its kit never disagree.
 #pragma once
-#include <windows.h>
-
-// Non-zero on the Smartphone platform; the answer is kept after the first call.
-BOOL IsSmartphonePlatform();
+#include "plugins/uikit/platform_probe.h"
