@@ -4,6 +4,7 @@
 #include "gwes/gdi_blit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gwes/gdi_blit_fast.h"
@@ -20,17 +21,36 @@ struct Span {
 
 // A signed extent from a corner: negative sizes reach back from the corner (the corner included).
 Span Normalise(int corner, int size) {
-  if (size < 0) return Span{corner + size + 1, -size, true};
+  if (size < 0) {
+    // An extent reaching back past the coordinate range has no pixel anyone could see drawn
+    // right: it draws nothing.
+    const int64_t start = static_cast<int64_t>(corner) + size + 1;
+    if (size == INT32_MIN || start < INT32_MIN) return Span{};
+    return Span{static_cast<int>(start), -size, true};
+  }
   return Span{corner, size, false};
 }
 
-// Index into the source span for each index of the destination span.
-std::vector<int> SampleMap(const Span& dst, const Span& src) {
-  std::vector<int> map(dst.length);
+// Index into the source span for each destination position from `from` to `to` (the part that
+// can show): a far-off or huge destination costs only what is visible.
+struct SampleMap {
+  int first = 0;
+  std::vector<int> at;
+  int operator[](int position) const { return at[static_cast<size_t>(position - first)]; }
+};
+
+SampleMap MakeSampleMap(const Span& dst, const Span& src, int from, int to) {
+  SampleMap map;
+  from = std::max(from, dst.start);
+  to = std::min<int64_t>(to, static_cast<int64_t>(dst.start) + dst.length);
+  map.first = from;
+  if (to <= from) return map;
+  map.at.resize(static_cast<size_t>(to - from));
   const bool flip = dst.reversed != src.reversed;
-  for (int i = 0; i < dst.length; ++i) {
-    int j = static_cast<int>((2 * static_cast<int64_t>(i) + 1) * src.length / (2 * static_cast<int64_t>(dst.length)));
-    map[i] = src.start + (flip ? src.length - 1 - j : j);
+  for (int p = from; p < to; ++p) {
+    const int64_t i = static_cast<int64_t>(p) - dst.start;
+    int j = static_cast<int>((2 * i + 1) * src.length / (2 * static_cast<int64_t>(dst.length)));
+    map.at[static_cast<size_t>(p - from)] = src.start + (flip ? src.length - 1 - j : j);
   }
   return map;
 }
@@ -141,7 +161,10 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   const Span dx = Normalise(x, width), dy = Normalise(y, height);
   if (dx.length <= 0 || dy.length <= 0) return;
 
-  const RECT area{dx.start, dy.start, dx.start + dx.length, dy.start + dy.length};
+  auto end = [](const Span& s) {
+    return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(s.start) + s.length, INT32_MAX));
+  };
+  const RECT area{dx.start, dy.start, end(dx), end(dy)};
   Region visible = dc.VisibleRegion();
   visible.Intersect(area);
 
@@ -150,7 +173,7 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   // any other source that is the target is read from a copy.
   std::shared_ptr<Surface> copy;
   const Surface* src = needSource ? source->surface : nullptr;
-  std::vector<int> colMap, rowMap;
+  SampleMap colMap, rowMap;
   std::optional<Converter> convert;
   uint32_t transparentKey = 0, keyMask = ~0u;
   bool inPlace = false;
@@ -164,8 +187,9 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
     }
     const Span sx = Normalise(source->x, source->width), sy = Normalise(source->y, source->height);
     if (sx.length <= 0 || sy.length <= 0) return;
-    colMap = SampleMap(dx, sx);
-    rowMap = SampleMap(dy, sy);
+    const RECT shown = visible.Bounds();
+    colMap = MakeSampleMap(dx, sx, shown.left, shown.right);
+    rowMap = MakeSampleMap(dy, sy, shown.top, shown.bottom);
     convert.emplace(*src, dst, dc.Resolve(source->bkColour), dc.Resolve(dc.state.textColour),
                     dc.Resolve(dc.state.bkColour));
     if (source->transparent) {
@@ -191,29 +215,29 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
 
   std::vector<uint32_t> raw, line, S, P, D, M, back, out;
   // Rows moving down within the target are copied from the bottom up.
-  const bool bottomUp = inPlace && !rowMap.empty() && rowMap[0] < dy.start;
+  const bool bottomUp = inPlace && !rowMap.at.empty() && rowMap.at[0] < rowMap.first;
   for (const RECT& clip : visible.Rects()) {
     for (int i = clip.top; i < clip.bottom; ++i) {
       const int row = bottomUp ? clip.bottom - 1 - (i - clip.top) : i;
       int left = clip.left, right = clip.right;
       int srcRow = 0;
       if (src) {
-        srcRow = rowMap[row - dy.start];
+        srcRow = rowMap[row];
         if (srcRow < 0 || srcRow >= src->height) continue;
         // Columns whose source lies outside the source bitmap are not drawn.
-        while (left < right && (colMap[left - dx.start] < 0 || colMap[left - dx.start] >= src->width)) ++left;
-        while (right > left && (colMap[right - 1 - dx.start] < 0 || colMap[right - 1 - dx.start] >= src->width)) --right;
+        while (left < right && (colMap[left] < 0 || colMap[left] >= src->width)) ++left;
+        while (right > left && (colMap[right - 1] < 0 || colMap[right - 1] >= src->width)) --right;
       }
       const int n = right - left;
       if (n <= 0) continue;
       if (plainCopy) {
         const int bytes = dst.bpp / 8;
         std::memmove(dst.Row(row) + static_cast<size_t>(left) * bytes,
-                     src->Row(srcRow) + static_cast<size_t>(colMap[left - dx.start]) * bytes,
+                     src->Row(srcRow) + static_cast<size_t>(colMap[left]) * bytes,
                      static_cast<size_t>(n) * bytes);
         continue;
       }
-      if (fast && fast->Row(dst, left, row, *src, colMap[left - dx.start], srcRow,
+      if (fast && fast->Row(dst, left, row, *src, colMap[left], srcRow,
                             mask ? mask->x + (left - dx.start) : 0, mask ? mask->y + (row - dy.start) : 0, n)) {
         continue;
       }
@@ -221,7 +245,7 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
       if (src) {
         raw.resize(n);
         S.resize(n);
-        const int first = colMap[left - dx.start], last = colMap[right - 1 - dx.start];
+        const int first = colMap[left], last = colMap[right - 1];
         if (last - first == n - 1) {
           src->ReadRow(srcRow, first, n, raw.data());
         } else {
@@ -229,7 +253,7 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
           const int lo = std::min(first, last), hi = std::max(first, last);
           line.resize(hi - lo + 1);
           src->ReadRow(srcRow, lo, hi - lo + 1, line.data());
-          for (int i = 0; i < n; ++i) raw[i] = line[colMap[left - dx.start + i] - lo];
+          for (int i = 0; i < n; ++i) raw[i] = line[colMap[left + i] - lo];
         }
         convert->Row(raw.data(), S.data(), n);
       }

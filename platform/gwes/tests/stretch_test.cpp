@@ -81,5 +81,26 @@ TEST_F(GdiTest, OverlappingCopyWithinOneBitmapMovesPixelsIntact) {
   for (int x = 0; x < 10; ++x) EXPECT_EQ(c.Raw(x, 0), want[x]);
 }
 
+// A stretch whose destination is far larger than any surface (a hostile skin's slider step) is
+// sampled only where it can show: it returns at once, and the pixels that show still come from
+// the source pixel under their centre.
+TEST_F(GdiTest, AHugeDestinationIsSampledOnlyWhereItShows) {
+  Canvas src(4, 2, {24}), dst(6, 3, {24});
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) src.SetRaw(x, y, static_cast<uint32_t>(y * 16 + x + 1));
+  const int huge = 1234567890;
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, huge, huge, src.dc, 0, 0, 4, 2, SRCCOPY));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x)
+      ASSERT_EQ(dst.Raw(x, y), src.Raw(Sample(x, huge, 4), Sample(y, huge, 2))) << x << "," << y;
+  // Mirrored from far off the right, and an extent reaching back past the coordinate range.
+  dst.FillRaw(0x123456);
+  ASSERT_TRUE(StretchBlt(dst.dc, huge, 0, -huge - 1, 3, src.dc, 0, 0, 4, 2, SRCCOPY));
+  for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.Raw(x, 0), src.Raw(3 - Sample(x, huge + 1, 4), 0)) << x;
+  dst.FillRaw(0x123456);
+  EXPECT_TRUE(StretchBlt(dst.dc, 5, 0, INT32_MIN, 3, src.dc, 0, 0, 4, 2, SRCCOPY));
+  EXPECT_EQ(dst.Raw(0, 0), 0x123456u) << "an extent past the range draws nothing";
+}
+
 }  // namespace
 }  // namespace zb::testing
