@@ -6,7 +6,7 @@
 #include <prsht.h>
 
 #include "core/interface/player_messages.h"
-#include "core/player/core_seam.h"
+#include "core/interface/artwork_source.h"
 #include "library/items/mediaitem.h"
 #include "plugins/gen/properties/media_properties.h"
 #include "plugins/uikit/dialog_kit.h"
@@ -221,6 +221,28 @@ const WCHAR* PictureTypeName(LONG type) {
   return type >= 1 && type <= 20 ? kNames[type - 1] : u"Other";
 }
 
+// A picture the library keeps only as a place in the file (not its bytes) is read through the
+// artwork source, decoded by the player at four icons' size.
+HBITMAP EmbeddedPicture(GenModule& record, IMediaItem* item, int instance) {
+  IArtworkSource* artwork = nullptr;
+  GUID id = SERVICE_ARTWORK_CACHE;
+  if (CallPlayer(record, PLAYER_MSG_QUERY_SERVICE, &id, sizeof id, &artwork, sizeof artwork) < 0 || !artwork)
+    return nullptr;
+  HBITMAP bitmap = nullptr;
+  BSTR source = nullptr;
+  IStream* stream = nullptr;
+  if (SUCCEEDED(item->GetSource(&source)) && source &&
+      SUCCEEDED(artwork->OpenArtworkInstance(source, instance, &stream)) && stream) {
+    PlayerAlbumArtRequest request{sizeof request, stream, 0, ALBUM_ART_SCALE | ALBUM_ART_DIB | ALBUM_ART_FROM_STREAM,
+                                  4 * GetSystemMetrics(SM_CXICON), 4 * GetSystemMetrics(SM_CYICON)};
+    if (CallPlayer(record, PLAYER_MSG_GET_ALBUM_ART, &request, sizeof request, &bitmap, sizeof bitmap) < 0) bitmap = nullptr;
+    stream->Release();
+  }
+  SysFreeString(source);
+  artwork->Release();
+  return bitmap;
+}
+
 }  // namespace
 
 HBITMAP GetArtworkBitmapForInstance(GenModule& record, IMediaItem* item, int instance, WCHAR* caption, int captionLength) {
@@ -231,13 +253,12 @@ HBITMAP GetArtworkBitmapForInstance(GenModule& record, IMediaItem* item, int ins
   HBITMAP bitmap = nullptr;
   DWORD bytes = 0;
   if (FAILED(item->GetInstance(kArtworkData, static_cast<DWORD>(instance), nullptr, &bytes)) || bytes == 0) {
-    // Pictures kept in the file are read through the artwork service's cache.
-    LogSeam(u"Media Properties: a picture through the artwork cache service");
-    return nullptr;
+    bitmap = EmbeddedPicture(record, item, instance);
+  } else {
+    std::vector<BYTE> data(bytes);
+    if (SUCCEEDED(item->GetInstance(kArtworkData, static_cast<DWORD>(instance), data.data(), &bytes)))
+      CallPlayer(record, PLAYER_MSG_GET_ALBUM_ART_BY_DATA, data.data(), bytes, &bitmap, sizeof bitmap);
   }
-  std::vector<BYTE> data(bytes);
-  if (SUCCEEDED(item->GetInstance(kArtworkData, static_cast<DWORD>(instance), data.data(), &bytes)))
-    CallPlayer(record, PLAYER_MSG_GET_ALBUM_ART_BY_DATA, data.data(), bytes, &bitmap, sizeof bitmap);
   if (!bitmap || !caption || captionLength <= 0) return bitmap;
   WCHAR text[260] = {};
   DWORD textBytes = sizeof text - sizeof(WCHAR);
