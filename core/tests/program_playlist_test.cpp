@@ -17,9 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The classic skin's playlist area on the 240x320 screen, and the part of the screen above it.
-constexpr RECT kList{10, 219, 223, 287};
+constexpr RECT kList{10, 227, 223, 289};
 constexpr RECT kAboveList{0, 0, 240, 210};
-constexpr int kRowHeight = 12;  // "playlistFontSize" -9 at 96 dpi
+// "playlistFontSize" -12 makes the scheme's size 12: rows of 12 pixels at 96 dpi.
+constexpr int kRowHeight = 12;
 
 class PlaylistOnDisplay : public OnXDisplay {
  protected:
@@ -36,7 +37,7 @@ class PlaylistOnDisplay : public OnXDisplay {
     const std::u16string chosen = u"\\Storage Card\\classic.wsz";
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
                    static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
-    const DWORD fontSize = static_cast<DWORD>(-9);
+    const DWORD fontSize = static_cast<DWORD>(-12);
     RegSetValueExW(key, u"playlistFontSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fontSize), sizeof fontSize);
     RegCloseKey(key);
     KeepClosableWhilePlaying();
@@ -73,10 +74,7 @@ class PlaylistOnDisplay : public OnXDisplay {
   std::string shownOn;
 };
 
-// Disabled while still open: in the running player the list window stands in the skin's playlist
-// area with the skin's colours, but the Local Content entries (the playlist holds all three) do
-// not reach its rows, and command 40083 shows no dialog.
-TEST_F(PlaylistOnDisplay, DISABLED_LocalContentInTheSkinATapPlaysARowTheDialogOpensAndARestartKeepsTheEntry) {
+TEST_F(PlaylistOnDisplay, LocalContentInTheSkinATapPlaysARowTheDialogOpensAndARestartKeepsTheEntry) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   {
     PlayerProcess player({});
