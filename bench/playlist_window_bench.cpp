@@ -51,6 +51,7 @@ struct Scene {
     RegisterClassW(&cls);
     frame = CreateWindowExW(0, u"BenchPlaylistFrame", u"", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr,
                             nullptr, nullptr);
+    SetForegroundWindow(frame);  // as the player's window is
     GetSettings()->playlistStatus = 1;
     LoadPlaylistColorScheme(&playlist, nullptr, kRowHeight);
     playlist.SetBatching(TRUE);
