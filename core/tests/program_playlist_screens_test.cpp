@@ -57,15 +57,7 @@ class PlaylistScreens : public OnXDisplay, public ::testing::WithParamInterface<
   }
   // The screen once two grabs in a row agree, also written for a person to look at.
   zb::screen::Picture Settled(const std::string& what) {
-    zb::screen::Picture p, last;
-    for (int waited = 0; waited < 5000; waited += 100) {
-      p = DeviceScreen();
-      if (!p.pixels.empty() && p.pixels == last.pixels) break;
-      last = p;
-      RealSleep(100);
-    }
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (std::string(GetParam().name) + "-" + what + ".png")).string()});
-    return p;
+    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "playlist";

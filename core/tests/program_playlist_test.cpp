@@ -57,15 +57,7 @@ class PlaylistOnDisplay : public OnXDisplay {
               0);
   }
   zb::screen::Picture Settled(const std::string& name) {
-    zb::screen::Picture p, last;
-    for (int waited = 0; waited < 5000; waited += 100) {
-      p = DeviceScreen();
-      if (!p.pixels.empty() && p.pixels == last.pixels) break;
-      last = p;
-      RealSleep(100);
-    }
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
-    return p;
+    return SettledScreen((shots / (name + ".png")).string());
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "playlist";
