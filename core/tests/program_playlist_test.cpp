@@ -1,8 +1,12 @@
 // The playlist as a user meets it on a display: a first start with music on the storage card
 // shows the Local Content list in the classic skin's playlist area, a double tap on a row plays
-// that song, the playlist dialog opens over it, and a restart comes back to the same list and
-// entry. The screens are kept as PNG files for a person to look at.
+// that song, files made, renamed and deleted on the card come and go in its rows, the playlist
+// dialog opens over it, and a restart comes back to the same list and entry. The screens are
+// kept as PNG files for a person to look at.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
 
 #include <filesystem>
 #include <string>
@@ -66,7 +70,7 @@ class PlaylistOnDisplay : public OnXDisplay {
   std::string shownOn;
 };
 
-TEST_F(PlaylistOnDisplay, LocalContentInTheSkinATapPlaysARowTheDialogOpensAndARestartKeepsTheEntry) {
+TEST_F(PlaylistOnDisplay, LocalContentFollowsTheCardInTheSkinATapPlaysARowTheDialogOpensAndARestartKeepsTheEntry) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   {
     PlayerProcess player({});
@@ -77,6 +81,21 @@ TEST_F(PlaylistOnDisplay, LocalContentInTheSkinATapPlaysARowTheDialogOpensAndARe
     shownOn = *presenter;
     EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the scan filled the playlist with the card's music";
     const zb::screen::Picture list = Settled("1-local-content-in-the-skin");
+
+    // Files made, renamed and deleted on the card while the player runs come and go in the rows.
+    HWND rows = GetDlgItem(GetDlgItem(window, 1002), 1);
+    ASSERT_NE(rows, nullptr) << "the list window's rows";
+    auto shown = [rows] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0); };
+    const fs::path music = device.card() / "Music";
+    fs::copy_file(music / "Alpha.mp3", music / "Delta.mp3");
+    EXPECT_EQ(AskUntil(window, 125, 4), 4) << "a new file joins the list";
+    EXPECT_EQ(ReadUntil(shown, [](LRESULT v) { return v == 4; }), 4);
+    fs::rename(music / "Delta.mp3", music / "Echo.mp3");
+    RealSleep(1000);
+    EXPECT_EQ(AskUntil(window, 125, 4), 4) << "a renamed file stays, under its new name";
+    fs::remove(music / "Echo.mp3");
+    EXPECT_EQ(AskUntil(window, 125, 3), 3) << "a deleted file leaves";
+    EXPECT_EQ(ReadUntil(shown, [](LRESULT v) { return v == 3; }), 3);
 
     // A double tap on the second row plays Bravo.
     DoubleTap(POINT{60, kList.top + kRowHeight + kRowHeight / 2});
