@@ -26,13 +26,22 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return TRUE;
   }
   if (message == WM_DRAWITEM) {
-    // The peer: a row filled and its text drawn, nothing more.
+    // The peer: a row filled and the same numbered text drawn in a font of the row's height,
+    // nothing more.
+    static HFONT font = [] {
+      LOGFONTW f{};
+      f.lfHeight = kRowHeight;
+      f.lfWeight = FW_NORMAL;
+      return CreateFontIndirectW(&f);
+    }();
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     WCHAR text[64];
-    wsprintfW(text, u"Artist %05u - Title.mp3", item->itemID);
+    wsprintfW(text, u"%u. Artist %05u - Title.mp3", item->itemID + 1, item->itemID);
     RECT r = item->rcItem;
     FillRect(item->hDC, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(item->hDC, font);
     DrawTextW(item->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(item->hDC, old);
     return TRUE;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
