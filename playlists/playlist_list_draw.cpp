@@ -202,8 +202,9 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
     textRect.right = std::max(textRect.left, textRect.right - size.cx - 4);
   }
   const std::u16string line = PlaylistRowText(row, RowText(s, row), settings && settings->showPlaylistIndex);
+  // Only the selected row scrolls a text that does not fit: the others are not measured.
   SIZE extent{};
-  GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+  if (selected) GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
   const LONG room = textRect.right - textRect.left;
   if (selected && extent.cx > room) {
     // The selected row shows all of its text by scrolling it.

@@ -109,7 +109,8 @@ void Layout(PlaylistListState& s, HWND window, int width, int height) {
   const int listHeight = std::max(0, height - strip);
   if (!s.listView) {
     DWORD style = kListStyle | (s.multiSelect ? 0 : LVS_SINGLESEL);
-    if (s.embedded) style |= WS_VSCROLL;
+    // In the skin the skin's own elements scroll the list: it shows no bar of its own.
+    style |= s.embedded ? WS_VSCROLL : LVS_NOSCROLL;
     s.listView = CreateWindowExW(0, WC_LISTVIEWW, u"ListView", style, 0, 0, width, listHeight, window,
                                  reinterpret_cast<HMENU>(PLAYLIST_LISTVIEW_ID), GetModuleHandleW(nullptr), nullptr);
     if (!s.listView) return;

@@ -40,7 +40,9 @@ void OpenLibrary(CPlayerCore* core) {
   if (playlist) playlist->RestoreState();
   if (CBookmarkList* bookmarks = core->GetBookmarkList()) bookmarks->ReadBookmarksFile();
   if (CRecentList* recent = core->GetRecentList()) recent->Load();
-  if (playlist && playlist->GetCurrentIndex() < 0) playlist->Next(TRUE);
+  // An entry awaited from the Local Content scan is the current one to come: advancing now would
+  // forget it.
+  if (playlist && playlist->GetCurrentIndex() < 0 && playlist->GetPendingCurrentPath().empty()) playlist->Next(TRUE);
   if (playlist && playlist->GetCurrentIndex() >= 0) {
     std::u16string path;
     const int index = playlist->GetCurrentPath(path);

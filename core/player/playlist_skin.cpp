@@ -107,7 +107,10 @@ void LayoutPlaylistAndVis(CPlayerCore* core) {
                                 skin->FindElementByName(u"PLAYLISTSCROLLDOWN");
     playlist->ShowWindow(0, 0);
     playlist->ShowWindow(reinterpret_cast<INT_PTR>(&list), scrollElements ? 0 : 1);
-    if (!core->SendUiCommand(kUiPlaylistShown, nullptr)) playlist->ShowWindow(-1, 0);
+    // Only a skin that gives the playlist's area to the large visualisation hides the list, and
+    // only while a visualisation module is there.
+    CVisHost* vis = core->GetVisHost();
+    if (core->SendUiCommand(kUiPlaylistShown, nullptr) && vis && vis->CurrentModule()) playlist->ShowWindow(-1, 0);
   }
 
   // The skin and both areas are drawn anew where they lie now.

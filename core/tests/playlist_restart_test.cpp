@@ -2,6 +2,7 @@
 // continuation brings back the entries, the current entry (opened again), the switches and the
 // recent list within its bound; download cache files of the last run go at start.
 #include "core/player/open_library.h"
+#include "local_content.h"
 #include "cache_file_set.h"
 #include "recent_list.h"
 #include "transport_fixture.h"
@@ -44,6 +45,25 @@ TEST_F(PlaylistRestart, ThePlaylistCurrentEntryAndSwitchesComeBack) {
   EXPECT_TRUE(core_->GetRepeat());
   EXPECT_EQ(Playlist().GetCount(), 2);
   EXPECT_EQ(Playlist().GetItemPath(0), u"\\Music\\two.mp3");
+}
+
+// Bound to Local Content, the list comes back empty and fills as the scan finds the files again:
+// the entry that was current becomes current when the copy adds it, not the first one found.
+TEST_F(PlaylistRestart, ALocalContentListComesBackToItsEntryWhenTheScanAddsIt) {
+  const char16_t* paths[] = {u"\\Storage Card\\a.mp3", u"\\Storage Card\\b.mp3", u"\\Storage Card\\c.mp3"};
+  Playlist().SetFileName(u"-");
+  ASSERT_NE(GetLocalContentPlaylist(), nullptr);
+  for (const char16_t* path : paths) GetLocalContentPlaylist()->InsertItem(path, -1, nullptr, -2);
+  ASSERT_EQ(Playlist().GetCount(), 3) << "the copy follows the Local Content list";
+  Playlist().SetCurrentIndex(1);
+  Restart();
+  EXPECT_EQ(Playlist().GetFileName(), u"-");
+  EXPECT_EQ(Playlist().GetCurrentIndex(), -1) << "nothing found yet, nothing chosen in its place";
+  EXPECT_EQ(Playlist().GetPendingCurrentPath(), paths[1]);
+  for (const char16_t* path : paths) GetLocalContentPlaylist()->InsertItem(path, -1, nullptr, -2);
+  ASSERT_EQ(Playlist().GetCount(), 3);
+  EXPECT_EQ(Playlist().GetCurrentIndex(), 1);
+  EXPECT_EQ(Current(), paths[1]);
 }
 
 TEST_F(PlaylistRestart, TheRecentListKeepsItsNewest300) {

@@ -1,8 +1,12 @@
 // The playlist as a user meets it on a display: a first start with music on the storage card
 // shows the Local Content list in the classic skin's playlist area, a double tap on a row plays
-// that song, the playlist dialog opens over it, and a restart comes back to the same list and
-// entry. The screens are kept as PNG files for a person to look at.
+// that song, files made, renamed and deleted on the card come and go in its rows, the playlist
+// dialog opens over it, and a restart comes back to the same list and entry. The screens are
+// kept as PNG files for a person to look at.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
 
 #include <filesystem>
 #include <string>
@@ -17,9 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The classic skin's playlist area on the 240x320 screen, and the part of the screen above it.
-constexpr RECT kList{10, 219, 223, 287};
+constexpr RECT kList{10, 227, 223, 289};
 constexpr RECT kAboveList{0, 0, 240, 210};
-constexpr int kRowHeight = 12;  // "playlistFontSize" -9 at 96 dpi
+// "playlistFontSize" -12 makes the scheme's size 12: rows of 12 pixels at 96 dpi.
+constexpr int kRowHeight = 12;
 
 class PlaylistOnDisplay : public OnXDisplay {
  protected:
@@ -36,7 +41,7 @@ class PlaylistOnDisplay : public OnXDisplay {
     const std::u16string chosen = u"\\Storage Card\\classic.wsz";
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
                    static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
-    const DWORD fontSize = static_cast<DWORD>(-9);
+    const DWORD fontSize = static_cast<DWORD>(-12);
     RegSetValueExW(key, u"playlistFontSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fontSize), sizeof fontSize);
     RegCloseKey(key);
     KeepClosableWhilePlaying();
@@ -56,15 +61,7 @@ class PlaylistOnDisplay : public OnXDisplay {
               0);
   }
   zb::screen::Picture Settled(const std::string& name) {
-    zb::screen::Picture p, last;
-    for (int waited = 0; waited < 5000; waited += 100) {
-      p = DeviceScreen();
-      if (!p.pixels.empty() && p.pixels == last.pixels) break;
-      last = p;
-      RealSleep(100);
-    }
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
-    return p;
+    return SettledScreen((shots / (name + ".png")).string());
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "playlist";
@@ -73,10 +70,7 @@ class PlaylistOnDisplay : public OnXDisplay {
   std::string shownOn;
 };
 
-// Disabled while still open: in the running player the list window stands in the skin's playlist
-// area with the skin's colours, but the Local Content entries (the playlist holds all three) do
-// not reach its rows, and command 40083 shows no dialog.
-TEST_F(PlaylistOnDisplay, DISABLED_LocalContentInTheSkinATapPlaysARowTheDialogOpensAndARestartKeepsTheEntry) {
+TEST_F(PlaylistOnDisplay, LocalContentFollowsTheCardInTheSkinATapPlaysARowTheDialogOpensAndARestartKeepsTheEntry) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   {
     PlayerProcess player({});
@@ -87,6 +81,21 @@ TEST_F(PlaylistOnDisplay, DISABLED_LocalContentInTheSkinATapPlaysARowTheDialogOp
     shownOn = *presenter;
     EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the scan filled the playlist with the card's music";
     const zb::screen::Picture list = Settled("1-local-content-in-the-skin");
+
+    // Files made, renamed and deleted on the card while the player runs come and go in the rows.
+    HWND rows = GetDlgItem(GetDlgItem(window, 1002), 1);
+    ASSERT_NE(rows, nullptr) << "the list window's rows";
+    auto shown = [rows] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0); };
+    const fs::path music = device.card() / "Music";
+    fs::copy_file(music / "Alpha.mp3", music / "Delta.mp3");
+    EXPECT_EQ(AskUntil(window, 125, 4), 4) << "a new file joins the list";
+    EXPECT_EQ(ReadUntil(shown, [](LRESULT v) { return v == 4; }), 4);
+    fs::rename(music / "Delta.mp3", music / "Echo.mp3");
+    RealSleep(1000);
+    EXPECT_EQ(AskUntil(window, 125, 4), 4) << "a renamed file stays, under its new name";
+    fs::remove(music / "Echo.mp3");
+    EXPECT_EQ(AskUntil(window, 125, 3), 3) << "a deleted file leaves";
+    EXPECT_EQ(ReadUntil(shown, [](LRESULT v) { return v == 3; }), 3);
 
     // A double tap on the second row plays Bravo.
     DoubleTap(POINT{60, kList.top + kRowHeight + kRowHeight / 2});

@@ -39,15 +39,7 @@ class Stylus : public OnXDisplay {
   }
   // The screen, once it has been the same for two grabs in a row, kept as `name`.png.
   zb::screen::Picture Settled(const std::string& name) {
-    zb::screen::Picture p, last;
-    for (int waited = 0; waited < 5000; waited += 100) {
-      p = DeviceScreen();
-      if (!p.pixels.empty() && p.pixels == last.pixels) break;
-      last = p;
-      RealSleep(100);
-    }
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
-    return p;
+    return SettledScreen((shots / (name + ".png")).string());
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "stylus";

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "device_screen.h"
 #include "player_process.h"
 #include "testing/env_scope.h"
 
@@ -45,6 +46,20 @@ inline std::optional<std::string> PresenterWindow() {
     RealSleep(50);
   }
   return std::nullopt;
+}
+
+// The device's screen once it has been the same for two grabs in a row, also kept as `png` (as
+// zbdev screenshot writes it) for a person to look at.
+inline zb::screen::Picture SettledScreen(const std::string& png) {
+  zb::screen::Picture p, last;
+  for (int waited = 0; waited < 5000; waited += 100) {
+    p = DeviceScreen();
+    if (!p.pixels.empty() && p.pixels == last.pixels) break;
+    last = p;
+    RealSleep(100);
+  }
+  RunTool({ZBDEV_PATH, "screenshot", png});
+  return p;
 }
 
 // A test's device whose programs show their screen on the private server.

@@ -163,6 +163,7 @@ LRESULT Handle(HWND hwnd, Header& h, UINT message, WPARAM wParam, LPARAM lParam)
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(h.font);
+    case WM_LBUTTONDBLCLK:  // the second tap of a double tap is a tap too
     case WM_LBUTTONDOWN:
       if (!(GetWindowLongW(hwnd, GWL_STYLE) & HDS_BUTTONS)) return 0;
       h.pressed = HitItem(hwnd, h, zb::wm::PointOf(lParam));

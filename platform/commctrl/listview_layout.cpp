@@ -2,6 +2,7 @@
 // label), its scrolling, and the state changes every path goes through, with the notifications
 // the parent hears for them.
 #include <algorithm>
+#include <cstdlib>
 
 #include "commctrl/listview_state.h"
 #include "gwes/control_state.h"
@@ -277,13 +278,41 @@ void Relayout(HWND hwnd, ListView& lv) {
   }
 }
 
+namespace {
+
+// Whether the rows' pixels on the screen are the list's own: shown, in the window in front, and
+// with nothing waiting to be painted.
+bool PixelsAreCurrent(HWND hwnd) {
+  if (!IsWindowVisible(hwnd) || GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+  HWND top = hwnd;
+  while (HWND parent = GetParent(top)) top = parent;
+  return top == GetForegroundWindow();
+}
+
+}  // namespace
+
 void SetTop(HWND hwnd, ListView& lv, int top) {
   const int count = static_cast<int>(lv.items.size());
   top = std::clamp(top, 0, std::max(count - PageRows(hwnd, lv), 0));
   if (top == lv.top) return;
+  const int dy = (lv.top - top) * RowHeight(hwnd, lv);
   lv.top = top;
+  const bool current = lv.redraw && PixelsAreCurrent(hwnd);
   Relayout(hwnd, lv);
-  if (lv.redraw) InvalidateRect(hwnd, nullptr, TRUE);
+  if (!lv.redraw) return;
+  // A step of a few rows moves the rows already drawn and paints only those it uncovers.
+  const RECT area = RowsArea(hwnd, lv);
+  if (current && lv.xOffset == 0 && std::abs(dy) < area.bottom - area.top) {
+    HDC dc = GetDC(hwnd);
+    RECT uncovered{};
+    const BOOL moved = ScrollDC(dc, 0, dy, &area, &area, nullptr, &uncovered);
+    ReleaseDC(hwnd, dc);
+    if (moved) {
+      InvalidateRect(hwnd, &uncovered, TRUE);
+      return;
+    }
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void EnsureVisible(HWND hwnd, ListView& lv, int index, bool partial) {

@@ -132,8 +132,10 @@ void PaintListView(HWND hwnd, ListView& lv, HDC into) {
   const int saved = SaveDC(dc);
   RECT client;
   GetClientRect(hwnd, &client);
+  // Only what waits to be painted is drawn: a scroll step paints the row it uncovered.
+  const RECT wanted = into ? client : ps.rcPaint;
   const LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
-  Fill(dc, client, lv.bk);
+  Fill(dc, wanted, lv.bk);
   SelectObject(dc, zb::wm::FontOr(lv.font));
   SetBkMode(dc, TRANSPARENT);
   CustomDraw cd{hwnd};
@@ -144,8 +146,10 @@ void PaintListView(HWND hwnd, ListView& lv, HDC into) {
     const RECT area = RowsArea(hwnd, lv);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     const int page = PageRows(hwnd, lv);
-    for (int i = lv.top; i < static_cast<int>(lv.items.size()) && i <= lv.top + page; ++i)
-      PaintRow(hwnd, lv, dc, i, cd, prepaint);
+    for (int i = lv.top; i < static_cast<int>(lv.items.size()) && i <= lv.top + page; ++i) {
+      const RECT row = RowRect(hwnd, lv, i);
+      if (row.bottom > wanted.top && row.top < wanted.bottom) PaintRow(hwnd, lv, dc, i, cd, prepaint);
+    }
   }
   RestoreDC(dc, saved);
   if (prepaint & CDRF_NOTIFYPOSTPAINT) {

@@ -176,6 +176,7 @@ LRESULT Handle(HWND hwnd, TabControl& t, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(t.font);
+    case WM_LBUTTONDBLCLK:  // the second tap of a double tap is a tap too
     case WM_LBUTTONDOWN: {
       const POINT p = zb::wm::PointOf(lParam);
       for (int i = 0; i < Count(t); ++i) {

@@ -298,6 +298,7 @@ LRESULT Handle(HWND hwnd, Toolbar& t, UINT message, WPARAM wParam, LPARAM lParam
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(t.font);
+    case WM_LBUTTONDBLCLK:  // the second tap of a double tap is a tap too
     case WM_LBUTTONDOWN: {
       const int index = HitButton(hwnd, t, zb::wm::PointOf(lParam));
       if (index < 0) return 0;

@@ -1,7 +1,10 @@
 // Posting to a thread's queue and taking messages off it. GetMessageW and PeekMessageW first
 // serve sends addressed to the thread, then take posted records (input among them, in arrival
 // order), then WM_QUIT, then a WM_PAINT, then a WM_TIMER; GetMessageW waits on the queue's
-// wake event until the next timer is due.
+// wake event until the next timer is due. A second press close to the first on a window whose
+// class asks for double clicks is taken as WM_LBUTTONDBLCLK.
+#include <cstdlib>
+
 #include "coredll/waitable.h"
 #include "gwes/msg_core.h"
 #include "gwes/msg_sources.h"
@@ -40,6 +43,23 @@ void Track(const MSG& msg) {
     default:
       break;
   }
+}
+
+// The last stylus press this thread took, for telling a second press as a double tap.
+struct LastPress {
+  HWND hwnd = nullptr;
+  DWORD time = 0;
+  POINT at{0, 0};
+};
+thread_local LastPress t_lastPress;
+
+constexpr DWORD kDoubleClickMs = 500;
+
+bool WantsDoubleClicks(HWND hwnd) {
+  WCHAR name[kClassChars + 1] = {};
+  WNDCLASSW cls{};
+  return GetClassNameW(hwnd, name, kClassChars + 1) > 0 && GetClassInfoW(nullptr, name, &cls) &&
+         (cls.style & CS_DBLCLKS) != 0;
 }
 
 void RemoveAt(QueueSlot& q, uint32_t i) {
@@ -132,6 +152,24 @@ char16_t CharOf(const Segment& s, UINT vk) {
   return 0;
 }
 
+// A press taken off the queue on a window whose class asks for double clicks, close in time and
+// place to the press before it on the same window, reaches it as WM_LBUTTONDBLCLK; the press
+// after that one starts anew.
+void RecogniseDoubleClick(MSG* msg) {
+  if (msg->message != WM_LBUTTONDOWN) return;
+  const LastPress last = t_lastPress;
+  const bool second = last.hwnd == msg->hwnd && msg->time - last.time <= kDoubleClickMs &&
+                      std::abs(msg->pt.x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                      std::abs(msg->pt.y - last.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) &&
+                      WantsDoubleClicks(msg->hwnd);
+  if (second) {
+    msg->message = WM_LBUTTONDBLCLK;
+    t_lastPress = LastPress{};
+  } else {
+    t_lastPress = LastPress{msg->hwnd, msg->time, msg->pt};
+  }
+}
+
 }  // namespace
 
 uint32_t WakeBit(PostKind kind) {
@@ -177,11 +215,14 @@ using namespace zb::wm;
 extern "C" BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   int r = Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE, true);
   if (r < 0) return -1;
+  RecogniseDoubleClick(msg);
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 extern "C" BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
-  return Retrieve(msg, hwnd, filterMin, filterMax, removeFlags, false) > 0 ? TRUE : FALSE;
+  if (Retrieve(msg, hwnd, filterMin, filterMax, removeFlags, false) <= 0) return FALSE;
+  if (removeFlags & PM_REMOVE) RecogniseDoubleClick(msg);
+  return TRUE;
 }
 
 extern "C" BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

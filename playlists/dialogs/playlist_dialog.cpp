@@ -166,7 +166,6 @@ void Initialise(HWND window, PlaylistDialog* d) {
 
   d->bar = std::make_unique<CSelectBar>(window, 0, window);
   SetWindowLongW(d->bar->GetWindow(), GWL_ID, IDC_PLAYLIST_SELECTBAR);
-  SetWindowLongW(d->bar->GetWindow(), GWL_USERDATA, reinterpret_cast<LONG_PTR>(d->playlist));
   d->sortMenu = BuildSortMenu();
   d->bar->SetButton(0, u"Select Playlist", nullptr, 0);
   d->bar->SetButton(1, u"Sort By", d->sortMenu, 0);

@@ -223,6 +223,40 @@ TEST_F(ListViewTest, RowsHitTestsAndWholeRowScrolling) {
   EXPECT_EQ(below.flags, static_cast<UINT>(LVHT_BELOW));
 }
 
+// A scroll step of a row in a list in front moves the rows already on the screen and paints only
+// the row it uncovers; the screen then holds what a full repaint draws.
+TEST_F(ListViewTest, AScrollStepMovesTheDrawnRowsAndPaintsOnlyTheNewOne) {
+  const RECT r{10, 10, 230, 190};
+  HWND list = MakeList(LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_NOSCROLL, r);
+  Column(list, 0, u"Name", 200);
+  for (int i = 0; i < 40; ++i) Add(list, (u"Row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                          std::u16string(1, static_cast<char16_t>(u'a' + i / 26))).c_str(), i);
+  SetForegroundWindow(GetParent(list));
+  wtest::Pump();
+  auto screen = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) pixels.push_back(zb::gdi::ScreenPixel(x, y));
+    return pixels;
+  };
+  const std::vector<COLORREF> before = screen();
+  RECT first{LVIR_BOUNDS, 0, 0, 0};
+  SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  const int rowHeight = first.bottom - first.top;
+  for (int step : {1, -1, 2}) {
+    SendMessageW(list, LVM_SCROLL, 0, rowHeight * step);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
+    EXPECT_EQ(update.bottom - update.top, rowHeight * std::abs(step)) << "only the uncovered rows wait to be painted";
+    wtest::Pump();
+    const std::vector<COLORREF> scrolled = screen();
+    InvalidateRect(list, nullptr, TRUE);
+    wtest::Pump();
+    EXPECT_EQ(scrolled, screen()) << "step " << step << ": the moved rows are what a full paint draws";
+  }
+  EXPECT_NE(before, screen()) << "the rows did move";
+}
+
 TEST_F(ListViewTest, TapsKeysAndDragsAreTold) {
   HWND list = MakeList();
   Column(list, 0, u"Name", 200);

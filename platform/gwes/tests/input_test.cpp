@@ -47,6 +47,53 @@ TEST_F(InputTest, KeysGoToTheFocusWindowOfTheForegroundWindow) {
   EXPECT_EQ(Only({WM_KEYDOWN, WM_KEYUP}), expected);
 }
 
+// A second tap soon after the first and close to it, on a window whose class asks for double
+// clicks, arrives as WM_LBUTTONDBLCLK; the tap after it is a plain press again.
+TEST_F(InputTest, ASecondTapCloseToTheFirstIsADoubleClickWhereTheClassAsksForIt) {
+  WNDCLASSW wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = TracedProc;
+  wc.lpszClassName = u"TracedDouble";
+  ASSERT_NE(RegisterClassW(&wc), 0u);
+  HWND top = Make(WS_VISIBLE, nullptr, {0, 0, 200, 100});
+  HWND dbl = Make(WS_CHILD | WS_VISIBLE, top, {0, 0, 100, 100}, u"TracedDouble");
+  HWND plain = Make(WS_CHILD | WS_VISIBLE, top, {100, 0, 200, 100});
+  Pump();
+  TheTrace().Take();
+  auto tap = [](int x, int y) {
+    Deliver(Event{Kind::StylusDown, x, y});
+    Deliver(Event{Kind::StylusUp, x, y});
+    Pump();
+  };
+  struct Case {
+    const char* what;
+    std::vector<POINT> taps;
+    std::vector<UINT> presses;
+  } cases[] = {
+      {"two taps on the asking window", {{10, 10}, {11, 12}}, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
+      {"a third tap starts anew", {{10, 10}, {10, 10}, {10, 10}}, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}},
+      {"the second tap too far away", {{10, 10}, {40, 40}}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+      {"a class that does not ask", {{150, 10}, {150, 10}}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+      {"the second tap on another window", {{95, 10}, {101, 10}}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+  };
+  for (const Case& c : cases) {
+    for (POINT at : c.taps) tap(at.x, at.y);
+    std::vector<UINT> presses;
+    for (const Entry& e : Only({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK})) presses.push_back(e.message);
+    EXPECT_EQ(presses, c.presses) << c.what;
+    Sleep(600);  // the next case's first tap is a first tap
+  }
+  // Taps further apart than the double-click time are two presses.
+  tap(10, 10);
+  Sleep(600);
+  tap(10, 10);
+  std::vector<UINT> presses;
+  for (const Entry& e : Only({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK})) presses.push_back(e.message);
+  EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
+  (void)dbl;
+  (void)plain;
+}
+
 TEST_F(InputTest, StylusGoesToTheWindowUnderItOrToTheCapture) {
   HWND a = Make(WS_VISIBLE, nullptr, {0, 0, 100, 100});
   HWND c = Make(WS_CHILD | WS_VISIBLE, a, {10, 10, 30, 30});

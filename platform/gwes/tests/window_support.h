@@ -33,7 +33,7 @@ inline bool Traced(UINT m) {
   switch (m) {
     case WM_CREATE: case WM_DESTROY: case WM_MOVE: case WM_SIZE: case WM_ACTIVATE: case WM_SETFOCUS:
     case WM_KILLFOCUS: case WM_PAINT: case WM_TIMER: case WM_CLOSE: case WM_KEYDOWN: case WM_KEYUP:
-    case WM_CHAR: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_MOUSEMOVE: case WM_HOTKEY: case WM_COPYDATA:
+    case WM_CHAR: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_MOUSEMOVE: case WM_HOTKEY: case WM_COPYDATA:
     case WM_ENABLE:
       return true;
   }

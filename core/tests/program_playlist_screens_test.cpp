@@ -1,0 +1,112 @@
+// The playlist and its dialog as a user sees them in the built-in and the classic skin, on the
+// small and the large screen: the Local Content list fills the skin's playlist area with rows,
+// and the dialog covers the skin. The screens are kept as PNG files for a person to look at.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device_screen.h"
+#include "player_process.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Screen {
+  const char* name;
+  const char* skin;  // a package in the card's root, or null for the built-in skin
+  int width, height, dpi;
+};
+
+constexpr int kSongs = 16;
+
+class PlaylistScreens : public OnXDisplay, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    const Screen& s = GetParam();
+    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " +
+                        std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
+                        "\ndpi = " + std::to_string(s.dpi) + "\n");
+    fs::create_directories(shots);
+    fs::create_directories(device.card() / "Music");
+    // Long enough to pass the Local Content scan's smallest audio file.
+    ASSERT_TRUE(MakeMp3(device.card() / "Music" / "Song 01.mp3", 20));
+    for (int i = 2; i <= kSongs; ++i) {
+      char name[32];
+      snprintf(name, sizeof name, "Song %02d.mp3", i);
+      fs::copy_file(device.card() / "Music" / "Song 01.mp3", device.card() / "Music" / name);
+    }
+    if (s.skin) {
+      fs::copy_file(CLASSIC_SKIN_PACKAGE, device.card() / s.skin);
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+      WCHAR value[64];
+      wsprintfW(value, u"skin.%d.%d", s.width, s.height);
+      std::u16string chosen = u"\\Storage Card\\";
+      for (const char* c = s.skin; *c; ++c) chosen += static_cast<char16_t>(*c);
+      RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen.c_str()),
+                     static_cast<DWORD>((chosen.size() + 1) * sizeof(WCHAR)));
+      RegCloseKey(key);
+    }
+  }
+  // The screen once two grabs in a row agree, also written for a person to look at.
+  zb::screen::Picture Settled(const std::string& what) {
+    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
+  }
+
+  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "playlist";
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_P(PlaylistScreens, TheLocalContentListFillsTheSkinsPlaylistAreaAndTheDialogCoversTheSkin) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(AskUntil(window, 125, kSongs), kSongs) << "the scan filled the playlist with the card's music";
+  // A skin with a playlist area shows the list window there, a row for every entry; the built-in
+  // skin has none and shows the playlist in the dialog only.
+  const Screen& s = GetParam();
+  HWND list = GetDlgItem(window, 1002);
+  EXPECT_EQ(list != nullptr, s.skin != nullptr);
+  if (list) {
+    EXPECT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(SendMessageW(GetDlgItem(list, 1), LVM_GETITEMCOUNT, 0, 0), kSongs);
+  }
+  const zb::screen::Picture skin = Settled("skin");
+
+  PostMessageW(window, WM_COMMAND, 40083, 0);
+  HWND box = nullptr;
+  for (int waited = 0; waited < 10000 && !box; waited += 100) {
+    box = FindWindowW(nullptr, u"Playlist");
+    if (!box) RealSleep(100);
+  }
+  ASSERT_NE(box, nullptr) << "the playlist dialog opened";
+  HWND dialogList = GetDlgItem(box, 1002);
+  ASSERT_NE(dialogList, nullptr);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialogList, 1), LVM_GETITEMCOUNT, 0, 0), kSongs);
+  const zb::screen::Picture dialog = Settled("dialog");
+  EXPECT_TRUE(RegionDiffers(skin, dialog, RECT{0, s.height / 4, s.width, s.height * 3 / 4})) << "the dialog covers the skin";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, PlaylistScreens,
+                         ::testing::Values(Screen{"builtin-240x320", nullptr, 240, 320, 96},
+                                           Screen{"builtin-480x640", nullptr, 480, 640, 192},
+                                           Screen{"classic-240x320", "classic.wsz", 240, 320, 96},
+                                           Screen{"classic-480x640", "classic.wsz", 480, 640, 192}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace zb::testing
