@@ -39,6 +39,7 @@ constexpr NumberKey kNumbers[] = {
     {"store", "size", &Profile::storeSize, 1, kMax},
     {"store", "free", &Profile::freeStore, 0, kMax},
     {"system", "code page", &Profile::ansiCodePage, 1, 65535},
+    {"registry", "value limit", &Profile::registryValueLimit, 0, kMax},
     {"power", "ac line", &Profile::acLineStatus, 0, 255},
     {"power", "battery flag", &Profile::batteryFlag, 0, 255},
     {"power", "battery percent", &Profile::batteryPercent, 0, 255},

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "plugins/gen/artwork/artwork_plugin.h"
+#include "plugins/gen/browser/browser_module.h"
 #include "plugins/gen/gen_plugin.h"
 #include "plugins/gen/bluetooth/headphone_plugin.h"
 #include "plugins/gen/bluetooth/headset_plugin.h"
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr GenPlugin kPlugins[kGenPluginCount] = {
-    {u"Kestrane Local Content Browser", true, true, u"Browse for content", nullptr, {}, {}, nullptr, nullptr},
+    {u"Kestrane Local Content Browser", true, true, u"Browse for content", RunBrowserCommand, kBrowserEvents, {},
+     StartBrowser, StopBrowser, BrowserConfig, BrowserAbout},
     {u"Legacy Bluetooth Controls Plugin", false, false, nullptr, nullptr, {}, {}, StartHeadphone, StopHeadphone,
      HeadphoneConfig, HeadphoneAbout},
     {u"Kestrane Local Content Filter", true, true, nullptr, nullptr, kFilterEvents, {}, StartFilter, nullptr, FilterConfig,
