@@ -160,7 +160,7 @@ const TextKey kTexts[] = {
 
 constexpr std::string_view kCards = "storage cards";
 constexpr std::string_view kLibraries = "libraries";
-constexpr std::string_view kSections[] = {"os", "screen", "memory", "store", "system", "power", "program", "audio", "network"};
+constexpr std::string_view kSections[] = {"os", "screen", "memory", "store", "system", "power", "program", "audio", "network", "registry"};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

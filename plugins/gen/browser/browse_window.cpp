@@ -24,6 +24,7 @@
 namespace {
 
 constexpr WPARAM kPlayAction = 2;
+constexpr UINT kShownMessage = WM_APP + 10;
 constexpr DWORD kListStyle = UBERLIST_KEYWRAP | UBERLIST_MOVINGBAR | UBERLIST_CENTRE;
 constexpr DWORD kTouchStyle = UBERLIST_FINGER | UBERLIST_JUMPBAR;
 constexpr UINT kHoldCompleted = 1000, kHoldInProgress = 1001, kSwipeBack = 1003, kPressCancelled = 1004;
@@ -357,8 +358,11 @@ INT_PTR CALLBACK BrowseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_INITDIALOG:
       InitBrowseWindow(dialog);
+      // The modal loop takes this once the dialog is up, also where no position change is told.
+      PostMessageW(dialog, kShownMessage, 0, 0);
       return FALSE;
     case WM_WINDOWPOSCHANGED:
+    case kShownMessage:
       if (!g_window.shownOnce && IsWindowVisible(dialog)) {
         g_window.shownOnce = true;
         SetTimer(dialog, kTimerFirstFill, 200, nullptr);
@@ -468,11 +472,20 @@ void LayOutBrowseWindow(HWND dialog) {
 
 bool HomeListShown() { return Navigation().depth == 0; }
 
+void SetInputPanel(HWND window, bool up) {
+  typedef BOOL (*SipPreferenceFn)(HWND, SIPSTATE);
+  static const SipPreferenceFn prefer = [] {
+    HMODULE shell = LoadLibraryW(u"aygshell.dll");
+    return shell ? reinterpret_cast<SipPreferenceFn>(GetProcAddressW(shell, u"SHSipPreference")) : nullptr;
+  }();
+  if (prefer) prefer(window, up ? SIP_UP : SIP_DOWN);
+}
+
 void ShowSearchField(HWND dialog, bool shown) {
   HWND field = GetDlgItem(dialog, kSearchField);
   if (!field || (IsWindowVisible(field) != FALSE) == shown) return;
   ShowWindow(field, shown ? SW_SHOW : SW_HIDE);
-  SHSipPreference(dialog, shown ? SIP_UP : SIP_DOWN);
+  SetInputPanel(dialog, shown);
   LayOutBrowseWindow(dialog);
   if (shown) SetFocus(field);
 }

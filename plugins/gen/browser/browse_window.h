@@ -35,6 +35,8 @@ enum : WPARAM {
 INT_PTR ShowBrowser(HWND parent);
 
 void LayOutBrowseWindow(HWND dialog);
+// Raises or lowers the input panel through the shell, when the device's shell has it.
+void SetInputPanel(HWND window, bool up);
 bool HomeListShown();
 void ShowSearchField(HWND dialog, bool shown);
 bool SearchFieldShown(HWND dialog);

@@ -46,7 +46,9 @@ BrowserModule g_browser;
 bool AskCategory(const GUID& category) {
   DWORD present = 0;
   GUID asked = category;
-  return CallBrowserPlayer(PLAYER_MSG_QUERY_CATEGORY, &asked, sizeof asked, &present, sizeof present) >= 0 && present;
+  // The player answers in the out word alone.
+  CallBrowserPlayer(PLAYER_MSG_QUERY_CATEGORY, &asked, sizeof asked, &present, sizeof present);
+  return present != 0;
 }
 
 void BuildIndexTable() {

@@ -4,6 +4,7 @@
 #include <aygshell.h>
 
 #include "plugins/gen/browser/browse_list.h"
+#include "plugins/gen/browser/browse_window.h"
 #include "plugins/gen/browser/browser_navigation.h"
 #include "plugins/gen/browser/browser_state.h"
 #include "plugins/uikit/back_key.h"
@@ -54,7 +55,7 @@ INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       SetDlgItemTextW(dialog, kText, BrowserText(u"smatch").c_str());
       HWND edit = GetDlgItem(dialog, kText);
       g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongW(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SelectAllOnFocus)));
-      SHSipPreference(dialog, SIP_UP);
+      SetInputPanel(dialog, true);
       return TRUE;
     }
     case WM_COMMAND:
@@ -63,10 +64,10 @@ INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         GetDlgItemTextW(dialog, kText, text, 261);
         g_search->text = text;
         SetBrowserText(u"smatch", g_search->text);
-        SHSipPreference(dialog, SIP_DOWN);
+        SetInputPanel(dialog, false);
         EndDialog(dialog, IDOK);
       } else if (LOWORD(wParam) == IDCANCEL) {
-        SHSipPreference(dialog, SIP_DOWN);
+        SetInputPanel(dialog, false);
         EndDialog(dialog, IDCANCEL);
       }
       return TRUE;

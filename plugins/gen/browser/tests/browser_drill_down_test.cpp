@@ -49,7 +49,7 @@ TEST_F(BrowserDrillDown, EachLevelListsTheValuesOfItsTagUnderTheValuesChosenAbov
   });
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].title, "Contributing Artist");
-  EXPECT_EQ(seen[0].rows, "All|Ocean Band|Other|The Beatles");
+  EXPECT_EQ(seen[0].rows, "Ocean Band|Other|The Beatles") << "the first level has no All";
   EXPECT_EQ(seen[1].title, "The Beatles");
   EXPECT_EQ(seen[1].rows, "All|Abbey Road|Help") << "the artist's albums, with All on top";
   EXPECT_EQ(seen[2].title, "Help");
@@ -70,12 +70,12 @@ TEST_F(BrowserDrillDown, GenresYearsAndAlbumArtistsDrillByTheirOwnTags) {
       [&](HWND dialog) { Open(dialog, u"Rock"); }, look,
   });
   ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(seen[0], "All|1965|1969|2001|2010") << "years of the release dates";
+  EXPECT_EQ(seen[0], "1965|1969|2001|2010") << "years of the release dates";
   EXPECT_EQ(seen[1], "Shuffle All|Rain|Sun") << "2010 holds one album, which is opened at once";
   EXPECT_EQ(seen[2], "Abbey Road (The Beatles)|Help (The Beatles)|Hits (Various Artists)|Waves (Ocean Band)")
       << "albums with their album artists";
   EXPECT_EQ(seen[3], "Ambient|Pop|Rock");
-  EXPECT_EQ(seen[4], "All|The Beatles") << "Rock's artists";
+  EXPECT_EQ(seen[4], "Shuffle All|Come Together|Help|Yesterday") << "Rock's one artist is passed over to the songs";
 }
 
 TEST_F(BrowserDrillDown, ALevelOfOneValueIsPassedOverGoingDownAndGoingBack) {

@@ -49,7 +49,7 @@ inline bool EncodeSong(const std::filesystem::path& card, const Song& s) {
   if (!std::filesystem::exists(wav)) Shell("sox -n -r 8000 -c 1 -b 16 '" + wav.string() + "' synth 0.4 sine 440");
   std::string command = "lame --quiet -b 32 --id3v2-only --tt '" + s.title + "' --ta '" + s.artist + "' --tl '" +
                         s.album + "' --ty '" + s.year + "' --tn " + std::to_string(s.track) + " --tg '" + s.genre +
-                        "' --tv 'TPE2=" + s.albumArtist + "'";
+                        "' --tv 'TPE2=" + s.albumArtist + "' --tv 'TORY=" + s.year + "'";
   int status = 0;
   Shell(command + " '" + wav.string() + "' '" + (card / s.file).string() + "'", &status);
   return status == 0;

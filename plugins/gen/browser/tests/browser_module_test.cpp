@@ -141,7 +141,7 @@ TEST_F(BrowserModuleTest, TheCommandHookNamesAndRunsTheCommand) {
   DWORD id = GenCommandId(kBrowserPlugin);
   ASSERT_NE(id, 0u);
   WCHAR name[64] = {};
-  EXPECT_EQ(record_->commandHook(GEN_CMD_GET_NAME, &id, sizeof id, name, 64), 0);
+  EXPECT_EQ(record_->CommandHook(GEN_CMD_GET_NAME, &id, sizeof id, name, 64), 0);
   EXPECT_EQ(std::u16string(name), u"Browse for content");
   static bool opened = false;
   opened = false;
@@ -151,7 +151,7 @@ TEST_F(BrowserModuleTest, TheCommandHookNamesAndRunsTheCommand) {
       EndDialog(Browser().dialog, IDCANCEL);
     }
   });
-  EXPECT_EQ(record_->commandHook(GEN_CMD_RUN, &id, sizeof id, nullptr, 0), -1);
+  EXPECT_EQ(record_->CommandHook(GEN_CMD_RUN, &id, sizeof id, nullptr, 0), -1);
   KillTimer(nullptr, timer);
   EXPECT_TRUE(opened);
 }
@@ -198,7 +198,12 @@ TEST_F(GuideMessagesTest, AnIconSetTwiceForOneUrlLeavesOneEntryWithTheNewerIcon)
   StartBrowserWith({});
   const GuideMessages& m = GetGuideMessages();
   const int before = ImageList_GetImageCount(Browser().smallIcons);
-  HICON icon = CreateIcon(nullptr, 8, 8, 1, 1, std::vector<BYTE>(8, 0xFF).data(), std::vector<BYTE>(8, 0).data());
+  HDC screen = GetDC(nullptr);
+  ICONINFO info{TRUE, 0, 0, CreateCompatibleBitmap(screen, 8, 8), CreateCompatibleBitmap(screen, 8, 8)};
+  ReleaseDC(nullptr, screen);
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
   SendMessageW(Browser().hidden, m.setMainIcon, reinterpret_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(u"http://a/"));
   SendMessageW(Browser().hidden, m.setMainIcon, reinterpret_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(u"http://a/"));
   ASSERT_EQ(Browser().mainIcons.size(), 1u);

@@ -47,8 +47,9 @@ class BrowserWeb : public BrowserTest {
         body = Opml("Jazz", "<outline text=\"Jazz One\" type=\"audio\" url=\"" + base + "/one.mp3\"/>"
                             "<outline text=\"Jazz Two\" type=\"audio\" url=\"" + base + "/two.mp3\"/>");
       } else if (path == "/back.opml" || path == "/stay.opml") {
-        HANDLE event = OpenEventW(EVENT_ALL_ACCESS, FALSE,
-                                  path == "/back.opml" ? u"ZonbrelBrowserGoingBack" : u"ZonbrelBrowserStayInPlace");
+        // The browser made the event before the request; this opens the same one.
+        HANDLE event = CreateEventW(nullptr, FALSE, FALSE,
+                                    path == "/back.opml" ? u"ZonbrelBrowserGoingBack" : u"ZonbrelBrowserStayInPlace");
         if (event) {
           SetEvent(event);
           CloseHandle(event);
