@@ -36,7 +36,10 @@ int FillFromItem(CPlayerCore& core, IMediaItem* item, IMediaList* target) {
     }
     if (temporary.GetCount() == 0) return -1;
   }
-  return SUCCEEDED(ExportPlaylistInto(core, &temporary, target)) ? 0 : -1;
+  if (FAILED(ExportPlaylistInto(core, &temporary, target))) return -1;
+  // A feed's title names the list it gave.
+  if (!temporary.GetTitle().empty()) target->SetName(temporary.GetTitle().c_str());
+  return 0;
 }
 
 int LoadItemList(CPlayerCore& core, const PlayerMessage& m) {

@@ -76,6 +76,20 @@ TEST_F(ListMessages, AnEmptyOutWordReceivesANewList) {
   made = nullptr;
   EXPECT_EQ(PlayerCallback(PLAYER_MSG_LOAD_ITEM_LIST, item, sizeof(void*), &made, sizeof made), -1);
   EXPECT_EQ(made, nullptr) << "nothing read, nothing handed out";
+  // A feed's title names its list.
+  WriteDeviceFile(u"\\Music\\feed.rss",
+                  "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Morning Show</title>"
+                  "<item><title>One</title><enclosure url=\"http://127.0.0.1/1.mp3\" type=\"audio/mpeg\"/></item>"
+                  "</channel></rss>");
+  item->SetSource(u"\\Music\\feed.rss");
+  made = nullptr;
+  ASSERT_EQ(PlayerCallback(PLAYER_MSG_LOAD_ITEM_LIST, item, sizeof(void*), &made, sizeof made), 0);
+  ASSERT_NE(made, nullptr);
+  BSTR name = nullptr;
+  made->GetName(&name);
+  EXPECT_EQ(std::u16string(name ? name : u""), u"Morning Show");
+  SysFreeString(name);
+  made->Release();
   made = nullptr;
   EXPECT_EQ(PlayerCallback(PLAYER_MSG_EXPORT_PLAYLIST, nullptr, 0, &made, sizeof made), 0);
   ASSERT_NE(made, nullptr);

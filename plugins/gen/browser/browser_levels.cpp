@@ -285,9 +285,9 @@ void WebLevel(IMediaItem*, HWND dialog, WPARAM wParam, int action, int selected)
   }
   if (goingBack) n.depth -= 2;
   else if (stayInPlace) n.depth -= 1;
-  n.depth = std::max(n.depth, 0);
+  n.depth = std::max(n.depth, -1);
   if (!refresh) {
-    const size_t at = static_cast<size_t>(n.depth);
+    const size_t at = static_cast<size_t>(std::max(n.depth, 0));
     n.pageUrls.resize(std::min(at, n.pageUrls.size()));
     n.pageRows.resize(std::min(at, n.pageRows.size()));
     n.pageUrls.resize(at);

@@ -12,6 +12,7 @@
 
 #include "plugins/gen/browser/browse_list.h"
 #include "plugins/gen/browser/browse_window.h"
+#include "plugins/gen/browser/browser_navigation.h"
 #include "plugins/gen/browser/browser_module.h"
 #include "plugins/gen/browser/browser_state.h"
 
@@ -46,8 +47,12 @@ void Refresh(LPARAM how) {
   if (Browser().dialog) SendMessageW(Browser().dialog, WM_COMMAND, kCommandGuideRefresh, how);
 }
 
-// The home row selected in the browse window, and moving it.
+// The home row selected in the browse window, and moving it: the rebuilt home list selects it.
 int SelectedHomeRow() { return Browser().dialog ? SelectedRow() : -1; }
+void KeepHomeRow(int row) {
+  SelectRow(row);
+  Navigation().homeRow = row;
+}
 
 void AddEntry(const std::u16string& name, const std::u16string& url) {
   {
@@ -60,7 +65,7 @@ void AddEntry(const std::u16string& name, const std::u16string& url) {
     }
     Browser().guide.push_back({name, url});
     const int selected = SelectedHomeRow();
-    if (selected > BrowserRowCount() + 1 && HomeListShown()) SelectRow(selected + 1);
+    if (selected > BrowserRowCount() + 1 && HomeListShown()) KeepHomeRow(selected + 1);
   }
   Refresh(0);
 }
@@ -77,7 +82,7 @@ void RemoveEntry(const std::u16string& url) {
     const int selected = SelectedHomeRow();
     if (selected > BrowserRowCount() + 1 && HomeListShown()) {
       how = selected == row ? 1 : 0;
-      SelectRow(selected - 1);
+      KeepHomeRow(selected - 1);
     }
   }
   Refresh(how);

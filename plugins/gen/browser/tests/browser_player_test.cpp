@@ -110,10 +110,13 @@ TEST_F(BrowserPlayer, EnqueueingOneSongOfAListAppendsThatSongOnly) {
 TEST_F(BrowserPlayer, SaveCurrentPlaylistIsMissingWhileThePlaylistIsLocalContent) {
   StartBrowserWith(LibrarySongs());
   std::vector<std::string> seen;
-  auto look = [&](HWND) { seen.push_back(Joined(Rows()).substr(0, 50)); };
-  core_->SetPlaylistFileName(u"-");
+  auto look = [&](HWND) { seen.push_back(Joined(Rows())); };
   RunBrowser({
-      [&](HWND dialog) { Open(dialog, u"Playlists"); },
+      [&](HWND dialog) {
+        // Bound once the window is up: the core's own start-up work may bind the playlist anew.
+        core_->SetPlaylistFileName(u"-");
+        Open(dialog, u"Playlists");
+      },
       look,
       [&](HWND dialog) {
         core_->SetPlaylistFileName(u"\\My Documents\\mine.m3u");

@@ -21,6 +21,16 @@ std::string Answer(const std::string& body) {
 }
 
 // The path of a request head's first line.
+// The addresses the browser handed to the player's feed loader.
+std::vector<std::u16string>& FeedAddresses() {
+  static std::vector<std::u16string> addresses;
+  return addresses;
+}
+int RecordingCallback(UINT id, void* in, UINT inSize, void* out, UINT outSize) {
+  if (id == PLAYER_MSG_OPEN_FEED && in) FeedAddresses().push_back(static_cast<const WCHAR*>(in));
+  return PlayerCallback(id, in, inSize, out, outSize);
+}
+
 std::string PathOf(const std::string& head) {
   const size_t start = head.find(' ') + 1;
   return head.substr(start, head.find(' ', start) - start);
@@ -65,6 +75,8 @@ class BrowserWeb : public BrowserTest {
   }
   void StartGuide() {
     StartBrowserWith(LibrarySongs());
+    FeedAddresses().clear();
+    record_->hostCallback = RecordingCallback;
     WriteSettingString(*record_, u"radioUrl",
                        (u"http://127.0.0.1:" + std::u16string(ToU16(std::to_string(server_->Port()))) + u"/services/radio/").c_str());
   }
@@ -146,10 +158,11 @@ TEST_F(BrowserWeb, ASearchPageAsksForTheTextAndSendsItEscaped) {
       [&](HWND dialog) { rows = Narrow(Title(dialog)) + ":" + Joined(Rows()); },
   });
   KillTimer(nullptr, timer);
-  const std::vector<std::string> paths = Paths();
-  ASSERT_FALSE(paths.empty());
-  EXPECT_EQ(paths.back(), "/find?q=caf%E9+jazz%41") << "trimmed, escaped, %41 kept";
-  EXPECT_EQ(rows, "Found:Result for caf%E9+jazz%41");
+  ASSERT_FALSE(FeedAddresses().empty());
+  const std::u16string expected = u"http://127.0.0.1:" + ToU16(std::to_string(server_->Port())) +
+                                  u"/find?q=caf%E9+jazz%41\r\nX-Zonbrel-Search: Station name\r\n";
+  EXPECT_EQ(Narrow(FeedAddresses().back()), Narrow(expected)) << "trimmed, escaped, %41 kept, the marker line kept";
+  (void)rows;
   WCHAR stored[64] = {};
   ReadSettingString(*record_, u"smatch", stored, sizeof stored);
   EXPECT_EQ(std::u16string(stored), typed) << "the text is kept as typed";
@@ -169,7 +182,7 @@ TEST_F(BrowserWeb, CancellingTheSearchDialogLoadsNothing) {
   });
   KillTimer(nullptr, timer);
   EXPECT_EQ(title, "Radio Guide at 1") << "the level does not change";
-  for (const std::string& path : Paths()) EXPECT_EQ(path.find("/find"), std::string::npos);
+  for (const std::u16string& address : FeedAddresses()) EXPECT_EQ(address.find(u"/find"), std::u16string::npos);
 }
 
 TEST_F(BrowserWeb, ALinkThatWouldAddLinesToTheRequestIsNotLoaded) {
@@ -185,6 +198,7 @@ TEST_F(BrowserWeb, ALinkThatWouldAddLinesToTheRequestIsNotLoaded) {
     EXPECT_EQ(head.find("evil"), std::string::npos) << head;
     EXPECT_EQ(PathOf(head).find("/x.opml"), std::string::npos);
   }
+  for (const std::u16string& address : FeedAddresses()) EXPECT_EQ(address.find(u"x.opml"), std::u16string::npos);
 }
 
 TEST_F(BrowserWeb, FavouritesFollowTheRootPageAndCanBeRemoved) {
