@@ -14,7 +14,7 @@
 #include "plugins/gen/browser/browser_state.h"
 #include "plugins/gen/browser/feed_list_store.h"
 #include "plugins/gen/browser/page_transition.h"
-#include "plugins/gen/browser/podcast_status_seam.h"
+#include "plugins/gen/podcast/podcast_handler.h"
 #include "plugins/gen/player_window.h"
 #include "plugins/uikit/dialog_kit.h"
 #include "plugins/uikit/menu_bar.h"
@@ -53,7 +53,7 @@ void UpdateStatusLine(HWND dialog) {
   CallBrowserPlayer(PLAYER_MSG_GET_PLAYLIST_LENGTH, nullptr, 0, &length, sizeof length);
   CallBrowserPlayer(PLAYER_MSG_GET_SCAN_PROGRESS, nullptr, 0, &progress, sizeof progress);
   CallBrowserPlayer(PLAYER_MSG_COUNT_VALID_ITEMS, nullptr, 0, &valid, sizeof valid);
-  const LibraryStatusWords library = ReadLibraryStatusWords();
+  const PodcastLibraryStatus library = GetPodcastLibraryStatus();
   WCHAR text[260] = {};
   const bool debug = BrowserNumber(u"browserDebug", 0) != 0;
   if (library.notOpen) {

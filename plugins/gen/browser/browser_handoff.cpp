@@ -101,6 +101,25 @@ void FillFromMediaList(IMediaList* list, int linkIcon) {
   if (links) links->Release();
 }
 
+void FillFromSongs(IMediaList* list, int icon) {
+  if (!list) return;
+  DWORD count = 0;
+  list->GetCount(&count);
+  ReserveRows(static_cast<int>(count));
+  for (LONG i = 0;; ++i) {
+    IMediaItem* item = nullptr;
+    if (FAILED(list->GetItem(i, &item)) || !item) break;
+    std::u16string text;
+    for (DWORD tag : {kTagSongTitle, kTagDisplayTitle, kTagFileName}) {
+      text = StringTag(item, tag);
+      if (!text.empty()) break;
+    }
+    if (text.empty()) text = SourceOf(item);
+    if (!text.empty()) AppendRow(text, icon);
+    item->Release();
+  }
+}
+
 bool ConfirmAndDelete(HWND dialog, const std::u16string& path) {
   if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   WCHAR question[400];

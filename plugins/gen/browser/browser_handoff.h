@@ -19,6 +19,9 @@ std::u16string AddedText(const std::u16string& rowText);
 bool PlaylistIsLocalContent();
 // Fills the list from a media list; link rows get `linkIcon` and their source in column 1.
 void FillFromMediaList(IMediaList* list, int linkIcon);
+// The songs of a library query, whose media type the query fixed: every row gets `icon`, and no
+// row is a link, so only the texts are read.
+void FillFromSongs(IMediaList* list, int icon);
 // Asks for the file's deletion when it exists; true when it was deleted.
 bool ConfirmAndDelete(HWND dialog, const std::u16string& path);
 std::u16string SourceOf(IMediaItem* item);

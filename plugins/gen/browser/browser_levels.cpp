@@ -10,7 +10,7 @@
 #include "plugins/gen/browser/browser_navigation.h"
 #include "plugins/gen/browser/browser_state.h"
 #include "plugins/gen/browser/feed_list_store.h"
-#include "plugins/gen/browser/search_seam.h"
+#include "plugins/gen/search/content_search.h"
 #include "plugins/gen/player_window.h"
 
 namespace {
@@ -193,7 +193,7 @@ void SearchLevel(IMediaItem* query, HWND dialog, int action, int selected) {
   std::u16string title = u"Search Results";
   if (tag) {
     BSTR name = nullptr;
-    if (n.context && SUCCEEDED(n.context->GetTagName(SearchTagId(static_cast<int>(tag)), &name)) && name)
+    if (n.context && SUCCEEDED(n.context->GetTagName(SearchTagOf(static_cast<int>(tag)), &name)) && name)
       title = std::u16string(name) + u" Results";
     SysFreeString(name);
   }
@@ -208,8 +208,9 @@ void SearchLevel(IMediaItem* query, HWND dialog, int action, int selected) {
     ClearRows();
     if (n.results) n.results->Release();
     n.results = nullptr;
-    if (RunBrowserSearch(query, &n.results, GetDlgItem(dialog, kSearchField)))
-      SetTimer(dialog, kTimerSearch, 250, nullptr);
+    // A search a key cut short runs again once the typing rests.
+    RunContentSearch(query, &n.results, GetDlgItem(dialog, kSearchField));
+    if (LastSearchCancelled()) SetTimer(dialog, kTimerSearch, 250, nullptr);
     SetListRedraw(false);
     FillFromMediaList(n.results, 6);
     SetListRedraw(true);

@@ -12,7 +12,7 @@
 #include "plugins/gen/browser/browser_handoff.h"
 #include "plugins/gen/browser/browser_levels.h"
 #include "plugins/gen/browser/browser_navigation.h"
-#include "plugins/gen/browser/drill_query_seam.h"
+#include "plugins/gen/browser/browser_query.h"
 #include "plugins/gen/browser/browser_state.h"
 #include "plugins/gen/player_window.h"
 #include "plugins/uikit/uberlist/uberlist.h"
@@ -127,14 +127,10 @@ void PrepareLevelQuery(IMediaItem* query, int selected, bool refresh) {
   BrowserLevel& level = n.levels[d];
   if (level.tag && level.tag != kTagSongTitle)
     query->SetInstance(kQueryOptions, QPARAM_VALUE_TAG, &level.tag, sizeof level.tag);
-  DWORD flags = 0;
-  DWORD size = sizeof flags;
-  if (FAILED(query->GetInstance(kQueryOptions, QPARAM_FLAGS, &flags, &size))) flags = 0;
-  if (d == 0 && n.levels[0].tag == kTagAlbum) flags |= QFLAG_EMPTY_SECOND_MISSING;
-  if (level.tag == kTagReleaseDate) flags |= QFLAG_DATE_YEAR;
-  n.queryFlags = flags;
-  const DWORD validity = 2;
-  query->SetInstance(kQueryOptions, QPARAM_VALIDITY, &validity, sizeof validity);
+  DWORD depthFlags = 0;
+  if (d == 0 && n.levels[0].tag == kTagAlbum) depthFlags |= kBrowserFlagAlbumTop;
+  if (level.tag == kTagReleaseDate) depthFlags |= kBrowserFlagReleaseDate;
+  n.queryFlags = AddBrowserQueryFlags(query, depthFlags);
   if (d >= 1 && !refresh) {
     BrowserLevel& above = n.levels[d - 1];
     const LPARAM mark = RowMark(selected);
@@ -216,8 +212,7 @@ void SortSongs(IMediaList* list) {
 void SongsStep(IMediaItem* query, HWND dialog, int action, int selected, DWORD flags) {
   BrowserNavigation& n = Navigation();
   const BrowserLevel& level = n.levels[n.depth];
-  flags |= QFLAG_PRELOAD;
-  query->SetInstance(kQueryOptions, QPARAM_FLAGS, &flags, sizeof flags);
+  AddBrowserQueryFlags(query, flags | kBrowserFlagMediaQuery);
   RequestColumns(query);
   const bool showing = action == kActionOpen || action == kActionRefresh;
   if (n.depth > 1 && showing) SetJumpBar(false);
@@ -268,7 +263,7 @@ void SongsStep(IMediaItem* query, HWND dialog, int action, int selected, DWORD f
     n.stayed = true;  // the level does not change
     return;
   }
-  FillFromMediaList(list, 6);
+  FillFromSongs(list, n.homeRow == VideosRow() ? 10 : n.homeRow == ImagesRow() ? 9 : 0);
   if (count > 1) {
     InsertRow(0, u"", 14, kMarkShuffle);
     SelectRow(0, false);
@@ -283,7 +278,6 @@ void SongsStep(IMediaItem* query, HWND dialog, int action, int selected, DWORD f
 void ValuesStep(IMediaItem* query, DWORD flags) {
   BrowserNavigation& n = Navigation();
   const BrowserLevel& level = n.levels[n.depth];
-  query->SetInstance(kQueryOptions, QPARAM_FLAGS, &flags, sizeof flags);
   const bool withArtist = n.depth == 0 && n.levels[0].tag == kTagAlbum;
   if (withArtist) {
     const DWORD second = kTagAlbumArtist;
@@ -338,7 +332,11 @@ void DrillDown(IMediaItem* context, IMediaItem* query, HWND dialog, WPARAM wPara
     level.value.clear();
     level.albumArtist.clear();
   }
-  PrepareDrillQuery(query, n.homeRow);
+  const BrowserRow row = n.homeRow == PodcastsRow() ? BrowserRow::kPodcasts
+                         : n.homeRow == VideosRow() ? BrowserRow::kVideos
+                         : n.homeRow == ImagesRow() ? BrowserRow::kImages
+                                                    : BrowserRow::kMusic;
+  PrepareBrowserQuery(query, row);
   PrepareLevelQuery(query, selected, refresh);
   const DWORD flags = n.queryFlags;
   const bool showing = action == kActionOpen || action == kActionRefresh;

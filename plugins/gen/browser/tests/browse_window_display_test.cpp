@@ -112,10 +112,10 @@ class BrowseWindowOnDisplay : public OnXDisplay {
     Keys(*shownOn, {"Down", "Down", "Right"});
     const auto songs = ShotWhen("3-songs-" + size, [&](const zb::screen::Picture& p) { return p.pixels != albums.pixels; });
     EXPECT_NE(songs.pixels, albums.pixels);
-    // Home, then the search row: the search field comes up under the list.
+    // Back to the home list, where "Album" is selected again, then down to "Search": the search
+    // field comes up under the list.
     Keys(*shownOn, {"Left", "Left"});
-    Keys(*shownOn, {"Up", "Up"});
-    Keys(*shownOn, {"Right"});
+    Keys(*shownOn, {"Down", "Down", "Down", "Down", "Down", "Down", "Right"});
     RealSleep(300);
     RunTool({"xdotool", "type", "--window", *shownOn, "mo"});
     ShotWhen("4-search-" + size, [](const zb::screen::Picture&) { return false; });

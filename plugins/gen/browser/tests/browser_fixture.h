@@ -96,6 +96,13 @@ class BrowserTest : public GenCoreTest {
     StandInProcedure() = reinterpret_cast<WNDPROC>(
         SetWindowLongW(window_.Handle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PlayerMainWindowProc)));
     CommandsSeen().clear();
+    // The browser calls the search and podcast plug-ins inside the library; they reach the
+    // player through their own records, as the player fills them.
+    for (int other : {kPodcastPlugin, kSearchPlugin}) {
+      GenRecordAt(other).hostCallback = PlayerCallback;
+      GenRecordAt(other).hDllInstance = GetModuleHandleW(nullptr);
+      GenRecordAt(other).hwndParent = window_.Handle();
+    }
     record_ = &GenRecordAt(kBrowserPlugin);
     record_->hostCallback = PlayerCallback;
     record_->hDllInstance = GetModuleHandleW(nullptr);
@@ -106,6 +113,11 @@ class BrowserTest : public GenCoreTest {
     if (!songs.empty()) core_->InsertItem(-1, CardPath(songs.front().file).c_str());
   }
 
+  void TearDown() override {
+    GenCoreTest::TearDown();
+    for (int other : {kPodcastPlugin, kSearchPlugin}) GenRecordAt(other).hostCallback = nullptr;
+  }
+
   // Runs the browse window modally; each step runs once the previous one is done and the list is
   // filled. The window is closed after the last step when a step has not closed it. The result
   // of the window.
@@ -113,15 +125,18 @@ class BrowserTest : public GenCoreTest {
     static std::vector<std::function<void(HWND)>>* script = nullptr;
     static size_t next = 0;
     static int ticks = 0;
+    static bool inStep = false;  // a step that pumps messages sees this timer again
     script = &steps;
     next = 0;
     ticks = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
       HWND dialog = Browser().dialog;
-      if (!dialog || ++ticks > 3000) return;
+      if (!dialog || inStep || ++ticks > 3000) return;
       if (Navigation().loading < 2 || Navigation().depth < 0) return;
       if (next < script->size()) {
+        inStep = true;
         (*script)[next++](dialog);
+        inStep = false;
       } else if (Browser().dialog) {
         EndDialog(dialog, IDCANCEL);
       }

@@ -48,7 +48,7 @@ TEST_F(BrowserPodcasts, TheStoredFeedsAreTheFirstRowsAndAFeedOpensToItsEpisodes)
   });
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].rfind("Podcasts:Add Podcast Feed|Morning|Evening", 0), 0u) << seen[0];
-  EXPECT_EQ(seen[1], "Morning Show:Episode One|Episode Two") << "the feed's own title";
+  EXPECT_EQ(seen[1], "Morning:Episode One|Episode Two") << "shown under the stored name";
   EXPECT_EQ(seen[2].rfind("Podcasts:Add Podcast Feed|Morning Show|Evening", 0), 0u)
       << "the feed took the title it gave: " << seen[2];
   EXPECT_EQ(LoadFeedList(u"podcast_feeds").front().name, u"Morning Show") << "and it is stored";
@@ -88,6 +88,61 @@ TEST_F(BrowserPodcasts, MoveToGuideTakesAFeedToTheFavourites) {
   ASSERT_EQ(Browser().favorites.size(), 1u);
   EXPECT_EQ(Browser().favorites[0].name, u"Feed A");
   EXPECT_EQ(LoadFeedList(u"favorite_feeds").size(), 1u);
+}
+
+class BrowserSearch : public BrowserTest {
+ protected:
+  // Types `text` into the search field and lets the typing rest, as the timer waits for.
+  static void Type(HWND dialog, const char16_t* text) {
+    SetDlgItemTextW(dialog, kSearchField, text);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSearchField, EN_CHANGE), 0);
+  }
+  static void Rest(HWND dialog) {
+    for (int i = 0; i < 40; ++i) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(20);
+    }
+  }
+};
+
+TEST_F(BrowserSearch, TwoCharactersSearchAsTheUserTypesAndOneDoesNot) {
+  StartBrowserWith(LibrarySongs());
+  std::vector<std::string> seen;
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Search"); },
+      [&](HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kSearchField)));
+        seen.push_back(Narrow(Title(dialog)) + ":" + Joined(Rows()));
+        Type(dialog, u"he");
+        Type(dialog, u"h");  // one character: the search about to start is stopped
+        Rest(dialog);
+        seen.push_back(Joined(Rows()));
+        Type(dialog, u"help");
+        Rest(dialog);
+        seen.push_back(Joined(Rows()));
+      },
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "Search Results:");
+  EXPECT_EQ(seen[1], "") << "no search for one character";
+  EXPECT_EQ(seen[2], "Help|Help|Yesterday") << "the title matches once, the album twice: every match is kept";
+  WCHAR stored[64] = {};
+  ReadSettingString(*record_, u"smatch", stored, sizeof stored);
+  EXPECT_EQ(std::u16string(stored), u"help");
+}
+
+TEST_F(BrowserSearch, ASearchResultPlaysFromItsRow) {
+  StartBrowserWith(LibrarySongs());
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Search"); },
+      [&](HWND dialog) {
+        Type(dialog, u"ocean");
+        Rest(dialog);
+        Open(dialog, u"Sun");
+      },
+  });
+  EXPECT_EQ(core_->GetCurrentPath(), CardPath("sun.mp3"));
 }
 
 }  // namespace
