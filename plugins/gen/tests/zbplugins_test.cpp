@@ -72,18 +72,21 @@ TEST(PlayerWithGenOmnia, TheScanStartsEveryPluginItTook) {
   std::filesystem::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"));
   RunPlayerOnce();
   std::string log = DebugLog(device);
-  // Every plug-in but the artwork plug-in still says at init and quit that its work is not built.
-  EXPECT_EQ(Lines(log, ": init\r"), 8) << log;
-  EXPECT_EQ(Lines(log, ": quit\r"), 8) << log;
-  EXPECT_EQ(Lines(log, "Album Artwork Plugin"), 0) << log;
-  EXPECT_EQ(Lines(log, "Plugin Updater 1.0: init"), 1) << log;
+  // The plug-ins whose start or stop is not built yet say so when the player starts and stops
+  // them: the browser at init, it and three others at quit, the updater among them.
+  EXPECT_EQ(Lines(log, ": init\r"), 1) << log;
+  EXPECT_EQ(Lines(log, "Kestrane Local Content Browser: init"), 1) << log;
+  EXPECT_EQ(Lines(log, ": quit\r"), 4) << log;
+  EXPECT_EQ(Lines(log, "Plugin Updater 1.0: quit"), 1) << log;
+  EXPECT_EQ(Lines(log, "Kestrane Podcast Handler"), 0) << log;
+  EXPECT_EQ(Lines(log, "Kestrane Local Content Search"), 0) << log;
 
   std::filesystem::remove(device.Host(".zonbrel/debug.log"));
   HANDLE held = CreateMutexW(nullptr, FALSE, u"ZonbrelUpdaterPlugin");
   RunPlayerOnce();
   CloseHandle(held);
   log = DebugLog(device);
-  EXPECT_EQ(Lines(log, ": init\r"), 7) << log;
+  EXPECT_EQ(Lines(log, ": quit\r"), 3) << log;
   EXPECT_EQ(Lines(log, "Plugin Updater 1.0"), 0) << log;
 }
 

@@ -110,11 +110,12 @@ TEST_F(PodcastPlayback, APodcastKeepsItsBookmarkWhenThePlayerMovesOn) {
     Switches(1, c.resume, 0);
     PlayRow(c.row);
     EXPECT_EQ(Answer(PLAYER_EVENT_FORGET_RESUME), c.kept ? 0 : 1);
-    // Past the 7.5 s under which the player keeps no position. The decoder seeks on its thread,
-    // once it knows the length.
-    for (int wait = 0; wait < 500 && core_->GetLength() <= 0; ++wait) Sleep(10);
-    ASSERT_EQ(core_->SeekTo(8000, 0), 1);
-    for (int wait = 0; wait < 500 && core_->GetOutputTime() < 8000; ++wait) Sleep(10);
+    // Past the 7.5 s under which the player keeps no position. The decoder seeks on its thread
+    // and drops a seek asked while it is still starting, so the seek is asked again (bounded).
+    for (int attempt = 0; attempt < 20 && core_->GetOutputTime() < 8000; ++attempt) {
+      core_->SeekTo(8000, 0);
+      for (int wait = 0; wait < 50 && core_->GetOutputTime() < 8000; ++wait) Sleep(10);
+    }
     ASSERT_GE(core_->GetOutputTime(), 8000);
     core_->RefreshNowPlaying();
     core_->NextItem(TRUE);

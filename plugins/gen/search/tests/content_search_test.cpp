@@ -4,6 +4,7 @@
 // podcasts left out, and no list at all without a player to ask.
 #include <gtest/gtest.h>
 
+#include "core/interface/player_messages.h"
 #include "search_card.h"
 
 namespace zb::testing {
@@ -74,6 +75,33 @@ TEST_F(ContentSearch, TheStoredKeywordsAreReadAtEachSearch) {
   EXPECT_EQ(Found(), FileList{"a4.ogg"});
   WriteSettingString(*record_, u"smatch", u"beta");
   EXPECT_EQ(Found(), FileList{"a2.ogg"});
+}
+
+// The player, but the first query of media it is asked gives no list; the lists of the later
+// ones are kept with a reference of the test's own.
+int g_queries = 0;
+std::vector<IMediaList*> g_laterLists;
+int FirstQueryFails(UINT id, void* in, UINT inSize, void* out, UINT outSize) {
+  if (id != PLAYER_MSG_QUERY_MEDIA) return PlayerCallback(id, in, inSize, out, outSize);
+  if (g_queries++ == 0) return -1;
+  const int answer = PlayerCallback(id, in, inSize, out, outSize);
+  if (IMediaList* list = *static_cast<IMediaList**>(out)) {
+    list->AddRef();
+    g_laterLists.push_back(list);
+  }
+  return answer;
+}
+
+TEST_F(ContentSearch, WithoutAFirstCommonTagsListTheLaterListsAreReleased) {
+  Search(0, u"moon");
+  g_queries = 0;
+  g_laterLists.clear();
+  record_->hostCallback = FirstQueryFails;
+  EXPECT_EQ(Found(), FileList{"no list"});
+  record_->hostCallback = PlayerCallback;
+  EXPECT_EQ(g_queries, 4) << "the four common tags were asked";
+  ASSERT_EQ(g_laterLists.size(), 3u);
+  for (IMediaList* list : g_laterLists) EXPECT_EQ(list->Release(), 0u) << "the search kept no reference";
 }
 
 TEST_F(ContentSearch, WithoutAPlayerToAskThereIsNoList) {
