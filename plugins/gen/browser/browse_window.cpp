@@ -41,6 +41,9 @@ WindowState g_window;
 
 void Navigate(HWND dialog, WPARAM wParam, int action) { SendMessageW(dialog, kNavigateMessage, wParam, action); }
 
+// Whether a control of the dialog is shown, also while the dialog itself is not yet.
+bool Shown(HWND control) { return control && (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE); }
+
 int StatusLineHeight(HWND status) {
   RECT r{};
   GetWindowRect(status, &r);
@@ -67,8 +70,14 @@ void UpdateStatusLine(HWND dialog) {
       const UINT message = progress == 0 ? PLAYER_MSG_GET_CURRENT_TITLE : PLAYER_MSG_GET_SCAN_FOLDER;
       wsprintfW(text, progress == 0 ? u"%d Updating: " : u"%d Found: ",
                 static_cast<int>(progress == 0 ? length - valid : length));
+      // The player hands over only a text that fits whole: a long title or folder is asked for
+      // whole and cut to the rest of the line.
+      static WCHAR appended[kPageChars];
+      appended[0] = 0;
+      CallBrowserPlayer(message, nullptr, 0, appended, sizeof appended);
+      appended[kPageChars - 1] = 0;
       const size_t used = wcslen(text);
-      CallBrowserPlayer(message, nullptr, 0, text + used, static_cast<UINT>((260 - used) * sizeof(WCHAR)));
+      wcsncpy(text + used, appended, 259 - used);
     }
   }
   HWND status = GetDlgItem(dialog, kStatusLine);
@@ -81,6 +90,8 @@ void UpdateStatusLine(HWND dialog) {
       GetWindowRect(status, &r);
       MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
       MoveWindow(status, r.left, r.bottom - 4 * (r.bottom - r.top), r.right - r.left, 4 * (r.bottom - r.top), TRUE);
+      // A line already shown takes its new height from the list.
+      if (g_window.statusShown) LayOutBrowseWindow(dialog);
     }
   }
   if (show != g_window.statusShown) {
@@ -105,6 +116,7 @@ void InitBrowseWindow(HWND dialog) {
     SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
   const bool touch = BrowserTouchMode();
   HWND list = RegisterUberList(GetDlgItem(dialog, kListControl), kListStyle | (touch ? kTouchStyle : 0));
+  SubclassBrowseKeys(dialog);
   if (touch) {
     bool found = false;
     const std::u16string letters = BrowserText(u"BrowserIndices", &found);
@@ -331,6 +343,7 @@ LRESULT OnNavigate(HWND dialog, WPARAM wParam, int action) {
   }
   InterlockedDecrement(&n.busy);
   LeaveCriticalSection(&b.guideLock);
+  if (n.albumLevel) ThumbnailListReady();
   const bool searchBefore = depthBefore >= 0 && homeBefore == BrowserRowCount() + 2 + static_cast<int>(b.guide.size());
   const bool nowPlaying = n.depth >= 0 && n.homeRow == BrowserRowCount() + 3 + static_cast<int>(b.guide.size());
   StartPageTransition(dialog, wParam != kFirstFill && !n.noTransition && !searchBefore && !nowPlaying, action == kActionRefresh);
@@ -419,6 +432,10 @@ INT_PTR CALLBACK BrowseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case kThumbnailIcon:
       SetWindowLongW(dialog, DWL_MSGRESULT, AddThumbnailIcon(reinterpret_cast<HICON>(wParam)));
       return TRUE;
+    case kThumbnailsWanted:
+    case kThumbnailBatchDone:
+      if (n.albumLevel) QueueMissingThumbnails(BrowseList(), message == kThumbnailsWanted, static_cast<int>(wParam));
+      return TRUE;
     case kThumbnailReady: {
       const int row = static_cast<int>(wParam);
       if (row < RowCount() && n.albumLevel) {
@@ -454,13 +471,13 @@ void LayOutBrowseWindow(HWND dialog) {
   GetClientRect(dialog, &client);
   int bottom = client.bottom;
   HWND status = GetDlgItem(dialog, kStatusLine);
-  if (IsWindowVisible(status)) {
+  if (Shown(status)) {
     const int height = StatusLineHeight(status);
     bottom -= height;
     MoveWindow(status, 0, bottom, client.right, height, TRUE);
   }
   HWND search = GetDlgItem(dialog, kSearchField);
-  if (IsWindowVisible(search)) {
+  if (Shown(search)) {
     RECT r{};
     GetWindowRect(search, &r);
     const int height = r.bottom - r.top;
@@ -483,14 +500,14 @@ void SetInputPanel(HWND window, bool up) {
 
 void ShowSearchField(HWND dialog, bool shown) {
   HWND field = GetDlgItem(dialog, kSearchField);
-  if (!field || (IsWindowVisible(field) != FALSE) == shown) return;
+  if (!field || Shown(field) == shown) return;
   ShowWindow(field, shown ? SW_SHOW : SW_HIDE);
   SetInputPanel(dialog, shown);
   LayOutBrowseWindow(dialog);
   if (shown) SetFocus(field);
 }
 
-bool SearchFieldShown(HWND dialog) { return IsWindowVisible(GetDlgItem(dialog, kSearchField)) != FALSE; }
+bool SearchFieldShown(HWND dialog) { return Shown(GetDlgItem(dialog, kSearchField)); }
 
 INT_PTR ShowBrowser(HWND parent) {
   BrowserModule& b = Browser();

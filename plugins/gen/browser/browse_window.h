@@ -35,6 +35,8 @@ enum : WPARAM {
 INT_PTR ShowBrowser(HWND parent);
 
 void LayOutBrowseWindow(HWND dialog);
+// Subclasses the list and the search field for the browse window's keys.
+void SubclassBrowseKeys(HWND dialog);
 // Raises or lowers the input panel through the shell, when the device's shell has it.
 void SetInputPanel(HWND window, bool up);
 bool HomeListShown();
@@ -46,6 +48,13 @@ void StartThumbnailLoader(HWND dialog);
 void StopThumbnailLoader();
 // Asks the loader for the thumbnail of a row; answers the icon to draw meanwhile.
 int RequestThumbnail(int row);
-constexpr UINT kThumbnailReady = WM_APP + 3;
+constexpr UINT kThumbnailsWanted = WM_APP + 2;   // the loader asks for the page's thumbnails
+constexpr UINT kThumbnailReady = WM_APP + 3;     // (row, image index)
+constexpr UINT kThumbnailBatchDone = WM_APP + 4; // (last row of the batch, 0)
+// The list the loader serves is filled: it may ask for the rows' thumbnails.
+void ThumbnailListReady();
+// Asks for the rows still without a thumbnail: those of the visible page, or those off it from
+// the row after `after` round to it.
+void QueueMissingThumbnails(HWND list, bool visiblePage, int after);
 constexpr UINT kThumbnailIcon = WM_APP + 13;
 int AddThumbnailIcon(HICON icon);

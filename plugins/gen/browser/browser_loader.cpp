@@ -3,6 +3,7 @@
 // Thumbnails already made are kept by album key, so an album without art is asked for once.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -12,11 +13,13 @@
 #include "plugins/gen/browser/browser_module.h"
 #include "plugins/gen/browser/browser_navigation.h"
 #include "plugins/gen/browser/browser_state.h"
+#include "plugins/uikit/uberlist/uberlist.h"
 
 namespace {
 
 
 constexpr size_t kPairText = 256;
+constexpr DWORD kStartUpWaitMs = 5000;
 
 struct ThumbnailRequest {
   int row = -1;
@@ -30,6 +33,7 @@ struct ThumbnailRequest {
 struct Loader {
   HANDLE thread = nullptr;
   HANDLE wake = nullptr;
+  HANDLE started = nullptr;  // set once the window has filled the list the loader serves
   HWND dialog = nullptr;
   volatile LONG running = 0;
   CRITICAL_SECTION lock{};
@@ -83,12 +87,15 @@ bool DescribeRow(int row, ThumbnailRequest* r) {
 }
 
 DWORD WINAPI LoaderThread(void*) {
+  WaitForSingleObject(g_loader.started, kStartUpWaitMs);
+  if (g_loader.running) PostMessageW(g_loader.dialog, kThumbnailsWanted, 0, 0);
   while (g_loader.running) {
     WaitForSingleObject(g_loader.wake, INFINITE);
     std::deque<ThumbnailRequest> batch;
     EnterCriticalSection(&g_loader.lock);
     batch.swap(g_loader.queue);
     LeaveCriticalSection(&g_loader.lock);
+    int last = -1;
     for (ThumbnailRequest& r : batch) {
       if (!g_loader.running) break;
       EnterCriticalSection(&g_loader.lock);
@@ -116,6 +123,13 @@ DWORD WINAPI LoaderThread(void*) {
       LeaveCriticalSection(&g_loader.lock);
       PostMessageW(g_loader.dialog, kThumbnailReady, static_cast<WPARAM>(r.row), added);
     }
+    for (const ThumbnailRequest& r : batch) last = r.row;
+    // With nothing more asked for, the window finds the rows off the page still without one.
+    EnterCriticalSection(&g_loader.lock);
+    const bool waiting = !g_loader.queue.empty();
+    LeaveCriticalSection(&g_loader.lock);
+    if (g_loader.running && !batch.empty() && !waiting)
+      PostMessageW(g_loader.dialog, kThumbnailBatchDone, static_cast<WPARAM>(last), 0);
   }
   return 0;
 }
@@ -127,6 +141,7 @@ void StartThumbnailLoader(HWND dialog) {
   InitializeCriticalSection(&g_loader.lock);
   g_loader.dialog = dialog;
   g_loader.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  g_loader.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_loader.running = 1;
   g_loader.asked.clear();
   g_loader.thread = CreateThread(nullptr, 0, LoaderThread, nullptr, 0, nullptr);
@@ -135,6 +150,7 @@ void StartThumbnailLoader(HWND dialog) {
 void StopThumbnailLoader() {
   if (!g_loader.thread) return;
   InterlockedExchange(&g_loader.running, 0);
+  SetEvent(g_loader.started);
   SetEvent(g_loader.wake);
   // The thread may be waiting for the window to take an icon: serve it while it ends.
   while (MsgWaitForMultipleObjectsEx(1, &g_loader.thread, INFINITE, QS_SENDMESSAGE, 0) != WAIT_OBJECT_0) {
@@ -143,7 +159,8 @@ void StopThumbnailLoader() {
   }
   CloseHandle(g_loader.thread);
   CloseHandle(g_loader.wake);
-  g_loader.thread = g_loader.wake = nullptr;
+  CloseHandle(g_loader.started);
+  g_loader.thread = g_loader.wake = g_loader.started = nullptr;
   DeleteCriticalSection(&g_loader.lock);
   g_loader.queue.clear();
   g_loader.asked.clear();
@@ -169,6 +186,23 @@ int RequestThumbnail(int row) {
   LeaveCriticalSection(&g_loader.lock);
   SetEvent(g_loader.wake);
   return fallback;
+}
+
+void ThumbnailListReady() {
+  if (g_loader.started) SetEvent(g_loader.started);
+}
+
+void QueueMissingThumbnails(HWND list, bool visiblePage, int after) {
+  const int count = RowCount();
+  if (!g_loader.thread || count <= 0) return;
+  const int top = UberListGetTopIndex(list);
+  const int bottom = top + UberListGetCountPerPage(list);  // a part-shown row counts as on the page
+  for (int i = 1; i <= count; ++i) {
+    const int row = visiblePage ? top + i - 1 : ((after + i) % count + count) % count;
+    if (visiblePage && row > std::min(bottom, count - 1)) break;
+    if (!visiblePage && row >= top && row <= bottom) continue;
+    if (RowIcon(row) == I_IMAGECALLBACK) RequestThumbnail(row);
+  }
 }
 
 // The window's side: the icon added to the thumbnail list (WM_APP+13) and a row's new image (WM_APP+3).

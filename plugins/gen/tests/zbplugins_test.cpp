@@ -26,7 +26,7 @@ TEST(Zbplugins, ListsGenOmniasNineRecordsAndEightWhileTheUpdaterIsHeld) {
   TestDevice device;
   ToolRun run = RunTool({ZBPLUGINS_PATH, "list", GEN_OMNIA_PATH});
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("0\tversion 2\tKestrane Local Content Browser\tinit,quit,command-hook,player-callback"), std::string::npos)
+  EXPECT_NE(run.out.find("0\tversion 2\tKestrane Local Content Browser\tconfig,about,init,quit,command-hook,player-callback"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("1\tversion 2\tLegacy Bluetooth Controls Plugin\tconfig,about,init,quit,player-callback"),
             std::string::npos)
@@ -72,11 +72,11 @@ TEST(PlayerWithGenOmnia, TheScanStartsEveryPluginItTook) {
   std::filesystem::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"));
   RunPlayerOnce();
   std::string log = DebugLog(device);
-  // The plug-ins whose start or stop is not built yet say so when the player starts and stops
-  // them: the browser at init, it and three others at quit, the updater among them.
-  EXPECT_EQ(Lines(log, ": init\r"), 1) << log;
-  EXPECT_EQ(Lines(log, "Kestrane Local Content Browser: init"), 1) << log;
-  EXPECT_EQ(Lines(log, ": quit\r"), 4) << log;
+  // The plug-ins whose stop is not built yet say so when the player stops them: three at quit,
+  // the updater among them; every start is built.
+  EXPECT_EQ(Lines(log, ": init\r"), 0) << log;
+  EXPECT_EQ(Lines(log, "Kestrane Local Content Browser"), 0) << log;
+  EXPECT_EQ(Lines(log, ": quit\r"), 3) << log;
   EXPECT_EQ(Lines(log, "Plugin Updater 1.0: quit"), 1) << log;
   EXPECT_EQ(Lines(log, "Kestrane Podcast Handler"), 0) << log;
   EXPECT_EQ(Lines(log, "Kestrane Local Content Search"), 0) << log;
@@ -86,7 +86,7 @@ TEST(PlayerWithGenOmnia, TheScanStartsEveryPluginItTook) {
   RunPlayerOnce();
   CloseHandle(held);
   log = DebugLog(device);
-  EXPECT_EQ(Lines(log, ": quit\r"), 3) << log;
+  EXPECT_EQ(Lines(log, ": quit\r"), 2) << log;
   EXPECT_EQ(Lines(log, "Plugin Updater 1.0"), 0) << log;
 }
 

@@ -27,9 +27,10 @@ int Count(const zb::screen::Picture& p, bool (*test)(uint32_t)) {
 class BrowseWindowOnDisplay : public OnXDisplay {
  protected:
   void Prepare(int width, int height) {
+    // A VGA device draws at twice the dpi of a QVGA one.
     if (width != 240)
       device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(width) +
-                          "\nheight = " + std::to_string(height) + "\n");
+                          "\nheight = " + std::to_string(height) + "\ndpi = " + std::to_string(96 * width / 240) + "\n");
     CreateDirectoryW(u"\\Program Files", nullptr);
     CreateDirectoryW(u"\\Program Files\\Zonbrel", nullptr);
     fs::create_directories(shots);
