@@ -4,6 +4,7 @@
 // library shows no results).
 #include "browser_fixture.h"
 #include "plugins/gen/browser/feed_list_store.h"
+#include "local_content.h"
 #include "scripted_server.h"
 
 namespace zb::testing {
@@ -88,6 +89,98 @@ TEST_F(BrowserPodcasts, MoveToGuideTakesAFeedToTheFavourites) {
   ASSERT_EQ(Browser().favorites.size(), 1u);
   EXPECT_EQ(Browser().favorites[0].name, u"Feed A");
   EXPECT_EQ(LoadFeedList(u"favorite_feeds").size(), 1u);
+}
+
+// "Add Podcast Feed" asks the player for an address (its Add URL dialog, answered here by a
+// timer); the answer becomes a feed named by its address, the list is built again with it, and
+// a cancelled dialog adds nothing.
+TEST_F(BrowserPodcasts, AddPodcastFeedTakesTheAnswerAsAFeedAndBuildsTheListAgain) {
+  StartBrowserWith(LibrarySongs());
+  Browser().podcasts.clear();
+  static std::u16string answer;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND ask = FindWindowW(nullptr, u"Add URL");
+    if (!ask) return;
+    if (answer.empty()) {
+      SendMessageW(ask, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    SetDlgItemTextW(ask, 1033, answer.c_str());
+    SendMessageW(ask, WM_COMMAND, IDOK, 0);
+  });
+  const std::u16string url = FeedUrl("/added.rss");
+  std::vector<std::string> seen;
+  auto look = [&](HWND dialog) {
+    seen.push_back(Narrow(Title(dialog)) + " at " + std::to_string(Navigation().depth) + " home " +
+                   std::to_string(Navigation().homeRow == PodcastsRow()) + ":" + Joined(Rows()));
+  };
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Podcasts"); },
+      [&](HWND dialog) {
+        answer.clear();
+        Open(dialog, u"Add Podcast Feed");
+      },
+      look,
+      [&](HWND dialog) {
+        answer = url;
+        Open(dialog, u"Add Podcast Feed");
+      },
+      look,
+      [&](HWND dialog) { Open(dialog, url); },
+      look,
+  });
+  KillTimer(nullptr, timer);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].rfind("Podcasts at 1 home 1:Add Podcast Feed", 0), 0u) << "cancelled: " << seen[0];
+  EXPECT_EQ(seen[0].find(Narrow(url)), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1].rfind("Podcasts at 1 home 1:Add Podcast Feed|" + Narrow(url), 0), 0u) << seen[1];
+  EXPECT_EQ(seen[2], Narrow(url) + " at 2 home 1:Episode One|Episode Two") << "the new feed opens";
+  const std::vector<BrowserFeed> stored = LoadFeedList(u"podcast_feeds");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].url, url);
+}
+
+// The library's podcast albums follow the feed rows; one of them opens as a drill-down to its
+// episodes, and the feed kept from before is forgotten.
+TEST_F(BrowserPodcasts, APodcastAlbumBelowTheFeedsOpensToItsEpisodesAndTheKeptFeedIsCleared) {
+  StartBrowserWith(LibrarySongs());
+  // The Podcast Handler marks the episodes as the running core's scan stores them.
+  GenModule& handler = GenRecordAt(kPodcastPlugin);
+  handler.Init();
+  handler.CommandHook(GEN_CMD_PLAYER_STARTED, nullptr, 0, nullptr, 0);
+  for (const Song& s : {Song{"pilot.mp3", "Pilot", "Host", "Tech Talk", "Host", "Podcast", "2020", 1},
+                        Song{"second.mp3", "Second", "Host", "Tech Talk", "Host", "Podcast", "2020", 2}})
+    ASSERT_TRUE(EncodeSong(device_.card(), s));
+  std::filesystem::remove(device_.card() / "tone.wav");
+  RunLocalContentScan(u"\\Storage Card", nullptr, nullptr);
+  Browser().podcasts = {{FeedUrl("/morning.rss"), u"Morning"}};
+  std::vector<std::string> seen;
+  std::u16string keptBefore, keptAfter;
+  auto look = [&](HWND dialog) { seen.push_back(Narrow(Title(dialog)) + ":" + Joined(Rows())); };
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Podcasts"); },
+      look,
+      [&](HWND dialog) { Open(dialog, u"Morning"); },
+      [&](HWND dialog) {
+        Back(dialog);
+        keptBefore = Navigation().feedUrl;
+      },
+      [&](HWND dialog) {
+        int album = -1;
+        for (int row = 0; row < RowCount() && album < 0; ++row)
+          if (RowText(row).rfind(u"Tech Talk", 0) == 0) album = row;
+        ASSERT_GE(album, 0) << Joined(Rows());
+        Open(dialog, album);
+        keptAfter = Navigation().feedUrl;
+      },
+      look,
+  });
+  handler.Quit();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "Podcasts:Add Podcast Feed|Morning|Tech Talk (Host)") << "the album after the feed rows";
+  EXPECT_EQ(seen[1], "Tech Talk:Shuffle All|Pilot|Second") << "its episodes";
+  EXPECT_EQ(keptBefore, FeedUrl("/morning.rss")) << "the feed opened before was kept";
+  EXPECT_TRUE(keptAfter.empty()) << "and is forgotten once an album opens";
 }
 
 class BrowserSearch : public BrowserTest {

@@ -20,7 +20,6 @@ std::string Answer(const std::string& body) {
          body;
 }
 
-// The path of a request head's first line.
 // The addresses the browser handed to the player's feed loader.
 std::vector<std::u16string>& FeedAddresses() {
   static std::vector<std::u16string> addresses;
@@ -31,6 +30,7 @@ int RecordingCallback(UINT id, void* in, UINT inSize, void* out, UINT outSize) {
   return PlayerCallback(id, in, inSize, out, outSize);
 }
 
+// The path of a request head's first line.
 std::string PathOf(const std::string& head) {
   const size_t start = head.find(' ') + 1;
   return head.substr(start, head.find(' ', start) - start);
@@ -162,7 +162,14 @@ TEST_F(BrowserWeb, ASearchPageAsksForTheTextAndSendsItEscaped) {
   const std::u16string expected = u"http://127.0.0.1:" + ToU16(std::to_string(server_->Port())) +
                                   u"/find?q=caf%E9+jazz%41\r\nX-Zonbrel-Search: Station name\r\n";
   EXPECT_EQ(Narrow(FeedAddresses().back()), Narrow(expected)) << "trimmed, escaped, %41 kept, the marker line kept";
-  (void)rows;
+  // What reached the server: the query in the request line, the marker as a header line of its own.
+  std::string head;
+  for (const std::string& h : server_->Requests())
+    if (PathOf(h).rfind("/find", 0) == 0) head = h;
+  ASSERT_FALSE(head.empty()) << "the search page was requested";
+  EXPECT_EQ(PathOf(head), "/find?q=caf%E9+jazz%41");
+  EXPECT_NE(head.find("\r\nX-Zonbrel-Search: Station name\r\n"), std::string::npos) << head;
+  EXPECT_EQ(rows, "Found:Result for caf%E9+jazz%41") << "the page the server made of it";
   WCHAR stored[64] = {};
   ReadSettingString(*record_, u"smatch", stored, sizeof stored);
   EXPECT_EQ(std::u16string(stored), typed) << "the text is kept as typed";
