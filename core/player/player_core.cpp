@@ -116,7 +116,10 @@ CPlayerCore::~CPlayerCore() {
   bookmarks_.reset();
   presets_.reset();
   autoLoadPresets_.reset();
-  // The decoders have quit: the source copy they read through can go.
+  // The decoders have quit: the source copy they read through can go, and no decoder record,
+  // which outlives the core, keeps pointing at it for a core made after this one.
+  for (DecModule* record : DecoderList().Snapshot())
+    if (record && record->source == boundSource_.get()) record->source = nullptr;
   boundSource_.Reset(nullptr);
   if (currentItem_) currentItem_->Release();
   currentItem_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "core/player/player_core.h"
 #include "core/player/player_message_table.h"
+#include "media_list.h"
 #include "medialist.h"
 #include "playlist.h"
 
@@ -45,4 +46,27 @@ HRESULT ExportPlaylistInto(CPlayerCore& core, CPlaylist* playlist, IMediaList* t
   if (exported) exported->Release();
   if (library) library->RequestFlush(0, kLibraryExporting);
   return SUCCEEDED(result) && exported ? S_OK : E_FAIL;
+}
+
+ListTarget::ListTarget(const PlayerMessage& m) {
+  if (!m.out || m.outSize < sizeof(void*)) return;
+  auto** word = static_cast<IMediaList**>(m.out);
+  if (*word) {
+    list_ = static_cast<IMediaList*>(m.out);
+    return;
+  }
+  slot_ = word;
+  list_ = CreateMediaList();
+}
+
+ListTarget::~ListTarget() {
+  if (slot_ && list_) list_->Release();
+}
+
+int ListTarget::Finish(int answer) {
+  if (slot_ && list_ && answer >= 0) {
+    *slot_ = list_;
+    list_ = nullptr;
+  }
+  return answer;
 }

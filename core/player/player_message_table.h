@@ -53,6 +53,23 @@ bool CopyText(std::u16string_view text, void* out, UINT outBytes);
 // Copies only when the whole text with its terminator fits; true when copied.
 bool CopyTextIfFits(std::u16string_view text, void* out, UINT outBytes);
 
+// The list a list-making message fills. The caller names its own list as out, or passes a word
+// holding null, which receives a new list with one reference when the message succeeds.
+class ListTarget {
+ public:
+  explicit ListTarget(const PlayerMessage& m);
+  ~ListTarget();
+  ListTarget(const ListTarget&) = delete;
+  ListTarget& operator=(const ListTarget&) = delete;
+  IMediaList* get() const { return list_; }
+  // The message's answer: hands a made list to the caller when `answer` is a success.
+  int Finish(int answer);
+
+ private:
+  IMediaList** slot_ = nullptr;  // set when the list is new
+  IMediaList* list_ = nullptr;
+};
+
 // The playlist's entries as library items, appended to the caller's list while the library knows
 // an export is on; E_FAIL when nothing could be exported.
 HRESULT ExportPlaylistInto(CPlayerCore& core, CPlaylist* playlist, IMediaList* target);

@@ -17,38 +17,47 @@ namespace {
 
 // 4160: the item's source read into a temporary playlist, handed to the list. -1 when the export
 // failed or a source gave nothing to export.
-int LoadItemList(CPlayerCore& core, const PlayerMessage& m) {
-  auto* target = static_cast<IMediaList*>(m.out);
-  if (!target || m.outSize < sizeof(void*)) return -1;
+int FillFromItem(CPlayerCore& core, IMediaItem* item, IMediaList* target) {
   std::u16string source;
-  if (m.in) {
+  if (item) {
     BSTR text = nullptr;
-    if (SUCCEEDED(static_cast<IMediaItem*>(m.in)->GetSource(&text)) && text) source = text;
+    if (SUCCEEDED(item->GetSource(&text)) && text) source = text;
     SysFreeString(text);
   }
   CPlaylist temporary(nullptr);
   if (!source.empty()) {
     if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      UINT size = m.outSize;
+      UINT size = sizeof(void*);
       const UINT bytes = static_cast<UINT>((source.size() + 1) * sizeof(WCHAR));
-      if (core.DispatchToHooks(PLAYER_EVENT_LOAD_ITEM_LIST, source.data(), bytes, m.out, &size) >= 0) return 0;
+      if (core.DispatchToHooks(PLAYER_EVENT_LOAD_ITEM_LIST, source.data(), bytes, target, &size) >= 0) return 0;
       if (!temporary.LoadFromPathOrUrl(source.c_str(), -1, &core)) temporary.InsertItem(source.c_str(), -1, nullptr, -2);
     } else {
       temporary.LoadFile(source.c_str(), nullptr);
     }
     if (temporary.GetCount() == 0) return -1;
   }
-  return SUCCEEDED(ExportPlaylistInto(core, &temporary, target)) ? 0 : -1;
+  if (FAILED(ExportPlaylistInto(core, &temporary, target))) return -1;
+  // A feed's title names the list it gave.
+  if (!temporary.GetTitle().empty()) target->SetName(temporary.GetTitle().c_str());
+  return 0;
+}
+
+int LoadItemList(CPlayerCore& core, const PlayerMessage& m) {
+  ListTarget target(m);
+  if (!target.get()) return -1;
+  return target.Finish(FillFromItem(core, static_cast<IMediaItem*>(m.in), target.get()));
 }
 
 int LoadPathList(CPlayerCore& core, const PlayerMessage& m) {
   LPCWSTR path = m.in ? InText(m) : nullptr;
   if (m.in && !path) return -1;
+  ListTarget target(m);
+  if (!target.get()) return -1;
   CMediaItem* item = path ? CreateMediaItem() : nullptr;
   if (item) item->SetSource(path);
-  const int result = LoadItemList(core, PlayerMessage{item, item ? static_cast<UINT>(sizeof(void*)) : 0, m.out, m.outSize});
+  const int result = FillFromItem(core, item, target.get());
   if (item) item->Release();
-  return result;
+  return target.Finish(result);
 }
 
 // No picture the decoder takes is larger than this; a stream that goes on past it is no picture.

@@ -141,17 +141,17 @@ int PlayMediaList(CPlayerCore& core, const PlayerMessage& m) {
 }
 
 int ExportPlaylist(CPlayerCore& core, const PlayerMessage& m) {
-  if (!m.out || !PointerSized(m.outSize)) return -1;
+  ListTarget target(m);
+  if (!target.get()) return -1;
   CSectionLock hold(core.MessageLock());
-  auto* target = static_cast<IMediaList*>(m.out);
-  return SUCCEEDED(ExportPlaylistInto(core, core.GetPlaylist(), target)) ? 0 : -1;
+  return target.Finish(SUCCEEDED(ExportPlaylistInto(core, core.GetPlaylist(), target.get())) ? 0 : -1);
 }
 
 int ExportLocalContent(CPlayerCore& core, const PlayerMessage& m) {
-  if (!m.out || !PointerSized(m.outSize)) return -1;
+  ListTarget target(m);
+  if (!target.get()) return -1;
   const DWORD flags = m.in && m.inSize == sizeof(DWORD) ? *static_cast<DWORD*>(m.in) : 0;
-  auto* target = static_cast<IMediaList*>(m.out);
-  if (FAILED(ExportPlaylistInto(core, GetLocalContentPlaylist(), target))) return -1;
+  if (FAILED(ExportPlaylistInto(core, GetLocalContentPlaylist(), target.get()))) return -1;
   if (flags & 1) {
     const std::u16string favorites = ProgramFilePath(u"Favorites.dat");
     if (GetFileAttributesW(favorites.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -160,13 +160,13 @@ int ExportLocalContent(CPlayerCore& core, const PlayerMessage& m) {
         item->SetSource(favorites.c_str());
         if (SUCCEEDED(core.FindLibraryEntryForPlaylist(item, favorites.c_str()))) {
           item->SetGuid(kTagMediaType, kPlaylistCategory);
-          target->Add(item);
+          target.get()->Add(item);
         }
         item->Release();
       }
     }
   }
-  return 0;
+  return target.Finish(0);
 }
 
 int ApplyRowColors(CPlayerCore& core, const PlayerMessage& m) {

@@ -54,6 +54,50 @@ TEST_F(ListMessages, SourcesBecomeMediaLists) {
   list->Release();
 }
 
+// A caller without a list of its own passes a word holding null: it receives a new list with one
+// reference when the source gave entries, and stays null when it gave none.
+TEST_F(ListMessages, AnEmptyOutWordReceivesANewList) {
+  std::u16string path = u"\\Music\\two.m3u";
+  const UINT bytes = static_cast<UINT>((path.size() + 1) * 2);
+  IMediaList* made = nullptr;
+  ASSERT_EQ(PlayerCallback(PLAYER_MSG_LOAD_PATH_LIST, path.data(), bytes, &made, sizeof made), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(CountOf(made), 2u);
+  made->Release();
+  CMediaItem* item = CreateMediaItem();
+  item->SetSource(u"\\Music\\two.m3u");
+  made = nullptr;
+  ASSERT_EQ(PlayerCallback(PLAYER_MSG_LOAD_ITEM_LIST, item, sizeof(void*), &made, sizeof made), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(CountOf(made), 2u);
+  made->Release();
+  WriteDeviceFile(u"\\Music\\empty.m3u", "");
+  item->SetSource(u"\\Music\\empty.m3u");
+  made = nullptr;
+  EXPECT_EQ(PlayerCallback(PLAYER_MSG_LOAD_ITEM_LIST, item, sizeof(void*), &made, sizeof made), -1);
+  EXPECT_EQ(made, nullptr) << "nothing read, nothing handed out";
+  // A feed's title names its list.
+  WriteDeviceFile(u"\\Music\\feed.rss",
+                  "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Morning Show</title>"
+                  "<item><title>One</title><enclosure url=\"http://127.0.0.1/1.mp3\" type=\"audio/mpeg\"/></item>"
+                  "</channel></rss>");
+  item->SetSource(u"\\Music\\feed.rss");
+  made = nullptr;
+  ASSERT_EQ(PlayerCallback(PLAYER_MSG_LOAD_ITEM_LIST, item, sizeof(void*), &made, sizeof made), 0);
+  ASSERT_NE(made, nullptr);
+  BSTR name = nullptr;
+  made->GetName(&name);
+  EXPECT_EQ(std::u16string(name ? name : u""), u"Morning Show");
+  SysFreeString(name);
+  made->Release();
+  made = nullptr;
+  EXPECT_EQ(PlayerCallback(PLAYER_MSG_EXPORT_PLAYLIST, nullptr, 0, &made, sizeof made), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(CountOf(made), static_cast<DWORD>(Playlist().GetCount()));
+  made->Release();
+  item->Release();
+}
+
 // A source that is no file is offered to the hooks first (event 101); one that takes it answers.
 TEST_F(ListMessages, ASourceThatIsNoFileGoesToTheHooksFirst) {
   IMediaList* list = CreateMediaList();

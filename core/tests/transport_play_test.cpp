@@ -44,6 +44,15 @@ TEST_F(Transport, PlayOpensTheCurrentItemAndOffersEachStepToTheHooks) {
   EXPECT_EQ(Script().flagsSeen, 0u);
 }
 
+TEST_F(Transport, ADecoderRecordKeepsNoSourceOfACoreThatIsGone) {
+  AddItems({u"\\Music\\a.fake"});
+  core_->Play(FALSE);
+  ASSERT_NE(ScriptedRecord().source, nullptr) << "it reads through the core's copy of the source";
+  core_.reset();
+  // Records outlive the core: a later core's tag reading must not take a freed copy for a source.
+  EXPECT_EQ(ScriptedRecord().source, nullptr);
+}
+
 TEST_F(Transport, PlayWhilePausedResumesTheItemInsteadOfRestartingIt) {
   AddItems({u"\\Music\\a.fake"});
   core_->Play(FALSE);

@@ -10,6 +10,7 @@
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_state.h"
 #include "core/common/named_events.h"
+#include "core/interface/player_events.h"
 #include "core/player/player_core.h"
 #include "core/player/playlist_skin.h"
 #include "core/player/player_core_neighbours.h"
@@ -84,7 +85,17 @@ LRESULT OnSkinShown(HWND window, WPARAM temporary, LPARAM commandLine) {
   state.skinLoading = FALSE;
   RunUserInterfaceCommand(25, nullptr);
   RaiseNamedEvent(u"Zonbrel/Skin/Changed");
+  const bool firstShown = GetWindowLongW(window, GWL_USERDATA) != MAIN_WINDOW_SHOWN;
   SetWindowLongW(window, GWL_USERDATA, MAIN_WINDOW_SHOWN);
+  // The plug-ins learn once that the window is ready (their menu-bar buttons, their services),
+  // with the setting that asks for the library at start.
+  CPlayerCore* core = PeekPlayerCore();
+  if (firstShown && core) {
+    CSettings* settings = GetSettings();
+    DWORD show = settings ? settings->showLibraryOnStartup : 0;
+    UINT size = sizeof show;
+    core->DispatchToHooks(PLAYER_EVENT_LIBRARY_ON_START, &show, sizeof show, &show, &size);
+  }
   ShowNotificationBubble(1);
   SetCursor(nullptr);
   InvalidateRect(window, nullptr, TRUE);

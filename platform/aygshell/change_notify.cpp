@@ -235,7 +235,9 @@ class Watcher {
     for (const Registration& r : registrations_) {
       if (!(r.mask & e.id)) continue;
       if (!Inside(r, e.item1) && !(e.item2.size() && Inside(r, e.item2))) continue;
-      PostMessageW(r.hwnd, WM_FILECHANGEINFO, 0, reinterpret_cast<LPARAM>(MakeRecord(e)));
+      FILECHANGENOTIFY* record = MakeRecord(e);
+      // A window whose queue is full never gets the notice, so it is not the window's to free.
+      if (!PostMessageW(r.hwnd, WM_FILECHANGEINFO, 0, reinterpret_cast<LPARAM>(record))) SHChangeNotifyFree(record);
     }
   }
 

@@ -48,10 +48,13 @@ int Depth(UINT flags) {
 
 HBITMAP MakeStrip(const ImageList& list, int images, bool mask) {
   if (mask) return CreateBitmap(list.cx * images, list.cy, 1, 1, nullptr);
+  // Lists of 4 and 8 bits keep their images in the screen's 16 bits: no palette to lose colours
+  // to, and no colour table to describe.
+  const WORD depth = static_cast<WORD>(std::max(16, Depth(list.flags)));
   struct {
     BITMAPINFOHEADER header;
     DWORD masks[3];
-  } info{{sizeof(BITMAPINFOHEADER), list.cx * images, -list.cy, 1, static_cast<WORD>(Depth(list.flags)), BI_RGB, 0, 0, 0, 0, 0},
+  } info{{sizeof(BITMAPINFOHEADER), list.cx * images, -list.cy, 1, depth, BI_RGB, 0, 0, 0, 0, 0},
          {0xF800, 0x07E0, 0x001F}};
   if (info.header.biBitCount == 16) info.header.biCompression = BI_BITFIELDS;
   HDC screen = GetDC(nullptr);

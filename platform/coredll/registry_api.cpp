@@ -6,6 +6,7 @@
 
 #include "coredll/kernel_object.h"
 #include "coredll/registry_store.h"
+#include "device/profile.h"
 
 namespace {
 
@@ -158,6 +159,9 @@ extern "C" LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWOR
 extern "C" LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                                DWORD cbData) {
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
+  // A device with a smaller registry refuses data past its limit and keeps the old value.
+  const uint32_t limit = zb::device::CurrentProfile()->registryValueLimit;
+  if (limit && cbData > limit) return ERROR_INVALID_PARAMETER;
   std::vector<BYTE> data(lpData, lpData + cbData);
   return OnKey(hKey, Store::Access::Write, [&](const std::shared_ptr<Key>& key, bool& changed) -> LONG {
     changed = key->SetValue(Text(lpValueName), dwType, std::move(data));

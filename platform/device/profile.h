@@ -37,6 +37,9 @@ struct Profile {
 
   uint32_t ansiCodePage = 1252;
 
+  // The largest registry value data the device stores in one piece, in bytes; 0 for no limit.
+  uint32_t registryValueLimit = 0;
+
   // The power status the device reports: on mains (1) or battery (0), the battery flag bits
   // (1 high, 2 low, 4 critical, 8 charging, 128 no battery, 255 unknown) and percent (255 unknown).
   uint32_t acLineStatus = 1;

@@ -326,7 +326,12 @@ extern "C" LRESULT DispatchMessageW(const MSG* msg) {
     SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
     return 0;
   }
-  return CallProc(window, msg->message, msg->wParam, msg->lParam);
+  // Input the device made (keys, stylus) and the painting and timer messages the queue makes
+  // itself come from no one's post.
+  const bool made = (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) ||
+                    (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) || msg->message == WM_PAINT ||
+                    msg->message == WM_TIMER || msg->message == WM_HOTKEY;
+  return CallProcAsCall(window, msg->message, msg->wParam, msg->lParam, made ? MSGSRC_UNKNOWN : MSGSRC_SOFTWARE_POST);
 }
 
 extern "C" DWORD GetMessagePos() {

@@ -49,6 +49,29 @@ std::optional<kernel::ObjectRef> ProcessRecord(const Target& target) {
   return process.ref;
 }
 
+// How the message now in a window procedure of this thread arrived (ISMEX_ flags); each way in
+// sets it for its call and puts the outer one back.
+// The source (MSGSRC_) is known only for messages posted by software.
+thread_local DWORD t_sendKind = ISMEX_NOSEND;
+thread_local DWORD t_source = MSGSRC_UNKNOWN;
+
+class SendKindScope {
+ public:
+  SendKindScope(DWORD kind, DWORD source) : savedKind_(t_sendKind), savedSource_(t_source) {
+    t_sendKind = kind;
+    t_source = source;
+  }
+  ~SendKindScope() {
+    t_sendKind = savedKind_;
+    t_source = savedSource_;
+  }
+  SendKindScope(const SendKindScope&) = delete;
+  SendKindScope& operator=(const SendKindScope&) = delete;
+
+ private:
+  DWORD savedKind_, savedSource_;
+};
+
 LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data) {
   switch (m.kind) {
     case SendKind::Internal:
@@ -70,10 +93,17 @@ LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data) {
     copy.lpData = data.empty() ? nullptr : data.data();
     lParam = reinterpret_cast<LPARAM>(&copy);
   }
+  SendKindScope kind(m.kind == SendKind::Notify ? ISMEX_NOTIFY : ISMEX_SEND, MSGSRC_UNKNOWN);
   return CallProc(window, m.message, static_cast<WPARAM>(m.wParam), lParam);
 }
 
 }  // namespace
+
+LRESULT CallProcAsCall(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
+                       DWORD source) {
+  SendKindScope kind(ISMEX_NOSEND, source);
+  return CallProc(window, message, wParam, lParam);
+}
 
 uint32_t NowTick() { return static_cast<uint32_t>(kernel::NowMs()); }
 
@@ -336,7 +366,7 @@ Outgoing OutgoingFor(SendKind kind, HWND hwnd, UINT message, WPARAM wParam, LPAR
 extern "C" LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // This thread's own window: a call.
   if (auto window = LocalWindow(hwnd); window && window->tid == MyTid())
-    return CallProc(window, message, wParam, lParam);
+    return CallProcAsCall(window, message, wParam, lParam);
   Target t;
   if (!Resolve(hwnd, &t)) return 0;
   if (message == WM_COPYDATA && lParam) {
@@ -356,7 +386,7 @@ extern "C" LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, L
   if (result) *result = 0;
   // This thread's own window: a call, which no time-out can cut short.
   if (auto window = LocalWindow(hwnd); window && window->tid == MyTid()) {
-    const LRESULT answer = CallProc(window, message, wParam, lParam);
+    const LRESULT answer = CallProcAsCall(window, message, wParam, lParam);
     if (result) *result = static_cast<DWORD_PTR>(answer);
     return TRUE;
   }
@@ -387,3 +417,9 @@ extern "C" BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARA
   LRESULT ignored;
   return SendTo(t, OutgoingFor(SendKind::Notify, hwnd, message, wParam, lParam), &ignored) ? TRUE : FALSE;
 }
+
+extern "C" DWORD InSendMessageEx(LPVOID) { return zb::wm::t_sendKind; }
+
+extern "C" BOOL InSendMessage() { return (zb::wm::t_sendKind & ISMEX_SEND) ? TRUE : FALSE; }
+
+extern "C" DWORD GetMessageSource() { return zb::wm::t_source; }

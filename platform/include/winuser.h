@@ -605,6 +605,19 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                             PDWORD_PTR result);
 BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether the message the window procedure handles now came from another thread's send (of this
+// process or another); a call on the window's own thread and a posted message count as no send.
+#define ISMEX_NOSEND 0x00000000
+#define ISMEX_SEND 0x00000001
+#define ISMEX_NOTIFY 0x00000002
+BOOL InSendMessage(void);
+DWORD InSendMessageEx(LPVOID reserved);
+// Where the message the window procedure handles now came from, as far as known.
+#define MSGSRC_UNKNOWN 0
+#define MSGSRC_SOFTWARE_POST 1
+#define MSGSRC_HARDWARE_KEYBOARD 2
+#define MSGSRC_HARDWARE_MOUSE 3
+DWORD GetMessageSource(void);
 UINT RegisterWindowMessageW(LPCWSTR name);
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
                                   DWORD flags);

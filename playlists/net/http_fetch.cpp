@@ -11,6 +11,7 @@
 
 #include "core/modules/stream_sources.h"
 #include "http_stream.h"
+#include "http_text.h"
 #include "net_input_source.h"
 
 namespace {
@@ -51,6 +52,21 @@ class CTitlesAfterHead {
   std::vector<std::string> pending_;
 };
 
+// A URL may carry header lines after its first CR LF, which the request sends as they are: the
+// URL itself holds no CR or LF, and what follows is only "Name: value" lines.
+bool SafeHeaderLines(LPCWSTR url) {
+  const std::u16string_view text(url);
+  const size_t lines = text.find(u"\r\n");
+  const std::u16string_view address = text.substr(0, lines);
+  if (address.find_first_of(u"\r\n") != std::u16string_view::npos) return false;
+  if (lines == std::u16string_view::npos) return true;
+  const std::u16string_view added = text.substr(lines + 2);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, added.data(), static_cast<int>(added.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, added.data(), static_cast<int>(added.size()), narrow.data(), size, nullptr, nullptr);
+  return AreAddedHeaderLines(narrow);
+}
+
 std::string BoundText(const char* format, long long value) {
   char text[96];
   std::snprintf(text, sizeof text, format, value);
@@ -67,11 +83,10 @@ int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out
     result.error = "no URL";
     return -1;
   }
-  for (LPCWSTR p = url; *p; ++p)
-    if (*p == u'\r' || *p == u'\n') {
-      result.error = "the URL holds a line break";
-      return -1;
-    }
+  if (!SafeHeaderLines(url)) {
+    result.error = "the URL holds a line break that does not start well-formed header lines";
+    return -1;
+  }
   CWinSockHold winsock;
   CSourceCopy copy;
   copy.Reset(NetInputSourceRecord());

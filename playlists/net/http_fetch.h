@@ -32,8 +32,10 @@ struct HttpFetchResult {
   std::string error;           // why it failed, for people; empty on success
 };
 
-// 0 when the body was fetched whole, negative on failure (result->error says why). A URL that
-// holds a CR or LF is refused: its text would reach the request head.
+// 0 when the body was fetched whole, negative on failure (result->error says why). After its
+// first CR LF a URL may carry header lines for the request ("Name: value", each ended by CR LF),
+// sent in place of the standard ones; any other CR or LF, an empty line, a line that is no header
+// or a control character is refused before anything is sent.
 int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* result);
 // What a document fetch may take: an endless or huge body, or one trickled forever, ends with an
 // error that says which bound it passed.

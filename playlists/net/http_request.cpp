@@ -56,8 +56,8 @@ std::string RequestPath(const char* path) {
   return out;
 }
 
-// Header lines a caller added: each a "Name: value" line; empty lines (which would end the head)
-// and lines with a stray CR or LF are dropped.
+// Header lines a caller added: each a "Name: value" line; empty lines (which would end the head),
+// lines with a stray CR or LF and the headers the head makes itself are dropped.
 std::string CleanHeaderLines(const char* text) {
   std::string out;
   std::string_view rest(text ? text : "");
@@ -65,7 +65,7 @@ std::string CleanHeaderLines(const char* text) {
     const size_t end = rest.find("\r\n");
     const std::string line(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-    if (line.empty() || line.find(':') == std::string::npos || HasControlBytes(line.c_str())) continue;
+    if (!IsAddedHeaderLine(line)) continue;
     out += line + "\r\n";
   }
   return out;

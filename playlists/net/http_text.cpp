@@ -120,6 +120,28 @@ bool HasControlBytes(const char* text) {
   return false;
 }
 
+bool IsAddedHeaderLine(std::string_view line) {
+  const size_t colon = line.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  const std::string_view name = line.substr(0, colon);
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("!#$%&'*+-.^_`|~", c)) return false;
+  for (const char c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  for (const char* own : {"Host", "Content-Length", "Transfer-Encoding"})
+    if (name.size() == std::strlen(own) && StrFindNoCase(std::string(name).c_str(), own)) return false;
+  return true;
+}
+
+bool AreAddedHeaderLines(std::string_view lines) {
+  while (!lines.empty()) {
+    const size_t end = lines.find("\r\n");
+    if (!IsAddedHeaderLine(lines.substr(0, end))) return false;
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 2);
+  }
+  return true;
+}
+
 bool ResolveLocation(const char* base, const char* location, char* out, int size) {
   if (!location || !*location || HasControlBytes(location)) return false;
   std::string_view where(location);

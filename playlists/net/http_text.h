@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string_view>
+
 // The size the encoded URL needs with its terminator; writes it when `output` is given.
 int UrlEncode(char* output, const char* url);
 // '+' becomes a blank and "%XX" its byte; the output is terminated (it may be the input).
@@ -20,5 +22,12 @@ void CopyStringBounded(LPWSTR destination, int capacity, LPCWSTR source);
 bool ResolveLocation(const char* base, const char* location, char* out, int size);
 // Whether the text holds a byte below 0x20 or 0x7F (a CR or LF would end a request line).
 bool HasControlBytes(const char* text);
+// Whether a line is one request header a caller may add: "Name: value" with a name of token
+// characters, no control bytes, and none of the headers the request head makes itself (Host,
+// Content-Length, Transfer-Encoding), which a second copy would make ambiguous.
+bool IsAddedHeaderLine(std::string_view line);
+// Whether the text after a URL's first CR LF is only such header lines, each ended by CR LF (the
+// last one may end the text instead); an empty line would end the head early.
+bool AreAddedHeaderLines(std::string_view lines);
 // Copies at most size - 1 bytes of narrow text and terminates.
 void CopyTextBounded(char* destination, const char* source, size_t size);

@@ -35,7 +35,12 @@ struct GenPlugin {
   void (*stop)(GenModule& record);    // before the hook is removed at quit
   void (*config)(HWND parent) = nullptr;  // the record's dialogs, when the plug-in has them
   void (*about)(HWND parent) = nullptr;
+  void (*playerStarted)(GenModule& record) = nullptr;  // at GEN_CMD_PLAYER_STARTED
 };
+
+// The command-hook code the player sends every hook once, when its start-up is over (the
+// playlists loaded, the library open).
+constexpr UINT GEN_CMD_PLAYER_STARTED = 0x2005;
 
 // The library's plug-ins by module index.
 constexpr int kGenPluginCount = 9;

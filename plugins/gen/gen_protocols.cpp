@@ -65,6 +65,10 @@ int AnswerCommandHook(int index, UINT code, void* arg, UINT argSize, void* out, 
   const GenPlugin& plugin = GenPluginAt(index);
   const DWORD id = GenCommandId(index);
   const DWORD* asked = CommandWord(arg, argSize);
+  if (code == GEN_CMD_PLAYER_STARTED) {
+    if (plugin.playerStarted) plugin.playerStarted(GenRecordAt(index));
+    return -1;
+  }
   // A plug-in without a command of its own answers nothing, also not for id 0.
   if (!plugin.commandName || id == 0 || !asked || *asked != id) return -1;
   if (code == GEN_CMD_GET_NAME) {

@@ -4,25 +4,31 @@
 #include <utility>
 
 #include "plugins/gen/artwork/artwork_plugin.h"
+#include "plugins/gen/browser/browser_module.h"
 #include "plugins/gen/gen_plugin.h"
 #include "plugins/gen/bluetooth/headphone_plugin.h"
 #include "plugins/gen/bluetooth/headset_plugin.h"
 #include "plugins/gen/filter/content_filter.h"
+#include "plugins/gen/podcast/podcast_handler.h"
 #include "plugins/gen/ratings/ratings.h"
+#include "plugins/gen/search/content_search.h"
 #include "plugins/gen/updater/plugin_updater.h"
 
 namespace {
 
 constexpr GenPlugin kPlugins[kGenPluginCount] = {
-    {u"Kestrane Local Content Browser", true, true, u"Browse for content", nullptr, {}, {}, nullptr, nullptr},
+    {u"Kestrane Local Content Browser", true, true, u"Browse for content", RunBrowserCommand, kBrowserEvents, {},
+     StartBrowser, StopBrowser, BrowserConfig, BrowserAbout},
     {u"Legacy Bluetooth Controls Plugin", false, false, nullptr, nullptr, {}, {}, StartHeadphone, StopHeadphone,
      HeadphoneConfig, HeadphoneAbout},
     {u"Kestrane Local Content Filter", true, true, nullptr, nullptr, kFilterEvents, {}, StartFilter, nullptr, FilterConfig,
      FilterAbout},
-    {u"Kestrane Podcast Handler", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    {u"Kestrane Podcast Handler", true, true, nullptr, nullptr, kPodcastEvents, {}, StartPodcast, StopPodcast, PodcastConfig,
+     PodcastAbout, PodcastPlayerStarted},
     {u"Media Properties / Rating Menu Plugin", true, true, u"Rating Increment", RunRatingIncrement, kRatingMenuEvents, {},
      StartRatings, nullptr, RatingsConfig, RatingsAbout},
-    {u"Kestrane Local Content Search", true, true, nullptr, nullptr, {}, {}, nullptr, nullptr},
+    {u"Kestrane Local Content Search", true, true, nullptr, nullptr, {}, {}, StartSearch, StopSearch, SearchConfig,
+     SearchAbout},
     {u"Bluetooth Headset Plugin", false, true, nullptr, nullptr, kHeadsetEvents, {}, StartHeadset, StopHeadset,
      [](HWND) {}, HeadsetAbout},
     // Its hook goes in and out with its start and stop, which first look for its mutex.

@@ -105,6 +105,29 @@ TEST_F(ChangeNotifyTest, RaisedEventsReachTheWindowsWhoseFolderHoldsThem) {
   EXPECT_FALSE(SHChangeNotifyRegister(nullptr, &entry));
 }
 
+// A notice that cannot be posted (the window's queue is full) is freed by the shell, not lost:
+// the sanitized run fails on the leak otherwise. The window hears of later changes again.
+TEST_F(ChangeNotifyTest, ANoticeForAFullQueueIsFreedAndLaterOnesArrive) {
+  Register(u"\\My Documents", false);
+  constexpr UINT kFiller = WM_USER + 77;
+  int posted = 0;
+  while (posted < 100000 && PostMessageW(sink_, kFiller, 0, 0)) ++posted;
+  ASSERT_LT(posted, 100000) << "the queue never filled";
+  SHChangeNotify(SHCNE_CREATE, SHCNF_PATH, u"\\My Documents\\lost.m3u", nullptr);
+  MSG msg;
+  int filler = 0, notices = 0;
+  while (PeekMessageW(&msg, sink_, 0, 0, PM_REMOVE)) {
+    filler += msg.message == kFiller;
+    notices += msg.message == WM_FILECHANGEINFO;
+    if (msg.message == WM_FILECHANGEINFO) SHChangeNotifyFree(reinterpret_cast<FILECHANGENOTIFY*>(msg.lParam));
+  }
+  EXPECT_EQ(filler, posted);
+  EXPECT_EQ(notices, 0) << "the full queue took no notice";
+  Log().clear();
+  SHChangeNotify(SHCNE_CREATE, SHCNF_PATH, u"\\My Documents\\heard.m3u", nullptr);
+  EXPECT_EQ(WaitFor(SHCNE_CREATE), (Events{{SHCNE_CREATE, u"\\My Documents\\heard.m3u"}}));
+}
+
 class RegistryNotifyTest : public ShellTest {
  protected:
   void SetDword(const char16_t* name, DWORD value) {

@@ -73,6 +73,23 @@ TEST_F(ImageListTest, AddMaskedMakesTheMaskColourTransparent) {
   EXPECT_TRUE(ImageList_Destroy(list));
 }
 
+// Lists asked for with 4 or 8 bits (as ImageList_LoadImage makes them for palette bitmaps) keep
+// their images' colours.
+TEST_F(ImageListTest, ListsOfFourAndEightBitsKeepTheirColours) {
+  for (UINT depth : {ILC_COLOR4, ILC_COLOR8}) {
+    HIMAGELIST list = ImageList_Create(4, 4, depth | ILC_MASK, 1, 1);
+    ASSERT_NE(list, nullptr);
+    HBITMAP strip = Strip({RGB(255, 0, 0), RGB(0, 255, 0)});
+    EXPECT_EQ(ImageList_AddMasked(list, strip, RGB(255, 0, 255)), 0);
+    Target t;
+    ASSERT_TRUE(ImageList_Draw(list, 1, t.dc, 0, 0, ILD_TRANSPARENT));
+    EXPECT_EQ(t.At(0, 0), RGB(0, 255, 0)) << depth;
+    EXPECT_EQ(t.At(1, 1), RGB(90, 90, 90)) << depth;
+    DeleteObject(strip);
+    ImageList_Destroy(list);
+  }
+}
+
 TEST_F(ImageListTest, AddTakesAMaskBitmapAndIldMaskDrawsIt) {
   HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR16 | ILC_MASK, 2, 2);
   HBITMAP strip = Strip({RGB(0, 255, 0)});

@@ -152,5 +152,19 @@ TEST_F(RegistryValues, OverwritingKeepsThePlaceAndSpellingAndDeletingLasts) {
   EXPECT_EQ(Query(key.get(), u"volume"), (RegValue{REG_SZ, SzBytes(u"loud")}));
 }
 
+// A device whose profile limits value data refuses larger data and keeps the value it had.
+TEST_F(RegistryValues, DataPastTheProfilesValueLimitIsRefusedAndTheOldValueKept) {
+  device.WriteProfile("[registry]\nvalue limit = 2048\n");
+  Reload();
+  ScopedKey key(Create(HKEY_CURRENT_USER, u"Software\Limited"));
+  const std::vector<BYTE> fits = RandomBytes(2048), tooLarge = RandomBytes(2049);
+  ASSERT_EQ(RegSetValueExW(key.get(), u"blob", 0, REG_BINARY, fits.data(), 2048), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key.get(), u"blob", 0, REG_BINARY, tooLarge.data(), 2049), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Query(key.get(), u"blob"), (RegValue{REG_BINARY, fits}));
+  EXPECT_EQ(RegSetValueExW(key.get(), u"new", 0, REG_BINARY, tooLarge.data(), 2049), ERROR_INVALID_PARAMETER);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key.get(), u"new", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace
 }  // namespace zb::testing

@@ -254,9 +254,45 @@ TEST_F(HttpClient, LineBreaksInAUrlNeverReachTheRequestHead) {
     server.Record(c.ReadHead());
     c.Send(Ok("", "x"));
   });
-  const Fetched refused = Fetch(server.Url("/a\r\nX-Evil: 1"));
-  EXPECT_LT(refused.status, 0);
-  EXPECT_TRUE(server.Requests().empty());
+  // Refused before anything is sent: every break that does not start "Name: value" lines.
+  const std::pair<const char*, const char*> refused[] = {
+      {"/a\r\n\r\nGET /smuggled HTTP/1.0", "an empty line would end the head early"},
+      {"/a\r\nX-Added: 1\r\n\r\n", "a trailing empty line"},
+      {"/a\r\nGET /smuggled HTTP/1.0", "a line that is no header"},
+      {"/a\r\n: nameless", "a header without a name"},
+      {"/a\r\nX Evil: 1", "a blank in the name"},
+      {"/a\rX-Evil: 1", "a bare CR in the URL"},
+      {"/a\nX-Evil: 1", "a bare LF in the URL"},
+      {"/a\r\nX-Evil: 1\rGET /smuggled", "a bare CR in a header line"},
+      {"/a\r\nX-Evil: 1\nGET /smuggled", "a bare LF in a header line"},
+      {"/a\r\nX-Evil: \x01", "a control character in a value"},
+      {"/a\r\nHost: evil", "a second Host"},
+      {"/a\r\ncontent-length: 5", "a second Content-Length"},
+      {"/a\r\nTransfer-Encoding: chunked", "a Transfer-Encoding"},
+  };
+  for (const auto& [tail, why] : refused) {
+    const Fetched f = Fetch(server.Url(tail));
+    EXPECT_LT(f.status, 0) << why;
+    EXPECT_FALSE(f.result.error.empty()) << why;
+  }
+  EXPECT_TRUE(server.Requests().empty()) << "nothing was sent for any of them";
+  // Well-formed lines go into the request in place of the standard headers, as the stream
+  // source sends them: an OPML branch, a search page's line ended by CR LF, two lines in order.
+  const std::pair<const char*, const char*> sent[] = {
+      {"/b\r\nX-OPML-Branch: jazz/one", "GET /b HTTP/1.0\r\nHost: 127.0.0.1\r\nX-OPML-Branch: jazz/one\r\n\r\n"},
+      {"/c?q=a+b\r\nX-Zonbrel-Search: Station name\r\n",
+       "GET /c?q=a+b HTTP/1.0\r\nHost: 127.0.0.1\r\nX-Zonbrel-Search: Station name\r\n\r\n"},
+      {"/d\r\nX-One: 1\r\nX-Two: 2", "GET /d HTTP/1.0\r\nHost: 127.0.0.1\r\nX-One: 1\r\nX-Two: 2\r\n\r\n"},
+  };
+  for (const auto& [tail, head] : sent) {
+    const size_t before = server.Requests().size();
+    const Fetched f = Fetch(server.Url(tail));
+    EXPECT_EQ(f.status, 0) << tail << ": " << f.result.error;
+    EXPECT_EQ(f.body, "x");
+    ASSERT_EQ(server.Requests().size(), before + 1);
+    EXPECT_EQ(server.Requests().back(), head);
+  }
+  const size_t fetched = server.Requests().size();
   // Through the stream source, added header lines are lines of their own and a lone CR or LF
   // in the path is escaped.
   CSourceCopy copy;
@@ -266,8 +302,8 @@ TEST_F(HttpClient, LineBreaksInAUrlNeverReachTheRequestHead) {
   char byte;
   EXPECT_EQ(source->Read(source, &byte, 1, 1), 1);
   source->Close(source);
-  ASSERT_EQ(server.Requests().size(), 1u);
-  const std::string request = server.Requests()[0];
+  ASSERT_EQ(server.Requests().size(), fetched + 1);
+  const std::string request = server.Requests().back();
   EXPECT_EQ(request.rfind("GET /p%20q%0Dr HTTP/1.0\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("X-Added: 1\r\n"), std::string::npos);
   EXPECT_EQ(request.find("smuggled"), std::string::npos) << request;

@@ -84,6 +84,21 @@ TEST_F(GenLibrary, NineRecordsOfVersionTwoThenNone) {
   EXPECT_EQ(get_(library_, -1), nullptr);
 }
 
+// The library's resource scripts are compiled one by one and linked together: a string of each
+// script, its soft-key texts above all, must still load from the library as a whole.
+TEST_F(GenLibrary, EveryScriptsStringsLoadFromTheLibrary) {
+  const std::pair<UINT, const char16_t*> strings[] = {
+      {41095, u"Back"}, {41088, u"Menu"},                      // the browse window's soft keys
+      {41009, u"Done"}, {41004, u"Artwork"},                   // the properties dialog's
+      {40107, u"OK"},   {40117, u"Cancel"}, {40088, u"Menu"},  // the kit's two-key bars
+  };
+  for (const auto& [id, text] : strings) {
+    WCHAR loaded[32] = {};
+    LoadStringW(library_, id, loaded, 32);
+    EXPECT_EQ(std::u16string(loaded), text) << "string " << id;
+  }
+}
+
 TEST_F(GenLibrary, TheBrowserIsThereWithOrWithoutTheLauncher) {
   CreateDirectoryW(u"\\Windows", nullptr);
   HANDLE launcher = CreateFileW(u"\\Windows\\zonbrellaunch.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -162,7 +177,7 @@ TEST_F(GenLibrary, EventHooksAnswerTheBareQueryAndNoServiceNotTheirs) {
   struct Takes {
     bool menus, services;
   };
-  constexpr Takes kTakes[kGenPluginCount] = {{false, false}, {false, false}, {true, false}, {false, false}, {true, false},
+  constexpr Takes kTakes[kGenPluginCount] = {{true, false},  {false, false}, {true, false}, {false, false}, {true, false},
                                              {false, false}, {true, false},  {false, true},  {false, true}};
   for (int i = 0; i < kGenPluginCount; ++i) {
     PlayerEventHook hook = GenEventHookAt(i);

@@ -26,7 +26,7 @@ TEST(Zbplugins, ListsGenOmniasNineRecordsAndEightWhileTheUpdaterIsHeld) {
   TestDevice device;
   ToolRun run = RunTool({ZBPLUGINS_PATH, "list", GEN_OMNIA_PATH});
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("0\tversion 2\tKestrane Local Content Browser\tinit,quit,command-hook,player-callback"), std::string::npos)
+  EXPECT_NE(run.out.find("0\tversion 2\tKestrane Local Content Browser\tconfig,about,init,quit,command-hook,player-callback"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("1\tversion 2\tLegacy Bluetooth Controls Plugin\tconfig,about,init,quit,player-callback"),
             std::string::npos)
@@ -72,18 +72,21 @@ TEST(PlayerWithGenOmnia, TheScanStartsEveryPluginItTook) {
   std::filesystem::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"));
   RunPlayerOnce();
   std::string log = DebugLog(device);
-  // Every plug-in but the artwork plug-in still says at init and quit that its work is not built.
-  EXPECT_EQ(Lines(log, ": init\r"), 8) << log;
-  EXPECT_EQ(Lines(log, ": quit\r"), 8) << log;
-  EXPECT_EQ(Lines(log, "Album Artwork Plugin"), 0) << log;
-  EXPECT_EQ(Lines(log, "Plugin Updater 1.0: init"), 1) << log;
+  // The plug-ins whose stop is not built yet say so when the player stops them: three at quit,
+  // the updater among them; every start is built.
+  EXPECT_EQ(Lines(log, ": init\r"), 0) << log;
+  EXPECT_EQ(Lines(log, "Kestrane Local Content Browser"), 0) << log;
+  EXPECT_EQ(Lines(log, ": quit\r"), 3) << log;
+  EXPECT_EQ(Lines(log, "Plugin Updater 1.0: quit"), 1) << log;
+  EXPECT_EQ(Lines(log, "Kestrane Podcast Handler"), 0) << log;
+  EXPECT_EQ(Lines(log, "Kestrane Local Content Search"), 0) << log;
 
   std::filesystem::remove(device.Host(".zonbrel/debug.log"));
   HANDLE held = CreateMutexW(nullptr, FALSE, u"ZonbrelUpdaterPlugin");
   RunPlayerOnce();
   CloseHandle(held);
   log = DebugLog(device);
-  EXPECT_EQ(Lines(log, ": init\r"), 7) << log;
+  EXPECT_EQ(Lines(log, ": quit\r"), 2) << log;
   EXPECT_EQ(Lines(log, "Plugin Updater 1.0"), 0) << log;
 }
 

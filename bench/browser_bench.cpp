@@ -1,0 +1,215 @@
+// The Local Content browser opening each level of a 20,000-item library beside the same query run
+// alone through the query engine, in one run. Each level's query is taken from the browser's own
+// step (the query item it hands to the player) and run again on the library directly: a list of
+// values walked, or the matching media counted. The goal: each level at most 1.5 times its query.
+// The benchmarks run inside the browse window's modal loop, as the user's steps do.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/interface/player_messages.h"
+#include "core/player/open_library.h"
+#include "core/player/player_core.h"
+#include "core/settings/settings.h"
+#include "library/object/media_library.h"
+#include "library/items/media_item.h"
+#include "library/tags/tagids.h"
+#include "plugins/gen/browser/browse_list.h"
+#include "plugins/gen/browser/browse_window.h"
+#include "plugins/gen/browser/browser_module.h"
+#include "plugins/gen/browser/browser_navigation.h"
+#include "plugins/gen/browser/browser_state.h"
+#include "plugins/gen/gen_plugin.h"
+#include "testing/env_scope.h"
+#include "testing/test_device.h"
+
+extern "C" int PlayerCallback(UINT id, void* in, UINT inSize, void* out, UINT outSize);
+
+namespace {
+
+constexpr int kItems = 20000;
+constexpr int kArtists = 400;
+constexpr int kAlbumsPerArtist = 5;
+constexpr int kGenres = 24;
+
+std::u16string Text(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The library, filled through the library's own scan store before the core opens it.
+void FillLibrary(const std::u16string& path) {
+  auto* library = new CMediaLibrary(GetModuleHandleW(nullptr), nullptr);
+  library->Start(path.c_str(), 7);
+  library->ChangeMode(LIBMODE_SCAN, 0);
+  for (int i = 0; i < kItems; ++i) {
+    const int artist = i % kArtists, album = (i / kArtists) % kAlbumsPerArtist;
+    CMediaItem* item = CreateMediaItem();
+    item->SetSource(Text("\\Storage Card\\Music\\" + std::to_string(artist) + "\\" + std::to_string(i) + ".mp3").c_str());
+    item->SetString(TAG_ARTIST, Text("Artist " + std::to_string(artist)).c_str());
+    item->SetString(TAG_ALBUM_ARTIST, Text("Artist " + std::to_string(artist)).c_str());
+    item->SetString(TAG_ALBUM, Text("Album " + std::to_string(artist) + "." + std::to_string(album)).c_str());
+    item->SetString(TAG_SONG_TITLE, Text("Song " + std::to_string(i)).c_str());
+    item->SetString(TAG_GENRE, Text("Genre " + std::to_string(i % kGenres)).c_str());
+    item->SetString(TAG_FILE_NAME, Text(std::to_string(i) + ".mp3").c_str());
+    item->SetInt(TAG_TRACK_NUMBER, i / (kArtists * kAlbumsPerArtist) + 1);
+    item->SetTagFromText(TAG_RELEASE_DATE, 0, Text(std::to_string(1960 + artist % 50)));
+    item->SetGuid(TAG_MEDIA_TYPE, MEDIATYPE_FILE_DEFAULT);
+    item->SetGuid(kTagSourceCollection, SOURCE_COLLECTION_LOCAL);
+    library->StoreEntry(item);
+    item->Release();
+  }
+  library->ChangeMode(0, LIBMODE_SCAN);
+  library->Close(FALSE);
+  library->Release();
+}
+
+// The last query the browser handed to the player, kept as a copy.
+IMediaItem* g_lastQuery = nullptr;
+UINT g_lastKind = 0;
+
+int RecordingCallback(UINT id, void* in, UINT inSize, void* out, UINT outSize) {
+  if ((id == PLAYER_MSG_QUERY_VALUES || id == PLAYER_MSG_QUERY_MEDIA) && in) {
+    if (g_lastQuery) g_lastQuery->Release();
+    g_lastQuery = static_cast<IMediaItem*>(in)->Clone();
+    g_lastKind = id;
+  }
+  return PlayerCallback(id, in, inSize, out, outSize);
+}
+
+struct Bench {
+  zb::testing::EnvScope audio{"ZONBREL_AUDIO", "null"};
+  zb::testing::TestDevice device;
+  HWND window = nullptr;
+  std::unique_ptr<CPlayerCore> core;
+
+  Bench() {
+    CreateDirectoryW(u"\\Program Files", nullptr);
+    CreateDirectoryW(u"\\Program Files\\Zonbrel", nullptr);
+    FillLibrary(u"\\Program Files\\Zonbrel\\metadata.db");
+    window = CreateWindowExW(0, u"STATIC", u"bench", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
+    OpenLibrary(core.get());
+    GenModule& record = GenRecordAt(kBrowserPlugin);
+    record.hostCallback = RecordingCallback;
+    record.hDllInstance = GetModuleHandleW(nullptr);
+    record.hwndParent = window;
+    record.Init();
+    core->InsertItem(-1, u"\\Storage Card\\Music\\0\\0.mp3");
+  }
+  ~Bench() {
+    if (g_lastQuery) g_lastQuery->Release();
+    GenRecordAt(kBrowserPlugin).Quit();
+    core.reset();
+    DestroySettings();
+    DestroyWindow(window);
+  }
+};
+
+Bench* g_bench = nullptr;
+
+// Steps from the home list through the rows named, each opened, to the list before the last.
+void WalkTo(HWND dialog, const std::vector<std::u16string>& path) {
+  Navigation().depth = -1;
+  BrowserNavigate(Navigation().context, dialog, 0, kActionRefresh);
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    SelectRow(FindRow(path[i]), false);
+    BrowserNavigate(Navigation().context, dialog, 0, kActionOpen);
+  }
+  SelectRow(FindRow(path.back()), false);
+}
+
+void Level(benchmark::State& state, std::vector<std::u16string> path) {
+  HWND dialog = Browser().dialog;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WalkTo(dialog, path);
+    state.ResumeTiming();
+    BrowserNavigate(Navigation().context, dialog, 0, kActionOpen);
+  }
+  state.counters["rows"] = RowCount();
+}
+
+// The query the level's step made, alone through the library.
+void Query(benchmark::State& state, std::vector<std::u16string> path) {
+  HWND dialog = Browser().dialog;
+  WalkTo(dialog, path);
+  BrowserNavigate(Navigation().context, dialog, 0, kActionOpen);
+  IMediaItem* query = g_lastQuery;
+  query->AddRef();
+  const UINT kind = g_lastKind;
+  CMediaLibrary* library = g_bench->core->GetMediaLibrary();
+  size_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    if (kind == PLAYER_MSG_QUERY_VALUES) {
+      IMediaResult* result = nullptr;
+      if (SUCCEEDED(library->QueryValues(query, &result)) && result) {
+        MEDIARESULTPOS at = nullptr;
+        BSTR text = nullptr;
+        for (HRESULT step = result->GetFirst(&at, &text); SUCCEEDED(step) && at; step = result->GetNext(&at, &text)) {
+          benchmark::DoNotOptimize(text);
+          SysFreeString(text);
+          text = nullptr;
+          ++rows;
+        }
+        SysFreeString(text);
+        result->Release();
+      }
+    } else {
+      IMediaList* list = nullptr;
+      if (SUCCEEDED(library->QueryMedia(query, &list)) && list) {
+        DWORD count = 0;
+        list->GetCount(&count);
+        rows = count;
+        list->Release();
+      }
+    }
+  }
+  query->Release();
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+const std::map<std::string, std::vector<std::u16string>>& Levels() {
+  static const std::map<std::string, std::vector<std::u16string>> levels = {
+      {"1_AllMusic", {u"All Music"}},
+      {"2_AlbumArtists", {u"Album Artist"}},
+      {"3_Artists", {u"Contributing Artist"}},
+      {"4_Albums", {u"Album"}},
+      {"5_Genres", {u"Genre"}},
+      {"6_ReleaseDates", {u"Release Date"}},
+      {"7_ArtistAlbums", {u"Contributing Artist", u"Artist 7"}},
+      {"8_AlbumSongs", {u"Contributing Artist", u"Artist 7", u"Album 7.2"}},
+      {"9_GenreArtists", {u"Genre", u"Genre 3"}},
+  };
+  return levels;
+}
+
+void RegisterLevels() {
+  for (const auto& [name, path] : Levels()) {
+    benchmark::RegisterBenchmark(("BM_BrowserLevel/" + name).c_str(), Level, path)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_QueryAlone/" + name).c_str(), Query, path)->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Bench bench;
+  g_bench = &bench;
+  RegisterLevels();
+  // The benchmarks run in the browse window's modal loop, started by a timer once it is filled.
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    if (!Browser().dialog || Navigation().loading < 2 || Navigation().depth < 0) return;
+    KillTimer(nullptr, id);
+    benchmark::RunSpecifiedBenchmarks();
+    EndDialog(Browser().dialog, IDCANCEL);
+  });
+  ShowBrowser(bench.window);
+  benchmark::Shutdown();
+  g_bench = nullptr;
+  return 0;
+}
