@@ -2,6 +2,7 @@
 // in, the group, visibility, name and state, answers the root element messages, and draws UICache
 // pictures through their masks. Derived kinds supply drawing, scaling and the stylus.
 #pragma once
+#include <algorithm>
 #include <windows.h>
 
 #include "skin_messages.h"
@@ -43,6 +44,11 @@ class CSkinElement {
   int GetState() const { return state_; }
   void SetTag(LONG tag) { tag_ = tag; }
   const CSkinRegion& Region() const { return region_; }
+
+  // A script's place or size is held to a range no screen reaches, so that sums of a few of them,
+  // scaled, never overflow.
+  static constexpr int kCoordinateLimit = 1 << 20;
+  static int Coordinate(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
  protected:
   // Copies (w x h) from (srcX, srcY) of the UICache bitmap `bitmapId` to (x, y), through the

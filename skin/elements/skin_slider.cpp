@@ -13,9 +13,9 @@ void CSkinSlider::SetGeometry(int horizontal, int frames, int frameStep, int tra
   horizontal_ = horizontal;
   frames_ = frames;
   frameStep_ = frameStep;
-  track_ = RECT{trackX, trackY, trackW, trackH};
-  thumb_ = SIZE{thumbW, thumbH};
-  pressedThumb_ = SIZE{pressedThumbW, pressedThumbH};
+  track_ = RECT{Coordinate(trackX), Coordinate(trackY), Coordinate(trackW), Coordinate(trackH)};
+  thumb_ = SIZE{Coordinate(thumbW), Coordinate(thumbH)};
+  pressedThumb_ = SIZE{Coordinate(pressedThumbW), Coordinate(pressedThumbH)};
 }
 
 void CSkinSlider::SetRegion(const SkinRegionDesc& region) {
@@ -23,8 +23,8 @@ void CSkinSlider::SetRegion(const SkinRegionDesc& region) {
   const RECT& r = region_.Bounds();
   const int t = IsHorizontal() ? std::max(thumb_.cx, pressedThumb_.cx) : std::max(thumb_.cy, pressedThumb_.cy);
   const int half = t / 2;
-  minimum_ = (IsHorizontal() ? r.left : r.top) + half;
-  maximum_ = (IsHorizontal() ? r.right : r.bottom) + half - t;
+  minimum_ = Coordinate(IsHorizontal() ? r.left : r.top) + half;
+  maximum_ = Coordinate(IsHorizontal() ? r.right : r.bottom) + half - t;
   value_ = frame_ = 0;
 }
 

@@ -107,6 +107,25 @@ TEST_F(Sliders, WithoutAValueTheStylusIsIgnored) {
   EXPECT_TRUE(Notifications().empty());
 }
 
+// A hostile script's INT_MAX places and sizes are held to a range no screen reaches: the reach
+// and the travel stay sums that fit (the sanitizer build stops on the overflow they once were).
+TEST_F(Sliders, ExtremePlacesAndSizesStayBounded) {
+  auto* s = new CSkinSlider(skin_.get());
+  s->SetBitmap(1);
+  s->SetGeometry(1, 4, 10, 162, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 10, INT_MIN, INT_MAX);
+  s->SetRegion(SkinRegionDesc{SKIN_REGION_RECT, RECT{INT_MIN, 0, INT_MAX, 10}, nullptr, 0});
+  skin_->AddElement(s, -1);
+  RECT reach{};
+  s->GetRect(&reach);
+  EXPECT_EQ(reach.left, 162);
+  EXPECT_GT(reach.right, reach.left);
+  EXPECT_LE(reach.right, 8 * CSkinElement::kCoordinateLimit);
+  EXPECT_GT(s->Maximum(), s->Minimum());
+  Press(60, 5);
+  Release(60, 5);
+  EXPECT_GE(s->Value(), 0);
+}
+
 class Ratchets : public Sliders {
  protected:
   CSkinRatchet* AddRatchet(int frames, int margin) {
