@@ -201,6 +201,13 @@ std::u16string LibraryKey(std::u16string_view name) {
   return key;
 }
 
+// A library's key can stand on a line of its own and read back as itself: a file name that does
+// not start with a blank or a comment or section mark, nor end in a blank or a second ".dll".
+bool IsLibraryKey(std::u16string_view key) {
+  return IsValidName(key) && std::u16string_view(u" #;[").find(key.front()) == std::u16string_view::npos &&
+         key.back() != u' ' && LibraryKey(key) == key;
+}
+
 class Reader {
  public:
   Reader(std::string_view fileName, Profile& profile, std::vector<std::string>& messages)
@@ -324,7 +331,11 @@ class Reader {
   void Library(std::string_view key, std::string_view value) {
     std::optional<bool> present = ParsePresence(value);
     std::u16string name = LibraryKey(FromUtf8(key));
-    if (!present || name.empty()) {
+    if (!IsLibraryKey(name)) {
+      Report("\"" + std::string(key) + "\" is not a library's file name");
+      return;
+    }
+    if (!present) {
       Report("library \"" + std::string(key) + "\" needs \"present\" or \"absent\", not \"" + std::string(value) + "\"");
       return;
     }

@@ -246,6 +246,42 @@ TEST_F(ProfileTest, CorruptProfileKeepsReadableLinesAndReportsEachBadOne) {
   }
 }
 
+// Library keys that are no file name or could not be written back as themselves: each is refused
+// with its line, and the profile written from what was read reads again as the same profile.
+const char* const kBadLibraryKeys[] = {
+    "\\Windows\\ spaced.dll",    // a blank after the folder: the written line would lose it
+    "trailing .dll",             // a blank before ".dll"
+    "\\Windows\\#hash.dll",      // would be written as a comment
+    "\\Windows\\;semi",
+    "\\Windows\\[bracket].dll",  // would be written as a section header
+    "double.dll.dll",            // would be written as "double.dll", read as "double"
+    "wild*.dll",
+    "\\Windows\\",               // no name at all
+};
+
+TEST(ProfileText, LibraryKeysThatCannotBeWrittenBackAreRefused) {
+  for (const char* key : kBadLibraryKeys) {
+    Profile p;
+    const auto defaults = p.libraries;
+    std::vector<std::string> messages;
+    ReadProfileText(std::string("[libraries]\n") + key + " = present\n\\Windows\\Extra.DLL = present\n", "profile.ini",
+                    p, messages);
+    ASSERT_EQ(messages.size(), 1u) << key;
+    EXPECT_EQ(messages[0], "profile.ini:2: \"" + std::string(key) + "\" is not a library's file name") << key;
+    auto expected = defaults;
+    expected.push_back(u"extra");
+    EXPECT_EQ(p.libraries, expected) << key;
+
+    const std::string written = ProfileText(p);
+    Profile again;
+    std::vector<std::string> none;
+    ReadProfileText(written, "profile.ini", again, none);
+    EXPECT_TRUE(none.empty()) << key << ": " << none.front();
+    EXPECT_EQ(again.libraries, p.libraries) << key;
+    EXPECT_EQ(ProfileText(again), written) << key;
+  }
+}
+
 TEST_F(ProfileTest, SoundRatesAndProxyFromTheProfile) {
   auto defaults = CurrentProfile();
   EXPECT_EQ(defaults->audioRates, (std::vector<uint32_t>{8000, 11025, 16000, 22050, 32000, 44100, 48000}));
