@@ -125,6 +125,8 @@ const TextKey kTexts[] = {
        if (path.empty() || (path[0] != u'\\' && path[0] != u'/')) return "the program folder must be a device path such as \\Program Files\\Zonbrel";
        std::u16string plain = NormalizePath(path);
        if (plain == u"\\") return "the program folder cannot be the device root";
+       // The profile's line would lose the blank, and name another folder.
+       if (plain.back() == u' ') return "the program folder cannot end in a blank";
        for (size_t start = 1; start <= plain.size();) {
          size_t end = plain.find(u'\\', start);
          if (end == std::u16string::npos) end = plain.size();
@@ -332,7 +334,7 @@ class Reader {
     std::optional<bool> present = ParsePresence(value);
     std::u16string name = LibraryKey(FromUtf8(key));
     if (!IsLibraryKey(name)) {
-      Report("\"" + std::string(key) + "\" is not a library's file name");
+      Report("library \"" + std::string(key) + "\" is not a file name the profile can hold");
       return;
     }
     if (!present) {

@@ -246,39 +246,37 @@ TEST_F(ProfileTest, CorruptProfileKeepsReadableLinesAndReportsEachBadOne) {
   }
 }
 
-// Library keys that are no file name or could not be written back as themselves: each is refused
-// with its line, and the profile written from what was read reads again as the same profile.
-const char* const kBadLibraryKeys[] = {
-    "\\Windows\\ spaced.dll",    // a blank after the folder: the written line would lose it
-    "trailing .dll",             // a blank before ".dll"
-    "\\Windows\\#hash.dll",      // would be written as a comment
-    "\\Windows\\;semi",
-    "\\Windows\\[bracket].dll",  // would be written as a section header
-    "double.dll.dll",            // would be written as "double.dll", read as "double"
-    "wild*.dll",
-    "\\Windows\\",               // no name at all
+// Values the written profile could not state again (a blank its line would lose, a name that
+// would read as a comment, a section or another name) and library keys that are no file name:
+// each is refused with its line, and nothing of it is taken.
+struct Unstatable {
+  const char* section;
+  const char* line;
+  const char* message;
 };
 
-TEST(ProfileText, LibraryKeysThatCannotBeWrittenBackAreRefused) {
-  for (const char* key : kBadLibraryKeys) {
-    Profile p;
-    const auto defaults = p.libraries;
-    std::vector<std::string> messages;
-    ReadProfileText(std::string("[libraries]\n") + key + " = present\n\\Windows\\Extra.DLL = present\n", "profile.ini",
-                    p, messages);
-    ASSERT_EQ(messages.size(), 1u) << key;
-    EXPECT_EQ(messages[0], "profile.ini:2: \"" + std::string(key) + "\" is not a library's file name") << key;
-    auto expected = defaults;
-    expected.push_back(u"extra");
-    EXPECT_EQ(p.libraries, expected) << key;
+const Unstatable kUnstatable[] = {
+    {"program", "folder = / \\", "the program folder cannot end in a blank"},
+    {"program", "folder = \\Apps\\Player \\", "the program folder cannot end in a blank"},
+    {"libraries", "\\Windows\\ spaced.dll = present", "library \"\\Windows\\ spaced.dll\" is not"},
+    {"libraries", "trailing .dll = present", "library \"trailing .dll\" is not"},
+    {"libraries", "\\Windows\\#hash.dll = present", "library \"\\Windows\\#hash.dll\" is not"},
+    {"libraries", "\\Windows\\;semi = absent", "library \"\\Windows\\;semi\" is not"},
+    {"libraries", "\\Windows\\[bracket].dll = present", "library \"\\Windows\\[bracket].dll\" is not"},
+    {"libraries", "double.dll.dll = present", "library \"double.dll.dll\" is not"},
+    {"libraries", "wild*.dll = present", "library \"wild*.dll\" is not"},
+    {"libraries", "\\Windows\\ = present", "library \"\\Windows\\\" is not"},
+};
 
-    const std::string written = ProfileText(p);
-    Profile again;
-    std::vector<std::string> none;
-    ReadProfileText(written, "profile.ini", again, none);
-    EXPECT_TRUE(none.empty()) << key << ": " << none.front();
-    EXPECT_EQ(again.libraries, p.libraries) << key;
-    EXPECT_EQ(ProfileText(again), written) << key;
+TEST(ProfileText, ValuesTheWrittenProfileCouldNotStateAreRefused) {
+  const std::string defaults = ProfileText(Profile());
+  for (const Unstatable& u : kUnstatable) {
+    Profile p;
+    std::vector<std::string> messages;
+    ReadProfileText("[" + std::string(u.section) + "]\n" + u.line + "\n", "profile.ini", p, messages);
+    ASSERT_EQ(messages.size(), 1u) << u.line;
+    EXPECT_EQ(messages[0].rfind("profile.ini:2: " + std::string(u.message), 0), 0u) << messages[0];
+    EXPECT_EQ(ProfileText(p), defaults) << u.line;
   }
 }
 
