@@ -126,6 +126,8 @@ const TextKey kTexts[] = {
        if (path.empty() || (path[0] != u'\\' && path[0] != u'/')) return "the program folder must be a device path such as \\Program Files\\Zonbrel";
        std::u16string plain = NormalizePath(path);
        if (plain == u"\\") return "the program folder cannot be the device root";
+       // The profile's line would lose the blank, and name another folder.
+       if (plain.back() == u' ') return "the program folder cannot end in a blank";
        for (size_t start = 1; start <= plain.size();) {
          size_t end = plain.find(u'\\', start);
          if (end == std::u16string::npos) end = plain.size();
@@ -200,6 +202,13 @@ std::u16string LibraryKey(std::u16string_view name) {
   std::u16string key;
   for (char16_t c : name) key += ToLower(c);
   return key;
+}
+
+// A library's key can stand on a line of its own and read back as itself: a file name that does
+// not start with a blank or a comment or section mark, nor end in a blank or a second ".dll".
+bool IsLibraryKey(std::u16string_view key) {
+  return IsValidName(key) && std::u16string_view(u" #;[").find(key.front()) == std::u16string_view::npos &&
+         key.back() != u' ' && LibraryKey(key) == key;
 }
 
 class Reader {
@@ -325,7 +334,11 @@ class Reader {
   void Library(std::string_view key, std::string_view value) {
     std::optional<bool> present = ParsePresence(value);
     std::u16string name = LibraryKey(FromUtf8(key));
-    if (!present || name.empty()) {
+    if (!IsLibraryKey(name)) {
+      Report("library \"" + std::string(key) + "\" is not a file name the profile can hold");
+      return;
+    }
+    if (!present) {
       Report("library \"" + std::string(key) + "\" needs \"present\" or \"absent\", not \"" + std::string(value) + "\"");
       return;
     }

@@ -49,8 +49,10 @@ SampleMap MakeSampleMap(const Span& dst, const Span& src, int from, int to) {
   const bool flip = dst.reversed != src.reversed;
   for (int p = from; p < to; ++p) {
     const int64_t i = static_cast<int64_t>(p) - dst.start;
-    int j = static_cast<int>((2 * i + 1) * src.length / (2 * static_cast<int64_t>(dst.length)));
-    map.at[static_cast<size_t>(p - from)] = src.start + (flip ? src.length - 1 - j : j);
+    const int64_t j = (2 * i + 1) * src.length / (2 * static_cast<int64_t>(dst.length));
+    // A source past the coordinate range has no pixel there: -1 is a column that is not drawn.
+    const int64_t at = static_cast<int64_t>(src.start) + (flip ? src.length - 1 - j : j);
+    map.at[static_cast<size_t>(p - from)] = at > INT32_MAX || at < INT32_MIN ? -1 : static_cast<int>(at);
   }
   return map;
 }

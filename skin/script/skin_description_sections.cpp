@@ -19,7 +19,12 @@ namespace {
 using Tokens = std::vector<std::u16string>;
 
 bool Is(const std::u16string& a, LPCWSTR b) { return _wcsicmp(a.c_str(), b) == 0; }
-int Num(const Tokens& t, size_t i) { return i < t.size() ? SkinTokenNumber(t[i].c_str()) : 0; }
+// Places, sizes and offsets far past any screen are held at 2^24 either way: the elements add
+// and subtract them freely, and no sum of a few such numbers leaves the int range.
+constexpr int kFarthest = 1 << 24;
+int Num(const Tokens& t, size_t i) {
+  return i < t.size() ? std::clamp(SkinTokenNumber(t[i].c_str()), -kFarthest, kFarthest) : 0;
+}
 
 int Fail(SkinDescriptionContext* c, LPCWSTR text, LPCWSTR more = nullptr) {
   SetSkinError(&c->parse, text, more);
@@ -342,7 +347,11 @@ int Trackbars(SkinDescriptionContext* c, const Tokens& t) {
   std::u16string name = Is(t[0], u"Seek") ? std::u16string(u"TRACK") : t[0];
   for (auto& ch : name) ch = static_cast<char16_t>(towupper(ch));
   const int x = Num(t, 1), y = Num(t, 2), w = Num(t, 3), h = Num(t, 4), thumbW = Num(t, 10), thumbH = Num(t, 11);
-  if (w <= 0 || h <= 0 || thumbW <= 0 || thumbH <= 0 || w > 4096 || h > 4096 || thumbW > 4096 || thumbH > 4096)
+  // No part of a track or thumb larger than the background could show; bounded by it, the
+  // picture below costs a few backgrounds, not what any one line asks for.
+  const SIZE room = SizeOf(c->parse.skin->GetBackgroundBitmap());
+  if (w <= 0 || h <= 0 || thumbW <= 0 || thumbH <= 0 || w > room.cx || h > room.cy || thumbW > room.cx ||
+      thumbH > room.cy)
     return Fail(c, u"bad track bar size for ", name.c_str());
   HBITMAP thumbMask = nullptr;
   bool reused = false;

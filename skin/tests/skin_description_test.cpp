@@ -1,7 +1,7 @@
 // Sectioned skin descriptions: a description with magenta-keyed images beside it imports to the
 // elements the player looks for, with masks where the images are magenta; reference files are
 // followed, but one that leads back to a file already read is an error; the information-only
-// pass reads no image and stops after the bitmaps.
+// pass reads no image and stops after the bitmaps; track bars are bounded by the background.
 #include "skin/script/skin_description.h"
 
 #include "bmp_files.h"
@@ -184,6 +184,35 @@ TEST_F(Descriptions, TheInformationPassReadsNoImageAndStopsAfterTheBitmaps) {
   SkinVariant variant{};
   ASSERT_TRUE(ReadSkinVariant(u"\\demo.skn", &variant));
   EXPECT_EQ(variant.size.cy, 320);
+}
+
+// Track bars are composed into a picture of track and thumbs, so their sizes are bounded by the
+// background (240 x 320 here): a line asking for more is refused, one up to it is built.
+struct TrackCase {
+  const char* bitmaps;  // the [Bitmaps] lines
+  const char* track;
+  bool built;
+};
+
+const TrackCase kTrackCases[] = {
+    {"Background, back.bmp, 0, 0", "Seek,0,0,240,320,0,0,0,0,thumb.bmp,240,320", true},
+    {"Background, back.bmp, 0, 0", "Seek,0,0,241,6,0,0,0,0,thumb.bmp,8,6", false},
+    {"Background, back.bmp, 0, 0", "Seek,0,0,200,321,0,0,0,0,thumb.bmp,8,6", false},
+    {"Background, back.bmp, 0, 0", "Seek,0,0,200,6,0,0,0,0,thumb.bmp,241,6", false},
+    {"Background, back.bmp, 0, 0", "Seek,0,0,200,6,0,0,0,0,thumb.bmp,8,321", false},
+    {"Background, missing.bmp, 0, 0", "Seek,0,0,8,6,0,0,0,0,thumb.bmp,8,6", false},  // stands in as 1 x 1
+};
+
+TEST_F(Descriptions, TrackBarsAreBoundedByTheBackground) {
+  for (const TrackCase& k : kTrackCases) {
+    skin_ = std::make_unique<CSkin>(window_);  // each case a skin of its own
+    UICache::Destroy();
+    PutFile("track.skn", Text(std::string("[Bitmaps]\r\n") + k.bitmaps + "\r\n[Trackbars]\r\n" + k.track + "\r\n"));
+    ASSERT_TRUE(skin_->Load(u"\\track.skn")) << k.track;
+    EXPECT_EQ(skin_->FindElement(SKIN_KIND_SLIDER, u"TRACK") != nullptr, k.built) << k.track;
+    const std::vector<std::u16string> refused = {u"bad track bar size for TRACK, line 4.  Continue processing script?"};
+    EXPECT_EQ(skin_->LoadMessages(), k.built ? std::vector<std::u16string>{} : refused) << k.track;
+  }
 }
 
 TEST_F(Descriptions, HeadersAndLinesFollowTheirRules) {

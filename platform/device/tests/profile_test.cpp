@@ -246,6 +246,40 @@ TEST_F(ProfileTest, CorruptProfileKeepsReadableLinesAndReportsEachBadOne) {
   }
 }
 
+// Values the written profile could not state again (a blank its line would lose, a name that
+// would read as a comment, a section or another name) and library keys that are no file name:
+// each is refused with its line, and nothing of it is taken.
+struct Unstatable {
+  const char* section;
+  const char* line;
+  const char* message;
+};
+
+const Unstatable kUnstatable[] = {
+    {"program", "folder = / \\", "the program folder cannot end in a blank"},
+    {"program", "folder = \\Apps\\Player \\", "the program folder cannot end in a blank"},
+    {"libraries", "\\Windows\\ spaced.dll = present", "library \"\\Windows\\ spaced.dll\" is not"},
+    {"libraries", "trailing .dll = present", "library \"trailing .dll\" is not"},
+    {"libraries", "\\Windows\\#hash.dll = present", "library \"\\Windows\\#hash.dll\" is not"},
+    {"libraries", "\\Windows\\;semi = absent", "library \"\\Windows\\;semi\" is not"},
+    {"libraries", "\\Windows\\[bracket].dll = present", "library \"\\Windows\\[bracket].dll\" is not"},
+    {"libraries", "double.dll.dll = present", "library \"double.dll.dll\" is not"},
+    {"libraries", "wild*.dll = present", "library \"wild*.dll\" is not"},
+    {"libraries", "\\Windows\\ = present", "library \"\\Windows\\\" is not"},
+};
+
+TEST(ProfileText, ValuesTheWrittenProfileCouldNotStateAreRefused) {
+  const std::string defaults = ProfileText(Profile());
+  for (const Unstatable& u : kUnstatable) {
+    Profile p;
+    std::vector<std::string> messages;
+    ReadProfileText("[" + std::string(u.section) + "]\n" + u.line + "\n", "profile.ini", p, messages);
+    ASSERT_EQ(messages.size(), 1u) << u.line;
+    EXPECT_EQ(messages[0].rfind("profile.ini:2: " + std::string(u.message), 0), 0u) << messages[0];
+    EXPECT_EQ(ProfileText(p), defaults) << u.line;
+  }
+}
+
 TEST_F(ProfileTest, SoundRatesAndProxyFromTheProfile) {
   auto defaults = CurrentProfile();
   EXPECT_EQ(defaults->audioRates, (std::vector<uint32_t>{8000, 11025, 16000, 22050, 32000, 44100, 48000}));

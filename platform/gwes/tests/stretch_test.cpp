@@ -102,5 +102,17 @@ TEST_F(GdiTest, AHugeDestinationIsSampledOnlyWhereItShows) {
   EXPECT_EQ(dst.Raw(0, 0), 0x123456u) << "an extent past the range draws nothing";
 }
 
+// A source rectangle reaching past the coordinate range (a hostile skin's track bar at x = 2^31-1)
+// has no pixels there: the columns past the range are not drawn, and nothing overflows.
+TEST_F(GdiTest, ASourcePastTheCoordinateRangeDrawsNothingThere) {
+  Canvas src(4, 2, {24}), dst(6, 3, {24});
+  src.FillRaw(0xABCDEF);
+  dst.FillRaw(0x123456);
+  ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 6, 3, src.dc, INT32_MAX - 1, 0, SRCCOPY));
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 6, 3, src.dc, INT32_MAX, 0, 4, 2, SRCCOPY));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.Raw(x, y), 0x123456u) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace zb::testing
