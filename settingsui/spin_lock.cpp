@@ -1,6 +1,8 @@
 // The spin lock. A waiter sleeps a millisecond per poll; when it cannot read the owner's
 // priority it runs at normal priority meanwhile, so a low-priority waiter cannot be starved by
-// an owner it knows nothing about, and gets its own priority back before it retries.
+// an owner it knows nothing about, and gets its own priority back before it retries. The last
+// release gives up the time slice only when a thread waits: the yield is for that thread, and
+// without one it would cost every read of the file source a millisecond for nobody.
 #include "settingsui/spin_lock.h"
 
 namespace {
@@ -12,6 +14,7 @@ void CSpinLock::Init(const WCHAR* name) {
   ownerId_ = kNoOwner;
   ownerHandle_ = kNoOwner;
   count_ = 0;
+  waiters_ = 0;
   const size_t n = name ? wcsnlen(name, 63) : 0;
   for (size_t i = 0; i < n; ++i) name_[i] = name[i];
   name_[n] = 0;
@@ -23,9 +26,15 @@ void CSpinLock::Lock() {
     ++count_;
     return;
   }
+  bool waiting = false;
   for (;;) {
     if (InterlockedTestExchange(&lockWord_, 0, 1) == 0) break;
     if (lockWord_ == 0) continue;  // released in the meantime
+    if (!waiting) {
+      // Counted until the lock is taken, so a release between two polls still yields.
+      waiters_.fetch_add(1);
+      waiting = true;
+    }
     const int own = GetThreadPriority(GetCurrentThread());
     const HANDLE owner = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(ownerHandle_.load(std::memory_order_relaxed)));
     const bool raised = GetThreadPriority(owner) == THREAD_PRIORITY_ERROR_RETURN;
@@ -33,6 +42,7 @@ void CSpinLock::Lock() {
     while (lockWord_ != 0) Sleep(1);
     if (raised) SetThreadPriority(GetCurrentThread(), own);
   }
+  if (waiting) waiters_.fetch_sub(1);
   ownerId_.store(me, std::memory_order_relaxed);
   ownerHandle_.store(me, std::memory_order_relaxed);
   ++count_;
@@ -45,7 +55,7 @@ void CSpinLock::Unlock() {
   ownerId_.store(kNoOwner, std::memory_order_relaxed);
   ownerHandle_.store(kNoOwner, std::memory_order_relaxed);
   InterlockedExchange(&lockWord_, 0);
-  Sleep(1);  // lets a waiting thread take the lock
+  if (waiters_.load() > 0) Sleep(1);  // lets a waiting thread take the lock
 }
 
 void CSpinLock::Destroy() { Init(name_); }

@@ -1,11 +1,13 @@
 // The guarded places of the player's own thread: a fault while the main loop handles a message
 // is reported with that message (log and box) and the loop goes on; a fault while a skin file is
-// read refuses that file, and the next candidate (the built-in skin) is worn.
+// read refuses that file, and the next candidate is worn. Each fault is raised, and a real
+// invalid access.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "core/window/guarded_dispatch.h"
+#include "core/window/main_window_neighbours.h"
 #include "crash_support.h"
 #include "main_window_fixture.h"
 #include "player_process.h"
@@ -79,14 +81,16 @@ TEST_P(MainLoopGuard, AFaultInAMessageIsReportedWithItAndTheLoopGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Faults, MainLoopGuard, ::testing::ValuesIn(kFaultCases),
                          FaultCaseName<::testing::TestParamInfo<FaultCase>>);
 
-class SkinLoaderGuard : public MainWindowTest {
+class SkinLoaderGuard : public MainWindowTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
   void SetUp() override {
-    // The classic package is the chosen skin: the first file read.
+    // The classic package is the chosen skin: the first file read. The built-in skin's package
+    // beside it is the next candidate (this test binary has no built-in skin of its own).
     fs::copy_file(CLASSIC_SKIN_PACKAGE, device.card() / "classic.wsz");
+    fs::copy_file(CALM_SKIN_PACKAGE, device.card() / "calm.zsz");
     ChooseSkin(u"\\Storage Card\\classic.wsz");
     boxes_ = std::make_unique<CrashBoxes>();
-    fault_ = std::make_unique<FaultOnce>(CRASH_PLACE_SKIN_LOADER, Fault::kRaise);
+    fault_ = std::make_unique<FaultOnce>(CRASH_PLACE_SKIN_LOADER, GetParam().fault);
     MainWindowTest::SetUp();
   }
   void TearDown() override {
@@ -97,8 +101,9 @@ class SkinLoaderGuard : public MainWindowTest {
   std::unique_ptr<FaultOnce> fault_;
 };
 
-TEST_F(SkinLoaderGuard, AFaultWhileASkinIsReadRefusesThatFileAndTheBuiltInSkinIsWorn) {
-  const std::string start = "Exception " + Hex(kTestFault) + " at ";
+TEST_P(SkinLoaderGuard, AFaultWhileASkinIsReadRefusesThatFileAndTheNextCandidateIsWorn) {
+  EXPECT_EQ(fault_->Fired(), 1);
+  const std::string start = "Exception " + Hex(GetParam().code) + " at ";
   const std::vector<std::string> logged = LogLines(device.root(), start);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("Last message 0 ["), std::string::npos) << logged[0];
@@ -109,8 +114,12 @@ TEST_F(SkinLoaderGuard, AFaultWhileASkinIsReadRefusesThatFileAndTheBuiltInSkinIs
   ASSERT_NE(core, nullptr);
   CSkin* skin = core->GetSkinState() ? core->GetSkinState()->GetSkin() : nullptr;
   ASSERT_NE(skin, nullptr) << "a skin is worn";
-  EXPECT_NE(skin->FindElementByName(u"EQPANEL"), nullptr) << "the built-in skin";
+  EXPECT_EQ(std::u16string(AppliedSkinPath()), u"\\Storage Card\\calm.zsz");
+  EXPECT_NE(skin->FindElementByName(u"EQPANEL"), nullptr) << "the built-in skin's package, whole";
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, SkinLoaderGuard, ::testing::ValuesIn(kFaultCases),
+                         FaultCaseName<::testing::TestParamInfo<FaultCase>>);
 
 }  // namespace
 }  // namespace zb::testing

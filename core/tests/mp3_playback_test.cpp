@@ -204,12 +204,14 @@ TEST_F(Mp3Playback, AThreeItemPlaylistPlaysThroughInOrderWithItsLengthAndZbdecod
   EXPECT_NEAR(std::accumulate(lengths.begin(), lengths.end(), 0), frames * 1000.0 / kRate, 3.0);
 }
 
-// A fault in the first item's decode thread: the report (with the thread's step as the last
-// message) and "Exception" go to the log, the thread posts no end of stream, and the item counts
-// as failed, so the player passes over it and plays the two others.
-TEST_F(Mp3Playback, AFaultInADecodeThreadFailsThatItemAndTheOthersPlay) {
+// A fault in the first item's decode thread (raised, or a real invalid access): the report (with
+// the thread's step as the last message) and "Exception" go to the log, the thread posts no end
+// of stream, and the item counts as failed, so the player passes over it and plays the two others.
+class Mp3PlaybackFault : public Mp3Playback, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(Mp3PlaybackFault, AFaultInADecodeThreadFailsThatItemAndTheOthersPlay) {
   CrashBoxes boxes;
-  FaultOnce fault(CRASH_PLACE_DECODE_THREAD, Fault::kRaise);
+  FaultOnce fault(CRASH_PLACE_DECODE_THREAD, GetParam().fault);
   ReceivedMessages().clear();
   std::vector<std::u16string> order;
   ASSERT_TRUE(PlayThrough(&order));
@@ -222,7 +224,7 @@ TEST_F(Mp3Playback, AFaultInADecodeThreadFailsThatItemAndTheOthersPlay) {
   }
   EXPECT_EQ(ends, 2) << "only the two items that played to their end";
   EXPECT_EQ(failed, 1) << "the faulted item is reported as a failed play";
-  const std::vector<std::string> report = LogLines(device_.root(), "Exception " + Hex(kTestFault) + " at ");
+  const std::vector<std::string> report = LogLines(device_.root(), "Exception " + Hex(GetParam().code) + " at ");
   ASSERT_EQ(report.size(), 1u);
   EXPECT_NE(report[0].find("Last message 0 ["), std::string::npos) << report[0];
   EXPECT_EQ(report[0].substr(report[0].size() - 9), "][] 1 0 0") << "step 1: the thread had started";
@@ -232,6 +234,9 @@ TEST_F(Mp3Playback, AFaultInADecodeThreadFailsThatItemAndTheOthersPlay) {
   rest.insert(rest.end(), expected_[2].begin(), expected_[2].end());
   EXPECT_TRUE(Played() == rest) << "the second and third items, whole";
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, Mp3PlaybackFault, ::testing::ValuesIn(kFaultCases),
+                         FaultCaseName<::testing::TestParamInfo<FaultCase>>);
 
 TEST_F(Mp3Playback, ASeekToTheMiddleOfTheSecondItemLandsWithinOneFrameAndPauseHoldsTheTime) {
   core_->SelectItem(1);

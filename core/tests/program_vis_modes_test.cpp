@@ -1,7 +1,8 @@
 // The built-in skin's visualisation buttons on a display, as a user taps them while a song plays:
 // the small view on the time card steps through the modes in the order the view-mode cycle gives
-// (oscilloscope, spectrum, album art, nothing, and round again) for each drawing style of the
-// oscilloscope and the spectrum. Every mode's screen is kept as a PNG for a person to look at.
+// (oscilloscope, spectrum, album art, nothing, and round again) on the 240x320 and the 480x640
+// screen, for each drawing style of the oscilloscope and the spectrum. Every mode's screen is
+// kept as a PNG for a person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,10 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The small visualisation area of the built-in 240x320 skin, on its time card.
+// The small visualisation area of the built-in 240x320 skin, on its time card; the 480x640 skin
+// is drawn at twice the size.
 constexpr RECT kVis{168, 96, 226, 136};
 constexpr POINT kVisCentre{197, 116};
-constexpr uint32_t kCard = 0x181C28;  // the card's colour, exact on the 16-bit screen
+// The card's colour (24, 28, 40) as the 16-bit screen gives it back: its five bits of blue
+// widen to 41.
+constexpr uint32_t kCard = 0x181C29;
 
 enum class Shows { kNothing, kOscilloscope, kSpectrum, kAlbumArt, kOther };
 
@@ -28,26 +32,28 @@ const char* Name(Shows s) {
   return kNames[static_cast<int>(s)];
 }
 
-// What the area shows: the card alone; album art's dark blue; bars standing on the area's bottom
-// row (the spectrum); or a trace that keeps off that row (the oscilloscope).
-Shows Classify(const zb::screen::Picture& p) {
-  if (p.width < kVis.right || p.height < kVis.bottom) return Shows::kOther;
+// What the area shows on a screen `scale` times 240x320: the card alone; album art's dark blue;
+// bars standing on the area's bottom row (the spectrum); or a trace that keeps off that row (the
+// oscilloscope).
+Shows Classify(const zb::screen::Picture& p, int scale) {
+  const RECT area{kVis.left * scale, kVis.top * scale, kVis.right * scale, kVis.bottom * scale};
+  if (p.width < area.right || p.height < area.bottom) return Shows::kOther;
   auto at = [&p](int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
   int lit = 0, darkBlue = 0, bottomLit = 0;
-  for (int y = kVis.top; y < kVis.bottom; ++y) {
-    for (int x = kVis.left; x < kVis.right; ++x) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
       const uint32_t c = at(x, y);
       if (c == kCard) continue;
       ++lit;
       const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
       if (r < 64 && g < 80 && b > 100) ++darkBlue;
-      if (y == kVis.bottom - 1) ++bottomLit;
+      if (y == area.bottom - 1) ++bottomLit;
     }
   }
   if (lit == 0) return Shows::kNothing;
-  if (darkBlue > 40) return Shows::kAlbumArt;
-  if (bottomLit >= 6) return Shows::kSpectrum;
-  return bottomLit <= 2 ? Shows::kOscilloscope : Shows::kOther;
+  if (darkBlue > 40 * scale * scale) return Shows::kAlbumArt;
+  if (bottomLit >= 6 * scale) return Shows::kSpectrum;
+  return bottomLit <= 2 * scale ? Shows::kOscilloscope : Shows::kOther;
 }
 
 class VisModesOnDisplay : public OnXDisplay {
@@ -86,15 +92,19 @@ class VisModesOnDisplay : public OnXDisplay {
   Shows ShotOf(Shows want, const std::string& name) {
     Shows seen = Shows::kOther;
     for (int waited = 0; waited < 4000; waited += 50) {
-      seen = Classify(DeviceScreen());
+      seen = Classify(DeviceScreen(), scale);
       if (seen == want) break;
       RealSleep(50);
     }
     RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
     return seen;
   }
-  // Starts the player on the chord with the given styles; false when it did not come up playing.
-  bool Start(DWORD style) {
+  // Starts the player on the chord with the given styles on a screen `scale` times 240x320;
+  // false when it did not come up playing.
+  bool Start(DWORD style, int screenScale = 1) {
+    scale = screenScale;
+    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " +
+                        std::to_string(240 * scale) + "\nheight = " + std::to_string(320 * scale) + "\n");
     Settings(style);
     player = std::make_unique<PlayerProcess>(std::vector<std::string>{"\\Music\\chord.mp3"});
     window = WaitForShownWindow();
@@ -110,19 +120,25 @@ class VisModesOnDisplay : public OnXDisplay {
   std::unique_ptr<PlayerProcess> player;
   HWND window = nullptr;
   std::string shownOn;
+  int scale = 1;
 };
 
 TEST_F(VisModesOnDisplay, TapsOnTheSmallViewWalkTheModesInTheCyclesOrder) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  ASSERT_TRUE(Start(1)) << "the player plays on the display";
   const Shows walk[] = {Shows::kOscilloscope, Shows::kSpectrum, Shows::kAlbumArt, Shows::kNothing, Shows::kOscilloscope};
   const char* const names[] = {"1-oscilloscope-lines", "2-spectrum-from-the-top", "3-album-art", "4-nothing",
                                "5-oscilloscope-again"};
-  for (size_t i = 0; i < std::size(walk); ++i) {
-    if (i > 0) Tap(kVisCentre);
-    EXPECT_EQ(Name(ShotOf(walk[i], names[i])), std::string(Name(walk[i]))) << "step " << i;
+  for (const int screenScale : {1, 2}) {
+    const std::string size = std::to_string(240 * screenScale) + "x" + std::to_string(320 * screenScale);
+    ASSERT_TRUE(Start(1, screenScale)) << "the player plays on the " << size << " display";
+    for (size_t i = 0; i < std::size(walk); ++i) {
+      if (i > 0) Tap(kVisCentre);
+      EXPECT_EQ(Name(ShotOf(walk[i], size + "-" + names[i])), std::string(Name(walk[i]))) << size << " step " << i;
+    }
+    EXPECT_EQ(player->Stop(), 0);
+    player.reset();
+    window = nullptr;
   }
-  EXPECT_EQ(player->Stop(), 0);
 }
 
 TEST_F(VisModesOnDisplay, EachOscilloscopeAndSpectrumStyleIsShown) {

@@ -1,7 +1,8 @@
 // The skin's visualisation buttons as the core passes them on (CPlayerCore::UpdateVisMode): with
-// nothing open the view only swaps album art and no picture, and the large toggle does nothing;
-// with an item open the small view steps (a skin with VISSMALL) and the large view toggles
-// (asked for, or a skin without VISSMALL).
+// nothing open the view swaps album art and no picture, the oscilloscope and the spectrum hand
+// over to the library's view (none here: no picture), and the large toggle does nothing; with an
+// item open the small view steps (a skin with VISSMALL) and the large view toggles (asked for, or
+// a skin without VISSMALL).
 #include "core/vis/vis_host.h"
 #include "skin/elements/skin.h"
 #include "skin/elements/skin_label.h"
@@ -43,17 +44,28 @@ class VisModeUpdate : public TransportTest {
 
 TEST_F(VisModeUpdate, WithNothingOpenTheViewSwapsAlbumArtAndNoPictureOnly) {
   WearSkin(true);
+  constexpr DWORD kUntouched = 0x77;  // every step of the cycle writes the setting
   struct Case {
     int before;
     BOOL forceLarge;
     int after;
-  } const cases[] = {{0, FALSE, 3}, {3, FALSE, 0}, {1, FALSE, 1}, {2, FALSE, 2}, {0, TRUE, 0}, {3, TRUE, 3}};
+    DWORD visMode;
+  } const cases[] = {
+      {0, FALSE, 3, 3},  // the swap (a step on from 0 would give the oscilloscope)
+      {3, FALSE, 0, 0},
+      // The mode stays, so the cycle switches to the library's view; without a library it
+      // falls back to no picture.
+      {1, FALSE, 0, 0},
+      {2, FALSE, 0, 0},
+      {0, TRUE, 0, kUntouched},  // no step at all
+      {3, TRUE, 3, kUntouched},
+  };
   for (const Case& c : cases) {
     ModeTo(c.before);
-    GetSettings()->visMode = 0x77;  // every step of the cycle writes the setting
+    GetSettings()->visMode = kUntouched;
     core_->UpdateVisMode(c.forceLarge);
     EXPECT_EQ(Host().BuiltInMode(), c.after) << c.before << " force " << c.forceLarge;
-    if (c.forceLarge) EXPECT_EQ(GetSettings()->visMode, 0x77u) << "no step at all";
+    EXPECT_EQ(GetSettings()->visMode, c.visMode) << c.before << " force " << c.forceLarge;
   }
 }
 

@@ -140,9 +140,16 @@ void LogSkinRefused(const std::u16string& file, const std::u16string& why) {
   OutputDebugStringW(line.c_str());
 }
 
+// Models a fault left half made. They are never destroyed: their state is unknown, and what they
+// set up may still point at them. They are kept for the process's life rather than lost.
+void KeepAbandoned(CSkin* skin) {
+  static auto* const abandoned = new std::vector<CSkin*>;
+  abandoned->push_back(skin);
+}
+
 // Reads one file into the model; why it cannot be worn, empty when it can. A fault while it is
 // read is reported through the crash report and refuses the file; the model it left half made is
-// abandoned (not destroyed: its state is unknown) and a fresh one takes its place.
+// abandoned and a fresh one takes its place.
 std::u16string LoadGuarded(HWND window, std::unique_ptr<CSkin>& skin, LPCWSTR file) {
   std::u16string why;
   const BOOL finished = GuardedRegion(
@@ -153,7 +160,7 @@ std::u16string LoadGuarded(HWND window, std::unique_ptr<CSkin>& skin, LPCWSTR fi
       [](EXCEPTION_POINTERS* pointers) { return ShowCrashReport(nullptr, pointers); });
   if (finished) return why;
   OutputDebugStringW(u"Exception\r\n");
-  (void)skin.release();
+  KeepAbandoned(skin.release());
   skin = std::make_unique<CSkin>(window);
   return u"Exception";
 }

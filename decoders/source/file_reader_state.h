@@ -7,6 +7,8 @@
 #include <atomic>
 #include <string>
 
+#include "settingsui/spin_lock.h"
+
 struct InputSource;
 
 struct FileReaderState {
@@ -26,7 +28,7 @@ struct FileReaderState {
   bool firstFill = true;
   bool network = false;
   bool sharedBuffer = false;  // the buffer is the one kept between opens
-  CRITICAL_SECTION lock;      // recursive: Seek asks Tell under it
+  CSpinLock lock;  // "Input"; recursive: Seek asks Tell under it
   HANDLE wakeEvent = nullptr;  // set by Close: the read-ahead thread stops at its next test
   HANDLE thread = nullptr;
   std::atomic<bool> stopping{false};

@@ -48,13 +48,13 @@ HANDLE OpenWithRetry(LPCWSTR path, DWORD openFlags) {
 }
 
 void DestroyState(FileReaderState* state) {
-  DeleteCriticalSection(&state->lock);
+  state->lock.Destroy();
   delete state;
 }
 
 struct Locked {
-  explicit Locked(FileReaderState* s) : state(s) { EnterCriticalSection(&state->lock); }
-  ~Locked() { LeaveCriticalSection(&state->lock); }
+  explicit Locked(FileReaderState* s) : state(s) { state->lock.Lock(); }
+  ~Locked() { state->lock.Unlock(); }
   FileReaderState* state;
 };
 
@@ -84,7 +84,7 @@ int Open(InputSource* source, LPCWSTR path) {
   state->path = path;
   if (!FileIo().Size(file, &state->fileSize)) state->fileSize = 0;
   state->network = IsNetworkPath(path, nullptr) != 0;
-  InitializeCriticalSection(&state->lock);
+  state->lock.Init(u"Input");
   if (!AllocateRing(state, source->openFlags)) {
     FileIo().Close(file);
     DestroyState(state);

@@ -19,20 +19,20 @@ struct Level {
 };
 
 Level Prefetch(FileReaderState* s) {
-  EnterCriticalSection(&s->lock);
+  s->lock.Lock();
   Level level{0, true, 0};
   if (!s->stopping) {
     FillAndHandOut(s, nullptr, 0, kPass);
     level = {s->Buffered(), s->atEnd, s->filePos};
   }
-  LeaveCriticalSection(&s->lock);
+  s->lock.Unlock();
   return level;
 }
 
 int Buffered(FileReaderState* s) {
-  EnterCriticalSection(&s->lock);
+  s->lock.Lock();
   const int buffered = s->Buffered();
-  LeaveCriticalSection(&s->lock);
+  s->lock.Unlock();
   return buffered;
 }
 

@@ -1,15 +1,18 @@
 // The file source against the host's own reads: seeded read/seek scripts over files of every
 // awkward size, with and without the read-ahead thread; seeks inside the ring without file
-// access; the storage-card retries and the reopen with injected faults; a prompt Close.
+// access; the storage-card retries and the reopen with injected faults; a prompt Close; the
+// source's lock around every operation.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "decoder_test_support.h"
 #include "file_reader_state.h"
@@ -438,18 +441,24 @@ TEST_F(FileSourceTest, CloseWhileTheThreadWaitsForTheRingToDrainReturnsAtOnce) {
   FileReaderState* state = StateOf(&source);
   ASSERT_NE(state->thread, nullptr);
   // Bounded: each pass reads 16 KiB and the stopped clock only holds the short waits between
-  // passes, which the test clock lets through as it is advanced.
-  for (int i = 0; i < 100000; ++i) {
-    EnterCriticalSection(&state->lock);
+  // passes, which the test clock lets through as it is advanced. The level is read under the
+  // source's lock while the thread is parked in such a wait, outside the lock: this thread, the
+  // one that moves the clock, never has to wait for the lock on the stopped clock.
+  auto parkedLevel = [state] {
+    if (zb::testing::TimedWaiters() == 0) return -1;
+    state->lock.Lock();
     const int buffered = state->Buffered();
-    LeaveCriticalSection(&state->lock);
-    if (buffered >= (3 << 20) - 16384) break;
-    if (zb::testing::TimedWaiters() > 0) zb::testing::AdvanceClock(1);
+    state->lock.Unlock();
+    return buffered;
+  };
+  int level = -1;
+  for (int i = 0; i < 100000; ++i) {
+    level = parkedLevel();
+    if (level >= (3 << 20) - 16384) break;
+    if (level >= 0) zb::testing::AdvanceClock(1);
     std::this_thread::yield();
   }
-  EnterCriticalSection(&state->lock);
-  EXPECT_GE(state->Buffered(), (3 << 20) - 16384);
-  LeaveCriticalSection(&state->lock);
+  EXPECT_GE(level, (3 << 20) - 16384);
   std::atomic<bool> closed{false};
   std::thread closer([&] {
     source.Close(&source);
@@ -460,6 +469,45 @@ TEST_F(FileSourceTest, CloseWhileTheThreadWaitsForTheRingToDrainReturnsAtOnce) {
   if (!closed) zb::testing::AdvanceClock(100000);
   closer.join();
   zb::testing::ReleaseClock();
+}
+
+// Reads, seeks, tells and prefetches of one open all go through the source's own lock: each
+// waits on it while another thread holds it, and goes on once it is released.
+TEST_F(FileSourceTest, EachOperationWaitsForTheSourcesLockWhileAnotherThreadHoldsIt) {
+  Settings().fileCacheSize = 64;
+  const std::u16string path = MakeFile("locked.bin", 200000);
+  InputSource source = MakeFileSource();
+  ASSERT_EQ(source.Open(&source, path.c_str()), 0);
+  FileReaderState* state = StateOf(&source);
+  EXPECT_EQ(std::u16string(state->lock.Name()), u"Input");
+  std::vector<uint8_t> buffer(4096);
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } operations[] = {
+      {"read", [&] { source.Read(&source, buffer.data(), 1, 4096); }},
+      {"seek", [&] { source.Seek(&source, INPUT_SEEK_SET, 100000); }},
+      {"tell", [&] { source.Tell(&source); }},
+      {"prefetch", [&] { source.Read(&source, nullptr, -65536, 0); }},
+  };
+  for (const auto& operation : operations) {
+    state->lock.Lock();
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+      operation.run();
+      done = true;
+    });
+    bool waiting = false;
+    for (int i = 0; i < 3000 && !(waiting = state->lock.Waiters() == 1); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(waiting) << operation.name << " did not wait for the lock";
+    EXPECT_FALSE(done) << operation.name;
+    state->lock.Unlock();
+    other.join();
+    EXPECT_TRUE(done) << operation.name;
+    EXPECT_FALSE(state->lock.IsHeld()) << operation.name;
+  }
+  source.Close(&source);
 }
 
 // ---- Files of 2 GiB and more ----

@@ -97,7 +97,9 @@ extern "C" void RaiseException(DWORD code, DWORD flags, DWORD argumentCount, con
   if (argumentCount > EXCEPTION_MAXIMUM_PARAMETERS) argumentCount = EXCEPTION_MAXIMUM_PARAMETERS;
   record.NumberParameters = arguments ? argumentCount : 0;
   for (DWORD i = 0; i < record.NumberParameters; ++i) record.ExceptionInformation[i] = arguments[i];
-  ucontext_t here;
+  // getcontext leaves the registers it does not save (the flags among them) as they were: zeros,
+  // not whatever the stack held.
+  ucontext_t here{};
   getcontext(&here);
   CONTEXT context{};
   zb::seh::ContextFromHost(&here, &context);

@@ -1,8 +1,15 @@
 // The recursive spin lock: recursion counts, a foreign unlock ignored, a waiter that gets the
-// lock only after the last release, and two threads contending that both make progress.
+// lock only after the last release, the last release yielding only to a waiter, and two threads
+// contending that both make progress.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "settingsui/spin_lock.h"
+#include "testing/test_clock.h"
+#include "testing/test_device.h"
 
 namespace {
 
@@ -105,6 +112,75 @@ TEST(SpinLock, AWaiterGetsTheLockAfterTheLastReleaseWithItsOwnPriorityBack) {
   EXPECT_EQ(s.stage, 2);
   EXPECT_EQ(s.result, static_cast<DWORD>(THREAD_PRIORITY_LOWEST));
   EXPECT_FALSE(s.lock.IsHeld());
+}
+
+// Waits in real time (bounded) until `done` holds; the device clock may be stopped meanwhile.
+template <class Done>
+bool RealWait(Done done) {
+  for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// On a stopped device clock every Sleep(1) waits for the clock to move, so what sleeps is seen.
+class SpinLockYield : public ::testing::Test {
+ protected:
+  void SetUp() override { zb::testing::TakeOverClock(5000); }
+  void TearDown() override {
+    zb::testing::AdvanceClock(100000);  // frees whatever a failed check left asleep
+    for (std::thread* t : {&owner_, &waiter_})
+      if (t->joinable()) t->join();
+    zb::testing::ReleaseClock();
+  }
+  zb::testing::TestDevice device_;  // the clock is the device's: a fresh one of the test's own
+  CSpinLock lock_;
+  std::thread owner_, waiter_;
+};
+
+TEST_F(SpinLockYield, TheLastReleaseWithNobodyWaitingReturnsAtOnce) {
+  lock_.Init(u"Input");
+  std::atomic<bool> released{false};
+  owner_ = std::thread([&] {
+    lock_.Lock();
+    lock_.Lock();
+    lock_.Unlock();
+    lock_.Unlock();
+    released = true;
+  });
+  EXPECT_TRUE(RealWait([&] { return released.load(); })) << "the release slept with no thread to yield to";
+  EXPECT_FALSE(lock_.IsHeld());
+  EXPECT_EQ(lock_.Waiters(), 0);
+}
+
+TEST_F(SpinLockYield, TheLastReleaseYieldsToAWaiterWhichThenTakesTheLock) {
+  lock_.Init(u"Input");
+  std::atomic<int> stage{0};
+  std::atomic<bool> released{false}, taken{false}, waiterDone{false};
+  owner_ = std::thread([&] {
+    lock_.Lock();
+    stage = 1;
+    while (stage.load() != 2) std::this_thread::yield();
+    lock_.Unlock();
+    released = true;
+  });
+  ASSERT_TRUE(RealWait([&] { return stage.load() == 1; }));
+  waiter_ = std::thread([&] {
+    lock_.Lock();
+    taken = true;
+    lock_.Unlock();
+    waiterDone = true;
+  });
+  // The waiter polls on the stopped clock.
+  ASSERT_TRUE(RealWait([&] { return lock_.Waiters() == 1 && zb::testing::TimedWaiters() == 1; }));
+  stage = 2;
+  // The owner's release gives up its slice: it sleeps beside the waiter until the clock moves.
+  ASSERT_TRUE(RealWait([] { return zb::testing::TimedWaiters() == 2; })) << "the release did not yield";
+  EXPECT_FALSE(released);
+  EXPECT_FALSE(taken);
+  zb::testing::AdvanceClock(1);
+  EXPECT_TRUE(RealWait([&] { return released.load() && taken.load(); }));
+  EXPECT_TRUE(RealWait([&] { return waiterDone.load(); })) << "the waiter's release had nobody left to yield to";
+  EXPECT_FALSE(lock_.IsHeld());
+  EXPECT_EQ(lock_.Waiters(), 0);
 }
 
 TEST(SpinLock, TwoContendingThreadsBothMakeProgress) {

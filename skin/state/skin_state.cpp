@@ -233,10 +233,18 @@ int CSkinState::HandleUiCommand(int id, void* value) {
       return element ? static_cast<int>(element->SendMessage(window_, record->message, record->words[0], record->words[1])) : 0;
     }
     case 18: {
-      // The small visualisation's own picture, drawn where the caller wants it.
+      // The small visualisation's own picture, the background of its frames: the caller's
+      // bitmap is just the small area, so the element's top-left goes to the caller's origin.
       CSkinElement* element = skin_->FindElementByName(u"VISSMALL");
       if (!element || !value) return 0;
-      element->Draw(window_, static_cast<HDC>(value));
+      HDC dc = static_cast<HDC>(value);
+      RECT area{};
+      element->GetRect(&area);
+      POINT old{};
+      GetViewportOrgEx(dc, &old);
+      SetViewportOrgEx(dc, old.x - area.left, old.y - area.top, nullptr);
+      element->Draw(window_, dc);
+      SetViewportOrgEx(dc, old.x, old.y, nullptr);
       return 1;
     }
     case 21:

@@ -251,14 +251,24 @@ TEST_F(SkinStateTest, TheSmallVisualisationElementIsDrawnIntoTheCallersDc) {
   EXPECT_EQ(Command(18, dc), 0) << "no VISSMALL element";
   EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 255));
 
-  CSkinLabel* vis = AddLabel(u"VISSMALL", RECT{0, 0, 40, 6});
+  // Away from the window's corner: the caller's bitmap is the small area alone, so the element
+  // lands at the caller's origin and nowhere else.
+  CSkinLabel* vis = AddLabel(u"VISSMALL", RECT{100, 200, 140, 206});
   vis->SendMessage(window_, SKM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"88"));
   EXPECT_EQ(Command(18, nullptr), 0) << "no device context";
   EXPECT_EQ(Command(18, dc), 1);
+  POINT origin{-1, -1};
+  GetViewportOrgEx(dc, &origin);
+  EXPECT_EQ(origin.x, 0);
+  EXPECT_EQ(origin.y, 0) << "the caller's origin is given back";
   SelectObject(dc, old);
-  int drawn = 0;
-  for (int x = 0; x < 40; ++x) drawn += PixelOf(target, x, 3) != RGB(255, 255, 255);
+  int drawn = 0, atItsWindowPlace = 0;
+  for (int x = 0; x < 40; ++x) {
+    drawn += PixelOf(target, x, 3) != RGB(255, 255, 255);
+    atItsWindowPlace += PixelOf(target, 100 + x, 203) != RGB(255, 255, 255);
+  }
   EXPECT_GT(drawn, 0);
+  EXPECT_EQ(atItsWindowPlace, 0) << "nothing where the element sits in the window";
   EXPECT_EQ(PixelOf(target, 100, 100), RGB(255, 255, 255)) << "nothing outside the element";
   DeleteDC(dc);
   DeleteObject(target);

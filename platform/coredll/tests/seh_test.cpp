@@ -84,6 +84,25 @@ TEST(GuardedRegion, RaisedExceptionReachesTheFilterWithItsRecordAndEndsTheBody) 
   EXPECT_LT(here > seen.context.Sp ? here - seen.context.Sp : seen.context.Sp - here, 1u << 20);
 }
 
+// Leaves a pattern on the stack below the caller's frame, where the next call's locals will lie.
+[[gnu::noinline]] void DirtyTheStack() {
+  volatile unsigned char junk[16384];
+  for (size_t i = 0; i < sizeof junk; ++i) junk[i] = 0xA5;
+}
+
+#if defined(__x86_64__)
+TEST(GuardedRegion, ARaisedExceptionsUnsavedRegistersReadZeroNotTheStacksOldBytes) {
+  // The host saves no flags and no scratch registers for a raise: the report must not show
+  // whatever the stack held before.
+  Seen seen;
+  DirtyTheStack();
+  EXPECT_FALSE(GuardedRegion([] { Raise(); }, [&](EXCEPTION_POINTERS* p) { return Note(seen, p, EXCEPTION_EXECUTE_HANDLER); }));
+  ASSERT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.context.Psr, 0u);
+  EXPECT_EQ(seen.context.R0, 0u) << "the accumulator";
+}
+#endif
+
 TEST(GuardedRegion, FilterAnswersDecideWhatHappens) {
   // Continue: RaiseException returns and the body goes on.
   {

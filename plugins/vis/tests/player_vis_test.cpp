@@ -4,7 +4,6 @@
 // for a person to look at.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -67,19 +66,20 @@ class VisOnDisplay : public OnXDisplay {
     for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
     return n;
   }
-  // Rows of the screen in which a run of `length` pixels of the cover's record (near black,
-  // 12 14 20) lies: the record is a disc of about 184 pixels on a 240-pixel wide screen.
-  static int RecordRows(const zb::screen::Picture& p, int length) {
+  // Rows of the screen with at least `count` pixels of the cover's record (12 14 20, which the
+  // 16-bit screen gives back as 8 12 16, give or take the picture's compression): the record is
+  // a disc of about 184 pixels on a 240-pixel wide screen, crossed by lighter grooves. The
+  // skin's own dark colours are lighter than the record, but for its thin status strip.
+  static int RecordRows(const zb::screen::Picture& p, int count) {
     int rows = 0;
     for (int y = 0; y < p.height; ++y) {
-      int run = 0, longest = 0;
+      int record = 0;
       for (int x = 0; x < p.width; ++x) {
         const uint32_t c = p.pixels[static_cast<size_t>(y) * p.width + x];
         const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-        run = r < 24 && g < 24 && b < 32 && b >= r ? run + 1 : 0;
-        longest = std::max(longest, run);
+        record += r < 16 && g <= 16 && b <= 24 && b > r;
       }
-      rows += longest >= length;
+      rows += record >= count;
     }
     return rows;
   }
