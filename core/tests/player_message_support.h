@@ -83,14 +83,6 @@ inline std::vector<BYTE> BmpFile(int width, int height) {
   return file;
 }
 
-inline void WriteDeviceFile(const WCHAR* path, const std::string& text) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 inline std::u16string SourceOf(IMediaItem* item) {
   if (!item) return u"(none)";
   BSTR text = nullptr;
