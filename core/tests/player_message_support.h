@@ -128,6 +128,8 @@ class MessageTest : public TransportTest {
     CreateDirectoryW(u"\\Library", nullptr);
     wcscpy(GetSettings()->metadataLocation, u"\\Library");
     OpenLibrary(core_.get());
+    // A first start shows the Local Content list; these tests make a list of their own.
+    Playlist().SetFileName(nullptr);
     Playlist().Clear();
     AddItems({u"\\Music\\one.fake", u"\\Music\\two.fake"});
     Playlist().SetCurrentIndex(0);

@@ -41,12 +41,15 @@ class CorePlaylistTest : public ::testing::Test {
     CreateDirectoryW(u"\\Music", nullptr);
     CreateDirectoryW(u"\\Lists", nullptr);
     for (const char16_t* song : {u"\\Music\\a.mp3", u"\\Music\\b.mp3", u"\\Music\\c.mp3"}) WriteDeviceFile(song, "song");
-    core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
-    OpenLibrary(core_.get());
     wcscpy(GetSettings()->playlistLocation, u"\\Lists");
     wcscpy(GetSettings()->playlistDefExt, u"m3u");
     GetSettings()->minimumSizeAudioFile = 0;  // the test's songs are tiny
-    CreateLocalContentLists();
+    core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
+    // The library and the playlist's state: a first start shows the Local Content list, whose
+    // scan runs from here on; these tests begin with a list of their own.
+    OpenLibrary(core_.get());
+    Playlist().SetFileName(nullptr);
+    Playlist().Clear();
     for (const char16_t* song : {u"\\Music\\a.mp3", u"\\Music\\b.mp3", u"\\Music\\c.mp3"})
       Playlist().InsertItem(song, -1, nullptr, -2);
   }

@@ -104,7 +104,10 @@ class GenCoreTest : public ::testing::Test {
     return Shell(std::string(ZBLIBRARY_PATH) + " " + arguments, status);
   }
 
+  // A list made by hand is the user's own: the Local Content binding that the core's start made
+  // goes first, as the duplicator would drop it at the first edit.
   void AddToPlaylist(const std::vector<std::string>& files) {
+    core_->SetPlaylistFileName(nullptr);
     for (const std::string& f : files) core_->InsertItem(-1, CardPath(f).c_str());
   }
 
