@@ -102,14 +102,21 @@ void DeleteFiles(PlaylistListState& s, HWND window) {
   s.playlist->Notify(PLM_WORKERHOLD, 0x20000, 0);
 }
 
-HMENU BuildAddToMenu(IPlaylistWindowHost* host) {
+HMENU BuildAddToMenu(IPlaylistWindowHost* host, UINT* savedCount) {
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, kMenuNewPlaylist, u"New Playlist");
   AppendMenuW(menu, MF_STRING, kMenuFavorites, u"Favorites");
   if (!host) return menu;
   const std::vector<std::u16string> names = host->SavedPlaylistNames();
   for (size_t i = 0; i < names.size(); ++i) AppendMenuW(menu, MF_STRING, kMenuSavedBase + i, names[i].c_str());
+  *savedCount = static_cast<UINT>(names.size());
   return menu;
+}
+
+// The ids the list runs itself; any other came from a plug-in's items.
+bool IsListCommand(UINT id, UINT savedCount) {
+  return (id >= kMenuPlay && id <= kMenuFavorites) || id == kMenuNewPlaylist ||
+         (id >= kMenuSavedBase && id - kMenuSavedBase < savedCount);
 }
 
 void RunMenuChoice(PlaylistListState& s, HWND window, UINT id, int row) {
@@ -180,6 +187,7 @@ void RunListCommand(PlaylistListState& s, HWND window, int command, BOOL crop) {
 void ShowListContextMenu(PlaylistListState& s, HWND window, int row, POINT tap) {
   IPlaylistWindowHost* host = GetPlaylistWindowHost();
   HMENU menu = CreatePopupMenu();
+  UINT savedCount = 0;
   const bool hit = row >= 0 && row < ListRowCount(s);
   if (hit) {
     if (!Selected(s, row)) {
@@ -193,17 +201,22 @@ void ShowListContextMenu(PlaylistListState& s, HWND window, int row, POINT tap) 
     AppendMenuW(menu, MF_STRING, kMenuInvert, u"Invert selection");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kMenuEntry, u"Playlist Entry");
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(BuildAddToMenu(host)), u"Add To Playlist");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(BuildAddToMenu(host, &savedCount)), u"Add To Playlist");
     AppendMenuW(menu, MF_STRING, kMenuDeleteFiles, u"Delete file(s)");
   }
   if (!IsLocalContentKey(s.playlist->GetFileName().c_str()))
     AppendMenuW(menu, MF_STRING, kMenuSaveAsNew, u"Create New Playlist");
-  POINT screen = tap;
-  ClientToScreen(window, &screen);
-  const UINT id = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y,
-                                                   0, window, nullptr));
+  // The plug-ins add their items, or choose for the user.
+  int chosen = host ? host->RunMenuHooks(menu, 0, hit ? row : -1) : -1;
+  if (chosen == -1) {
+    POINT screen = tap;
+    ClientToScreen(window, &screen);
+    chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, window, nullptr);
+  }
+  const UINT id = chosen > 0 ? static_cast<UINT>(chosen) : 0;
+  if (id && !IsListCommand(id, savedCount) && host) host->RunMenuHooks(menu, 1, static_cast<int>(id));
   DestroyMenu(menu);
-  if (id) RunMenuChoice(s, window, id, hit ? row : -1);
+  if (id && IsListCommand(id, savedCount)) RunMenuChoice(s, window, id, hit ? row : -1);
 }
 
 void RunKeyCommand(PlaylistListState& s, HWND window, int command) {

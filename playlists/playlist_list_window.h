@@ -66,6 +66,10 @@ struct IPlaylistWindowHost {
   // The saved playlists for "Add To Playlist": names, and appending rows to saved list i.
   virtual std::vector<std::u16string> SavedPlaylistNames() = 0;
   virtual void AppendToSaved(int index, CPlaylist* playlist, const std::vector<int>& rows) = 0;
+  // The plug-ins' hooks on the hold menu: phase 0 while it is built (`value` the row held; -1 lets
+  // the menu show, another answer is taken as chosen), phase 1 with a command that is not the
+  // list's own (the answer is the command left).
+  virtual int RunMenuHooks(HMENU menu, int phase, int value) = 0;
 
  protected:
   ~IPlaylistWindowHost() = default;

@@ -1,7 +1,7 @@
 // The player's side of the playlist list window: playing a tapped row, the skin's playlist scroll
-// bar, the core's deferred timers, favourites and the file a delete must stop first; and the
-// core's playlist entry points that drive the list window (scrolling, key commands, a row's
-// refresh, saving, rebuilding the Local Content lists).
+// bar, the core's deferred timers, favourites, the file a delete must stop first and the plug-ins'
+// items on the hold menu; and the core's playlist entry points that drive the list window
+// (scrolling, key commands, a row's refresh, saving, rebuilding the Local Content lists).
 #include <algorithm>
 
 #include "core/player/favorites_entry.h"
@@ -60,6 +60,14 @@ class CCorePlaylistWindowHost : public IPlaylistWindowHost {
   void AppendToSaved(int index, CPlaylist* playlist, const std::vector<int>& rows) override {
     AppendRowsToSavedPlaylist(index, playlist, rows);
   }
+  int RunMenuHooks(HMENU menu, int phase, int value) override {
+    CPlayerCore* core = PeekPlayerCore();
+    if (!core) return phase == 0 ? -1 : value;
+    return core->RunMenuHooks(menu, kPlaylistMenuKind, phase, value);
+  }
+
+ private:
+  static constexpr int kPlaylistMenuKind = 1;
 };
 
 constexpr UINT kRowRefresh = 1034, kSelectFocused = 1052;

@@ -83,14 +83,6 @@ inline std::vector<BYTE> BmpFile(int width, int height) {
   return file;
 }
 
-inline void WriteDeviceFile(const WCHAR* path, const std::string& text) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 inline std::u16string SourceOf(IMediaItem* item) {
   if (!item) return u"(none)";
   BSTR text = nullptr;
@@ -136,6 +128,8 @@ class MessageTest : public TransportTest {
     CreateDirectoryW(u"\\Library", nullptr);
     wcscpy(GetSettings()->metadataLocation, u"\\Library");
     OpenLibrary(core_.get());
+    // A first start shows the Local Content list; these tests make a list of their own.
+    Playlist().SetFileName(nullptr);
     Playlist().Clear();
     AddItems({u"\\Music\\one.fake", u"\\Music\\two.fake"});
     Playlist().SetCurrentIndex(0);

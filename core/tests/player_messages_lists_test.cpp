@@ -1,9 +1,11 @@
 // Player callback messages that make media lists from sources and bitmaps from image data, and
-// those that answer with the menu bar, paint behind a visualisation, hand out cue-mark cookies
-// and open a plug-in's settings key.
+// those that answer with the menu bar, paint behind a visualisation, hand out cue-mark cookies,
+// open a plug-in's settings key and show the playlist dialog.
+#include "dialog_script.h"
 #include "media_item.h"
 #include "media_list.h"
 #include "player_message_cases.h"
+#include "testing/test_clock.h"
 
 namespace zb::testing {
 namespace {
@@ -177,7 +179,6 @@ TEST_F(ListMessages, MenuBarVisualisationCookiesAndSettingsKeys) {
        [](MessageArgs& a) { EXPECT_TRUE(a.out->Untouched()); }},
       {"4143 device context", PLAYER_MSG_DRAW_VISUALIZATION, [&](MessageArgs& a) { a.Pointer(&dc, sizeof dc); }, -1, nullptr},
       {"4143 nothing", PLAYER_MSG_DRAW_VISUALIZATION, nullptr, -1, nullptr},
-      {"4356 playlist dialog", PLAYER_MSG_SHOW_PLAYLIST_DIALOG, nullptr, -1, nullptr},
       {"4144 no out", PLAYER_MSG_ADD_COOKIE, [](MessageArgs& a) { a.Word(100); }, 0, nullptr},
       {"4144 first cookie", PLAYER_MSG_ADD_COOKIE, [](MessageArgs& a) { a.Word(100); a.Out(4); }, 0,
        [](MessageArgs& a) { EXPECT_EQ(a.out->As<DWORD>(), 2u); }},
@@ -191,6 +192,36 @@ TEST_F(ListMessages, MenuBarVisualisationCookiesAndSettingsKeys) {
       {"4111 no out", PLAYER_MSG_OPEN_SETTINGS_KEY, [](MessageArgs& a) { a.Pointer(GetModuleHandleW(nullptr), 4); }, -1, nullptr},
   });
   DeleteDC(dc);
+}
+
+// 4356 opens the player's playlist dialog over the window named, showing the player's playlist;
+// the script answers Done from inside the dialog's loop.
+TEST_F(ListMessages, ThePlaylistDialogShowsThePlayersPlaylistOverTheOwner) {
+  ReleaseClock();  // the dialog runs on the device's own clock
+  DialogScript script;
+  HWND owner = script.owner();
+  const std::vector<HWND> views = Playlist().GetViews();
+  for (bool named : {true, false}) {
+    HWND shownOver = nullptr;
+    int rows = -1;
+    const int result = script.Run({[&] {
+                                     HWND dialog = DialogScript::Await(u"Playlist");
+                                     if (!dialog) return;
+                                     shownOver = GetWindow(dialog, GW_OWNER);
+                                     HWND list = GetDlgItem(GetDlgItem(dialog, 1002), 1);
+                                     rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                                     DialogScript::Command(dialog, IDOK);
+                                   }},
+                                  [&] {
+                                    return PlayerCallback(PLAYER_MSG_SHOW_PLAYLIST_DIALOG, named ? &owner : nullptr,
+                                                          named ? sizeof owner : 0, nullptr, 0);
+                                  });
+    EXPECT_EQ(result, -1) << named;
+    EXPECT_EQ(rows, 2) << "the player's two entries";
+    if (named) EXPECT_EQ(shownOver, owner);
+  }
+  EXPECT_EQ(Playlist().GetCount(), 2) << "Done changes nothing";
+  EXPECT_EQ(Playlist().GetViews(), views) << "the dialog's list is no view any more";
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // Player callback messages that copy text out: whole when the out size holds it, cut and still
 // terminated within the size where the id copies what fits, nothing where it copies only whole
-// texts, and nothing at all for an out size of 0.
+// texts, and nothing at all for an out size of 0; those that open a dialog answer after the user
+// did, either way.
+#include <optional>
+
 #include "core/settings/settings.h"
 #include "core/window/main_window_state.h"
+#include "dialog_script.h"
 #include "local_content.h"
 #include "player_message_cases.h"
+#include "product_device.h"
+#include "settingsui/filedialogs/dialog_templates.h"
+#include "settingsui/tree_items.h"
+#include "testing/test_clock.h"
 
 namespace zb::testing {
 namespace {
@@ -79,27 +87,106 @@ TEST_F(TextMessages, NamesAndFoldersCopyAtMostTheOutSize) {
       {"4359 out size 0", PLAYER_MSG_GET_SCAN_FOLDER, [](MessageArgs& a) { a.Out(0); }, 0,
        [](MessageArgs& a) { EXPECT_TRUE(a.out->Untouched()); }},
       {"4359 no out", PLAYER_MSG_GET_SCAN_FOLDER, nullptr, -1, nullptr},
-      {"4150 save as (no dialog saved)", PLAYER_MSG_SAVE_PLAYLIST_AS, [](MessageArgs& a) { a.Out(64); }, -1,
-       [](MessageArgs& a) { EXPECT_EQ(a.out->Wide(), u""); }},
-      {"4151 organise", PLAYER_MSG_ADD_PLAYLIST, [](MessageArgs& a) { a.Out(16); }, -1,
-       [](MessageArgs& a) { EXPECT_EQ(a.out->Wide(), u"\\My Doc"); }},
-      {"4152 rename", PLAYER_MSG_RENAME_PLAYLIST, [](MessageArgs& a) { a.Out(128); }, -1,
-       [](MessageArgs& a) { EXPECT_EQ(a.out->Wide(), u"\\My Documents\\mix.m3u"); }},
-      {"4152 out size 0", PLAYER_MSG_RENAME_PLAYLIST, [](MessageArgs& a) { a.Out(0); }, -1,
-       [](MessageArgs& a) { EXPECT_TRUE(a.out->Untouched()); }},
   });
 }
 
-TEST_F(TextMessages, OpenDialogsAnswerWhetherTheyCopiedAPath) {
-  // The folder and address kinds choose nothing here: each reports that and empties the buffer.
-  // The file kind opens the program's own file dialog, whose answers (a choice, a cancel) the
-  // settings UI's file dialog tests drive from inside its modal loop.
-  for (UINT id : {PLAYER_MSG_OPEN_DIALOG_KIND3, PLAYER_MSG_OPEN_DIALOG_KIND2}) {
+// A message that opens a dialog, answered by `steps` from inside the dialog's loop.
+struct DialogCase {
+  const char* name;
+  UINT id;
+  bool owner;   // the in word names the owner window
+  size_t out;   // out size in bytes
+  std::vector<DialogStep> steps;
+  int result;
+  std::optional<std::u16string> expected;  // none: the out buffer is untouched
+};
+
+class DialogMessages : public TextMessages {
+ protected:
+  void SetUp() override {
+    TextMessages::SetUp();
+    // The dialogs and the playlist files' updaters run on the device's own clock.
+    ReleaseClock();
+    CreateDirectoryW(u"\\My Documents", nullptr);
+  }
+  void Run(const std::vector<DialogCase>& cases) {
+    for (const DialogCase& c : cases) {
+      GuardedOut out(c.out);
+      HWND owner = script_.owner();
+      const int result = script_.Run(c.steps, [&] {
+        return PlayerCallback(c.id, c.owner ? &owner : nullptr, c.owner ? sizeof owner : 0, out.get(), out.size());
+      });
+      EXPECT_EQ(result, c.result) << c.name;
+      EXPECT_TRUE(out.GuardsIntact()) << c.name << ": written past the out size";
+      if (c.expected)
+        EXPECT_EQ(out.Wide(), *c.expected) << c.name;
+      else
+        EXPECT_TRUE(out.Untouched()) << c.name;
+    }
+  }
+  // Steps: the dialog of that title comes up, is filled in and answered.
+  static DialogStep Answer(LPCWSTR title, int button, std::function<void(HWND)> fill = nullptr) {
+    return [title, button, fill] {
+      HWND page = DialogScript::Await(title);
+      if (!page) return;
+      if (fill) fill(page);
+      DialogScript::Command(page, button);
+    };
+  }
+  static void TypeName(HWND page, LPCWSTR name) { SetDlgItemTextW(page, IDC_FD_NAME, name); }
+  static void ChooseFolder(HWND page, LPCWSTR name) {
+    HWND tree = GetDlgItem(page, IDC_BROWSE_TREE);
+    for (HTREEITEM top = TreeNext(tree, TVI_ROOT, TVGN_CHILD); top; top = TreeNext(tree, top, TVGN_NEXT)) {
+      HTREEITEM item = _wcsicmp(TreeItemText(tree, top).c_str(), name) == 0 ? top : TreeChildNamed(tree, top, name);
+      if (!item) continue;
+      SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      return;
+    }
+    ADD_FAILURE() << "no folder to choose";
+  }
+  DialogScript script_;
+};
+
+// 4150-4152 run the playlist's own dialogs; the out buffer says what the list is bound to after
+// the user's answer, either way.
+TEST_F(DialogMessages, PlaylistDialogsAnswerWithTheNameTheListIsLeftWith) {
+  ASSERT_EQ(core_->SavePlaylist(u"\\My Documents\\mix.m3u"), 1);
+  core_->SetPlaylistFileName(u"\\My Documents\\mix.m3u");
+  Run({
+      {"4150 save as, cancelled", PLAYER_MSG_SAVE_PLAYLIST_AS, false, 64, {Answer(u"Save Playlist", IDCANCEL)}, -1, u""},
+      {"4150 save as", PLAYER_MSG_SAVE_PLAYLIST_AS, true, 128,
+       {Answer(u"Save Playlist", IDOK, [](HWND page) { TypeName(page, u"kept"); })}, -1, u"\\My Documents\\kept.m3u"},
+      {"4151 organise, cancelled", PLAYER_MSG_ADD_PLAYLIST, false, 16, {Answer(u"Organize Playlists", IDCANCEL)}, -1,
+       u"\\My Doc"},
+      {"4152 rename, cancelled", PLAYER_MSG_RENAME_PLAYLIST, false, 128, {Answer(u"Rename Playlist", IDCANCEL)}, -1,
+       u"\\My Documents\\kept.m3u"},
+      {"4152 rename", PLAYER_MSG_RENAME_PLAYLIST, false, 128,
+       {Answer(u"Rename Playlist", IDOK, [](HWND page) { TypeName(page, u"renamed"); })}, -1,
+       u"\\My Documents\\renamed.m3u"},
+      {"4152 out size 0", PLAYER_MSG_RENAME_PLAYLIST, false, 0, {Answer(u"Rename Playlist", IDCANCEL)}, -1, std::nullopt},
+  });
+  EXPECT_NE(ReadDeviceText(u"\\My Documents\\renamed.m3u").find("two.fake"), std::string::npos) << "saved, then moved";
+  EXPECT_EQ(GetFileAttributesW(u"\\My Documents\\kept.m3u"), INVALID_FILE_ATTRIBUTES) << "the old name is gone";
+  EXPECT_NE(ReadDeviceText(u"\\My Documents\\mix.m3u").find("one.fake"), std::string::npos) << "save as left it";
+}
+
+// The address and folder kinds: a chosen path comes back with 1 when it fits; a cancel, or a path
+// too long for the buffer, empties it with 0; without an owner word nothing opens.
+TEST_F(DialogMessages, OpenDialogsAnswerWhetherTheyCopiedAPath) {
+  auto typeUrl = [](HWND page) { SetDlgItemTextW(page, 1033, u"http://127.0.0.1:9/live.mp3"); };
+  Run({
+      {"4353 address", PLAYER_MSG_OPEN_DIALOG_KIND3, true, 128, {Answer(u"Add URL", IDOK, typeUrl)}, 1,
+       u"http://127.0.0.1:9/live.mp3"},
+      {"4353 cancelled", PLAYER_MSG_OPEN_DIALOG_KIND3, true, 128, {Answer(u"Add URL", IDCANCEL, typeUrl)}, 0, u""},
+      {"4353 too long for the out size", PLAYER_MSG_OPEN_DIALOG_KIND3, true, 16, {Answer(u"Add URL", IDOK, typeUrl)}, 0,
+       u""},
+      {"4353 out size 0", PLAYER_MSG_OPEN_DIALOG_KIND3, true, 0, {Answer(u"Add URL", IDCANCEL)}, 0, std::nullopt},
+      {"4355 folder", PLAYER_MSG_OPEN_DIALOG_KIND2, true, 128,
+       {Answer(u"Choose Folder", IDOK, [](HWND page) { ChooseFolder(page, u"Music"); })}, 1, u"**\\Music\\"},
+      {"4355 cancelled", PLAYER_MSG_OPEN_DIALOG_KIND2, true, 128, {Answer(u"Choose Folder", IDCANCEL)}, 0, u""},
+  });
+  for (UINT id : {PLAYER_MSG_OPEN_DIALOG_KIND3, PLAYER_MSG_OPEN_DIALOG_KIND2, PLAYER_MSG_OPEN_DIALOG_KIND1}) {
     RunMessageCases({
-        {"nothing chosen", id, [](MessageArgs& a) { a.Word(0); a.Out(64); }, 0,
-         [](MessageArgs& a) { EXPECT_EQ(a.out->Wide(), u""); }},
-        {"out size 0", id, [](MessageArgs& a) { a.Word(0); a.Out(0); }, 0,
-         [](MessageArgs& a) { EXPECT_TRUE(a.out->Untouched()); }},
         {"no owner word", id, [](MessageArgs& a) { a.Out(64); }, -1,
          [](MessageArgs& a) { EXPECT_TRUE(a.out->Untouched()); }},
     });

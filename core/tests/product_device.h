@@ -49,6 +49,15 @@ inline std::vector<BYTE> ReadDeviceBytes(const WCHAR* path) {
   return bytes;
 }
 
+// Writes a device file through the platform, replacing what it held.
+inline void WriteDeviceFile(const WCHAR* path, const std::string& text) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 // The same bytes as a string, for comparing with the text a file should hold.
 inline std::string ReadDeviceText(const WCHAR* path) {
   const std::vector<BYTE> bytes = ReadDeviceBytes(path);

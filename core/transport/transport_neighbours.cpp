@@ -79,7 +79,7 @@ std::vector<std::pair<std::u16string, bool>> RunFolderChooser(HWND parent) {
 }
 
 std::u16string RunAddUrlDialog(HWND parent) {
-  constexpr int kUrlChars = 2048;
+  constexpr int kUrlChars = 4096;
   constexpr int kRecentUrls = 1;
   WCHAR url[kUrlChars];
   return ShowAddUrlDialog(parent, url, kUrlChars, kRecentUrls) ? std::u16string(url) : std::u16string();

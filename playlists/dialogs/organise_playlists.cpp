@@ -73,13 +73,7 @@ BOOL RenameEntry(void* context, HWND window, int index, LPCWSTR) {
   const std::u16string old = o->saved.paths[index];
   WCHAR path[MAX_PATH] = {};
   if (!CopyWhole(window, path, MAX_PATH, old, u"playlist name")) return FALSE;
-  if (!RenameMoveFileDialog(window, path, u"Rename Playlist")) return FALSE;
-  if (_wcsicmp(o->shown->GetFileName().c_str(), old.c_str()) == 0) {
-    // The shown list follows its file; the file is already moved, so nothing is written now.
-    o->shown->SetFileName(nullptr);
-    o->shown->SetFileName(path);
-  }
-  WaitForPlaylistUpdates(2);
+  if (!RenamePlaylistFile(window, o->shown, path)) return FALSE;
   Refresh(o);
   return TRUE;
 }

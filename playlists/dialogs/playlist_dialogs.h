@@ -41,6 +41,9 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
 int NewPlaylist(CPlaylist* shown, HWND parent, int mode, BOOL ask);
 int SavePlaylistAs(HWND owner, CPlaylist* playlist);
 void RenamePlaylist(HWND owner, CPlaylist* playlist);
+// The rename dialog on the playlist file `path` (MAX_PATH characters; it receives the new path);
+// the shown list follows when it is that file. TRUE when the file moved.
+BOOL RenamePlaylistFile(HWND owner, CPlaylist* shown, LPWSTR path);
 void AddPlaylistDialog(HWND owner, CPlaylist* playlist);
 void ShowLocalContentChooser(HWND owner, CPlaylist* playlist);
 // Clears the playlist, loads the file, makes the entry loading returned current and binds it.

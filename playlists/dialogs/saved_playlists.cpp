@@ -192,15 +192,24 @@ int SavePlaylistAs(HWND owner, CPlaylist* playlist) {
   return 1;
 }
 
+BOOL RenamePlaylistFile(HWND owner, CPlaylist* shown, LPWSTR path) {
+  const std::u16string old = path;
+  const bool isShown = shown && _wcsicmp(shown->GetFileName().c_str(), old.c_str()) == 0;
+  // The shown list lets go of its file first: what it has not written yet goes there now, and
+  // nothing writes the old name again once the file has moved.
+  if (isShown) shown->SetFileName(nullptr);
+  // The dialog moves the file itself, refusing a name that is taken.
+  const BOOL moved = RenameMoveFileDialog(owner, path, u"Rename Playlist");
+  if (isShown) shown->SetFileName(moved ? path : old.c_str());
+  if (moved) WaitForPlaylistUpdates(2);
+  return moved;
+}
+
 void RenamePlaylist(HWND owner, CPlaylist* playlist) {
   if (!playlist || !IsSavablePlaylistPath(playlist->GetFileName().c_str())) return;
   WCHAR path[MAX_PATH] = {};
   if (!CopyWhole(owner, path, MAX_PATH, playlist->GetFileName(), u"playlist name")) return;
-  // The dialog moves the file itself, refusing a name that is taken.
-  if (!RenameMoveFileDialog(owner, path, u"Rename Playlist")) return;
-  playlist->SetFileName(nullptr);
-  if (playlist->SaveFile(path)) playlist->SetFileName(WrittenPlaylistName(path).c_str());
-  WaitForPlaylistUpdates(2);
+  RenamePlaylistFile(owner, playlist, path);
 }
 
 BOOL DeleteSavedPlaylist(HWND owner, CPlaylist* shown, int index) {

@@ -1,7 +1,8 @@
 // Drives the program's modal dialogs from inside their own message loops: each step runs from a
 // message posted to a hidden window of the test, so a script taps, types and presses while the
-// dialog is up, and stops with Cancel when the dialog outlives it. Message boxes are answered in
-// advance through the platform's script (gwes/message_box.h).
+// dialog is up, waits for a dialog that comes up later, and stops with Cancel when the dialog
+// outlives it. Message boxes are answered in advance through the platform's script
+// (gwes/message_box.h).
 #pragma once
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -37,11 +38,24 @@ class DialogScript {
     steps_ = std::move(steps);
     next_ = 0;
     idle_ = 0;
+    waits_ = 0;
     Next();
     auto result = show();
     Current() = nullptr;
     EXPECT_EQ(next_, steps_.size()) << "the dialog closed before the script ended";
     return result;
+  }
+
+  // The front page of the window of that title when it is up; otherwise the step runs again on
+  // the next tick (for dialogs that open after a delay, such as behind a held stylus).
+  static HWND Await(LPCWSTR title) {
+    HWND page = Page(title);
+    if (!page) NotYet();
+    return page;
+  }
+  // The running step is run again on the next tick (it waits for something to happen).
+  static void NotYet() {
+    if (Current()) Current()->again_ = true;
   }
 
   // The front sheet's page (the dialog itself for a plain dialog).
@@ -57,12 +71,13 @@ class DialogScript {
 
  private:
   static constexpr UINT kStep = WM_APP + 11;
+  static constexpr int kMostWaits = 1500;
   static DialogScript*& Current() {
     static DialogScript* current = nullptr;
     return current;
   }
   void Next() {
-    if (paced_)
+    if (paced_ || again_)
       SetTimer(driver_, kStep, 20, nullptr);
     else
       PostMessageW(driver_, kStep, 0, 0);
@@ -74,7 +89,16 @@ class DialogScript {
     DialogScript* s = Current();
     if (!s) return 0;
     if (s->next_ < s->steps_.size()) {
-      s->steps_[s->next_++]();
+      const size_t at = s->next_++;
+      s->again_ = false;
+      s->steps_[at]();
+      if (s->again_ && s->next_ == at + 1) {
+        s->next_ = at;
+        if (++s->waits_ > kMostWaits) {
+          ADD_FAILURE() << "step " << at << ": its window did not come up";
+          s->next_ = s->steps_.size();
+        }
+      }
     } else if (++s->idle_ > 300) {
       ADD_FAILURE() << "the dialog did not close";
       for (HWND w = GetForegroundWindow(); w; w = GetWindow(w, GW_OWNER)) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
@@ -89,6 +113,8 @@ class DialogScript {
   std::vector<DialogStep> steps_;
   size_t next_ = 0;
   int idle_ = 0;
+  int waits_ = 0;
+  bool again_ = false;
 };
 
 }  // namespace zb::testing

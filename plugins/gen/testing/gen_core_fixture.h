@@ -19,6 +19,7 @@
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "main_window_stand_in.h"
+#include "playlist.h"
 #include "plugins/gen/gen_plugin.h"
 #include "product_device.h"
 #include "testing/env_scope.h"
@@ -103,8 +104,36 @@ class GenCoreTest : public ::testing::Test {
     return Shell(std::string(ZBLIBRARY_PATH) + " " + arguments, status);
   }
 
+  // A list made by hand is the user's own: the Local Content binding that the core's start made
+  // goes first, as the duplicator would drop it at the first edit.
   void AddToPlaylist(const std::vector<std::string>& files) {
+    core_->SetPlaylistFileName(nullptr);
     for (const std::string& f : files) core_->InsertItem(-1, CardPath(f).c_str());
+  }
+
+  // The playlist as the player makes its Local Content list: bound to the Local Content key, it
+  // fills from the scan's list, whose updater runs on this thread's messages. Waits (bounded)
+  // until it holds exactly `files`, in that order; true when it does.
+  bool BindLocalContent(const std::vector<std::string>& files) {
+    core_->SetPlaylistFileName(u"-");
+    std::vector<std::u16string> expected;
+    for (const std::string& f : files) expected.push_back(CardPath(f));
+    for (int round = 0; round < 3000; ++round) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (PlaylistPaths() == expected) return true;
+      Sleep(10);
+    }
+    return false;
+  }
+  std::vector<std::u16string> PlaylistPaths() {
+    std::vector<std::u16string> paths;
+    CPlaylist* playlist = core_->GetPlaylist();
+    for (int i = 0; i < playlist->GetCount(); ++i) paths.push_back(playlist->GetItemPath(i));
+    return paths;
   }
 
   // The player's menu of `kind` for playlist row `row`, built as the player builds it.

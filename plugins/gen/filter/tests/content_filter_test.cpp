@@ -36,8 +36,8 @@ class ContentFilter : public GenCoreTest {
     StartWith(kFilterPlugin, kTracks);
     g_standInProc = reinterpret_cast<WNDPROC>(
         SetWindowLongW(window_.Handle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PlayerWindowProc)));
-    core_->SetPlaylistFileName(u"-");  // the Local Content key
-    AddToPlaylist({"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
+    ASSERT_TRUE(BindLocalContent({"a.mp3", "b.mp3", "c.mp3", "d.mp3"}))
+        << "the Local Content list did not fill with the card's four tracks; it holds " << PlaylistPaths().size();
   }
   void Configure(int enable, int exclude, int tagType, const char16_t* match) {
     WriteSettingNumber(*record_, u"fenable", enable);
@@ -151,6 +151,7 @@ TEST_F(ContentFilter, TheDialogStoresWhatTheUserChose) {
   EXPECT_EQ(Choose(menu, 1, 2301), 2301) << "the id is left as it was";
   DestroyMenu(menu);
   ASSERT_NE(found, nullptr) << "the dialog came up";
+  EXPECT_EQ(core_->GetPlaylistFileName(), u"-") << "the dialog's loop leaves the Local Content list bound";
   EXPECT_EQ(ReadSettingNumber(*record_, u"fenable", 0), 1);
   EXPECT_EQ(ReadSettingNumber(*record_, u"fexclude", 0), 1);
   EXPECT_EQ(ReadSettingNumber(*record_, u"ftagType", 0), 4);
