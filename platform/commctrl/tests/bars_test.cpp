@@ -67,6 +67,25 @@ TEST_F(BarsTest, TrackBarKeepsItsRangeAndTellsEveryMove) {
   EXPECT_EQ(Scrolls().front().first, TB_PAGEUP);
 }
 
+// A bar lower (or narrower) than a thumb: the thumb is fitted inside it, its frame whole.
+TEST_F(BarsTest, TheThumbFitsABarLowerThanItself) {
+  struct Case {
+    DWORD style;
+    RECT at;
+  } const cases[] = {{TBS_NOTICKS | TBS_TOP, {10, 10, 160, 22}}, {TBS_VERT | TBS_NOTICKS, {10, 40, 20, 160}}};
+  for (const Case& c : cases) {
+    HWND bar = Make(TRACKBAR_CLASSW, c.style, c.at, 1004);
+    RECT client, thumb;
+    GetClientRect(bar, &client);
+    SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    EXPECT_GE(thumb.top, client.top) << c.style;
+    EXPECT_LE(thumb.bottom, client.bottom) << c.style;
+    EXPECT_GE(thumb.left, client.left) << c.style;
+    EXPECT_LE(thumb.right, client.right) << c.style;
+    DestroyWindow(bar);
+  }
+}
+
 TEST_F(BarsTest, VerticalTrackBarSendsVerticalScrollsAndCustomDrawParts) {
   HWND bar = Make(TRACKBAR_CLASSW, TBS_VERT | TBS_NOTICKS, {10, 10, 40, 210}, 1002);
   SendMessageW(bar, TBM_SETRANGE, TRUE, 0xA0000);
