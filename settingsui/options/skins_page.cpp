@@ -134,6 +134,14 @@ void Init(HWND page) {
   s->LoadSkin(current);
   if (!current[0]) s->GetSkinPath(current);
   GetFileNamePart(g_skins.initialName, current);
+  // When the chosen file cannot be worn the player wears the next that can: that one is current.
+  WCHAR worn[MAX_PATH] = {};
+  GetFileNamePart(worn, AppliedSkinPath());
+  auto listed = [page](LPCWSTR name) {
+    return SendDlgItemMessageW(page, kList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) !=
+           CB_ERR;
+  };
+  if (!listed(g_skins.initialName) && worn[0] && listed(worn)) lstrcpynW(g_skins.initialName, worn, MAX_PATH);
   SelectComboString(page, kList, g_skins.initialName);
   SetCursor(cursor);
   HWND area = GetDlgItem(page, kPreview);

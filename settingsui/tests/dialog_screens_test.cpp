@@ -82,15 +82,13 @@ TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
 
 // Every page of the settings sheet and of the About sheet, at both sizes (build/screens/dialogs):
 // with the DSP and general-purpose libraries loaded, so that all nine pages show (the DSP page
-// with Bass Boost's own dialog in it), and the built-in skin's packages beside the program.
+// with Bass Boost's own dialog in it), and no skin file, so that the built-in skin is listed.
 TEST(DialogScreens, SettingsAndAboutPagesAtBothScreenSizes) {
   for (const auto& [width, height, dpi] : {std::tuple{240, 320, 96}, std::tuple{480, 640, 192}}) {
     ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
                          "\ndpi = " + std::to_string(dpi) + "\n");
     DestroySettings();
     InitCommonControls();
-    for (const char* skin : {"calm-240-320.zsz", "calm-480-640.zsz"})
-      fs::copy_file(fs::path(SKINS_FOLDER) / skin, device.ProgramFile(skin));
     if (DSPList().Count() == 0) {
       for (const char* library : {"dsp_omnia.dll", "gen_omnia.dll"})
         fs::copy_file(fs::path(PLUGINS_FOLDER) / library, device.ProgramFile(library));
@@ -130,6 +128,7 @@ TEST(DialogScreens, SettingsAndAboutPagesAtBothScreenSizes) {
     });
     DestroySettings();
   }
+  ModuleListBroadcastQuit();  // the DSP modules let go of what their init took
 }
 
 }  // namespace
