@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/modules/module_lists.h"
 #include "core/settings/button_table.h"
 #include "dialog_script.h"
 #include "gwes/menu_popup.h"
@@ -159,6 +160,7 @@ const std::vector<PageChange>& PageChanges() {
        },
        // The module choice is stored at every apply (empty here, with no visualisation library).
        {"PluginFile", "PluginIndex", "visOscilloMode", "visSpeed"}},
+      {u"DSP", [](HWND page) { Pick(page, 1051, 1); }, {"DSPPluginFile", "DSPPluginIndex"}},
       {u"Associations",
        [](HWND page) {
          ToggleTree(page, {u"File Types", u"M3U"});
@@ -186,7 +188,13 @@ std::vector<std::string> Names(const std::vector<std::string>& lines) {
   return names;
 }
 
+// A DSP module of the test's own file, so that the DSP page shows.
+void Configure(HWND) {}
+DSPModule g_dsp{1, 0, u"Test effect", nullptr, nullptr, Configure, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                0, nullptr, nullptr, nullptr};
+
 TEST_F(OptionsSheet, EachPageWritesExactlyItsChangesOnOkAndNothingOnCancel) {
+  RegisterDSPModule(&g_dsp, GetModuleHandleW(nullptr), nullptr);
   // Two skin files to choose between.
   for (const char* name : {"calm.zsz", "other.zsz"})
     std::filesystem::copy_file(std::filesystem::path(SKINS_FOLDER) / "calm-240-320.zsz", device_.ProgramFile(name));
@@ -265,7 +273,7 @@ TEST_F(OptionsSheet, EnterEndingANumberEditDoesNotCloseTheSheetButTheNextOkDoes)
   EXPECT_EQ(g_editorTookEnter, 0u);
 }
 
-TEST_F(OptionsSheet, MappingToggleScreenTurnsUnDimOffAndRemovingItTurnsItBackOn) {
+TEST_F(OptionsSheet, MappingToggleScreenTurnsUnDimOffAndRemovingItTurnsItBackOnUnlessTheUserSetIt) {
   LoadButtonsOnce();
   CSettings* s = GetSettings();
   for (int slot = 0; slot < s->GetButtonSlotCount(); ++slot)
@@ -284,6 +292,18 @@ TEST_F(OptionsSheet, MappingToggleScreenTurnsUnDimOffAndRemovingItTurnsItBackOn)
   run(10);
   EXPECT_EQ(s->unDimOnButtonPress, 0u);
   run(0);
+  EXPECT_EQ(s->unDimOnButtonPress, 1u);
+  // The user's own choice of the value in the same sheet stands.
+  s->unDimOnButtonPress = 0;
+  script_.Run({Wait(), [] {
+                 GetSettings()->SetButtonCommand(3, 10);
+                 GetSettings()->unDimOnButtonPress = 1;
+                 Ok();
+               }},
+              [&] {
+                ShowOptionsSheet(script_.owner());
+                return 0;
+              });
   EXPECT_EQ(s->unDimOnButtonPress, 1u);
 }
 
