@@ -2,7 +2,11 @@
 #pragma once
 #include <windows.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "device/device.h"
 #include "gwes/screen_picture.h"
@@ -24,6 +28,28 @@ inline bool RegionDiffers(const zb::screen::Picture& a, const zb::screen::Pictur
     for (int x = r.left; x < r.right; ++x)
       if (a.pixels[static_cast<size_t>(y) * a.width + x] != b.pixels[static_cast<size_t>(y) * b.width + x]) return true;
   return false;
+}
+
+inline uint32_t At(const zb::screen::Picture& p, int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
+
+// Whether a 0x00RRGGBB pixel is within 24 of the colour in each channel.
+inline bool Near(uint32_t pixel, uint32_t colour) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 24) return false;
+  return true;
+}
+
+// The screen once `probe` shows at (x, y) and two grabs in a row agree, within 20 s of real
+// time: a busy machine can catch the display between the first paint and the rest of it.
+inline zb::screen::Picture ShownScreen(uint32_t probe, int x, int y) {
+  zb::screen::Picture p, last;
+  for (int waited = 0; waited < 20000; waited += 100) {
+    p = DeviceScreen();
+    if (p.width > x && p.height > y && Near(At(p, x, y), probe) && p.pixels == last.pixels) break;
+    last = p;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return p;
 }
 
 }  // namespace zb::testing

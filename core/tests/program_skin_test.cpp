@@ -19,34 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-uint32_t At(const zb::screen::Picture& p, int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
-
-// Whether a 0x00RRGGBB pixel is within 24 of the colour in each channel.
-bool Near(uint32_t pixel, uint32_t colour) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 24) return false;
-  return true;
-}
-
 int CountNear(const zb::screen::Picture& p, RECT r, uint32_t colour) {
   int n = 0;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) n += Near(At(p, x, y), colour);
   return n;
-}
-
-// The screen once the window shows it drawn: the first picture whose play button is there.
-// The screen once the probe shows and two grabs in a row agree: a busy machine can catch the
-// display between the first paint and the rest of it.
-zb::screen::Picture ShownScreen(uint32_t probe, int x, int y) {
-  zb::screen::Picture p, last;
-  for (int waited = 0; waited < 20000; waited += 100) {
-    p = DeviceScreen();
-    if (p.width > x && p.height > y && Near(At(p, x, y), probe) && p.pixels == last.pixels) break;
-    last = p;
-    RealSleep(100);
-  }
-  return p;
 }
 
 std::vector<std::u16string> TemporarySkins() {

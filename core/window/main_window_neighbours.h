@@ -22,6 +22,9 @@ LPCWSTR AppliedSkinPath();
 BOOL FindSkinForScreen(WCHAR* out, int width, int height);
 // Stores a skin file as the chosen skin (save flag 1).
 void StoreChosenSkin(LPCWSTR path);
+// The built-in skin written out as a temporary package (the caller deletes it); empty when it
+// cannot be.
+std::u16string BuiltInSkinCopy();
 
 // The notification bubble (modes 0, 1, 0x20, 0x40, 0x82, 0x90).
 void ShowNotificationBubble(int mode);

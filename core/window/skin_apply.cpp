@@ -81,12 +81,6 @@ std::u16string DefaultSkinFile() {
   return path;
 }
 
-std::u16string BuiltInSkinCopy() {
-  WCHAR path[MAX_PATH] = {};
-  if (!ExtractResourceToTempFile(nullptr, MAKEINTRESOURCEW(kBuiltInSkin), u"SKIN", u"zsz", path)) return {};
-  return path;
-}
-
 // The variant the search finds for the screen: of the stored skin, or of any skin when null. The
 // skin applied now does not count as nothing found: whether anything changed is decided later.
 std::u16string Variant(LPCWSTR stored, int width, int height) {
@@ -289,6 +283,12 @@ BOOL ApplyDefaultSkin(HWND window, LPCWSTR commandLine) {
 }
 
 BOOL ApplyChosenSkin() { return ApplySkin(FALSE, nullptr); }
+
+std::u16string BuiltInSkinCopy() {
+  WCHAR path[MAX_PATH] = {};
+  if (!ExtractResourceToTempFile(nullptr, MAKEINTRESOURCEW(kBuiltInSkin), u"SKIN", u"zsz", path)) return {};
+  return path;
+}
 
 BOOL FindSkinForScreen(WCHAR* out, int width, int height) {
   const std::u16string stored = StoredSkin();

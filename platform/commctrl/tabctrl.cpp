@@ -1,7 +1,8 @@
 // The "SysTabControl32" class: a row of tabs along the top (or, with TCS_BOTTOM, the bottom, as
 // the device's property sheets have them) above a display area. TCM_ADJUSTRECT converts between
 // the window and the display area; a tap on a tab asks TCN_SELCHANGING, changes the selection
-// and tells TCN_SELCHANGE.
+// and tells TCN_SELCHANGE. Tabs wider than the control scroll: a pair of arrows at the strip's
+// end moves them a tab at a time, and the chosen tab is always brought into view.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ struct TabControl {
   int selection = -1;
   HFONT font = nullptr;
   HIMAGELIST images = nullptr;
+  int first = 0;  // the first tab shown when they do not all fit
 };
 
 int Count(const TabControl& t) { return static_cast<int>(t.tabs.size()); }
@@ -36,26 +38,78 @@ int StripHeight(HWND hwnd, const TabControl& t) {
   return textHeight + Scaled(8);
 }
 
-RECT TabRect(HWND hwnd, const TabControl& t, int index) {
-  RECT client;
-  GetClientRect(hwnd, &client);
+std::vector<int> TabWidths(HWND hwnd, const TabControl& t) {
+  std::vector<int> widths;
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, zb::wm::FontOr(t.font));
-  int x = client.left;
-  RECT r{};
-  for (int i = 0; i <= index && i < Count(t); ++i) {
+  for (const Tab& tab : t.tabs) {
     SIZE size{0, 0};
-    GetTextExtentPoint32W(dc, t.tabs[i].text.c_str(), static_cast<int>(t.tabs[i].text.size()), &size);
-    const int width = size.cx + Scaled(12);
-    r = RECT{x, 0, x + width, 0};
-    x += width;
+    GetTextExtentPoint32W(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &size);
+    widths.push_back(size.cx + Scaled(12));
   }
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
+  return widths;
+}
+
+RECT Strip(HWND hwnd, const TabControl& t) {
+  RECT client;
+  GetClientRect(hwnd, &client);
   const int h = StripHeight(hwnd, t);
-  r.top = Bottom(hwnd) ? client.bottom - h : client.top;
-  r.bottom = r.top + h;
-  return r;
+  const int top = Bottom(hwnd) ? client.bottom - h : client.top;
+  return RECT{client.left, top, client.right, top + h};
+}
+
+// Whether the tabs are wider than the control, so that the arrows show.
+bool Scrolls(HWND hwnd, const TabControl& t, const std::vector<int>& widths) {
+  const RECT strip = Strip(hwnd, t);
+  int total = 0;
+  for (int w : widths) total += w;
+  return total > strip.right - strip.left;
+}
+
+// The two arrow boxes at the strip's right end, square, left arrow first.
+std::pair<RECT, RECT> ArrowBoxes(HWND hwnd, const TabControl& t) {
+  const RECT strip = Strip(hwnd, t);
+  const int side = strip.bottom - strip.top;
+  const RECT right{strip.right - side, strip.top, strip.right, strip.bottom};
+  return {RECT{right.left - side, strip.top, right.left, strip.bottom}, right};
+}
+
+// The strip's part that shows tabs: all of it, or what the arrows leave.
+RECT TabArea(HWND hwnd, const TabControl& t, const std::vector<int>& widths) {
+  RECT area = Strip(hwnd, t);
+  if (Scrolls(hwnd, t, widths)) area.right = ArrowBoxes(hwnd, t).first.left;
+  return area;
+}
+
+// The last first tab worth scrolling to: from it on, every tab fits the area.
+int LastFirst(HWND hwnd, const TabControl& t, const std::vector<int>& widths) {
+  if (!Scrolls(hwnd, t, widths)) return 0;
+  const RECT area = TabArea(hwnd, t, widths);
+  int first = Count(t) - 1, width = widths.empty() ? 0 : widths.back();
+  while (first > 0 && width + widths[first - 1] <= area.right - area.left) width += widths[--first];
+  return std::max(first, 0);
+}
+
+RECT TabRect(HWND hwnd, const TabControl& t, int index, const std::vector<int>& widths) {
+  const RECT area = TabArea(hwnd, t, widths);
+  int x = area.left;
+  for (int i = t.first; i < index; ++i) x += widths[i];
+  for (int i = index; i < t.first; ++i) x -= widths[i];
+  return RECT{x, area.top, x + widths[index], area.bottom};
+}
+
+RECT TabRect(HWND hwnd, const TabControl& t, int index) { return TabRect(hwnd, t, index, TabWidths(hwnd, t)); }
+
+// Scrolls so that the tab shows whole (as far as the area allows).
+void ShowTab(HWND hwnd, TabControl& t, int index) {
+  const std::vector<int> widths = TabWidths(hwnd, t);
+  const int last = LastFirst(hwnd, t, widths);
+  if (index < t.first) t.first = index;
+  const RECT area = TabArea(hwnd, t, widths);
+  while (t.first < index && TabRect(hwnd, t, index, widths).right > area.right) ++t.first;
+  t.first = std::clamp(t.first, 0, last);
 }
 
 void Adjust(HWND hwnd, const TabControl& t, BOOL larger, RECT* r) {
@@ -82,8 +136,13 @@ void Paint(HWND hwnd, TabControl& t) {
   const int line = Bottom(hwnd) ? client.bottom - h : client.top + h - 1;
   zb::wm::Fill(dc, RECT{client.left, line, client.right, line + 1}, ink);
   SetBkMode(dc, TRANSPARENT);
-  for (int i = 0; i < Count(t); ++i) {
-    RECT r = TabRect(hwnd, t, i);
+  const std::vector<int> widths = TabWidths(hwnd, t);
+  const RECT area = TabArea(hwnd, t, widths);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, client.top, area.right, client.bottom);
+  for (int i = t.first; i < Count(t); ++i) {
+    RECT r = TabRect(hwnd, t, i, widths);
+    if (r.left >= area.right) break;
     if (i == t.selection) {
       zb::wm::Fill(dc, r, GetSysColor(COLOR_WINDOW));
     } else {
@@ -98,6 +157,19 @@ void Paint(HWND hwnd, TabControl& t) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     DrawTextW(dc, t.tabs[i].text.c_str(), static_cast<int>(t.tabs[i].text.size()), &r,
               DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+  }
+  RestoreDC(dc, saved);
+  if (Scrolls(hwnd, t, widths)) {
+    const auto [back, on] = ArrowBoxes(hwnd, t);
+    const bool can[] = {t.first > 0, t.first < LastFirst(hwnd, t, widths)};
+    const RECT boxes[] = {back, on};
+    for (int i = 0; i < 2; ++i) {
+      zb::wm::Fill(dc, boxes[i], GetSysColor(COLOR_BTNFACE));
+      zb::wm::Frame(dc, boxes[i], ink);
+      RECT mark = boxes[i];
+      InflateRect(&mark, -(mark.right - mark.left) / 4, -(mark.bottom - mark.top) / 4);
+      zb::wm::SideArrow(dc, mark, i == 1, can[i] ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    }
   }
   EndPaint(hwnd, &ps);
 }
@@ -145,11 +217,13 @@ LRESULT Handle(HWND hwnd, TabControl& t, UINT message, WPARAM wParam, LPARAM lPa
       if (index < 0 || index >= Count(t)) return FALSE;
       t.tabs.erase(t.tabs.begin() + index);
       if (t.selection >= Count(t)) t.selection = Count(t) - 1;
+      t.first = std::clamp(t.first, 0, LastFirst(hwnd, t, TabWidths(hwnd, t)));
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     case TCM_DELETEALLITEMS:
       t.tabs.clear();
       t.selection = -1;
+      t.first = 0;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     case TCM_GETCURSEL:
@@ -159,6 +233,7 @@ LRESULT Handle(HWND hwnd, TabControl& t, UINT message, WPARAM wParam, LPARAM lPa
       if (index < 0 || index >= Count(t)) return -1;
       const int previous = t.selection;
       t.selection = index;
+      ShowTab(hwnd, t, index);
       InvalidateRect(hwnd, nullptr, TRUE);
       return previous;
     }
@@ -179,19 +254,35 @@ LRESULT Handle(HWND hwnd, TabControl& t, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDBLCLK:  // the second tap of a double tap is a tap too
     case WM_LBUTTONDOWN: {
       const POINT p = zb::wm::PointOf(lParam);
-      for (int i = 0; i < Count(t); ++i) {
-        const RECT r = TabRect(hwnd, t, i);
+      const std::vector<int> widths = TabWidths(hwnd, t);
+      if (Scrolls(hwnd, t, widths)) {
+        const auto [back, on] = ArrowBoxes(hwnd, t);
+        const int step = PtInRect(&back, p) ? -1 : PtInRect(&on, p) ? 1 : 0;
+        if (step) {
+          t.first = std::clamp(t.first + step, 0, LastFirst(hwnd, t, widths));
+          InvalidateRect(hwnd, nullptr, TRUE);
+          return 0;
+        }
+      }
+      const RECT area = TabArea(hwnd, t, widths);
+      if (!PtInRect(&area, p)) return 0;
+      for (int i = t.first; i < Count(t); ++i) {
+        const RECT r = TabRect(hwnd, t, i, widths);
         if (!PtInRect(&r, p) || i == t.selection) continue;
         NMHDR n{};
         if (zb::wm::NotifyParent(hwnd, TCN_SELCHANGING, &n)) return 0;  // the parent keeps the tab
         t.selection = i;
+        ShowTab(hwnd, t, i);
         InvalidateRect(hwnd, nullptr, TRUE);
         zb::wm::NotifyParent(hwnd, TCN_SELCHANGE, &n);
         return 0;
       }
       return 0;
     }
-    case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_SIZE:
+      if (t.selection >= 0) ShowTab(hwnd, t, t.selection);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(hwnd, t); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);

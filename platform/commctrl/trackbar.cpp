@@ -61,7 +61,10 @@ int PosOf(HWND hwnd, const TrackBar& t, int pixel) {
 RECT Thumb(HWND hwnd, const TrackBar& t) {
   RECT c;
   GetClientRect(hwnd, &c);
-  const int at = PixelOf(hwnd, t, t.pos), half = Scaled(5), reach = Scaled(9);
+  const int at = PixelOf(hwnd, t, t.pos), half = Scaled(5);
+  // A bar lower than the thumb would be gets a thumb that fits it, its frame whole.
+  const int across = Vertical(hwnd) ? c.right - c.left : c.bottom - c.top;
+  const int reach = std::max(std::min<int>(Scaled(9), (across - 1) / 2), 1);
   if (Vertical(hwnd)) {
     const int x = (c.left + c.right) / 2;
     return RECT{x - reach, at - half, x + reach, at + half};

@@ -234,6 +234,23 @@ LRESULT TreeViewInput(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPAR
       }
       return 0;
     }
+    case WM_HSCROLL: {
+      FitRowWidth(hwnd, tv);
+      const RECT area = RowsArea(hwnd, tv);
+      const int page = area.right - area.left, line = zb::wm::Scaled(8);
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: tv.left -= line; break;
+        case SB_LINERIGHT: tv.left += line; break;
+        case SB_PAGELEFT: tv.left -= page; break;
+        case SB_PAGERIGHT: tv.left += page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: tv.left = static_cast<SHORT>(HIWORD(wParam)); break;
+        default: return 0;
+      }
+      FitRowWidth(hwnd, tv);  // keeps it inside the rows' width and moves the thumb
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
     case WM_VSCROLL: {
       const int top = TopRow(tv), page = PageRows(hwnd, tv);
       switch (LOWORD(wParam)) {

@@ -2,6 +2,7 @@
 // changes every path goes through with their notifications: expanding and collapsing (which a
 // parent may refuse, and which asks for children that come on demand), selecting, deleting.
 #include <algorithm>
+#include <utility>
 #include <functional>
 
 #include "commctrl/treeview_state.h"
@@ -72,6 +73,8 @@ RECT RowsArea(HWND hwnd, TreeView& tv) {
   if (GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER) InflateRect(&r, -1, -1);
   RECT bar = zb::wm::VerticalBarStrip(hwnd);
   if (!IsRectEmpty(&bar)) r.right = bar.left;
+  RECT under = zb::wm::HorizontalBarStrip(hwnd);
+  if (!IsRectEmpty(&under)) r.bottom = under.top;
   return r;
 }
 
@@ -119,7 +122,7 @@ TvParts PartsOf(HWND hwnd, TreeView& tv, TvNode* node, int row) {
   const int indent = Indent(hwnd, tv);
   // Items at the root start at the edge unless lines or buttons reach the root.
   const int levels = Depth(node) + ((style & TVS_LINESATROOT) ? 1 : 0);
-  int x = p.row.left + Scaled(2) + levels * indent;
+  int x = p.row.left + Scaled(2) + levels * indent - tv.left;
   const int box = Scaled(9);
   const int buttonCentre = x - indent / 2;
   p.button = RECT{buttonCentre - box / 2, (p.row.top + p.row.bottom - box) / 2, buttonCentre - box / 2 + box,
@@ -190,12 +193,17 @@ void FillItem(TvNode* node, TVITEMW& out) {
 LRESULT NotifyTree(HWND hwnd, UINT code, NMTREEVIEWW* n) { return zb::wm::NotifyParent(hwnd, code, &n->hdr); }
 
 void Relayout(HWND hwnd, TreeView& tv) {
-  const LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
+  LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
   const std::vector<TvNode*> rows = VisibleRows(tv);
   const int count = static_cast<int>(rows.size());
   if (tv.top && std::find(rows.begin(), rows.end(), tv.top) == rows.end()) tv.top = nullptr;
   int top = tv.top ? RowOf(tv, tv.top) : 0;
   if (!(style & TVS_NOSCROLL)) {
+    const bool wide = tv.wide;
+    if (wide != ((style & WS_HSCROLL) != 0)) {
+      SetWindowLongW(hwnd, GWL_STYLE, style = wide ? (style | WS_HSCROLL) : (style & ~WS_HSCROLL));
+      InvalidateRect(hwnd, nullptr, TRUE);
+    }
     const bool need = count > PageRows(hwnd, tv);
     if (need != ((style & WS_VSCROLL) != 0)) {
       SetWindowLongW(hwnd, GWL_STYLE, need ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL));
@@ -210,6 +218,31 @@ void Relayout(HWND hwnd, TreeView& tv) {
     SetScrollInfo(hwnd, SB_VERT, &info, tv.redraw);
   }
   if (tv.redraw) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void FitRowWidth(HWND hwnd, TreeView& tv) {
+  if (GetWindowLongW(hwnd, GWL_STYLE) & TVS_NOSCROLL) return;
+  const std::vector<TvNode*> rows = VisibleRows(tv);
+  const int scrolled = std::exchange(tv.left, 0);
+  int widest = 0;
+  for (size_t i = 0; i < rows.size(); ++i)
+    widest = std::max<int>(widest, PartsOf(hwnd, tv, rows[i], static_cast<int>(i)).label.right);
+  RECT area = RowsArea(hwnd, tv);
+  widest -= area.left;
+  // Whether the rows fit is judged on the area the vertical bar alone leaves.
+  const bool wide = widest > area.right - area.left;
+  if (wide != tv.wide) {
+    tv.wide = wide;
+    Relayout(hwnd, tv);
+    area = RowsArea(hwnd, tv);
+  }
+  const int page = std::max<int>(area.right - area.left, 1);
+  tv.left = wide ? std::clamp(scrolled, 0, std::max(widest - page, 0)) : 0;
+  if (wide) {
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(widest - 1, 0), static_cast<UINT>(page),
+                    tv.left, 0};
+    SetScrollInfo(hwnd, SB_HORZ, &info, FALSE);
+  }
 }
 
 void SetTopRow(HWND hwnd, TreeView& tv, int row) {

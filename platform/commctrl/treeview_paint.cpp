@@ -63,6 +63,7 @@ LRESULT Custom(HWND hwnd, NMTVCUSTOMDRAW& cd, DWORD stage, DWORD_PTR item, const
 }  // namespace
 
 void PaintTreeView(HWND hwnd, TreeView& tv) {
+  FitRowWidth(hwnd, tv);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   if (!dc) return;
@@ -130,6 +131,15 @@ void PaintTreeView(HWND hwnd, TreeView& tv) {
   if (style & WS_BORDER) zb::wm::Frame(dc, client, GetSysColor(COLOR_WINDOWFRAME));
   if (style & WS_VSCROLL)
     zb::wm::PaintBar(dc, zb::wm::LayBar(zb::wm::VerticalBarStrip(hwnd), true, zb::wm::WindowBar(hwnd, SB_VERT)), enabled);
+  if (style & WS_HSCROLL) {
+    const RECT strip = zb::wm::HorizontalBarStrip(hwnd);
+    zb::wm::PaintBar(dc, zb::wm::LayBar(strip, false, zb::wm::WindowBar(hwnd, SB_HORZ)), enabled);
+    if (style & WS_VSCROLL) {
+      // The corner between the two bars.
+      const RECT vertical = zb::wm::VerticalBarStrip(hwnd);
+      Fill(dc, RECT{vertical.left, strip.top, vertical.right, strip.bottom}, GetSysColor(COLOR_BTNFACE));
+    }
+  }
   EndPaint(hwnd, &ps);
 }
 

@@ -47,6 +47,8 @@ struct TreeView {
   bool pressedSelected = false;
   HoldGesture hold;
   zb::wm::BarTracker bar;
+  int left = 0;               // how far the rows are scrolled to the left, in pixels
+  bool wide = false;          // the rows are wider than the tree: the horizontal bar shows
   ~TreeView();
 };
 
@@ -77,6 +79,9 @@ std::u16string TextOf(HWND hwnd, TreeView& tv, TvNode* node);
 int ImageOf(HWND hwnd, TreeView& tv, TvNode* node, bool selected);
 
 void Relayout(HWND hwnd, TreeView& tv);
+// Measures the rows and shows the horizontal bar when they are wider than the tree (the paint
+// and the horizontal scroll ask, so that filling a tree measures nothing).
+void FitRowWidth(HWND hwnd, TreeView& tv);
 void SetTopRow(HWND hwnd, TreeView& tv, int row);
 void Show(HWND hwnd, TreeView& tv, TvNode* node);  // expands its ancestors and scrolls to it
 bool Expand(HWND hwnd, TreeView& tv, TvNode* node, UINT code, bool fromUser);

@@ -236,12 +236,24 @@ LRESULT Handle(HWND hwnd, ComboState& c, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (c.dropped ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFONT:
+    case WM_SETFONT: {
       c.font = reinterpret_cast<HFONT>(wParam);
       SendMessageW(c.list, WM_SETFONT, wParam, lParam);
       if (c.edit) SendMessageW(c.edit, WM_SETFONT, wParam, lParam);
+      if (Kind(hwnd) != CBS_SIMPLE) {
+        // The field follows the font, and a dropping combo stays as high as its field: a strip
+        // left below it would keep whatever was drawn there before.
+        RECT r;
+        GetClientRect(hwnd, &r);
+        const int field = FieldHeight(hwnd, c);
+        SetWindowPos(hwnd, nullptr, 0, 0, r.right, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.edit)
+          SetWindowPos(c.edit, nullptr, 0, 0, std::max<int>(r.right - GetSystemMetrics(SM_CXVSCROLL) - 2, 0), field - 2,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
+    }
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(c.font);
     case CB_SETCURSEL: {

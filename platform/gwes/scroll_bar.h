@@ -44,9 +44,10 @@ class BarTracker {
   void Release(const BarGeometry& g, const SCROLLINFO& info, POINT p);
   bool active() const { return active_; }
 
-  // The same for a window's own vertical bar (its WS_VSCROLL strip), telling the window
-  // WM_VSCROLL: a press in the strip is the bar's (and captures the stylus while it tracks); the
-  // moves and the release are the bar's while it tracks. Each answers whether the bar took it.
+  // The same for a window's own bars (its WS_VSCROLL and WS_HSCROLL strips), telling the window
+  // WM_VSCROLL or WM_HSCROLL: a press in a strip is that bar's (and captures the stylus while it
+  // tracks); the moves and the release are the bar's while it tracks. Each answers whether the
+  // bar took it.
   bool PressOwn(HWND hwnd, POINT p);
   bool MoveOwn(HWND hwnd, POINT p);
   bool ReleaseOwn(HWND hwnd, POINT p);
@@ -57,6 +58,7 @@ class BarTracker {
   bool dragging_ = false;
   int grab_ = 0;  // the tap's distance from the thumb's leading edge
   int pos_ = 0;
+  int own_ = SB_VERT;  // the window's own bar that PressOwn took
   HWND target_ = nullptr;
   UINT message_ = 0;
   LPARAM lParam_ = 0;

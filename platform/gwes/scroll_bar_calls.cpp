@@ -110,25 +110,30 @@ void BarTracker::Release(const BarGeometry& g, const SCROLLINFO& info, POINT p) 
 }
 
 bool BarTracker::PressOwn(HWND hwnd, POINT p) {
-  const RECT strip = VerticalBarStrip(hwnd);
-  if (!PtInRect(&strip, p)) return false;
-  const SCROLLINFO info = WindowBar(hwnd, SB_VERT);
-  if (Press(LayBar(strip, true, info), info, p, hwnd, WM_VSCROLL, 0)) SetCapture(hwnd);
-  return true;
+  for (const int which : {SB_VERT, SB_HORZ}) {
+    const RECT strip = which == SB_VERT ? VerticalBarStrip(hwnd) : HorizontalBarStrip(hwnd);
+    if (!PtInRect(&strip, p)) continue;
+    const SCROLLINFO info = WindowBar(hwnd, which);
+    own_ = which;
+    if (Press(LayBar(strip, which == SB_VERT, info), info, p, hwnd, which == SB_VERT ? WM_VSCROLL : WM_HSCROLL, 0))
+      SetCapture(hwnd);
+    return true;
+  }
+  return false;
 }
 
 bool BarTracker::MoveOwn(HWND hwnd, POINT p) {
   if (!active_) return false;
-  const SCROLLINFO info = WindowBar(hwnd, SB_VERT);
-  Move(LayBar(VerticalBarStrip(hwnd), true, info), info, p);
+  const SCROLLINFO info = WindowBar(hwnd, own_);
+  Move(LayBar(own_ == SB_VERT ? VerticalBarStrip(hwnd) : HorizontalBarStrip(hwnd), own_ == SB_VERT, info), info, p);
   return true;
 }
 
 bool BarTracker::ReleaseOwn(HWND hwnd, POINT p) {
   if (!active_) return false;
   ReleaseCapture();
-  const SCROLLINFO info = WindowBar(hwnd, SB_VERT);
-  Release(LayBar(VerticalBarStrip(hwnd), true, info), info, p);
+  const SCROLLINFO info = WindowBar(hwnd, own_);
+  Release(LayBar(own_ == SB_VERT ? VerticalBarStrip(hwnd) : HorizontalBarStrip(hwnd), own_ == SB_VERT, info), info, p);
   return true;
 }
 

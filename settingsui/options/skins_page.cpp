@@ -1,6 +1,7 @@
 // The "Skins" page: the skin files found on the device, a preview of the chosen one recoloured
 // live by the hue and saturation bars, and on apply the choice stored and worn when anything
-// changed. Cancel puts the colour values back as they were.
+// changed. Cancel puts the colour values back as they were. On a device without skin files the
+// built-in skin is worn in place of the default skin file, and is listed under that file's name.
 #include <aygshell.h>
 #include <commctrl.h>
 #include <prsht.h>
@@ -26,6 +27,7 @@ constexpr int kList = 1040, kPreview = 1035, kAdjust = 1029, kHue = 1044, kSat =
 
 struct SkinsPageState {
   WCHAR initialName[MAX_PATH] = {};
+  WCHAR builtInName[MAX_PATH] = {};  // the default skin file's name when the built-in skin stands in
   DWORD adjust = 0;
   LONG hue = 0, sat = 0;
   WNDPROC previewPrevious = nullptr;
@@ -80,6 +82,9 @@ void UpdateSkinPreview(HWND page) {
   HBITMAP bitmap = nullptr;
   const std::u16string name = ControlText(page, kList);
   const WCHAR* file = name.empty() ? u"" : FindDataFile(name.c_str(), FALSE, FALSE);
+  const std::u16string builtIn =
+      (!file || !*file) && g_skins.builtInName[0] && name == g_skins.builtInName ? BuiltInSkinCopy() : u"";
+  if (!builtIn.empty()) file = builtIn.c_str();
   WCHAR image[MAX_PATH] = {};
   BOOL temporary = FALSE;
   if (file && *file && LoadSkinPreview(file, image, &temporary)) {
@@ -89,6 +94,7 @@ void UpdateSkinPreview(HWND page) {
       bitmap = AdjustBitmapColours(bitmap, s->adjustColorsHue, s->adjustColorsSat);
     if (temporary) DeleteFileW(image);
   }
+  if (!builtIn.empty()) DeleteFileW(builtIn.c_str());
   SendDlgItemMessageW(page, kPreview, WM_USER, 0, reinterpret_cast<LPARAM>(bitmap));
 }
 
@@ -116,10 +122,26 @@ void Init(HWND page) {
   WCHAR masks[64] = {};
   BuildSkinFileMask(-1, masks);
   FillSkinList(page, kList, FindDataFiles(masks, FALSE, FALSE, FALSE), FALSE);
+  g_skins.builtInName[0] = 0;
+  if (SendDlgItemMessageW(page, kList, CB_GETCOUNT, 0, 0) == 0) {
+    // No skin file can be worn here: the player wears its built-in skin as the default skin.
+    WCHAR defaultSkin[MAX_PATH] = {};
+    s->GetSkinPath(defaultSkin);
+    GetFileNamePart(g_skins.builtInName, defaultSkin);
+    SendDlgItemMessageW(page, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(g_skins.builtInName));
+  }
   WCHAR current[MAX_PATH] = {};
   s->LoadSkin(current);
   if (!current[0]) s->GetSkinPath(current);
   GetFileNamePart(g_skins.initialName, current);
+  // When the chosen file cannot be worn the player wears the next that can: that one is current.
+  WCHAR worn[MAX_PATH] = {};
+  GetFileNamePart(worn, AppliedSkinPath());
+  auto listed = [page](LPCWSTR name) {
+    return SendDlgItemMessageW(page, kList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) !=
+           CB_ERR;
+  };
+  if (!listed(g_skins.initialName) && worn[0] && listed(worn)) lstrcpynW(g_skins.initialName, worn, MAX_PATH);
   SelectComboString(page, kList, g_skins.initialName);
   SetCursor(cursor);
   HWND area = GetDlgItem(page, kPreview);

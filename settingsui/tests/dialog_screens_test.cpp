@@ -1,6 +1,7 @@
-// The open dialog, the folder dialog and the equaliser window as they show on a 240x320 and a
-// 480x640 screen, kept as PNG files (build/screens/dialogs) for a person to look at: each must
-// show its controls whole, none cut off or overlapping.
+// The open dialog, the folder dialog, the equaliser window and every page of the settings and
+// About sheets as they show on a 240x320 and a 480x640 screen, kept as PNG files
+// (build/screens/dialogs) for a person to look at: each must show its controls whole, none cut
+// off or overlapping.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/modules/module_lists.h"
+#include "core/modules/plugin_scan.h"
+#include "core/player/player_core.h"
 #include "core/tests/device_screen.h"
 #include "core/tests/product_device.h"
 #include "dialog_script.h"
@@ -76,13 +80,22 @@ TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
   }
 }
 
-// Every page of the settings sheet and of the About sheet, at both sizes (build/screens/dialogs).
+// Every page of the settings sheet and of the About sheet, at both sizes (build/screens/dialogs):
+// with the DSP and general-purpose libraries loaded, so that all nine pages show (the DSP page
+// with Bass Boost's own dialog in it), and no skin file, so that the built-in skin is listed.
 TEST(DialogScreens, SettingsAndAboutPagesAtBothScreenSizes) {
   for (const auto& [width, height, dpi] : {std::tuple{240, 320, 96}, std::tuple{480, 640, 192}}) {
     ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
                          "\ndpi = " + std::to_string(dpi) + "\n");
     DestroySettings();
     InitCommonControls();
+    if (DSPList().Count() == 0) {
+      for (const char* library : {"dsp_omnia.dll", "gen_omnia.dll"})
+        fs::copy_file(fs::path(PLUGINS_FOLDER) / library, device.ProgramFile(library));
+      ScanPlugins(GetModuleHandleW(nullptr), nullptr, PlayerCallback);
+      ModuleListBroadcastInit();
+    }
+    GetSettings()->SaveDSPPlugin(u"dsp_omnia.dll", 0);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     DialogScript script;
     script.Paced();
@@ -115,6 +128,7 @@ TEST(DialogScreens, SettingsAndAboutPagesAtBothScreenSizes) {
     });
     DestroySettings();
   }
+  ModuleListBroadcastQuit();  // the DSP modules let go of what their init took
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/device/capture_button.h"
 #include "core/settings/button_table.h"
 #include "dialog_script.h"
+#include "gwes/input.h"
 #include "gwes/menu_popup.h"
 #include "options_test_kit.h"
 #include "settingsui/options/action_names.h"
@@ -92,12 +93,16 @@ TEST_F(ButtonsPage, ActionNamesShowTheJumpAmounts) {
 TEST_F(ButtonsPage, AKeyPressedInTheCaptureDialogBecomesTheButton) {
   const int button = FindButtonByKey(0xC1);
   ASSERT_GE(button, 0);
-  const int captured = script_.Run({[] {
-                                      HWND dialog = FindWindowW(nullptr, u"Assign Button");
-                                      ASSERT_NE(dialog, nullptr);
-                                      PostMessageW(dialog, WM_KEYDOWN, 0xC1, 0);
-                                    }},
-                                   [&] { return CaptureButtonDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
+  // The hardware button goes down and up through the device's input, as the buttons send it.
+  script_.Paced();
+  std::vector<DialogStep> press(10, [] {});
+  press.push_back([] {
+    ASSERT_NE(FindWindowW(nullptr, u"Assign Button"), nullptr);
+    ASSERT_TRUE(zb::input::Deliver({zb::input::Kind::KeyDown, 0, 0, 0xC1}));
+    zb::input::Deliver({zb::input::Kind::KeyUp, 0, 0, 0xC1});
+  });
+  const int captured =
+      script_.Run(press, [&] { return CaptureButtonDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
   EXPECT_EQ(captured, button);
   const int cancelled = script_.Run({[] { PostMessageW(FindWindowW(nullptr, u"Assign Button"), WM_COMMAND, IDCANCEL, 0); }},
                                     [&] { return CaptureButtonDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });

@@ -207,6 +207,18 @@ TEST_F(PluginPages, InventoryOfTheRealLibrariesMatchesItsGolden) {
   EXPECT_EQ(text, expected.str()) << "the text made is in build/plugin_inventory.actual.txt";
 }
 
+TEST(PlatformText, IsThePlatformTypeAndTheSystemsVersion) {
+  struct Case {
+    const char* profile;
+    const char16_t* text;
+  } const cases[] = {{"[os]\nplatform = PocketPC\nmajor = 5\nminor = 1\n", u"PocketPC 5.1"},
+                     {"[os]\nplatform = SmartPhone\nmajor = 4\nminor = 21\n", u"SmartPhone 4.21"}};
+  for (const Case& c : cases) {
+    ProductDevice device(c.profile);
+    EXPECT_EQ(GetPlatformText(), c.text) << c.profile;
+  }
+}
+
 TEST(FileVersionText, IsZeroWithoutAVersionResource) {
   EXPECT_EQ(GetFileVersionText(GetModuleHandleW(nullptr)), u"0");
 }

@@ -131,6 +131,29 @@ TEST_F(SkinsPage, CancelPutsTheColoursBack) {
   EXPECT_EQ(s->adjustColors, 0u);
 }
 
+// Without skin files the player wears its built-in skin as the default skin: the page lists it
+// under the default skin file's name, chosen, with its preview, and applying it changes nothing.
+TEST(SkinsPageWithoutFiles, ListsTheBuiltInSkinAsTheDefaultOneAndStoresNothing) {
+  ProductDevice device;
+  DestroySettings();
+  GetSettings()->Save();
+  const auto before = SettingsLines();
+  {
+    LonePage page(131, SkinsPageProc);
+    HWND list = page.item(kList);
+    ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 1);
+    WCHAR shown[MAX_PATH] = {};
+    GetWindowTextW(list, shown, MAX_PATH);
+    WCHAR defaultSkin[MAX_PATH] = {};
+    GetSettings()->GetSkinPath(defaultSkin);
+    EXPECT_EQ(std::u16string(shown), std::u16string(wcsrchr(defaultSkin, u'\\') + 1));
+    EXPECT_NE(GetWindowLongW(page.item(kPreview), GWL_USERDATA), 0) << "the built-in skin's preview";
+    page.Apply();
+  }
+  EXPECT_TRUE(NewLines(before, SettingsLines()).empty());
+  DestroySettings();
+}
+
 TEST(FitRectToAspect, KeepsTheAspectCentredAndCollapsesAnEmptyRectangle) {
   struct Case {
     RECT in;

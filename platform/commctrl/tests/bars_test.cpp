@@ -67,6 +67,25 @@ TEST_F(BarsTest, TrackBarKeepsItsRangeAndTellsEveryMove) {
   EXPECT_EQ(Scrolls().front().first, TB_PAGEUP);
 }
 
+// A bar lower (or narrower) than a thumb: the thumb is fitted inside it, its frame whole.
+TEST_F(BarsTest, TheThumbFitsABarLowerThanItself) {
+  struct Case {
+    DWORD style;
+    RECT at;
+  } const cases[] = {{TBS_NOTICKS | TBS_TOP, {10, 10, 160, 22}}, {TBS_VERT | TBS_NOTICKS, {10, 40, 20, 160}}};
+  for (const Case& c : cases) {
+    HWND bar = Make(TRACKBAR_CLASSW, c.style, c.at, 1004);
+    RECT client, thumb;
+    GetClientRect(bar, &client);
+    SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    EXPECT_GE(thumb.top, client.top) << c.style;
+    EXPECT_LE(thumb.bottom, client.bottom) << c.style;
+    EXPECT_GE(thumb.left, client.left) << c.style;
+    EXPECT_LE(thumb.right, client.right) << c.style;
+    DestroyWindow(bar);
+  }
+}
+
 TEST_F(BarsTest, VerticalTrackBarSendsVerticalScrollsAndCustomDrawParts) {
   HWND bar = Make(TRACKBAR_CLASSW, TBS_VERT | TBS_NOTICKS, {10, 10, 40, 210}, 1002);
   SendMessageW(bar, TBM_SETRANGE, TRUE, 0xA0000);
@@ -215,6 +234,48 @@ TEST_F(BarsTest, TabControlAdjustsRectanglesAndAsksBeforeChangingTab) {
   SendMessageW(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
   TapAt(tabs, POINT{(third.left + third.right) / 2, (third.top + third.bottom) / 2});
   EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1) << "the parent kept its tab";
+}
+
+// Nine pages' tabs on a 240-pixel screen: the arrows at the strip's end bring the hidden ones in,
+// and the chosen tab is always shown whole.
+TEST_F(BarsTest, TabsWiderThanTheControlScrollAndTheChosenOneShows) {
+  HWND tabs = Make(WC_TABCONTROLW, TCS_BOTTOM, {0, 0, 240, 200}, 12321);
+  for (const char16_t* t : {u"General", u"Library", u"Skins", u"Buttons", u"Vis", u"DSP", u"Plugins", u"Associations",
+                            u"Advanced"}) {
+    TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(t), 0, -1, 0};
+    SendMessageW(tabs, TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&item));
+  }
+  auto rect = [tabs](int index) {
+    RECT r{};
+    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  const RECT first = rect(0), last = rect(8);
+  EXPECT_EQ(first.left, 0);
+  EXPECT_GT(last.right, 240) << "the last tab lies beyond the control";
+  const int side = first.bottom - first.top;  // the arrows are as wide as the strip is high
+  const POINT back{240 - 2 * side + side / 2, (first.top + first.bottom) / 2}, on{240 - side / 2, back.y};
+
+  // Choosing the last tab brings it in, whole and clear of the arrows.
+  SendMessageW(tabs, TCM_SETCURSEL, 8, 0);
+  EXPECT_LE(rect(8).right, 240 - 2 * side);
+  EXPECT_GE(rect(8).left, 0);
+  EXPECT_LT(rect(0).left, 0) << "the first tab went out on the left";
+  // The left arrow scrolls back a tab a time, until the first tab is at the edge again.
+  for (int i = 0; i < 9; ++i) TapAt(tabs, back);
+  EXPECT_EQ(rect(0).left, 0);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 8) << "scrolling chooses nothing";
+  // The right arrow goes no further than showing the last tab.
+  for (int i = 0; i < 20; ++i) TapAt(tabs, on);
+  EXPECT_LE(rect(8).right, 240 - 2 * side);
+  TapAt(tabs, back);
+  EXPECT_GT(rect(8).right, 240 - 2 * side) << "one tab back, the last no longer fits: no further than needed";
+  TapAt(tabs, on);
+  EXPECT_TRUE(NotifyCodes().empty()) << "the arrows are no tab";
+  // A tap on a tab that shows chooses it.
+  const RECT seen = rect(7);
+  TapAt(tabs, POINT{(seen.left + seen.right) / 2, (seen.top + seen.bottom) / 2});
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 7);
 }
 
 TEST_F(BarsTest, ToolbarButtonsAreReadChangedAndPressed) {

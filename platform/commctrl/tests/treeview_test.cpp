@@ -1,7 +1,8 @@
 // The tree view, driven by messages and by the stylus and keys: inserting first, last, after
 // and sorted; walking the tree; expanding with TVN_ITEMEXPANDING (which may refuse and which
 // fills children on demand) and collapsing with a reset; selection notifications; state-image
-// check boxes; hit tests on buttons, images and labels; in-place label editing; the hold gesture.
+// check boxes; hit tests on buttons, images and labels; in-place label editing; the hold gesture;
+// rows wider than the tree scrolled sideways by the horizontal bar.
 #include <cstring>
 
 #include "cc_support.h"
@@ -232,6 +233,36 @@ TEST_F(TreeViewTest, HoldingAnItemIsTheContextGesture) {
   wtest::Pump();
   EXPECT_EQ(Only(GN_CONTEXTMENU)[0].spec, static_cast<DWORD_PTR>(static_cast<DWORD>(reinterpret_cast<uintptr_t>(two))));
   EXPECT_TRUE(Only(NM_CLICK).empty());
+}
+
+// A label longer than the tree is wide: once drawn, the tree has a horizontal bar whose arrow and
+// page codes move the rows sideways, never past the widest row's end nor before its start.
+TEST_F(TreeViewTest, RowsWiderThanTheTreeScrollSideways) {
+  HWND tree = MakeTree();
+  HTREEITEM shortOne = Add(tree, TVI_ROOT, u"Short", 1);
+  HTREEITEM longOne = Add(tree, TVI_ROOT, u"A label much too long to be seen whole in a narrow tree", 2);
+  wtest::Pump();
+  ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL) << "the horizontal bar shows";
+  RECT client{};
+  GetClientRect(tree, &client);
+  const RECT strip{0, client.bottom - GetSystemMetrics(SM_CYHSCROLL), client.right, client.bottom};
+  const RECT at = Label(tree, longOne);
+  EXPECT_GT(at.right, client.right);
+  SendMessageW(tree, WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_LT(Label(tree, longOne).left, at.left) << "the rows moved left";
+  SendMessageW(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
+  const RECT end = Label(tree, longOne);
+  EXPECT_LE(end.right, client.right) << "the end of the widest row shows";
+  EXPECT_GT(end.right, client.right - 2 * GetSystemMetrics(SM_CXVSCROLL)) << "and no more than that";
+  EXPECT_EQ(Label(tree, shortOne).left, end.left) << "every row moves alike";
+  // A tap on the bar's left arrow brings the start back a step at a time.
+  for (int i = 0; i < 200 && Label(tree, longOne).left < at.left; ++i)
+    TapAt(tree, POINT{strip.left + GetSystemMetrics(SM_CXHSCROLL) / 2, (strip.top + strip.bottom) / 2});
+  EXPECT_EQ(Label(tree, longOne).left, at.left);
+  // Rows that fit take the bar away.
+  SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(longOne));
+  wtest::Pump();
+  EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL);
 }
 
 }  // namespace

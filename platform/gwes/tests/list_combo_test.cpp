@@ -149,6 +149,32 @@ TEST_F(ComboBoxTest, DropDownListShowsTheChosenItemAndAnswersForIt) {
   EXPECT_EQ(SendMessageW(combo, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
 }
 
+// A dialog gives its combos its font after making them: the folded combo takes the new field's
+// height, so that no strip of it is left unpainted below the field.
+TEST_F(ComboBoxTest, AFoldedComboFollowsItsFontsHeight) {
+  HWND combo = Make(u"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP, {10, 10, 150, 120}, 31);
+  RECT before;
+  GetWindowRect(combo, &before);
+  LOGFONTW small{};
+  small.lfHeight = -8;
+  lstrcpyW(small.lfFaceName, u"Tahoma");
+  HFONT font = CreateFontIndirectW(&small);
+  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  RECT after;
+  GetWindowRect(combo, &after);
+  EXPECT_LT(after.bottom - after.top, before.bottom - before.top) << "a smaller font, a lower field";
+  HDC dc = GetDC(combo);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(combo, dc);
+  EXPECT_LE(after.bottom - after.top, tm.tmHeight + 12) << "as high as the field, no higher";
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  DestroyWindow(combo);
+  DeleteObject(font);
+}
+
 TEST_F(ComboBoxTest, DroppingAndTappingAnItemNotifiesInThePlatformsOrder) {
   HWND combo = Make(u"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP, {10, 10, 150, 120}, 31);
   for (const char16_t* t : {u"Open", u"Save As", u"Rename/Move"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));

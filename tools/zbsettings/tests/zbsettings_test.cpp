@@ -1,11 +1,16 @@
 // zbsettings on a test's device: the pages the sheet shows for the plug-in libraries beside the
-// program (seven without any, nine with the DSP and general-purpose libraries), and a page name
-// it does not know refused with status 2.
+// program (seven without any, nine with the DSP and general-purpose libraries), a page shown on
+// the device's screen whose OK stores what it shows and whose Cancel stores nothing, and a page
+// name it does not know refused with status 2.
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <filesystem>
 #include <string>
 
+#include "player_process.h"
 #include "product_device.h"
 #include "testing/test_device.h"
 
@@ -33,6 +38,36 @@ TEST(Zbsettings, ListsSevenPagesWithoutPluginsAndNineWithThem) {
     const ToolRun run = RunTool({(binaries / "zbsettings").string(), "--list-pages"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kNine);
+  }
+}
+
+// The page the tool shows, once its sheet is on the device's screen (null after 20 s).
+HWND ShownPage() {
+  HWND sheet = nullptr;
+  ReadUntil([&] { return reinterpret_cast<LRESULT>(sheet = FindWindowW(nullptr, u"Zonbrel Settings")); },
+            [](LRESULT w) { return w != 0; });
+  return sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+}
+
+TEST(Zbsettings, ShowsAPageWhoseOkStoresWhatItShowsAndWhoseCancelStoresNothing) {
+  TestDevice device;
+  constexpr int kCrossfade = 1046;
+  const char* key = "HKCU\\Software\\Kestrane\\Zonbrel\\2.0";
+  for (const bool ok : {false, true}) {
+    ChildProcess tool(ZBSETTINGS_PATH, {"General"});
+    HWND page = ShownPage();
+    ASSERT_NE(page, nullptr) << "the sheet showed";
+    WCHAR text[64] = {};
+    GetWindowTextW(GetDlgItem(page, kCrossfade), text, 64);
+    EXPECT_EQ(std::u16string(text).substr(0, 10), u"Crossfade:") << "the General page";
+    SendDlgItemMessageW(page, kCrossfade, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetParent(page), PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+    EXPECT_EQ(tool.Wait(20000), ok ? 0 : 1);
+    const std::string stored = RunTool({ZBREG_PATH, "get", key, "gaplessPlayback"}).out;
+    if (ok)
+      EXPECT_NE(stored.find("00000001"), std::string::npos) << stored;
+    else
+      EXPECT_EQ(stored.find("00000001"), std::string::npos) << "Cancel stored nothing: " << stored;
   }
 }
 
