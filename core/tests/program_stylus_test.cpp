@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 // Where the built-in 240x320 skin puts its parts.
 constexpr RECT kTitle{8, 30, 232, 50}, kTime{10, 94, 163, 124};
-constexpr POINT kPlayPause{120, 206}, kNext{180, 206};
+constexpr POINT kPlayPause{120, 206}, kNext{180, 206}, kMenu{210, 296};
+// "Playlist" in the "..." menu, which opens leftwards above the button.
+constexpr POINT kPlaylistItem{96, 191};
 
 class Stylus : public OnXDisplay {
  protected:
@@ -94,6 +96,40 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   EXPECT_GE(position, length * 6 / 10) << "the tap on the track slider moved the position";
   EXPECT_EQ(Ask(123), 1) << "still the second item";
   Settled("5-after-the-slider");
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+// A tap on a menu item with a submenu opens the submenu and runs no command: "Playlist" once
+// switched "Play Shuffled" on.
+TEST_F(Stylus, ATapOnTheMenusPlaylistItemOpensItsSubmenuAndRunsNothing) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  CreateDirectoryW(u"\\Music", nullptr);
+  ASSERT_TRUE(MakeMp3(device.Host("Music/first.mp3"), 20));
+  KeepClosableWhilePlaying();
+  PlayerProcess player({"\\Music\\first.mp3"});
+  window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  const std::optional<std::string> presenter = PresenterWindow();
+  ASSERT_TRUE(presenter) << "no window on the display";
+  shownOn = *presenter;
+  ASSERT_EQ(Ask(108), 0) << "shuffle starts off";
+
+  auto popups = [] {
+    const std::string out = RunTool({ZBDEV_PATH, "windows"}).out;
+    int n = 0;
+    for (size_t at = out.find("ZbPopupMenu"); at != std::string::npos; at = out.find("ZbPopupMenu", at + 1)) ++n;
+    return n;
+  };
+  Tap(kMenu);
+  for (int waited = 0; waited < 5000 && popups() < 1; waited += 100) RealSleep(100);
+  ASSERT_EQ(popups(), 1) << "the tap on the button opened the menu";
+  Settled("6-menu");
+  Tap(kPlaylistItem);
+  for (int waited = 0; waited < 5000 && popups() < 2; waited += 100) RealSleep(100);
+  EXPECT_EQ(popups(), 2) << "the submenu is open beside the menu";
+  Settled("7-playlist-submenu");
+  EXPECT_EQ(Ask(108), 0) << "no command ran: shuffle is still off";
+  // One signal ends the player with the menu open.
   EXPECT_EQ(player.Stop(), 0);
 }
 

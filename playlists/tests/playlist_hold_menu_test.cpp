@@ -11,7 +11,7 @@
 namespace zb::testing {
 namespace {
 
-enum HoldMenu : UINT {
+enum HoldCommand : UINT {
   kPlay = 1,
   kRemove = 2,
   kInvert = 3,

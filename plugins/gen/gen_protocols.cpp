@@ -2,21 +2,14 @@
 // command hook's name and run codes, and the event hook's query form and service requests. Every
 // answer that would write through a missing or short buffer is a refusal that writes nothing.
 #include <cstring>
-#include <string>
 
 #include "core/interface/player_events.h"
 #include "core/interface/player_messages.h"
-#include "core/player/core_seam.h"
 #include "plugins/gen/gen_plugin.h"
 
 namespace {
 
 DWORD g_commandIds[kGenPluginCount] = {};
-
-// A plug-in whose own work is not built yet says so where that work would run.
-void LogPluginSeam(const GenPlugin& plugin, const char16_t* step) {
-  LogSeam((std::u16string(plugin.description) + u": " + step).c_str());
-}
 
 // The command word a code points to, when it is there and is a 32-bit word.
 const DWORD* CommandWord(void* arg, UINT argSize) {
@@ -44,19 +37,14 @@ void StartGenPlugin(int index) {
       g_commandIds[index] = id;
     }
   }
-  if (plugin.start)
-    plugin.start(record);
-  else
-    LogPluginSeam(plugin, u"init");
+  if (plugin.start) plugin.start(record);
 }
 
 void StopGenPlugin(int index) {
   const GenPlugin& plugin = GenPluginAt(index);
   GenModule& record = GenRecordAt(index);
-  if (plugin.stop)
-    plugin.stop(record);
-  else
-    LogPluginSeam(plugin, u"quit");
+  // A plug-in whose quit only takes its hook out has no stop of its own.
+  if (plugin.stop) plugin.stop(record);
   if (record.hostCallback && plugin.hasEventHook)
     CallPlayer(record, PLAYER_MSG_REMOVE_EVENT_HOOK, reinterpret_cast<void*>(GenEventHookAt(index)), sizeof(void*), nullptr, 0);
 }
@@ -79,10 +67,7 @@ int AnswerCommandHook(int index, UINT code, void* arg, UINT argSize, void* out, 
     return 0;
   }
   if (code == GEN_CMD_RUN) {
-    if (plugin.runCommand)
-      plugin.runCommand(GenRecordAt(index));
-    else
-      LogPluginSeam(plugin, plugin.commandName);
+    if (plugin.runCommand) plugin.runCommand(GenRecordAt(index));
   }
   return -1;
 }

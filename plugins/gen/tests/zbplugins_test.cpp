@@ -1,6 +1,7 @@
 // zbplugins as a person runs it, and the player itself with gen_omnia in its folder: the tool
 // lists nine records (eight while another process holds the updater's mutex) and dsp_omnia's
-// eight; the player's scan starts every gen_omnia plug-in it took.
+// eight; the player's scan starts every gen_omnia plug-in it took, the updater only when no other
+// process holds its mutex.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -65,29 +66,38 @@ void RunPlayerOnce() {
   EXPECT_EQ(player.Stop(), 0);
 }
 
+// A file that an update retired, waiting in the updater's settings for its next start.
+void RetireFile(ProductDevice& device, const char16_t* path) {
+  std::ofstream(device.Host("old.dll")) << "retired";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\Plugins\\gen_omnia", 0, nullptr, 0, 0,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD bytes = static_cast<DWORD>((std::char_traits<char16_t>::length(path) + 1) * sizeof(char16_t));
+  RegSetValueExW(key, u"UpdateRemove0", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), bytes);
+  RegCloseKey(key);
+}
+
 TEST(PlayerWithGenOmnia, TheScanStartsEveryPluginItTook) {
   ProductDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
   EnvScope audio{"ZONBREL_AUDIO", "null"};
   std::filesystem::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"));
-  RunPlayerOnce();
-  std::string log = DebugLog(device);
-  // The plug-ins whose stop is not built yet say so when the player stops them: three at quit,
-  // the updater among them; every start is built.
-  EXPECT_EQ(Lines(log, ": init\r"), 0) << log;
-  EXPECT_EQ(Lines(log, "Kestrane Local Content Browser"), 0) << log;
-  EXPECT_EQ(Lines(log, ": quit\r"), 3) << log;
-  EXPECT_EQ(Lines(log, "Plugin Updater 1.0: quit"), 1) << log;
-  EXPECT_EQ(Lines(log, "Kestrane Podcast Handler"), 0) << log;
-  EXPECT_EQ(Lines(log, "Kestrane Local Content Search"), 0) << log;
 
-  std::filesystem::remove(device.Host(".zonbrel/debug.log"));
+  // While another process holds the updater's mutex the player does not take it: its start,
+  // which removes retired files, does not run.
+  RetireFile(device, u"\\old.dll");
   HANDLE held = CreateMutexW(nullptr, FALSE, u"ZonbrelUpdaterPlugin");
   RunPlayerOnce();
   CloseHandle(held);
-  log = DebugLog(device);
-  EXPECT_EQ(Lines(log, ": quit\r"), 2) << log;
-  EXPECT_EQ(Lines(log, "Plugin Updater 1.0"), 0) << log;
+  EXPECT_TRUE(std::filesystem::exists(device.Host("old.dll")));
+
+  // Taken, the updater starts with the others and removes it.
+  RunPlayerOnce();
+  EXPECT_FALSE(std::filesystem::exists(device.Host("old.dll")));
+  // Every plug-in's start, quit and command is its own work: nothing says it is missing.
+  const std::string log = DebugLog(device);
+  EXPECT_EQ(log.find("not built yet"), std::string::npos) << log;
 }
 
 }  // namespace
