@@ -19,12 +19,7 @@ namespace {
 using Tokens = std::vector<std::u16string>;
 
 bool Is(const std::u16string& a, LPCWSTR b) { return _wcsicmp(a.c_str(), b) == 0; }
-// Places, sizes and offsets far past any screen are held at 2^24 either way: the elements add
-// and subtract them freely, and no sum of a few such numbers leaves the int range.
-constexpr int kFarthest = 1 << 24;
-int Num(const Tokens& t, size_t i) {
-  return i < t.size() ? std::clamp(SkinTokenNumber(t[i].c_str()), -kFarthest, kFarthest) : 0;
-}
+int Num(const Tokens& t, size_t i) { return i < t.size() ? SkinTokenNumber(t[i].c_str()) : 0; }
 
 int Fail(SkinDescriptionContext* c, LPCWSTR text, LPCWSTR more = nullptr) {
   SetSkinError(&c->parse, text, more);

@@ -6,15 +6,19 @@
 #include "skin_settings.h"
 #include "bitmap_helpers.h"
 
+// Numbers far past any screen are held at 2^24 either way: elements add and subtract their
+// places, sizes and offsets freely, and no sum of a few of them then leaves the int range. Every
+// colour, id and size a skin can mean stays below it.
+constexpr int64_t kFarthest = 1 << 24;
+
 int SkinTokenNumber(LPCWSTR token) {
   if (!token) return 0;
   int i = 0;
   bool negative = false;
   if (token[i] == u'-' || token[i] == u'+') negative = token[i++] == u'-';
   int64_t value = 0;
-  for (; token[i] >= u'0' && token[i] <= u'9'; ++i) value = std::min<int64_t>(value * 10 + (token[i] - u'0'), INT32_MAX + int64_t{1});
-  value = negative ? -value : value;
-  return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  for (; token[i] >= u'0' && token[i] <= u'9'; ++i) value = std::min<int64_t>(value * 10 + (token[i] - u'0'), kFarthest);
+  return static_cast<int>(negative ? -value : value);
 }
 
 int SkinTokens::Number(int i) const { return SkinTokenNumber(Text(i)); }

@@ -45,7 +45,7 @@ TEST_F(Scripts, EachFaultyLineGivesTheLoadersMessageWithItsLineNumber) {
       "  # not a comment\r\n"
       "GROUP\r\n"
       "BITMAP 7,missing.bmp,3\r\n"
-      "TRANSPARENCY 1234567890,2,3\r\n"
+      "TRANSPARENCY 0001234567890,2,3\r\n"
       "BUTTON NEXT,1,1,RECT[1;2;3],0,0,10,10,0,0,0,0\r\n"
       "BUTTON PREV,1,1,OVAL[1;2;3;4],0,0,10,10,0,0,0,0\r\n"
       "BUTTON STOP,1,1,RECT1;2;3;4,0,0,10,10,0,0,0,0\r\n"
@@ -71,7 +71,7 @@ TEST_F(Scripts, EachFaultyLineGivesTheLoadersMessageWithItsLineNumber) {
   EXPECT_NE(skin_->FindElement(SKIN_KIND_BUTTON, u"NEXT"), nullptr);
   EXPECT_NE(skin_->FindElement(SKIN_KIND_LABEL, u"SONGTITLE"), nullptr);
   EXPECT_EQ(skin_->FindElement(SKIN_KIND_COUNTBUTTON, u"RATING"), nullptr);
-  EXPECT_EQ(skin_->GetTransparency(0), 123456789);
+  EXPECT_EQ(skin_->GetTransparency(0), 123456) << "the token cut at nine characters";
   EXPECT_NE(UICache::Get()->GetBitmap(7), nullptr) << "a missing image still registers its id";
   RECT r;
   skin_->FindElement(SKIN_KIND_BUTTON, u"NEXT")->GetRegionBounds(&r);
@@ -126,6 +126,26 @@ TEST_F(Scripts, ElementLinesBuildTheirKinds) {
   auto* rating = static_cast<CSkinCountButton*>(skin_->FindElement(SKIN_KIND_COUNTBUTTON, u"RATING"));
   EXPECT_TRUE(rating->SetIndex(1));
   EXPECT_FALSE(rating->SetIndex(2)) << "two states";
+}
+
+// A hostile script's numbers past the int range, or near its ends, are held far past any screen
+// but well inside the range, so the elements' sums of places and sizes never overflow (the
+// sanitizer build stops on an overflow).
+TEST_F(Scripts, NumbersFarPastAnyScreenAreHeldWhereTheirSumsStillFit) {
+  const std::pair<LPCWSTR, int> kNumbers[] = {{u"12", 12}, {u"-7", -7}, {u"16777216", 1 << 24},
+                                              {u"2147483647", 1 << 24}, {u"-99999999999999", -(1 << 24)},
+                                              {u"77abc", 77}, {u"", 0}};
+  for (const auto& [token, value] : kNumbers) EXPECT_EQ(SkinTokenNumber(token), value) << value;
+  const std::string script =
+      "BUTTON PLAY,1,1,RECT[0;0;10;10],77,2147483647,2147483647,2147483647,0,0,2147483647,-2147483648\n";
+  EXPECT_TRUE(Load(Package("far.zsz", {{"script.txt", script}})).empty());
+  CSkinElement* play = skin_->FindElement(SKIN_KIND_BUTTON, u"PLAY");
+  ASSERT_NE(play, nullptr);
+  RECT r;
+  play->GetRect(&r);
+  EXPECT_EQ(r.left, 77);
+  EXPECT_EQ(r.right, 77 + (1 << 24));
+  EXPECT_EQ(r.bottom, 2 * (1 << 24));
 }
 
 TEST_F(Scripts, PanelsLoadTheirScriptButNeverThemselvesOrAMissingOne) {
