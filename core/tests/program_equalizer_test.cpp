@@ -127,7 +127,9 @@ TEST_F(ProgramEqualizer, ASliderDraggedOnTheSkinChangesTheSoundAndStaysAfterARes
     Tap(POINT{30, 296});  // the equaliser panel
     RealSleep(500);
     Drag(POINT{47, 153}, POINT{47, 74});  // the 60 Hz slider, from its middle to its top
-    band = static_cast<int>(ReadUntil([this] { return Ask(114, 0); }, [](LRESULT v) { return v != 31; }));
+    // Read once the drag has gone most of the way: on a loaded machine the first change seen can
+    // be a step of the way, and the sound measured after it would mix both.
+    band = static_cast<int>(ReadUntil([this] { return Ask(114, 0); }, [](LRESULT v) { return v < 16; }));
     changedAt = Ask(105) / 1000.0;
     ReadUntil([this] { return Ask(105); }, [changedAt](LRESULT v) { return v >= (changedAt + 4) * 1000; });
     EXPECT_EQ(player.Stop(), 0);

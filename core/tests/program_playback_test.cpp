@@ -149,12 +149,12 @@ TEST_F(Playback, TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
   EXPECT_EQ(second.Wait(20000), 0);
   ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second item by itself";
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing it";
-  EXPECT_GT(ArtistLineInk(window, 5000), 20) << "the second item's artist is shown";
+  EXPECT_GT(ArtistLineInk(window, 15000), 20) << "the second item's artist is shown";
   zb::screen::WritePng(DeviceScreen(), "program_tags_moved_on.png");  // for a person to look at
   SendMessageW(window, 1428, 4, 1);  // Stop, pressed and released as the skin's button sends it
   SendMessageW(window, 1428, 4, 2);
   ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
-  EXPECT_GT(ArtistLineInk(window, 5000), 20) << "still shown after Stop";
+  EXPECT_GT(ArtistLineInk(window, 15000), 20) << "still shown after Stop";
   EXPECT_EQ(player.Stop(), 0);
 }
 

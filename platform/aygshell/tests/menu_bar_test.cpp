@@ -190,17 +190,19 @@ TEST_F(MenuBarTest, HoldBecomesTheContextMenuGestureAndAReleaseDoesNot) {
   EXPECT_EQ(gGesture, 0u);
   EXPECT_EQ(GetCapture(), nullptr) << "the release reached the list";
   EXPECT_TRUE(Only(WM_NOTIFY).empty());
-  // Held: the gesture, told to the parent with the screen point.
+  // Held: the gesture, told to the parent with the screen point. Away from the first tap, so the
+  // press is not the second half of a double tap.
+  const POINT held{at.x, at.y + 40};
   gGesture = 0xFFFF;
-  Stylus(zb::input::Kind::StylusDown, at);
+  Stylus(zb::input::Kind::StylusDown, held);
   ASSERT_TRUE(PumpUntil([] { return gGesture != 0xFFFF; }));
   EXPECT_EQ(gGesture, static_cast<DWORD>(GN_CONTEXTMENU));
   ASSERT_EQ(Only(WM_NOTIFY).size(), 1u);
   EXPECT_EQ(Only(WM_NOTIFY)[0].code, static_cast<UINT>(GN_CONTEXTMENU));
   EXPECT_EQ(Only(WM_NOTIFY)[0].from, list);
-  EXPECT_EQ(Only(WM_NOTIFY)[0].at.x, at.x);
-  EXPECT_EQ(Only(WM_NOTIFY)[0].at.y, at.y);
-  Stylus(zb::input::Kind::StylusUp, at);
+  EXPECT_EQ(Only(WM_NOTIFY)[0].at.x, held.x);
+  EXPECT_EQ(Only(WM_NOTIFY)[0].at.y, held.y);
+  Stylus(zb::input::Kind::StylusUp, held);
   wtest::Pump();
   SHRGINFO bad{4, list, {0, 0}, 0};
   EXPECT_EQ(SHRecognizeGesture(&bad), 0u);
