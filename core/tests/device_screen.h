@@ -14,6 +14,13 @@
 
 namespace zb::testing {
 
+// Paints a window and everything in it now, as the loop would have before the next tap.
+inline void PaintNow(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) PaintNow(child);
+}
+
 inline zb::screen::Picture DeviceScreen() {
   std::string why;
   auto shared = zb::screen::SharedScreen::Open(zb::device::StateFolder(), why);

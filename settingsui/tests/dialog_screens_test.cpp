@@ -27,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Paints a window and everything in it now, as the loop would have before the next tap.
-void PaintNow(HWND window) {
-  InvalidateRect(window, nullptr, TRUE);
-  UpdateWindow(window);
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) PaintNow(child);
-}
-
 void Shoot(const std::string& name) {
   // Every shown top-level window: the dialog, its owner, the navigation bar and the soft keys.
   for (HWND w = GetWindow(GetForegroundWindow(), GW_HWNDLAST); w; w = GetWindow(w, GW_HWNDPREV))

@@ -61,6 +61,18 @@ inline std::u16string CardPath(const std::string& file) {
   return path;
 }
 
+// Screen settings for the device of the next fixture made, for tests that show a screen of
+// another size: set by a base class constructed before GenCoreTest, taken by its device.
+inline std::string& NextDeviceScreen() {
+  static std::string screen;
+  return screen;
+}
+inline std::string TakeDeviceScreen() {
+  std::string screen;
+  screen.swap(NextDeviceScreen());
+  return screen;
+}
+
 class GenCoreTest : public ::testing::Test {
  protected:
   // Encodes the tracks, scans them into the library and starts the core with plug-in `index`.
@@ -152,7 +164,7 @@ class GenCoreTest : public ::testing::Test {
   }
 
   EnvScope audio_{"ZONBREL_AUDIO", "null"};
-  ProductDevice device_;
+  ProductDevice device_{TakeDeviceScreen()};
   StandInWindow window_;
   std::unique_ptr<CPlayerCore> core_;
   GenModule* record_ = nullptr;

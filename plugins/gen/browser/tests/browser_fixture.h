@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,14 @@ inline const std::vector<Song>& LibrarySongs() {
   return songs;
 }
 
-inline bool EncodeSong(const std::filesystem::path& card, const Song& s) {
+// `cover`: a picture on the card, embedded as the front cover.
+inline bool EncodeSong(const std::filesystem::path& card, const Song& s, const std::string& cover = "") {
   const std::filesystem::path wav = card / "tone.wav";
   if (!std::filesystem::exists(wav)) Shell("sox -n -r 8000 -c 1 -b 16 '" + wav.string() + "' synth 0.4 sine 440");
   std::string command = "lame --quiet -b 32 --id3v2-only --tt '" + s.title + "' --ta '" + s.artist + "' --tl '" +
                         s.album + "' --ty '" + s.year + "' --tn " + std::to_string(s.track) + " --tg '" + s.genre +
                         "' --tv 'TPE2=" + s.albumArtist + "' --tv 'TORY=" + s.year + "'";
+  if (!cover.empty()) command += " --ti '" + (card / cover).string() + "'";
   int status = 0;
   Shell(command + " '" + wav.string() + "' '" + (card / s.file).string() + "'", &status);
   return status == 0;
@@ -77,7 +80,8 @@ class BrowserTest : public GenCoreTest {
   // Encodes and scans `songs`, then starts the core with the browser; `categories` are added to
   // the player's library first (images, videos).
   void StartBrowserWith(const std::vector<Song>& songs, std::vector<GUID> categories = {}) {
-    for (const Song& s : songs) ASSERT_TRUE(EncodeSong(device_.card(), s)) << "lame could not encode " << s.file;
+    for (const Song& s : songs)
+      ASSERT_TRUE(EncodeSong(device_.card(), s, covers_[s.file])) << "lame could not encode " << s.file;
     std::filesystem::remove(device_.card() / "tone.wav");
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\2.0", 0, nullptr, 0, 0, nullptr, &key, nullptr);
@@ -182,6 +186,9 @@ class BrowserTest : public GenCoreTest {
     for (int i = 0; i < core_->GetPlaylist()->GetCount(); ++i) paths.push_back(core_->GetPlaylist()->GetItemPath(i));
     return paths;
   }
+
+  // Song file to the picture on the card that StartBrowserWith embeds as its cover.
+  std::map<std::string, std::string> covers_;
 };
 
 inline std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }

@@ -143,9 +143,7 @@ TEST_F(BrowserPodcasts, AddPodcastFeedTakesTheAnswerAsAFeedAndBuildsTheListAgain
 
 // The library's podcast albums follow the feed rows; one of them opens as a drill-down to its
 // episodes, and the feed kept from before is forgotten.
-// Disabled: the Podcasts level lists no album of the episodes the handler marked during this
-// scan; whether the level's values query or this set-up is at fault is still open.
-TEST_F(BrowserPodcasts, DISABLED_APodcastAlbumBelowTheFeedsOpensToItsEpisodesAndTheKeptFeedIsCleared) {
+TEST_F(BrowserPodcasts, APodcastAlbumBelowTheFeedsOpensToItsEpisodesAndTheKeptFeedIsCleared) {
   StartBrowserWith(LibrarySongs());
   // The Podcast Handler marks the episodes as the running core's scan stores them.
   GenModule& handler = GenRecordAt(kPodcastPlugin);
