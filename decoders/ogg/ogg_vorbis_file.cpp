@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ogg_tremor_memory.h"
+
 namespace {
 
 // The file whose decoding runs on this thread, while an EqualizedDecode scope says so.
@@ -53,8 +55,11 @@ namespace {
 
 int Open(OggVorbisFile* file, InputSource* source, bool forPlaying) {
   std::memset(file, 0, sizeof *file);
+  TremorAllocations allocations;
   const int opened = ov_open_callbacks(source, &file->vf, nullptr, 0, kCallbacks);
   if (opened != 0) {
+    // Tremor has cleared the file object: what it allocated in the open and still lives, it lost.
+    allocations.FreeWhatIsLeft();
     std::memset(file, 0, sizeof *file);
     return opened;
   }
