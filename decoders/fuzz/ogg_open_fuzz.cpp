@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     int section = 0;
     for (int i = 0; i < kFirstReads; ++i) {
       EqualizedDecode equalized(&file);
-      if (ov_read(&file.vf, pcm, sizeof pcm / 2, &section) == 0) break;
+      if (VorbisFileRead(&file, pcm, sizeof pcm / 2, &section) == 0) break;
     }
     ClearVorbisFile(&file);
   }

@@ -1,7 +1,7 @@
-// Tremor's calls as the Ogg module redirects them. Its heap: a scope frees what Tremor allocated in
-// it and lost, never a block from before it, and a chained file whose last link is no Vorbis
-// stream is refused and leaves nothing allocated (LeakSanitizer checks, where the build has it).
-// Its decoder set-up: once it failed for a stream, reads and seeks keep failing, never decoding.
+// Where the Ogg module guards against Tremor's own faults. Its heap: a scope frees what Tremor
+// allocated in it and lost, never a block from before it, and a chained file whose last link is
+// no Vorbis stream is refused and leaves nothing allocated (LeakSanitizer checks, where the build
+// has it). Its decoder set-up: once it failed for a stream, reads and seeks keep failing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,9 +84,9 @@ class OpenFixture {
   int opened_;
 };
 
-class OggTremorHooksTest : public DeviceTest {};
+class OggTremorFaultsTest : public DeviceTest {};
 
-TEST_F(OggTremorHooksTest, AChainWhoseLastLinkIsNoVorbisStreamIsRefusedAndLeavesNothingAllocated) {
+TEST_F(OggTremorFaultsTest, AChainWhoseLastLinkIsNoVorbisStreamIsRefusedAndLeavesNothingAllocated) {
   for (const char* name : {"chain_bad_second", "chain_bad_third"}) {
     SCOPED_TRACE(name);
     for (bool forReading : {false, true}) {
@@ -104,19 +104,21 @@ TEST_F(OggTremorHooksTest, AChainWhoseLastLinkIsNoVorbisStreamIsRefusedAndLeaves
   EXPECT_EQ(whole.file.vf.links, 2);
 }
 
-TEST_F(OggTremorHooksTest, OnceTheDecoderCannotBeSetUpEveryReadAndSeekFails) {
+TEST_F(OggTremorFaultsTest, OnceTheDecoderCannotBeSetUpEveryReadAndSeekFails) {
   OpenFixture bad(device_, "overfull_codebook");
   ASSERT_EQ(bad.opened(), 0) << "its headers read";
   static char pcm[8192];
   int section = 0;
   EqualizedDecode equalized(&bad.file);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ov_read(&bad.file.vf, pcm, sizeof pcm, &section), OV_EBADLINK) << i;
-  EXPECT_NE(ov_time_seek(&bad.file.vf, 500), 0);
-  EXPECT_EQ(ov_read(&bad.file.vf, pcm, sizeof pcm, &section), OV_EBADLINK) << "after the seek";
-  // Another stream's set-up is its own.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(VorbisFileRead(&bad.file, pcm, sizeof pcm, &section), OV_EBADLINK) << i;
+  EXPECT_NE(VorbisFileTimeSeek(&bad.file, 500), 0);
+  EXPECT_EQ(VorbisFileRead(&bad.file, pcm, sizeof pcm, &section), OV_EBADLINK) << "after the seek";
+  // Another stream's set-up is its own; a seek that fails for a good one leaves it decoding.
   OpenFixture good(device_, "s44k_q3");
   ASSERT_EQ(good.opened(), 0);
-  EXPECT_GT(ov_read(&good.file.vf, pcm, sizeof pcm, &section), 0);
+  EXPECT_GT(VorbisFileRead(&good.file, pcm, sizeof pcm, &section), 0);
+  EXPECT_NE(VorbisFileTimeSeek(&good.file, 1000000), 0) << "past the end";
+  EXPECT_GT(VorbisFileRead(&good.file, pcm, sizeof pcm, &section), 0);
 }
 
 }  // namespace
