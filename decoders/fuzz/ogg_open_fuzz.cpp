@@ -19,9 +19,8 @@ namespace {
 constexpr int kFirstReads = 6;
 constexpr size_t kPageHeader = 27;
 
-// Sets the checksum of every whole page that starts with the capture pattern; true when one changed.
-bool SetPageChecksums(std::vector<uint8_t>& bytes) {
-  bool changed = false;
+// Sets the checksum of every whole page that starts with the capture pattern.
+void SetPageChecksums(std::vector<uint8_t>& bytes) {
   for (size_t at = 0; at + kPageHeader <= bytes.size();) {
     if (std::memcmp(&bytes[at], "OggS", 4) != 0) {
       ++at;
@@ -34,23 +33,16 @@ bool SetPageChecksums(std::vector<uint8_t>& bytes) {
     const size_t header = kPageHeader + segments;
     if (at + header + body > bytes.size()) break;
     ogg_page page{&bytes[at], static_cast<long>(header), &bytes[at + header], static_cast<long>(body)};
-    uint8_t before[4];
-    std::memcpy(before, &bytes[at + 22], 4);
     ogg_page_checksum_set(&page);
-    changed = changed || std::memcmp(before, &bytes[at + 22], 4) != 0;
     at += header + body;
   }
-  return changed;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   std::vector<uint8_t> bytes(input, input + size);
-  // Packets are decoded only where the checksums were right already: with every page made valid,
-  // Tremor's residue decode divides by zero within seconds (decoders/tests/fuzz/ogg_unfixed), a
-  // fault not guarded yet. The set-up is reached either way.
-  const bool decode = !SetPageChecksums(bytes);
+  SetPageChecksums(bytes);
   const uint8_t* data = bytes.data();
   InputSource source = MakeMemorySource(data, size);
   OggVorbisFile file;
@@ -61,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     VorbisEqSet(&file.eq, 1, 10, loud, 0);
     static char pcm[2 * 8192 * 2];
     int section = 0;
-    for (int i = 0; decode && i < kFirstReads; ++i) {
+    for (int i = 0; i < kFirstReads; ++i) {
       EqualizedDecode equalized(&file);
-      if (ov_read(&file.vf, pcm, sizeof pcm / 2, &section) == 0) break;
+      if (VorbisFileRead(&file, pcm, sizeof pcm / 2, &section) == 0) break;
     }
     ClearVorbisFile(&file);
   }

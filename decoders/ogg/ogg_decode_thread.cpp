@@ -61,7 +61,7 @@ struct Decoder {
       {
         CSectionLock hold(s.fileLock);
         EqualizedDecode equalized(&s.file);
-        got = ov_read(&s.file.vf, reinterpret_cast<char*>(s.pcmBuffer + total), s.readStep, &s.currentSection);
+        got = VorbisFileRead(&s.file, reinterpret_cast<char*>(s.pcmBuffer + total), s.readStep, &s.currentSection);
       }
       // Tremor reports a hole once and goes on behind it: what came before it still plays.
       if (got < 0) return total > 0 ? total : static_cast<int>(got);
@@ -122,7 +122,7 @@ struct Decoder {
     {
       CSectionLock hold(s.fileLock);
       EqualizedDecode equalized(&s.file);
-      result = ov_time_seek(&s.file.vf, target);
+      result = VorbisFileTimeSeek(&s.file, target);
     }
     if (result != 0) {
       // Decoding goes on where Tremor stands; the position is not moved to a place never reached.

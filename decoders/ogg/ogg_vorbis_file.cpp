@@ -1,12 +1,15 @@
 // Tremor over a stream object: the four callbacks, opening and clearing a file object with the
-// equaliser's tables, and the link-time wrapper around Tremor's inverse MDCT through which the
-// equaliser reaches each channel's coefficients between residue and transform.
+// equaliser's tables, reads and seeks that stop once Tremor cannot set its decoder up, and the
+// link-time wrapper around Tremor's inverse MDCT through which the equaliser reaches each
+// channel's coefficients between residue and transform.
 #include "ogg_vorbis_file.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "ogg_tremor_memory.h"
 
 namespace {
 
@@ -53,8 +56,11 @@ namespace {
 
 int Open(OggVorbisFile* file, InputSource* source, bool forPlaying) {
   std::memset(file, 0, sizeof *file);
+  TremorAllocations allocations;
   const int opened = ov_open_callbacks(source, &file->vf, nullptr, 0, kCallbacks);
   if (opened != 0) {
+    // Tremor has cleared the file object: what it allocated in the open and still lives, it lost.
+    allocations.FreeWhatIsLeft();
     std::memset(file, 0, sizeof *file);
     return opened;
   }
@@ -96,6 +102,30 @@ long VorbisFileBitrate(OggVorbisFile* file) {
   if (!ov_seekable(&file->vf) || ov_time_total(&file->vf, -1) > 0) return ov_bitrate(&file->vf, -1);
   const vorbis_info* info = ov_info(&file->vf, -1);
   return info && info->bitrate_nominal > 0 ? info->bitrate_nominal : 0;
+}
+
+namespace {
+
+// Tremor's set-up failed when it gives OV_EBADLINK with the stream still waiting for it: a failed
+// seek gives the same code, but has cleared the stream back to merely open.
+void NoteSetUp(OggVorbisFile* file, long result) {
+  if (result == OV_EBADLINK && file->vf.ready_state == STREAMSET) file->setUpFailed = true;
+}
+
+}  // namespace
+
+long VorbisFileRead(OggVorbisFile* file, char* buffer, int bytes, int* section) {
+  if (file->setUpFailed) return OV_EBADLINK;
+  const long got = ov_read(&file->vf, buffer, bytes, section);
+  NoteSetUp(file, got);
+  return got;
+}
+
+int VorbisFileTimeSeek(OggVorbisFile* file, ogg_int64_t ms) {
+  if (file->setUpFailed) return OV_EBADLINK;
+  const int result = ov_time_seek(&file->vf, ms);
+  NoteSetUp(file, result);
+  return result;
 }
 
 EqualizedDecode::EqualizedDecode(OggVorbisFile* file) : previous_(t_decoding) { t_decoding = &file->eq; }

@@ -12,6 +12,8 @@ struct OggVorbisFile {
   OggVorbis_File vf;
   VorbisEqState eq;
   bool open;
+  // Tremor could not set its decoder up for a link: nothing more is decoded (VorbisFileRead).
+  bool setUpFailed;
 };
 
 // ov_open_callbacks over the source (already opened by the caller, who also closes it: Tremor
@@ -30,8 +32,15 @@ long long VorbisFileLengthMs(OggVorbisFile* file);
 // header where Tremor's average would divide by a length of 0.
 long VorbisFileBitrate(OggVorbisFile* file);
 
+// ov_read and ov_time_seek, except once Tremor failed to set its decoder up for a link (headers
+// that read, but whose codebooks cannot be built): from then on every read gives OV_EBADLINK and
+// every seek fails. Tremor itself would try again, skip the books it freed, and decode with an
+// empty one, dividing by zero.
+long VorbisFileRead(OggVorbisFile* file, char* buffer, int bytes, int* section);
+int VorbisFileTimeSeek(OggVorbisFile* file, ogg_int64_t ms);
+
 // Tremor's decoding of `file` on this thread runs through its equaliser while the scope lives.
-// Only ov_read and ov_time_seek are wrapped in one: those are where its blocks are synthesised.
+// Only reads and time seeks are wrapped in one: those are where its blocks are synthesised.
 class EqualizedDecode {
  public:
   explicit EqualizedDecode(OggVorbisFile* file);

@@ -162,6 +162,15 @@ TEST_F(OggModuleTest, FilesItCannotPlayAreRefusedAndLeaveNothingOpen) {
   EXPECT_TRUE(bound.output().pcm == PlainDecode(OggFixturePath("m8k_q0")));
 }
 
+// Its headers read, but no decoder can be set up for them: every read fails, and the stream ends
+// in error with nothing played (a retried set-up once decoded with a half-built codebook).
+TEST_F(OggModuleTest, AStreamWhoseDecoderCannotBeSetUpEndsInErrorWithNothingPlayed) {
+  const std::u16string path = PutOggFixture(device_, "overfull_codebook");
+  BoundDecoder bound(OggDecoder, &source_);
+  EXPECT_EQ(PlayToEnd(bound, path), 1);
+  EXPECT_EQ(bound.output().written, 0);
+}
+
 TEST_F(OggModuleTest, StopWhileTheOutputIsFullLetsTheThreadEndByItself) {
   const std::u16string path = PutOggFixture(device_, "s44k_q3");
   BoundDecoder bound(OggDecoder, &source_);

@@ -3,6 +3,7 @@
 // as the value farthest from the space glyph's background within the first ten cells.
 #include "alpha_font_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -60,6 +61,10 @@ COLORREF InkOfLine(const StripReader& strip, int t, int cell, int length, COLORR
 }  // namespace
 
 bool CutAlphaFont(HBITMAP strip, UICache::AlphaFont& font) {
+  // A fixed cell is never wider than a strip can be long, so that the cells' offsets, and the ends
+  // of the cells drawn from them, stay sums that fit.
+  constexpr int kLongestStrip = 65535;
+  font.glyphWidth = std::min(font.glyphWidth, kLongestStrip);
   const int n = GetAlphaGlyphSetLength(font.glyphSet);
   font.widths.assign(n, font.glyphWidth);
   font.offsets.assign(n, 0);
@@ -68,7 +73,8 @@ bool CutAlphaFont(HBITMAP strip, UICache::AlphaFont& font) {
   const bool sized = strip && GetObjectW(strip, sizeof bm, &bm) >= static_cast<int>(sizeof bm);
   const int width = sized ? bm.bmWidth : 0, height = sized ? std::abs(bm.bmHeight) : 0;
   const int length = font.angle == 0 ? width : height, across = font.angle == 0 ? height : width;
-  const bool cuttable = sized && length >= 1 && length <= 65535 && across >= 1 && across <= 65535 && length >= n;
+  const bool cuttable =
+      sized && length >= 1 && length <= kLongestStrip && across >= 1 && across <= kLongestStrip && length >= n;
 
   if (font.glyphWidth <= 0) {
     // Proportional: the marker line must lie inside the strip, which must hold every glyph.

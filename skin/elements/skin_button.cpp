@@ -14,10 +14,10 @@ void CSkinButton::SetBitmaps(int releasedId, int pressedId) {
 
 void CSkinButton::SetGeometry(int destX, int destY, int width, int height, int releasedSrcX, int releasedSrcY,
                               int pressedSrcX, int pressedSrcY) {
-  dest_ = POINT{destX, destY};
-  size_ = SIZE{width, height};
-  releasedSrc_ = POINT{releasedSrcX, releasedSrcY};
-  pressedSrc_ = POINT{pressedSrcX, pressedSrcY};
+  dest_ = CoordinatePoint(destX, destY);
+  size_ = CoordinateSize(width, height);
+  releasedSrc_ = CoordinatePoint(releasedSrcX, releasedSrcY);
+  pressedSrc_ = CoordinatePoint(pressedSrcX, pressedSrcY);
 }
 
 void CSkinButton::GetRect(RECT* rect) { *rect = RECT{dest_.x, dest_.y, dest_.x + size_.cx, dest_.y + size_.cy}; }
@@ -94,12 +94,12 @@ void CSkinOnOffButton::SetBitmaps4(int offReleased, int offPressed, int onReleas
 void CSkinOnOffButton::SetGeometry12(int destX, int destY, int width, int height, int offReleasedX, int offReleasedY,
                                      int offPressedX, int offPressedY, int onReleasedX, int onReleasedY,
                                      int onPressedX, int onPressedY) {
-  dest_ = POINT{destX, destY};
-  size_ = SIZE{width, height};
-  sources_[kOffReleased] = POINT{offReleasedX, offReleasedY};
-  sources_[kOffPressed] = POINT{offPressedX, offPressedY};
-  sources_[kOnReleased] = POINT{onReleasedX, onReleasedY};
-  sources_[kOnPressed] = POINT{onPressedX, onPressedY};
+  dest_ = CoordinatePoint(destX, destY);
+  size_ = CoordinateSize(width, height);
+  sources_[kOffReleased] = CoordinatePoint(offReleasedX, offReleasedY);
+  sources_[kOffPressed] = CoordinatePoint(offPressedX, offPressedY);
+  sources_[kOnReleased] = CoordinatePoint(onReleasedX, onReleasedY);
+  sources_[kOnPressed] = CoordinatePoint(onPressedX, onPressedY);
 }
 
 void CSkinOnOffButton::Draw(HWND, HDC dc) {
@@ -144,12 +144,13 @@ void CSkinCountButton::SetBitmaps(const int* ids) {
 }
 
 void CSkinCountButton::SetGeometry4(int destX, int destY, int width, int height) {
-  dest_ = POINT{destX, destY};
-  size_ = SIZE{width, height};
+  dest_ = CoordinatePoint(destX, destY);
+  size_ = CoordinateSize(width, height);
 }
 
 void CSkinCountButton::SetSourcePoints(const POINT* points) {
-  if (points) std::copy(points, points + 2 * states_, sources_);
+  if (points)
+    std::transform(points, points + 2 * states_, sources_, [](POINT p) { return CoordinatePoint(p.x, p.y); });
 }
 
 BOOL CSkinCountButton::SetIndex(int index) {

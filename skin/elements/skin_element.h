@@ -49,6 +49,8 @@ class CSkinElement {
   // scaled, never overflow.
   static constexpr int kCoordinateLimit = 1 << 20;
   static int Coordinate(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+  static POINT CoordinatePoint(int x, int y) { return POINT{Coordinate(x), Coordinate(y)}; }
+  static SIZE CoordinateSize(int w, int h) { return SIZE{Coordinate(w), Coordinate(h)}; }
 
  protected:
   // Copies (w x h) from (srcX, srcY) of the UICache bitmap `bitmapId` to (x, y), through the

@@ -25,8 +25,8 @@ CSkinPanel* CSkinPanel::Create(CSkin* owner, const SkinElementParams& p) {
 }
 
 void CSkinPanel::SetGeometry(int x, int y, int w, int h) {
-  x_ = x, y_ = y, w_ = w, h_ = h;
-  region_.SetRect(RECT{x, y, x + w, y + h});
+  x_ = Coordinate(x), y_ = Coordinate(y), w_ = Coordinate(w), h_ = Coordinate(h);
+  region_.SetRect(RECT{x_, y_, x_ + w_, y_ + h_});
 }
 
 void CSkinPanel::Draw(HWND window, HDC dc) {

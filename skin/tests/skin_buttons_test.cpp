@@ -69,6 +69,33 @@ TEST_F(Buttons, APressThenAReleaseInsidePostsPressedThenClicked) {
   EXPECT_EQ(skin_->GetCapturedIndex(), -1);
 }
 
+// A hostile script's INT_MAX places and sizes are held to a range no screen reaches, for every
+// kind of button: the rectangle is a sum that fits, and the skin still draws them (the sanitizer
+// build stops on the overflow either once was).
+TEST_F(Buttons, ExtremePlacesAndSizesStayBoundedForEveryKind) {
+  auto* plain = new CSkinButton(skin_.get());
+  plain->SetGeometry(INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MAX);
+  auto* onOff = new CSkinOnOffButton(skin_.get());
+  onOff->SetGeometry12(INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MAX, 0, 0,
+                       INT_MAX);
+  auto* count = new CSkinCountButton(skin_.get(), 2);
+  count->SetGeometry4(INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+  const POINT sources[4] = {{INT_MAX, INT_MAX}, {INT_MIN, 0}, {0, INT_MIN}, {INT_MAX, INT_MIN}};
+  count->SetSourcePoints(sources);
+  for (CSkinButton* b : std::initializer_list<CSkinButton*>{plain, onOff, count}) {
+    b->SetBitmaps(kSheet, kSheet);
+    skin_->AddElement(b, -1);
+    RECT r{};
+    b->GetRect(&r);
+    EXPECT_GE(r.right, r.left);
+    EXPECT_GE(r.bottom, r.top);
+    EXPECT_LE(r.right, 2 * CSkinElement::kCoordinateLimit);
+    EXPECT_LE(r.bottom, 2 * CSkinElement::kCoordinateLimit);
+  }
+  InvalidateRect(window_, nullptr, FALSE);
+  UpdateWindow(window_);
+}
+
 TEST_F(Buttons, AReleaseOutsidePostsNoClickAndDrawsTheButtonReleased) {
   CSkinButton* play = AddButton(10, 10, u"PLAY");
   Press(15, 15);

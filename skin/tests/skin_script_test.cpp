@@ -171,6 +171,21 @@ TEST_F(Scripts, PanelsLoadTheirScriptButNeverThemselvesOrAMissingOne) {
   EXPECT_FALSE(button->IsPressed());
 }
 
+// A hostile script's huge places and sizes are held to a range no screen reaches: a panel's
+// rectangle is a sum that fits (the sanitizer build stops on the overflow it once was).
+TEST_F(Scripts, APanelsHugePlaceAndSizeStayBounded) {
+  const std::string script = "PANEL BIG,panel.txt,2000000000,-2000000000,2000000000,2000000000,1,0,0\n";
+  Load(Package("huge.zsz", {{"script.txt", script}, {"panel.txt", "BUTTON INNER,1,1,RECT[0;0;10;10],0,0,10,10,0,0,0,0\n"}}));
+  auto* panel = static_cast<CSkinPanel*>(skin_->FindElement(SKIN_KIND_PANEL, u"BIG"));
+  ASSERT_NE(panel, nullptr);
+  RECT r{};
+  panel->GetRect(&r);
+  EXPECT_EQ(r.left, CSkinElement::kCoordinateLimit);
+  EXPECT_EQ(r.top, -CSkinElement::kCoordinateLimit);
+  EXPECT_EQ(r.right, 2 * CSkinElement::kCoordinateLimit);
+  EXPECT_EQ(r.bottom, 0);
+}
+
 TEST_F(Scripts, ASkinWithoutScriptAndNoClassicScriptLoadsNothing) {
   skin_->SetPath(u"\\none.zsz");
   EXPECT_FALSE(ParseSkinScript(skin_.get(), u"\\none.zsz", u"panel.txt", TRUE));

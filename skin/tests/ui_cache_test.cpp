@@ -113,6 +113,23 @@ TEST_F(UICacheTest, AFixedWidthFontHasEqualCells) {
   EXPECT_NE(cache().GetBitmap(601), nullptr);
 }
 
+// A script's huge cell width is held to the longest strip there can be: every cell's offset and
+// end is a sum that fits (the sanitizer build stops on the overflow they once were).
+TEST_F(UICacheTest, AHugeFixedWidthIsHeldToTheLongestStrip) {
+  const int kWidths[] = {65536, 1234567890, INT_MAX};
+  for (int i = 0; i < 3; ++i) {
+    const int width = kWidths[i], id = 700 + i;
+    ASSERT_TRUE(cache().AddAlphaFont(Plain(65, 6), id, width, 6, 0, 0, u"wide.bmp")) << width;
+    const int* widths = cache().GetGlyphWidths(id);
+    const int* offsets = cache().GetGlyphOffsets(id);
+    const int n = GetAlphaGlyphSetLength(0);
+    for (int g = 0; g < n; ++g) {
+      EXPECT_EQ(widths[g], 65535);
+      EXPECT_EQ(offsets[g], 65535 * g);
+    }
+  }
+}
+
 TEST_F(UICacheTest, AnUnknownFontHasNoGlyphs) {
   const int* widths = cache().GetGlyphWidths(99);
   const int* offsets = cache().GetGlyphOffsets(99);

@@ -22,7 +22,7 @@ PLAYABLE = ["m8k_q0", "s11k_q2", "m16k_qm1", "s22k_q4", "m32k_q6", "s44k_q3", "s
             "truncated", "corrupt_page", "headers_only", "chain_wide"]
 SEEKS = [("s44k_q3", 0), ("s44k_q3", 1234), ("s44k_q3", 3999), ("chain_alike", 1800), ("m8k_q0", 700),
          ("s48k_q8", 555), ("chain_formats", 2000)]
-REFUSED = ["three_channels", "empty", "no_vorbis"]
+REFUSED = ["three_channels", "empty", "no_vorbis", "chain_bad_second", "chain_bad_third"]
 
 
 def run(args, timeout=60):

@@ -64,8 +64,12 @@ def expected(comments):
     return tags
 
 
+# Files the Ogg module refuses whole: nothing, no Vorbis stream, and chains whose last link is no
+# Vorbis stream (Tremor fails their open, where vorbiscomment lists the first link).
+REFUSED = ("empty.ogg", "no_vorbis.ogg", "chain_bad_second.ogg", "chain_bad_third.ogg")
+
 for name in sorted(os.listdir(FIXTURES)):
-    if not name.endswith(".ogg") or name in ("empty.ogg", "no_vorbis.ogg"): continue
+    if not name.endswith(".ogg") or name in REFUSED: continue
     path = os.path.join(FIXTURES, name)
     listing = subprocess.run(["vorbiscomment", "-l", "-e", path], capture_output=True)
     if listing.returncode != 0: continue

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # Encodes the Ogg Vorbis files the Ogg module's checks play and read, with oggenc and
-# vorbiscomment: mono and stereo at 8 to 48 kHz and qualities -1 to 10, chained files (alike and
-# changing format), comments in UTF-8 with cover art in both forms, a three-channel file, and bad
-# files cut, damaged or holding no Vorbis stream. Each signal is a chirp with a little seeded
-# noise, so no stretch of it repeats and a seek's landing is unique.
+# vorbiscomment: mono and stereo at 8 to 48 kHz and qualities -1 to 10, chained files (alike,
+# changing format, or ending in a link that is no Vorbis stream), comments in UTF-8 with cover art
+# in both forms, a three-channel file, and bad files cut, damaged or holding no Vorbis stream. Each
+# signal is a chirp with a little seeded noise, so no stretch of it repeats and a seek's landing
+# is unique.
 #   make_fixtures.py OUTDIR
 import base64, math, os, random, struct, subprocess, sys, wave
 
@@ -112,6 +113,20 @@ write("chain_formats.ogg", read(a) + read(c))
 d = encode("link_d", 44100, 64, 0, 0.1, tone=0)
 e = encode("link_e", 44100, 1, 0, 1.5)
 write("chain_wide.ogg", read(e) + read(d))
+
+
+def not_vorbis(data):
+    """The file with its first page's identification header no longer Vorbis."""
+    at, length = pages(data)[0]
+    page = bytearray(data[at:at + length])
+    magic = page.find(b"\x01vorbis")
+    page[magic + 1:magic + 7] = b"xorbis"
+    return with_crc(bytes(page)) + data[at + length:]
+
+
+# Chains whose last link is no Vorbis stream: the second of two, the third of three.
+write("chain_bad_second.ogg", read(a) + not_vorbis(read(b)))
+write("chain_bad_third.ogg", read(a) + read(b) + not_vorbis(read(c)))
 for path in (a, b, c, d, e):
     os.remove(path)
 
@@ -139,7 +154,8 @@ subprocess.run(["vorbiscomment", "-w", "-c", "/dev/null", os.path.join(OUT, "no_
 encode("three_channels", 44100, 3, 3, 0.5)
 
 # Bad files: cut in the middle of a page, a page's body damaged (its CRC then fails), nothing at
-# all, only the three header packets, and an Ogg stream whose first packet is no Vorbis header.
+# all, only the three header packets, an Ogg stream whose first packet is no Vorbis header, and
+# one whose headers read but describe a decoder that cannot be set up.
 good = read(os.path.join(OUT, "s44k_q3.ogg"))
 spans = pages(good)
 write("truncated.ogg", good[:spans[len(spans) // 2][0] + spans[len(spans) // 2][1] // 2])
@@ -150,7 +166,36 @@ for i in range(middle[0] + 40, middle[0] + middle[1] - 10, 7):
 write("corrupt_page.ogg", bytes(damaged))
 write("empty.ogg", b"")
 write("headers_only.ogg", b"".join(good[o:o + n] for o, n in spans[:2]))
-first = bytearray(good[spans[0][0]:spans[0][0] + spans[0][1]])
-at = first.find(b"\x01vorbis")
-first[at + 1:at + 7] = b"xorbis"
-write("no_vorbis.ogg", with_crc(bytes(first)) + good[spans[1][0]:])
+write("no_vorbis.ogg", not_vorbis(good))
+
+
+def overfull_codebook(data):
+    """The file with the first codebook of its setup header given three codewords of one bit, more
+    than a code tree holds: the headers read, but the decoder cannot be set up for them."""
+    bits = bytearray(data)
+    at = (data.find(b"\x05vorbis") + 8) * 8  # past the packet type, the name and the book count
+
+    def field(width, value=None):
+        nonlocal at
+        got = 0
+        for i in range(width):
+            byte, shift = divmod(at + i, 8)
+            got |= ((bits[byte] >> shift) & 1) << i
+            if value is not None:
+                bits[byte] = (bits[byte] & ~(1 << shift)) | (((value >> i) & 1) << shift)
+        at += width
+        return got
+
+    assert field(24) == 0x564342
+    field(16)
+    entries = field(24)
+    assert entries >= 3 and field(1) == 0, "an unordered first book"
+    sparse, short = field(1), 0
+    while short < 3:
+        if not sparse or field(1):
+            field(5, 0)  # a length of one bit
+            short += 1
+    return b"".join(with_crc(bytes(bits[o:o + n])) for o, n in pages(bytes(bits)))
+
+
+write("overfull_codebook.ogg", overfull_codebook(good))
