@@ -40,9 +40,11 @@ class PlaylistDialogFiles : public CorePlaylistTest {
   }
   static DialogStep OrganiseDeletePage() {
     return [] {
+      // Once the sheet has its pages up; until the delete page is in front.
       HWND sheet = FindWindowW(nullptr, u"Organize Playlists");
-      if (!sheet) return DialogScript::NotYet();
+      if (!sheet || !PropSheet_GetCurrentPageHwnd(sheet)) return DialogScript::NotYet();
       PropSheet_SetCurSel(sheet, nullptr, 1);
+      if (!GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_NAMELIST_DELETE)) DialogScript::NotYet();
     };
   }
   // The stylus on the select bar's playlist button; the menu it opens answers `command`.
