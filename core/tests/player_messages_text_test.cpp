@@ -133,6 +133,15 @@ class DialogMessages : public TextMessages {
       DialogScript::Command(page, button);
     };
   }
+  // The rename dialog is the file dialog's Rename/Move sheet, whose page carries the caller's title.
+  static DialogStep AnswerRename(int button, std::function<void(HWND)> fill = nullptr) {
+    return Answer(u"Rename/Move", button, [fill](HWND page) {
+      WCHAR caption[64] = {};
+      GetWindowTextW(page, caption, 64);
+      EXPECT_EQ(std::u16string(caption), u"Rename Playlist");
+      if (fill) fill(page);
+    });
+  }
   static void TypeName(HWND page, LPCWSTR name) { SetDlgItemTextW(page, IDC_FD_NAME, name); }
   static void ChooseFolder(HWND page, LPCWSTR name) {
     HWND tree = GetDlgItem(page, IDC_BROWSE_TREE);
@@ -158,12 +167,12 @@ TEST_F(DialogMessages, PlaylistDialogsAnswerWithTheNameTheListIsLeftWith) {
        {Answer(u"Save Playlist", IDOK, [](HWND page) { TypeName(page, u"kept"); })}, -1, u"\\My Documents\\kept.m3u"},
       {"4151 organise, cancelled", PLAYER_MSG_ADD_PLAYLIST, false, 16, {Answer(u"Organize Playlists", IDCANCEL)}, -1,
        u"\\My Doc"},
-      {"4152 rename, cancelled", PLAYER_MSG_RENAME_PLAYLIST, false, 128, {Answer(u"Rename Playlist", IDCANCEL)}, -1,
+      {"4152 rename, cancelled", PLAYER_MSG_RENAME_PLAYLIST, false, 128, {AnswerRename(IDCANCEL)}, -1,
        u"\\My Documents\\kept.m3u"},
       {"4152 rename", PLAYER_MSG_RENAME_PLAYLIST, false, 128,
-       {Answer(u"Rename Playlist", IDOK, [](HWND page) { TypeName(page, u"renamed"); })}, -1,
+       {AnswerRename(IDOK, [](HWND page) { TypeName(page, u"renamed"); })}, -1,
        u"\\My Documents\\renamed.m3u"},
-      {"4152 out size 0", PLAYER_MSG_RENAME_PLAYLIST, false, 0, {Answer(u"Rename Playlist", IDCANCEL)}, -1, std::nullopt},
+      {"4152 out size 0", PLAYER_MSG_RENAME_PLAYLIST, false, 0, {AnswerRename(IDCANCEL)}, -1, std::nullopt},
   });
   EXPECT_NE(ReadDeviceText(u"\\My Documents\\renamed.m3u").find("two.fake"), std::string::npos) << "saved, then moved";
   EXPECT_EQ(GetFileAttributesW(u"\\My Documents\\kept.m3u"), INVALID_FILE_ATTRIBUTES) << "the old name is gone";

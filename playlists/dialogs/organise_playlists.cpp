@@ -40,11 +40,11 @@ BOOL DeleteEntry(void* context, HWND window, int index, LPCWSTR) {
   return deleted;
 }
 
-// Add: the typed name becomes a new file in the playlist folder, written from the shown list.
+// Add: the typed name becomes a new file in the documents folder, written from the shown list.
 BOOL SaveEntry(void* context, HWND window, LPCWSTR name) {
   auto* o = static_cast<Organiser*>(context);
   if (!name || !*name || wcschr(name, u'\\')) return FALSE;
-  const std::u16string path = GetPlaylistFolder() + u"\\" + name + u"." + DefaultPlaylistExtension();
+  const std::u16string path = GetDocumentsFolder() + u"\\" + name + u"." + DefaultPlaylistExtension();
   if (path.size() >= MAX_PATH) return FALSE;
   if (!SavePlaylistFileChecked(window, o->shown, path.c_str(), TRUE)) return FALSE;
   o->shown->SetFileName(WrittenPlaylistName(path.c_str()).c_str());

@@ -27,6 +27,8 @@ SavedPlaylists ListSavedPlaylists();
 // The folder new playlists go to: the setting "playlistLocation" when it names an existing folder,
 // else the documents folder; no trailing backslash.
 std::u16string GetPlaylistFolder();
+// The device's documents folder, without a trailing backslash.
+std::u16string GetDocumentsFolder();
 // The setting "playlistDefExt" without its dot ("m3u" when it is empty).
 std::u16string DefaultPlaylistExtension();
 // folder + "\Playlist." + ext, or "\Playlist #n." + ext with the first n from 2 that is free.

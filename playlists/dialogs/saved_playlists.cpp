@@ -104,6 +104,10 @@ std::u16string GetPlaylistFolder() {
   CSettings* settings = GetSettings();
   const std::u16string chosen = WithoutTrailingSlash(settings ? settings->playlistLocation : u"");
   if (!chosen.empty() && FolderExists(chosen)) return chosen;
+  return GetDocumentsFolder();
+}
+
+std::u16string GetDocumentsFolder() {
   WCHAR documents[MAX_PATH] = {};
   GetSpecialFolderPath(CSIDL_PERSONAL, documents);
   return WithoutTrailingSlash(documents);

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,8 +96,12 @@ class CorePlaylistTest : public ::testing::Test {
     cls.lpfnWndProc = DefWindowProcW;
     cls.lpszClassName = u"CorePlaylistTestParent";
     RegisterClassW(&cls);
-    parent_ = CreateWindowExW(0, u"CorePlaylistTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                              nullptr, nullptr, nullptr);
+    // In the work area, as the main window lies: the shell's navigation bar, which comes up over
+    // the top strip once a full-screen dialog has been shown, never covers a row.
+    RECT work{0, 0, 240, 320};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    parent_ = CreateWindowExW(0, u"CorePlaylistTestParent", u"", WS_POPUP | WS_VISIBLE, work.left, work.top, 240,
+                              std::min<LONG>(320, work.bottom - work.top), nullptr, nullptr, nullptr, nullptr);
     window_list_ = CreatePlaylistListWindow(parent_, RECT{0, 0, 240, 200}, &Playlist(), FALSE);
     ASSERT_NE(window_list_, nullptr);
     Playlist().AddView(window_list_);
@@ -114,7 +119,10 @@ class CorePlaylistTest : public ::testing::Test {
   wm::ShownPopupMenu HoldRow(int row, UINT command) {
     RECT r{LVIR_BOUNDS, 0, 0, 0};
     SendMessageW(list_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Each hold presses away from the last one's spot, which a press soon after its lift would
+    // otherwise turn into a double tap (the row played instead of held).
+    far_side_ = !far_side_;
+    POINT at{r.left + (r.right - r.left) * (far_side_ ? 3 : 1) / 4, (r.top + r.bottom) / 2};
     ClientToScreen(list_, &at);
     wm::ClearShownPopupMenus();
     wm::ScriptPopupMenu(command);
@@ -134,6 +142,7 @@ class CorePlaylistTest : public ::testing::Test {
   HWND parent_ = nullptr;
   HWND window_list_ = nullptr;
   HWND list_ = nullptr;
+  bool far_side_ = false;
 };
 
 }  // namespace zb::testing

@@ -40,9 +40,11 @@ class PlaylistDialogFiles : public CorePlaylistTest {
   }
   static DialogStep OrganiseDeletePage() {
     return [] {
+      // Once the sheet has its pages up; until the delete page is in front.
       HWND sheet = FindWindowW(nullptr, u"Organize Playlists");
-      if (!sheet) return DialogScript::NotYet();
+      if (!sheet || !PropSheet_GetCurrentPageHwnd(sheet)) return DialogScript::NotYet();
       PropSheet_SetCurSel(sheet, nullptr, 1);
+      if (!GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_NAMELIST_DELETE)) DialogScript::NotYet();
     };
   }
   // The stylus on the select bar's playlist button; the menu it opens answers `command`.
@@ -195,8 +197,12 @@ TEST_F(PlaylistDialogFiles, RenameMovesTheShownListsFileAndDeleteShowsTheFirstRe
   RunDialog({
       Choosing(kRename),
       [&] {
-        HWND rename = DialogScript::Await(u"Rename Playlist");
+        // The file dialog's Rename/Move sheet; its page carries the playlist's title.
+        HWND rename = DialogScript::Await(u"Rename/Move");
         if (!rename) return;
+        WCHAR caption[64] = {};
+        GetWindowTextW(rename, caption, 64);
+        EXPECT_EQ(std::u16string(caption), u"Rename Playlist");
         SetDlgItemTextW(rename, IDC_FD_NAME, u"Zeta");
         DialogScript::Command(rename, IDOK);
       },
@@ -238,13 +244,19 @@ TEST_F(PlaylistDialogFiles, RenameMovesTheShownListsFileAndDeleteShowsTheFirstRe
 }
 
 TEST_F(PlaylistDialogFiles, OrganiseAddsTheShownListUnderATypedNameAndOpensAPickedOne) {
+  CreateDirectoryW(u"\\My Documents", nullptr);
   WriteDeviceFile(u"\\Lists\\Alpha.m3u", "#EXTM3U\r\n\\Music\\only.mp3\r\n");
   ASSERT_TRUE(WaitForSaved({u"Alpha"}));
   RunDialog({
       Choosing(kOrganize),
       OrganiseDeletePage(),
-      // "Add..." on the delete page opens the name sheet over it.
-      [&] { DialogScript::Command(DialogScript::Page(u"Organize Playlists"), IDC_NAMELIST_SAVE); },
+      // "Add..." on the delete page opens the name sheet over it: by the queue, so that this
+      // step ends and the next one runs inside the name sheet's loop.
+      [&] {
+        HWND page = DialogScript::Page(u"Organize Playlists");
+        if (!page || GetDlgItem(page, IDC_NAMELIST_DELETE) == nullptr) return DialogScript::NotYet();
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_NAMELIST_SAVE, BN_CLICKED), 0);
+      },
       [&] {
         HWND add = DialogScript::Await(u"Add Playlist");
         if (!add) return;
@@ -257,9 +269,11 @@ TEST_F(PlaylistDialogFiles, OrganiseAddsTheShownListUnderATypedNameAndOpensAPick
       },
       Done(),
   });
-  const std::string mine = ReadDeviceText(u"\\Lists\\Mine.m3u");
+  // A name typed in the organise sheet lands in the documents folder, not the playlist folder.
+  const std::string mine = ReadDeviceText(u"\\My Documents\\Mine.m3u");
   EXPECT_NE(mine.find("c.mp3"), std::string::npos) << "the shown list, saved:\n" << mine;
-  EXPECT_EQ(Playlist().GetFileName(), u"\\Lists\\Mine.m3u");
+  EXPECT_EQ(Playlist().GetFileName(), u"\\My Documents\\Mine.m3u");
+  EXPECT_FALSE(Exists(u"\\Lists\\Mine.m3u"));
   ASSERT_TRUE(WaitForSaved({u"Alpha", u"Mine"}));
 
   // Open: a double tap on a name in the list page shows that playlist.

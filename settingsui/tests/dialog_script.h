@@ -77,7 +77,10 @@ class DialogScript {
     return current;
   }
   void Next() {
-    if (paced_ || again_)
+    // Once the steps are done the ticks only wait for the dialog to close: on the timer, so that a
+    // dialog that pumps its own messages meanwhile (a save waiting for the file's news) still
+    // gets seconds, not a burst of posted ticks.
+    if (paced_ || again_ || next_ >= steps_.size())
       SetTimer(driver_, kStep, 20, nullptr);
     else
       PostMessageW(driver_, kStep, 0, 0);
