@@ -145,7 +145,8 @@ class DialogMessages : public TextMessages {
   static void TypeName(HWND page, LPCWSTR name) { SetDlgItemTextW(page, IDC_FD_NAME, name); }
   static void ChooseFolder(HWND page, LPCWSTR name) {
     HWND tree = GetDlgItem(page, IDC_BROWSE_TREE);
-    for (HTREEITEM top = TreeNext(tree, TVI_ROOT, TVGN_CHILD); top; top = TreeNext(tree, top, TVGN_NEXT)) {
+    for (HTREEITEM top = TreeNext(tree, nullptr, TVGN_ROOT); top; top = TreeNext(tree, top, TVGN_NEXT)) {
+      SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));  // listed, as a tap on it lists it
       HTREEITEM item = _wcsicmp(TreeItemText(tree, top).c_str(), name) == 0 ? top : TreeChildNamed(tree, top, name);
       if (!item) continue;
       SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));

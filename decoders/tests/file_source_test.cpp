@@ -442,20 +442,30 @@ TEST_F(FileSourceTest, CloseWhileTheThreadWaitsForTheRingToDrainReturnsAtOnce) {
   ASSERT_NE(state->thread, nullptr);
   // Bounded: each pass reads 16 KiB and the stopped clock only holds the short waits between
   // passes, which the test clock lets through as it is advanced. The level is read under the
-  // source's lock while the thread is parked in such a wait, outside the lock: this thread, the
-  // one that moves the clock, never has to wait for the lock on the stopped clock.
-  auto parkedLevel = [state] {
-    if (zb::testing::TimedWaiters() == 0) return -1;
-    state->lock.Lock();
-    const int buffered = state->Buffered();
-    state->lock.Unlock();
-    return buffered;
+  // source's lock by a thread of its own: a lock that is busy makes its taker sleep on the stopped
+  // clock, and only this thread, which keeps moving the clock, can wake it.
+  auto lockedLevel = [state] {
+    std::atomic<int> read{-1};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      state->lock.Lock();
+      read = state->Buffered();
+      state->lock.Unlock();
+      done = true;
+    });
+    for (int i = 0; i < 1000000 && !done; ++i) {
+      if (zb::testing::TimedWaiters() > 0) zb::testing::AdvanceClock(1);
+      std::this_thread::yield();
+    }
+    if (!done) zb::testing::AdvanceClock(100000);
+    reader.join();
+    return read.load();
   };
   int level = -1;
-  for (int i = 0; i < 100000; ++i) {
-    level = parkedLevel();
+  for (int i = 0; i < 20000; ++i) {
+    level = lockedLevel();
     if (level >= (3 << 20) - 16384) break;
-    if (level >= 0) zb::testing::AdvanceClock(1);
+    zb::testing::AdvanceClock(1);
     std::this_thread::yield();
   }
   EXPECT_GE(level, (3 << 20) - 16384);

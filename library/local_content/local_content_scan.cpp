@@ -2,6 +2,8 @@
 // entered: nothing under "\Windows" is anyone's music.
 #include "local_content_scan.h"
 
+#include <set>
+
 #include "core/settings/settings.h"
 #include "local_content.h"
 #include "path_helpers.h"
@@ -86,8 +88,30 @@ int CFolderScan::RescanSearchFolder(CPlaylist& playlist) {
 
 int CFolderScan::AddFolderFiles(CPlaylist& playlist, const SearchFolder& record) {
   const int at = record.sorted ? SortedInsertPosition(playlist, record.folder) : -1;
-  return playlist.AddFolder(record.folder.c_str(), 0, at, record.filter.empty() ? nullptr : record.filter.c_str(),
-                            record.minimumSize);
+  const int before = playlist.GetCount();
+  const int first = playlist.AddFolder(record.folder.c_str(), 0, at,
+                                       record.filter.empty() ? nullptr : record.filter.c_str(), record.minimumSize);
+  if (first >= 0 && record.sorted) DropEarlierCopies(playlist, record.folder, first, first + playlist.GetCount() - before);
+  return first;
+}
+
+// A file made while the scan ran may already stand in the list, put there by its change notice:
+// the list mirrors the device, so it is listed once. The folder's earlier entries follow the
+// block just added (the block goes in where the folder's entries begin).
+void CFolderScan::DropEarlierCopies(CPlaylist& playlist, const std::u16string& folder, int first, int last) {
+  auto key = [](std::u16string path) {
+    _wcsupr(path.data());
+    return path;
+  };
+  std::set<std::u16string> added;
+  for (int i = first; i < last; ++i) added.insert(key(playlist.GetItemPath(i)));
+  const std::u16string prefix = key(Join(folder, u""));
+  for (int i = last; i < playlist.GetCount();) {
+    const std::u16string path = key(playlist.GetItemPath(i));
+    if (path.compare(0, prefix.size(), prefix) != 0) break;
+    if (added.count(path)) playlist.RemoveItem(i);
+    else ++i;
+  }
 }
 
 int CFolderScan::GetScanProgress() const {

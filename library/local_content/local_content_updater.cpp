@@ -5,6 +5,7 @@
 
 #include "core/modules/bound_system_functions.h"
 #include "local_content_library.h"
+#include "path_helpers.h"
 #include "playlist.h"
 
 namespace {
@@ -220,6 +221,10 @@ void CLocalContentUpdater::RemovePath(LPCWSTR path, BOOL folder) {
 }
 
 void CLocalContentUpdater::InsertSorted(LPCWSTR path) {
+  // The scan may have listed it already (a file made while it ran): once is enough. Notices are
+  // few, so the whole list is looked through rather than trusting its order.
+  for (int i = 0; i < playlist_->GetCount(); ++i)
+    if (ComparePathsNoCase(playlist_->GetItemPath(i), path) == 0) return;
   ++*hold_;
   playlist_->InsertItem(path, SortedInsertPosition(*playlist_, path), nullptr, -2);
   --*hold_;

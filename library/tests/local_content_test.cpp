@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "local_content_library.h"
+#include "local_content_scan.h"
 #include "playlist.h"
 #include "querytags.h"
 
@@ -216,6 +217,27 @@ TEST_F(LocalContentWatch, FilesMadeDeletedAndRenamedReachTheListAndTheLibrary) {
   ASSERT_TRUE(PumpUntil([&] { return !Listed(alpha); }, 20000));
   EXPECT_LE(Valid(alpha), 0);
   EXPECT_NE(Valid(alpha), -1000) << "a deleted file's entry is kept, marked missing";
+}
+
+// A file made while the scan runs is listed by its change notice and found again by the scan (or
+// the other way round): the list mirrors the device, so it holds each file once.
+TEST_F(LocalContentTest, AFileAlreadyListedIsNotListedAgainByTheScan) {
+  for (const char* name : {"Music/a.mp3", "Music/b.mp3", "Music/c.mp3"}) OnCard(TestMusic().mp3, name);
+  const std::u16string b = u"\\Storage Card\\Music\\b.mp3";
+  for (const std::vector<std::u16string>& before :
+       {std::vector<std::u16string>{b}, std::vector<std::u16string>{u"\\Storage Card\\Music\\A.MP3"}}) {
+    CPlaylist list(nullptr);
+    for (const std::u16string& path : before) list.InsertItem(path.c_str(), -1, nullptr, -2);
+    CFolderScan scan;
+    scan.AddSearchFolder(list, u"\\Storage Card\\Music", FALSE, TRUE, u"*.MP3", FALSE, 0);
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < list.GetCount(); ++i) paths.push_back(list.GetItemPath(i));
+    ASSERT_EQ(paths.size(), 3u) << "each file once";
+    std::vector<std::u16string> upper = paths;
+    for (std::u16string& p : upper) _wcsupr(p.data());
+    EXPECT_EQ(upper, (std::vector<std::u16string>{u"\\STORAGE CARD\\MUSIC\\A.MP3", u"\\STORAGE CARD\\MUSIC\\B.MP3",
+                                                  u"\\STORAGE CARD\\MUSIC\\C.MP3"}));
+  }
 }
 
 TEST_F(LocalContentWatch, ACardBackWithinFourSecondsKeepsItsEntries) {

@@ -241,7 +241,9 @@ LRESULT Handle(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPARAM lPar
       return reinterpret_cast<LRESULT>(previous);
     }
     case TVM_GETNEXTITEM: {
-      TvNode* node = NodeOf(tv, reinterpret_cast<HTREEITEM>(lParam), false);
+      // TVI_ROOT stands for the invisible root, whose first child is the first top-level item.
+      const auto item = reinterpret_cast<HTREEITEM>(lParam);
+      TvNode* node = NodeOf(tv, item, item == TVI_ROOT && wParam == TVGN_CHILD);
       TvNode* found = Walk(tv, node, static_cast<UINT>(wParam));
       return found ? reinterpret_cast<LRESULT>(found->handle()) : 0;
     }

@@ -144,8 +144,8 @@ TEST_F(Scripts, NumbersFarPastAnyScreenAreHeldWhereTheirSumsStillFit) {
   RECT r;
   play->GetRect(&r);
   EXPECT_EQ(r.left, 77);
-  EXPECT_EQ(r.right, 77 + (1 << 24));
-  EXPECT_EQ(r.bottom, 2 * (1 << 24));
+  EXPECT_EQ(r.right, 77 + CSkinElement::kCoordinateLimit) << "the button holds its size as well";
+  EXPECT_EQ(r.bottom, 2 * CSkinElement::kCoordinateLimit);
 }
 
 TEST_F(Scripts, PanelsLoadTheirScriptButNeverThemselvesOrAMissingOne) {

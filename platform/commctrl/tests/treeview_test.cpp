@@ -80,6 +80,9 @@ TEST_F(TreeViewTest, InsertingPlacesItemsAndWalkingFindsThem) {
   EXPECT_EQ(TreeView_GetNextItem(tree, music, TVGN_PREVIOUS), TreeView_GetChild(tree, device));
   EXPECT_EQ(TreeView_GetNextItem(tree, device, TVGN_NEXTVISIBLE), sorted) << "children of a closed item do not show";
   EXPECT_EQ(TreeView_GetNextItem(tree, reinterpret_cast<HTREEITEM>(0x1234), TVGN_NEXT), nullptr) << "a made-up item is none";
+  EXPECT_EQ(TreeView_GetChild(tree, TVI_ROOT), device) << "the root's first child is the first top-level item";
+  EXPECT_EQ(TreeView_GetRoot(tree), device);
+  EXPECT_EQ(TreeView_GetNextItem(tree, TVI_ROOT, TVGN_NEXT), nullptr) << "the root has no siblings";
   EXPECT_TRUE(TreeView_DeleteItem(tree, device));
   EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
   EXPECT_EQ(Only(TVN_DELETEITEMW).size(), 4u) << "each item deleted is told, children too";

@@ -60,11 +60,12 @@ class AlbumArtOnDisplay : public OnXDisplay {
     PutFixture("plain.mp3", device, "Music/plain.mp3");
   }
 
-  // The screen once `shows` holds, looked at for up to four seconds of playing, kept as `name`.png.
+  // The screen once `shows` holds, looked at for up to twenty seconds of playing (the cover is
+  // decoded on the side, slowly on a loaded machine), kept as `name`.png.
   template <class Shows>
   zb::screen::Picture ShotWhen(const std::string& name, Shows shows) {
     zb::screen::Picture p = DeviceScreen();
-    for (int tries = 0; tries < 200 && !shows(p); ++tries) {
+    for (int tries = 0; tries < 1000 && !shows(p); ++tries) {
       RealSleep(20);
       p = DeviceScreen();
     }
