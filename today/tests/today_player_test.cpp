@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -257,9 +258,18 @@ TEST_F(TodayWithPlayer, ATapOnTheItemStartsThePlayerWhenItDoesNotRun) {
   HWND window = WaitForShownWindow(30000);
   ASSERT_NE(window, nullptr) << "the player started";
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(GetDlgItem(item, 2322)) != FALSE; })) << "the item sees it run";
-  // The player was started by the item, not by the test: it is asked to close as the device would.
+  // The player was started by the item, not by the test: it is asked to close as the device would,
+  // and its process must end (a process left behind would hold the test's output open).
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  ASSERT_NE(process, nullptr);
   PostMessageW(window, WM_CLOSE, 1, 0);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  const DWORD ended = WaitForSingleObject(process, 60000);
+  EXPECT_EQ(ended, WAIT_OBJECT_0) << "the player's process ended";
+  if (ended != WAIT_OBJECT_0) ::kill(static_cast<pid_t>(id), SIGKILL);  // the device's id is the host's
+  CloseHandle(process);
 }
 
 }  // namespace
