@@ -4,7 +4,6 @@
 #include "core/player/player_core.h"
 
 #include "core/settings/bookmark_list.h"
-#include "core/player/core_seam.h"
 #include "core/modules/host_callbacks.h"
 #include "core/modules/module_lists.h"
 #include "core/player/play_statistics.h"

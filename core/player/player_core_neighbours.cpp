@@ -1,8 +1,7 @@
 // The work the player core calls in its neighbours (see player_core_neighbours.h): the built-in
-// modules, the skin state's displays, and stand-ins that log for what is built elsewhere, later.
+// modules and the skin state's displays.
 #include "core/player/player_core_neighbours.h"
 
-#include "core/player/core_seam.h"
 #include "core/player/player_core.h"
 #include "core/modules/module_lists.h"
 #include "core/output/output_registry.h"

@@ -2,7 +2,6 @@
 // types for folder scans and the media library's items (downloads: download_to_file.cpp);
 // and the library's activity bits that the transport sets while it plays.
 #include "core/player/core_media_library.h"
-#include "core/player/core_seam.h"
 #include "core/transport/open_filter.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"

@@ -1,10 +1,9 @@
 // The work the transport calls in its neighbours (see transport_neighbours.h): the skin state's
-// element updates, and stand-ins that log for what is built elsewhere.
+// element updates.
 #include "core/transport/transport_neighbours.h"
 
 #include "core/device/display_control.h"
 #include "core/device/window_chrome.h"
-#include "core/player/core_seam.h"
 #include "core/player/player_core.h"
 #include "file_source.h"
 #include "net_input_source.h"

@@ -1,6 +1,5 @@
 // The player's own command target: each command goes to the player core object (nothing happens
-// while there is none). Steps the core does not have yet are seams that log and answer as if
-// nothing were open.
+// while there is none).
 #include "core/window/command_target.h"
 
 #include <functional>

@@ -3,7 +3,6 @@
 #include "core/window/main_window_neighbours.h"
 
 #include "core/interface/player_events.h"
-#include "core/player/core_seam.h"
 #include "playlist_dialogs.h"
 #include "core/device/button_engine.h"
 #include "core/device/button_lock.h"

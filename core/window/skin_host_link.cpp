@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "core/interface/dsp_module.h"
-#include "core/player/core_seam.h"
 #include "core/player/favorites_entry.h"
 #include "core/player/player_core.h"
 #include "core/player/playlist_skin.h"
