@@ -24,6 +24,25 @@ bool Ignored(const std::u16string& folder) {
   return settings && IsIgnoredFolder(*settings, folder.c_str());
 }
 
+// A file made while the scan ran may already stand in the list, put there by its change notice:
+// the list mirrors the device, so it is listed once. The folder's earlier entries follow the
+// block just added (the block goes in where the folder's entries begin).
+void DropEarlierCopies(CPlaylist& playlist, const std::u16string& folder, int first, int last) {
+  auto key = [](std::u16string path) {
+    _wcsupr(path.data());
+    return path;
+  };
+  std::set<std::u16string> added;
+  for (int i = first; i < last; ++i) added.insert(key(playlist.GetItemPath(i)));
+  const std::u16string prefix = key(Join(folder, u""));
+  for (int i = last; i < playlist.GetCount();) {
+    const std::u16string path = key(playlist.GetItemPath(i));
+    if (path.compare(0, prefix.size(), prefix) != 0) break;
+    if (added.count(path)) playlist.RemoveItem(i);
+    else ++i;
+  }
+}
+
 }  // namespace
 
 int SortedInsertPosition(const CPlaylist& playlist, const std::u16string& folder) {
@@ -93,25 +112,6 @@ int CFolderScan::AddFolderFiles(CPlaylist& playlist, const SearchFolder& record)
                                        record.filter.empty() ? nullptr : record.filter.c_str(), record.minimumSize);
   if (first >= 0 && record.sorted) DropEarlierCopies(playlist, record.folder, first, first + playlist.GetCount() - before);
   return first;
-}
-
-// A file made while the scan ran may already stand in the list, put there by its change notice:
-// the list mirrors the device, so it is listed once. The folder's earlier entries follow the
-// block just added (the block goes in where the folder's entries begin).
-void CFolderScan::DropEarlierCopies(CPlaylist& playlist, const std::u16string& folder, int first, int last) {
-  auto key = [](std::u16string path) {
-    _wcsupr(path.data());
-    return path;
-  };
-  std::set<std::u16string> added;
-  for (int i = first; i < last; ++i) added.insert(key(playlist.GetItemPath(i)));
-  const std::u16string prefix = key(Join(folder, u""));
-  for (int i = last; i < playlist.GetCount();) {
-    const std::u16string path = key(playlist.GetItemPath(i));
-    if (path.compare(0, prefix.size(), prefix) != 0) break;
-    if (added.count(path)) playlist.RemoveItem(i);
-    else ++i;
-  }
 }
 
 int CFolderScan::GetScanProgress() const {

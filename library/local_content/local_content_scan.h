@@ -34,7 +34,6 @@ class CFolderScan {
     std::u16string folder;
   };
   int AddFolderFiles(CPlaylist& playlist, const SearchFolder& record);
-  static void DropEarlierCopies(CPlaylist& playlist, const std::u16string& folder, int first, int last);
 
   std::vector<SearchFolder> stack_;
   int done_ = 0;
