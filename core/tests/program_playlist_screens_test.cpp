@@ -82,15 +82,18 @@ TEST_P(PlaylistScreens, TheLocalContentListFillsTheSkinsPlaylistAreaAndTheDialog
   const zb::screen::Picture skin = Settled("skin");
 
   PostMessageW(window, WM_COMMAND, 40083, 0);
-  HWND box = nullptr;
-  for (int waited = 0; waited < 10000 && !box; waited += 100) {
+  // The dialog is titled before its list is made: wait for both.
+  HWND box = nullptr, dialogList = nullptr;
+  for (int waited = 0; waited < 10000 && !dialogList; waited += 100) {
     box = FindWindowW(nullptr, u"Playlist");
-    if (!box) RealSleep(100);
+    dialogList = box ? GetDlgItem(box, 1002) : nullptr;
+    if (!dialogList) RealSleep(100);
   }
   ASSERT_NE(box, nullptr) << "the playlist dialog opened";
-  HWND dialogList = GetDlgItem(box, 1002);
-  ASSERT_NE(dialogList, nullptr);
-  EXPECT_EQ(SendMessageW(GetDlgItem(dialogList, 1), LVM_GETITEMCOUNT, 0, 0), kSongs);
+  ASSERT_NE(dialogList, nullptr) << "the playlist dialog shows its list";
+  EXPECT_EQ(ReadUntil([&] { return SendMessageW(GetDlgItem(dialogList, 1), LVM_GETITEMCOUNT, 0, 0); },
+                      [](LRESULT n) { return n == kSongs; }),
+            kSongs);
   const zb::screen::Picture dialog = Settled("dialog");
   EXPECT_TRUE(RegionDiffers(skin, dialog, RECT{0, s.height / 4, s.width, s.height * 3 / 4})) << "the dialog covers the skin";
   EXPECT_EQ(player.Stop(), 0);

@@ -41,12 +41,15 @@ TEST(Zbsettings, ListsSevenPagesWithoutPluginsAndNineWithThem) {
   }
 }
 
-// The page the tool shows, once its sheet is on the device's screen (null after 20 s).
+// The page the tool shows, once its sheet is on the device's screen (null after 20 s). The sheet
+// is titled before its first page is made, so the page is waited for too.
 HWND ShownPage() {
-  HWND sheet = nullptr;
-  ReadUntil([&] { return reinterpret_cast<LRESULT>(sheet = FindWindowW(nullptr, u"Zonbrel Settings")); },
-            [](LRESULT w) { return w != 0; });
-  return sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+  return reinterpret_cast<HWND>(ReadUntil(
+      [] {
+        HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
+        return sheet ? SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0) : 0;
+      },
+      [](LRESULT page) { return page != 0; }));
 }
 
 TEST(Zbsettings, ShowsAPageWhoseOkStoresWhatItShowsAndWhoseCancelStoresNothing) {
