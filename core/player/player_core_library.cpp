@@ -39,7 +39,9 @@ void CPlayerCore::OnTimer(UINT_PTR id) {
   if (id == CORE_TIMER_ITEM_REFRESH) {
     KillMainWindowTimer(CORE_TIMER_ITEM_REFRESH);
     BroadcastPlayerEvent(this, PLAYER_EVENT_ITEM_REFRESHED, nullptr, 0, nullptr, 0);
-    RunUserInterfaceCommand(kUiCommandItemRefreshed, stateItem_);
+    // The tag lines show the current item as the library now has it; the state item, empty
+    // unless a plug-in filled it, would blank them at every change of the entry.
+    RunUserInterfaceCommand(kUiCommandItemRefreshed, currentItem_ ? currentItem_ : stateItem_);
     RefreshPlaylistCurrentItem();
     SetEvent(refreshEvent_);
   } else if (id == CORE_TIMER_LIBRARY_RETRY) {

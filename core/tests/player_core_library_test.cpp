@@ -15,6 +15,9 @@
 #include "core/interface/player_events.h"
 #include "media_item.h"
 #include "plugin_device.h"
+#include "skin/elements/skin_label.h"
+#include "skin/state/skin_state.h"
+#include "skin/elements/skin.h"
 #include "tagids.h"
 #include "testing/env_scope.h"
 #include "testing/test_clock.h"
@@ -88,6 +91,27 @@ TEST_F(CoreLibrary, TheItemRefreshTimerTellsThePlugInsAndSetsTheRefreshEvent) {
   EXPECT_EQ(TakeFixtureLog(), (std::vector<std::string>{"gen_plugin#0 hook 8202", "gen_plugin#1 hook 8202", "gen_repeat#0 hook 8202"}));
   EXPECT_EQ(WaitForSingleObject(refreshed, 0), static_cast<DWORD>(WAIT_OBJECT_0));
   EXPECT_EQ(WaitForSingleObject(refreshed, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // auto-reset
+}
+
+// A change of the current item's entry shows the item anew in the skin's tag labels; the
+// player state item, empty unless a plug-in filled it, would blank them.
+TEST_F(CoreLibrary, TheItemRefreshShowsTheCurrentItemsTagsInTheSkin) {
+  auto* entry = static_cast<CMediaItem*>(library.Add(u"\\Music\\a.mp3"));
+  entry->SetString(TAG_ARTIST, u"Ann");
+  MakeCore(&library);
+  auto* skin = new CSkin(MainWindow());
+  auto* artist = new CSkinLabel(skin);
+  artist->SetName(u"TAG_5");
+  skin->AddElement(artist, -1);
+  ASSERT_NE(core_->GetSkinState(), nullptr);
+  core_->GetSkinState()->SetSkin(skin);
+  core_->OpenItem(u"\\Music\\a.mp3", u"A");
+  EXPECT_EQ(std::u16string(artist->Text()), u"Ann");
+
+  entry->SetString(TAG_ARTIST, u"Bea");
+  CPlayerCore::OnLibraryEvent(LIBRARY_EVENT_ITEM_CHANGED, u"\\Music\\a.mp3", core_.get());
+  core_->OnTimer(CORE_TIMER_ITEM_REFRESH);
+  EXPECT_EQ(std::u16string(artist->Text()), u"Bea");
 }
 
 TEST_F(CoreLibrary, TheRetryTimerReopensALibraryThatIsNotUsable) {

@@ -138,21 +138,31 @@ int ArtistLineInk(HWND window, int ms) {
 // (to a file the library has not stored yet) and after Stop, as the title line does.
 TEST_F(Playback, TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
   EnvScope silent{"ZONBREL_AUDIO", "null"};
-  ASSERT_TRUE(MakeMp3(device.Host("Music/short.mp3"), 1));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/short.mp3"), 3));
   ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 20));
   TagMp3(device.Host("Music/short.mp3"), "First Artist", "First Album");
   TagMp3(device.Host("Music/long.mp3"), "Second Artist", "Second Album");
   PlayerProcess player({"\\Music\\short.mp3"});
   HWND window = WaitForShownWindow();
   ASSERT_NE(window, nullptr);
+  // Paused while the second item is enqueued, so that a slow start of the second program
+  // cannot let the first item end before there is one to move on to.
+  auto press = [window](WPARAM command) {
+    SendMessageW(window, 1428, command, 1);
+    SendMessageW(window, 1428, command, 2);
+  };
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing the first item";
+  press(3);
+  ASSERT_EQ(AskUntil(window, 122, 1), 1) << "paused";
   PlayerProcess second({"/ENQUEUE", "\\Music\\long.mp3"});
   EXPECT_EQ(second.Wait(20000), 0);
+  ASSERT_EQ(AskUntil(window, 125, 2), 2) << "enqueued";
+  press(3);
   ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second item by itself";
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing it";
   EXPECT_GT(ArtistLineInk(window, 15000), 20) << "the second item's artist is shown";
   zb::screen::WritePng(DeviceScreen(), "program_tags_moved_on.png");  // for a person to look at
-  SendMessageW(window, 1428, 4, 1);  // Stop, pressed and released as the skin's button sends it
-  SendMessageW(window, 1428, 4, 2);
+  press(4);  // Stop, pressed and released as the skin's button sends it
   ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
   EXPECT_GT(ArtistLineInk(window, 15000), 20) << "still shown after Stop";
   EXPECT_EQ(player.Stop(), 0);
@@ -266,8 +276,10 @@ TEST_F(Playback, FromOutsideZbdevReadsTheWordsDrivesTheTransportAndHearsEachNewT
   EXPECT_EQ(Zbdev({"copydata", "Zonbrel", "0", "/ENQUEUE \\Music\\other.mp3"}), "1");
   EXPECT_EQ(Remote(125), 2);
   Press(5);  // a quick press of next while it plays
+  // Under load the first item's refresh title can be told late, before the next item's: the
+  // move is waited for first, and its title then.
+  EXPECT_EQ(ReadUntil([] { return Remote(123); }, [](LRESULT v) { return v == 1; }), 1) << "moved to the next item";
   EXPECT_EQ(Zbdev({"wait", titles, "20000"}), "signalled") << "the next item's title";
-  EXPECT_EQ(Remote(123), 1);
   EXPECT_EQ(ReadUntil([] { return Remote(121); }, [](LRESULT v) { return v == 1; }), 1) << "and it plays";
   // The opened item's title is followed by the refresh's one with the length; after that the
   // once-a-second refresh shows the same title and tells no one. Under load the refresh's title

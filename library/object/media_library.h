@@ -117,6 +117,9 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   HRESULT LoadEntry(DWORD mid, IMediaItem* item);
   // The value of one tag of the entry; an empty value (id 0) when absent or of another type.
   CTagValue GetTagValue(DWORD mid, DWORD tag, DWORD instance);
+  // Every entry's value of `tag` at instance 0, by entry, read in one pass: a long list sorts
+  // without a statement per entry. False when the values can't be read so (blobs, no database).
+  bool ReadTagColumn(DWORD tag, std::unordered_map<DWORD, CTagValue>* values);
   // S_OK when the value was written; E_FAIL when it could not be (no connection, writes
   // suspended, a failed statement, a blob without bytes).
   HRESULT SetTagValue(DWORD mid, const CTagValue& value, BOOL notify, IMediaItem* item);

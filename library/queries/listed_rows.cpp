@@ -96,3 +96,13 @@ IMediaItem* CListedRows::MakeItem(size_t row) const {
   if (preset) Widen(At(row) + sizeof h + h.sourceLength * (h.sourceWide ? 2 : 1), h.textLength, h.textWide, &text);
   return library_->OpenListedItem(h.mid, source.c_str(), tag_, preset ? text.c_str() : nullptr);
 }
+
+DWORD CListedRows::Mid(size_t row) const {
+  Header h;
+  std::memcpy(&h, At(row), sizeof h);
+  return h.mid;
+}
+
+bool CListedRows::Column(DWORD id, std::unordered_map<DWORD, CTagValue>* values) const {
+  return Fresh() && library_->ReadTagColumn(id, values) && Fresh();
+}

@@ -7,9 +7,11 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mediaitem.h"
+#include "tag_value.h"
 
 class CMediaLibrary;
 
@@ -39,6 +41,11 @@ class CListedRows {
   bool Text(size_t row, DWORD id, std::u16string* text) const;
   // The row's item, made now, with one reference for the caller; null when it can't be made.
   IMediaItem* MakeItem(size_t row) const;
+  // The row's library entry.
+  DWORD Mid(size_t row) const;
+  // Every entry's value of `id` at instance 0, by entry, as the rows' items would read them;
+  // false when only the items can tell (rows changed since the query, a type read one by one).
+  bool Column(DWORD id, std::unordered_map<DWORD, CTagValue>* values) const;
 
  private:
   struct Header;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 
+#include "media_item.h"
 #include "media_list.h"
 #include "tag_value.h"
 #include "wide_text.h"
@@ -122,6 +124,51 @@ bool SortableKey(DWORD key) {
   return type != TAG_TYPE_BLOB && type != TAG_TYPE_GUID;
 }
 
+// The keys of rows not made into items yet, read a key at a time over the whole library: a
+// long list sorts without making an item and running a statement per row. A key's column is
+// read when a row first needs it (a row's preloaded text needs none). A value goes through an
+// item of the sort's own, so it reads as the row's item would give it.
+class ColumnKeys {
+ public:
+  explicit ColumnKeys(const CListedRows& rows) : rows_(rows), scratch_(CreateMediaItem()) {}
+  ~ColumnKeys() { scratch_->Release(); }
+  ColumnKeys(const ColumnKeys&) = delete;
+  ColumnKeys& operator=(const ColumnKeys&) = delete;
+
+  // Nothing when the key's column (or the artist's, the album artist's stand-in) can't be read
+  // so: the row's item tells it then.
+  std::optional<KeyValue> Key(size_t row, DWORD tag, bool fallback, TextArena& arena) {
+    const DWORD mid = rows_.Mid(row);
+    scratch_->Clear();
+    for (DWORD stored : {tag, static_cast<DWORD>(TAG_ARTIST)}) {
+      const Column& column = ColumnOf(stored);
+      if (!column.read) return std::nullopt;
+      const auto value = column.values.find(mid);
+      if (value != column.values.end()) scratch_->SetEntry(stored, 0, value->second);
+      if (tag != TAG_ALBUM_ARTIST || !fallback) break;
+    }
+    return ReadKey(scratch_, tag, fallback, arena);
+  }
+
+ private:
+  struct Column {
+    bool read = false;
+    std::unordered_map<DWORD, CTagValue> values;
+  };
+  const Column& ColumnOf(DWORD tag) {
+    auto [at, added] = columns_.try_emplace(tag);
+    if (added) at->second.read = rows_.Column(tag, &at->second.values);
+    return at->second;
+  }
+
+  const CListedRows& rows_;
+  CMediaItem* scratch_;
+  std::unordered_map<DWORD, Column> columns_;
+};
+
+// Below this many rows, reading each row's keys costs less than reading a key's whole column.
+constexpr size_t kColumnRows = 512;
+
 // An item's place in the sort: its first key travels with it, so that the comparisons that the
 // first key decides read the rows in the order the sort walks them.
 struct Row {
@@ -143,38 +190,67 @@ STDMETHODIMP CMediaList::Sort(const DWORD* tags, const DWORD* ascending, LONG co
   std::vector<KeyValue> later(n * (keys - 1));  // the keys after the first, item by item
   std::vector<int> directions;
   TextArena arena(n * keys);
+  const bool fallback = count > 0 && tags[0] != 0;
+  // A listed row tells its preloaded text itself, and when many rows are read, their keys'
+  // columns; anything else takes the entry's item.
+  std::optional<ColumnKeys> columns;
+  bool byColumn = false;
+  std::u16string text;
+  auto key = [&](size_t i, DWORD tag) -> KeyValue {
+    if (!items_[i].item) {
+      if (rows_->Text(items_[i].row, tag, &text)) return arena.Add(text);
+      if (byColumn) {
+        if (!columns) columns.emplace(*rows_);
+        if (auto value = columns->Key(items_[i].row, tag, fallback, arena)) return *value;
+      }
+    }
+    IMediaItem* item = Item(i);
+    return item ? ReadKey(item, tag, fallback, arena) : KeyValue();
+  };
+  auto listed = [&](auto first, auto last) {
+    return static_cast<size_t>(std::count_if(first, last, [&](const Row& r) { return !items_[r.index].item; }));
+  };
+  for (size_t i = 0; i < n; ++i) rows[i].index = i;
   if (count == 0) {
     directions.push_back(ascending && !ascending[0] ? -1 : 1);
     for (size_t i = 0; i < n; ++i) {
-      rows[i].index = i;
       std::u16string source;
       // An item without a source orders before every item with one.
       if (SourceAt(i, &source) && !source.empty()) rows[i].first = arena.Add(source);
     }
   } else {
-    const bool fallback = tags[0] != 0;
     for (LONG k = 0; k < count; ++k) directions.push_back(ascending[k] ? 1 : -1);
-    // A listed row tells its preloaded text itself; anything else takes the entry's item.
-    std::u16string text;
-    auto key = [&](size_t i, DWORD tag) -> KeyValue {
-      if (!items_[i].item && rows_->Text(items_[i].row, tag, &text)) return arena.Add(text);
-      IMediaItem* item = Item(i);
-      return item ? ReadKey(item, tag, fallback, arena) : KeyValue();
-    };
-    for (size_t i = 0; i < n; ++i) {
-      rows[i].index = i;
-      rows[i].first = key(i, tags[0]);
-      for (size_t k = 1; k < keys; ++k) later[i * (keys - 1) + k - 1] = key(i, tags[k]);
-    }
+    byColumn = listed(rows.begin(), rows.end()) >= kColumnRows;
+    for (size_t i = 0; i < n; ++i) rows[i].first = key(i, tags[0]);
   }
 
-  std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    int c = CompareValues(a.first, b.first, arena) * directions[0];
-    for (size_t k = 1; c == 0 && k < keys; ++k) {
-      c = CompareValues(later[a.index * (keys - 1) + k - 1], later[b.index * (keys - 1) + k - 1], arena) * directions[k];
+  // The first key orders the rows; the keys after it are read and compared only where first
+  // keys tie, which in most lists is seldom.
+  auto byFirst = [&](const Row& a, const Row& b) { return CompareValues(a.first, b.first, arena) * directions[0] < 0; };
+  std::sort(rows.begin(), rows.end(), byFirst);
+  if (keys > 1) {
+    std::vector<std::pair<size_t, size_t>> ties;
+    size_t tiedRows = 0;
+    for (size_t a = 0, b; a < n; a = b) {
+      for (b = a + 1; b < n && !byFirst(rows[a], rows[b]); ++b) {
+      }
+      if (b - a < 2) continue;
+      ties.emplace_back(a, b);
+      tiedRows += listed(rows.begin() + a, rows.begin() + b);
     }
-    return c < 0;
-  });
+    byColumn = tiedRows >= kColumnRows;
+    auto laterKey = [&](const Row& r, size_t k) -> KeyValue& { return later[r.index * (keys - 1) + k - 1]; };
+    for (const auto& [a, b] : ties) {
+      for (size_t r = a; r < b; ++r) {
+        for (size_t k = 1; k < keys; ++k) laterKey(rows[r], k) = key(rows[r].index, tags[k]);
+      }
+      std::sort(rows.begin() + a, rows.begin() + b, [&](const Row& x, const Row& y) {
+        int c = 0;
+        for (size_t k = 1; c == 0 && k < keys; ++k) c = CompareValues(laterKey(x, k), laterKey(y, k), arena) * directions[k];
+        return c < 0;
+      });
+    }
+  }
   std::vector<Slot> sorted;
   sorted.reserve(n);
   for (const Row& row : rows) sorted.push_back(items_[row.index]);

@@ -169,6 +169,32 @@ CTagValue CMediaLibrary::GetTagValue(DWORD mid, DWORD tag, DWORD instance) {
   return value;
 }
 
+bool CMediaLibrary::ReadTagColumn(DWORD tag, std::unordered_map<DWORD, CTagValue>* values) {
+  const DWORD type = TAG_TYPE(tag);
+  const std::u16string table = TagTableName(tag);
+  if (type == TAG_TYPE_BLOB || table.empty()) return false;
+  // Staged writes reach the main tables first, as for a single value.
+  ChangeMode(0, LIBMODE_TEMP_TAGS);
+  CLibraryLock lock(this);
+  if (!db_) return false;
+  // The columns of the single-value statements, with the entry after them.
+  const std::u16string sql =
+      type == TAG_TYPE_STR
+          ? u"select tag, instance, value, mid from str_tags inner join str_data ON str_tags.strid=str_data.strid "
+            u"where tag=? and instance=0;"
+          : u"select tag, instance, " + std::u16string(type == TAG_TYPE_DATE ? u"svalue" : u"value") +
+                u", mid from " + table + u" where tag=? and instance=0;";
+  CSqlStatement* select = Cached(sql);
+  if (!select) return false;
+  select->BindInt(1, static_cast<int>(tag));
+  for (CSqlQuery row = select->ExecQuery(); !row.Eof(); row.NextRow()) {
+    CTagValue value;
+    if (ReadTagRow(this, type, row, &value) && value.id == tag)
+      (*values)[static_cast<DWORD>(row.GetInt(3, 0))] = std::move(value);
+  }
+  return true;
+}
+
 HRESULT CMediaLibrary::DeleteTag(DWORD mid, DWORD tag, DWORD instance, IMediaItem* item) {
   {
     CLibraryLock lock(this);

@@ -1,21 +1,9 @@
-// A dialog's items by id: finding them, their text and numbers, check boxes and radio groups,
-// and messages sent to them.
+// A dialog's items by id (GetDlgItem, which finds them, is in wm_tree.cpp): their text and
+// numbers, check boxes and radio groups, and messages sent to them.
 #include <cstdio>
 #include <string>
 
 #include "gwes/ctl_common.h"
-
-extern "C" HWND GetDlgItem(HWND dialog, int id) {
-  if (!IsWindow(dialog)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (static_cast<int>(GetWindowLongW(c, GWL_ID) & 0xFFFF) == (id & 0xFFFF)) return c;
-  }
-  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
-  return nullptr;
-}
 
 extern "C" int GetDlgCtrlID(HWND control) {
   if (!IsWindow(control)) {

@@ -1,6 +1,6 @@
 // Questions about windows that any process may ask of any window on the device: IsWindow,
-// visibility, GetWindow, GetParent and FindWindowW. They read the shared table only, and first
-// clear away windows of processes that have died.
+// visibility, GetWindow, GetDlgItem, GetParent and FindWindowW. They read the shared table
+// only, and first clear away windows of processes that have died.
 #include "device/text.h"
 #include "gwes/wm_links.h"
 #include "gwes/wm_session.h"
@@ -16,6 +16,13 @@ WindowSlot* Live(Segment& s, HWND hwnd) {
     SweepDead(s);
     w = Slot(s, hwnd);
   }
+  return w;
+}
+
+// The same, or null with the last error saying the handle is no window.
+WindowSlot* LiveOrFail(Segment& s, HWND hwnd) {
+  WindowSlot* w = Live(s, hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return w;
 }
 
@@ -51,11 +58,8 @@ extern "C" HWND GetWindow(HWND hwnd, UINT relation) {
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
   if (relation == GW_HWNDFIRST || relation == GW_HWNDLAST) SweepDead(s);
-  WindowSlot* w = Live(s, hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  WindowSlot* w = LiveOrFail(s, hwnd);
+  if (!w) return nullptr;
   uint32_t parent = ParentIndex(s, *w);
   switch (relation) {
     case GW_HWNDFIRST: return Handle(s, parent == kNone ? s.topFirst : s.windows[parent].firstChild);
@@ -69,14 +73,24 @@ extern "C" HWND GetWindow(HWND hwnd, UINT relation) {
   return nullptr;
 }
 
+// One pass under one lock: dialogs ask for their items often, a list filling row by row most.
+extern "C" HWND GetDlgItem(HWND dialog, int id) {
+  Segment& s = *CurrentSession().seg;
+  Locked lock(s);
+  WindowSlot* w = LiveOrFail(s, dialog);
+  if (!w) return nullptr;
+  for (uint32_t c = w->firstChild; c != kNone; c = s.windows[c].next) {
+    if ((s.windows[c].id & 0xFFFF) == (id & 0xFFFF)) return Handle(s, c);
+  }
+  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  return nullptr;
+}
+
 extern "C" HWND GetParent(HWND hwnd) {
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
-  WindowSlot* w = Live(s, hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  WindowSlot* w = LiveOrFail(s, hwnd);
+  if (!w) return nullptr;
   uint64_t value = (w->style & WS_CHILD) ? w->parent : (w->style & WS_POPUP) ? w->owner : 0;
   HWND other = reinterpret_cast<HWND>(value);
   return Slot(s, other) ? other : nullptr;
@@ -100,11 +114,8 @@ extern "C" HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 extern "C" DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
-  WindowSlot* w = Live(s, hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  WindowSlot* w = LiveOrFail(s, hwnd);
+  if (!w) return 0;
   if (processId) *processId = static_cast<DWORD>(w->pid);
   return static_cast<DWORD>(w->tid);
 }

@@ -35,7 +35,7 @@ void InsertRow(int at, const std::u16string& text, int icon, LPARAM mark) {
 int AppendRow(const std::u16string& text, int icon, const std::u16string& column1, LPARAM mark) {
   HWND list = BrowseList();
   if (!list) return -1;
-  const int row = RowCount();
+  const int row = UberListGetItemCount(list);
   if (row == 0 && text.empty() && mark == 0) mark = 1;
   InsertRow(row, text, icon, mark);
   if (!column1.empty()) UberListSetItemText(list, row, 1, column1.c_str());
