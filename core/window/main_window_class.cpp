@@ -7,6 +7,7 @@
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
 #include "core/window/program_state.h"
+#include "skin/script/skin_package.h"
 
 namespace {
 constexpr int kIconResource = 105;
@@ -41,9 +42,8 @@ BOOL CreateMainWindow(HINSTANCE instance, int) {
   }
   const int width = GetDeviceCaps(screen, HORZRES);
   const int height = GetDeviceCaps(screen, VERTRES);
-  // The Smartphone keeps its own window size; telling the platforms apart is the display
-  // control's, which does not do it yet.
-  if (window) SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOREDRAW);
+  // The Smartphone keeps the window its own size: its shell places the window itself.
+  if (window && !IsSmartphoneDevice()) SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOREDRAW);
   ReleaseDC(nullptr, screen);
   StartDisplayControl(window);
   if (!window) return FALSE;
