@@ -66,11 +66,13 @@ int TotalWidth(const ListView& lv, HWND hwnd) {
 }
 
 RECT RowRect(HWND hwnd, ListView& lv, int index) {
-  const RECT area = RowsArea(hwnd, lv);
-  const int h = RowHeight(hwnd, lv);
-  const int y = area.top + (index - lv.top) * h;
+  return RowRectIn(lv, RowsArea(hwnd, lv), RowHeight(hwnd, lv), TotalWidth(lv, hwnd), index);
+}
+
+RECT RowRectIn(const ListView& lv, const RECT& area, int rowHeight, int totalWidth, int index) {
+  const int y = area.top + (index - lv.top) * rowHeight;
   const int left = area.left - lv.xOffset;
-  return RECT{left, y, left + std::max<int>(TotalWidth(lv, hwnd), area.right - area.left), y + h};
+  return RECT{left, y, left + std::max<int>(totalWidth, area.right - area.left), y + rowHeight};
 }
 
 RECT CellRect(HWND hwnd, ListView& lv, int index, int column) {
@@ -256,6 +258,10 @@ void PlaceHeader(HWND hwnd, ListView& lv) {
                SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
+namespace {
+void ShowTop(HWND hwnd, ListView& lv);
+}  // namespace
+
 void Relayout(HWND hwnd, ListView& lv) {
   PlaceHeader(hwnd, lv);
   // The bar comes and goes with the need for it, as the platform's list view's does.
@@ -270,6 +276,14 @@ void Relayout(HWND hwnd, ListView& lv) {
       InvalidateRect(hwnd, nullptr, TRUE);
     }
   }
+  ShowTop(hwnd, lv);
+}
+
+namespace {
+
+// The first row kept in range, and the bar's thumb put at it.
+void ShowTop(HWND hwnd, ListView& lv) {
+  const int count = static_cast<int>(lv.items.size());
   lv.top = std::clamp(lv.top, 0, std::max(count - PageRows(hwnd, lv), 0));
   if (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) {
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
@@ -277,8 +291,6 @@ void Relayout(HWND hwnd, ListView& lv) {
     SetScrollInfo(hwnd, SB_VERT, &info, lv.redraw);
   }
 }
-
-namespace {
 
 // Whether the rows' pixels on the screen are the list's own: shown, in the window in front, and
 // with nothing waiting to be painted.
@@ -298,7 +310,8 @@ void SetTop(HWND hwnd, ListView& lv, int top) {
   const int dy = (lv.top - top) * RowHeight(hwnd, lv);
   lv.top = top;
   const bool current = lv.redraw && PixelsAreCurrent(hwnd);
-  Relayout(hwnd, lv);
+  // A new top row moves neither the header nor the bar's need: only the thumb follows.
+  ShowTop(hwnd, lv);
   if (!lv.redraw) return;
   // A step of a few rows moves the rows already drawn and paints only those it uncovers.
   const RECT area = RowsArea(hwnd, lv);

@@ -37,9 +37,8 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT r, int fmt) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
-void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, CustomDraw& cd, LRESULT prepaint) {
-  const RECT row = RowRect(hwnd, lv, index);
-  const LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
+void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, const RECT& row, const RECT& client, LONG_PTR style,
+              CustomDraw& cd, LRESULT prepaint) {
   const UINT state = ItemState(hwnd, lv, index, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK | LVIS_OVERLAYMASK);
   const bool selected = (state & LVIS_SELECTED) && ShowsSelection(hwnd, lv);
   const bool focusMark = lv.focused && (state & LVIS_FOCUSED);
@@ -52,8 +51,6 @@ void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, CustomDraw& cd, LRESUL
     d.itemState = (selected ? ODS_SELECTED : 0) | (focusMark ? ODS_FOCUS : 0);
     d.hwndItem = hwnd;
     d.hDC = dc;
-    RECT client;
-    GetClientRect(hwnd, &client);
     d.rcItem = RECT{row.left, row.top, std::max<LONG>(row.right, client.right), row.bottom};
     d.itemData = static_cast<ULONG_PTR>(lv.items[index].lParam);
     if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
@@ -146,9 +143,10 @@ void PaintListView(HWND hwnd, ListView& lv, HDC into) {
     const RECT area = RowsArea(hwnd, lv);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     const int page = PageRows(hwnd, lv);
+    const int height = RowHeight(hwnd, lv), width = TotalWidth(lv, hwnd);
     for (int i = lv.top; i < static_cast<int>(lv.items.size()) && i <= lv.top + page; ++i) {
-      const RECT row = RowRect(hwnd, lv, i);
-      if (row.bottom > wanted.top && row.top < wanted.bottom) PaintRow(hwnd, lv, dc, i, cd, prepaint);
+      const RECT row = RowRectIn(lv, area, height, width, i);
+      if (row.bottom > wanted.top && row.top < wanted.bottom) PaintRow(hwnd, lv, dc, i, row, client, style, cd, prepaint);
     }
   }
   RestoreDC(dc, saved);

@@ -47,9 +47,10 @@ SampleMap MakeSampleMap(const Span& dst, const Span& src, int from, int to) {
   if (to <= from) return map;
   map.at.resize(static_cast<size_t>(to - from));
   const bool flip = dst.reversed != src.reversed;
+  const bool sameLength = src.length == dst.length;  // then j is i: no division a pixel
   for (int p = from; p < to; ++p) {
     const int64_t i = static_cast<int64_t>(p) - dst.start;
-    const int64_t j = (2 * i + 1) * src.length / (2 * static_cast<int64_t>(dst.length));
+    const int64_t j = sameLength ? i : (2 * i + 1) * src.length / (2 * static_cast<int64_t>(dst.length));
     // A source past the coordinate range has no pixel there: -1 is a column that is not drawn.
     const int64_t at = static_cast<int64_t>(src.start) + (flip ? src.length - 1 - j : j);
     map.at[static_cast<size_t>(p - from)] = at > INT32_MAX || at < INT32_MIN ? -1 : static_cast<int>(at);
@@ -68,17 +69,13 @@ Paint Paint::FromBrush(const DeviceContext& dc, const Brush& brush) {
   if (brush.style != BS_PATTERN || !brush.pattern) return Solid(dc, brush.colour);
   Paint p;
   const Surface& pat = *brush.pattern;
-  const Surface& dst = dc.Target();
-  Converter convert(pat, dst, dc.Resolve(dc.state.bkColour), dc.Resolve(dc.state.textColour),
-                    dc.Resolve(dc.state.bkColour));
+  p.source_ = brush.pattern;
+  p.convert_ = std::make_shared<Converter>(pat, dc.Target(), dc.Resolve(dc.state.bkColour),
+                                           dc.Resolve(dc.state.textColour), dc.Resolve(dc.state.bkColour));
   p.width_ = pat.width;
   p.height_ = pat.height;
   p.pattern_.resize(static_cast<size_t>(pat.width) * pat.height);
-  std::vector<uint32_t> raw(pat.width);
-  for (int y = 0; y < pat.height; ++y) {
-    pat.ReadRow(y, 0, pat.width, raw.data());
-    convert.Row(raw.data(), p.pattern_.data() + static_cast<size_t>(y) * pat.width, pat.width);
-  }
+  p.converted_.assign(static_cast<size_t>(pat.height), 0);
   p.orgX_ = dc.origin.x + dc.state.brushOrg.x;
   p.orgY_ = dc.origin.y + dc.state.brushOrg.y;
   return p;
@@ -96,11 +93,20 @@ void Paint::Row(int x, int y, int n, uint32_t* out) const {
     return;
   }
   const int py = ((y - orgY_) % height_ + height_) % height_;
-  const uint32_t* row = pattern_.data() + static_cast<size_t>(py) * width_;
+  uint32_t* row = pattern_.data() + static_cast<size_t>(py) * width_;
+  if (!converted_[py]) {
+    std::vector<uint32_t> raw(width_);
+    source_->ReadRow(py, 0, width_, raw.data());
+    convert_->Row(raw.data(), row, width_);
+    converted_[py] = 1;
+  }
   int px = ((x - orgX_) % width_ + width_) % width_;
-  for (int i = 0; i < n; ++i) {
-    out[i] = row[px];
-    if (++px == width_) px = 0;
+  while (n > 0) {
+    const int run = std::min(n, width_ - px);
+    std::copy(row + px, row + px + run, out);
+    out += run;
+    n -= run;
+    px = 0;
   }
 }
 

@@ -54,6 +54,58 @@ struct Turn {
   }
 };
 
+// Native pixels under the text blended toward the text colour by coverage, as the trip through
+// ToRgb and FromRgb gives, with the direct-colour channels widened by table: text is drawn on
+// every paint and that trip per pixel was most of its cost.
+uint8_t ChannelOf(COLORREF colour, int i) { return i == 0 ? GetRValue(colour) : i == 1 ? GetGValue(colour) : GetBValue(colour); }
+
+class CoverageBlend {
+ public:
+  CoverageBlend(const Surface& dst, COLORREF text) : dst_(dst), text_(text) {
+    const Channel* channels[3] = {&dst.Red(), &dst.Green(), &dst.Blue()};
+    const int to[3] = {GetRValue(text), GetGValue(text), GetBValue(text)};
+    tabled_ = !dst.Palettized();
+    for (int i = 0; i < 3 && tabled_; ++i) {
+      const Channel& c = *channels[i];
+      if (c.bits > 8) {
+        tabled_ = false;
+        break;
+      }
+      parts_[i].channel = c;
+      parts_[i].to = to[i];
+      parts_[i].widened.assign(size_t{1} << std::max(c.bits, 0), 0);
+      for (uint32_t v = 0; v < parts_[i].widened.size(); ++v)
+        parts_[i].widened[v] = ChannelOf(dst.ToRgb((v << c.shift) & c.mask), i);
+    }
+  }
+  uint32_t operator()(uint32_t under, int coverage) const {
+    if (!tabled_) {
+      const COLORREF u = dst_.ToRgb(under);
+      return dst_.FromRgb(RGB(Mix(GetRValue(u), GetRValue(text_), coverage), Mix(GetGValue(u), GetGValue(text_), coverage),
+                              Mix(GetBValue(u), GetBValue(text_), coverage)));
+    }
+    uint32_t out = 0;
+    for (const Part& p : parts_) {
+      const Channel& c = p.channel;
+      if (c.bits <= 0) continue;
+      const uint8_t mixed = Mix(p.widened[(under & c.mask) >> c.shift], p.to, coverage);
+      out |= ((static_cast<uint32_t>(mixed) >> (8 - c.bits)) << c.shift) & c.mask;
+    }
+    return out;
+  }
+
+ private:
+  struct Part {
+    Channel channel;
+    int to = 0;
+    std::vector<uint8_t> widened;
+  };
+  const Surface& dst_;
+  COLORREF text_;
+  bool tabled_ = false;
+  Part parts_[3];
+};
+
 }  // namespace
 
 int TextWidth(FontFace& face, std::u16string_view text) {
@@ -66,7 +118,21 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   Font& font = *dc.state.font;
   FontFace& face = font.Face();
   const int n = static_cast<int>(line.text.size());
-  std::vector<int> pen(n + 1, 0);
+  // Scratch kept between lines (a paint draws a line a row), reached once: a thread-local of a
+  // shared library costs a call at each use.
+  struct Scratch {
+    std::vector<int> pen, firstU, lastU;
+    std::vector<uint8_t> cover;
+    std::vector<uint32_t> row;
+  };
+  thread_local Scratch scratch;
+  Scratch& k = scratch;
+  std::vector<int>& pen = k.pen;
+  std::vector<int>& firstU = k.firstU;
+  std::vector<int>& lastU = k.lastU;
+  std::vector<uint8_t>& cover = k.cover;
+  std::vector<uint32_t>& row = k.row;
+  pen.assign(n + 1, 0);
   for (int i = 0; i < n; ++i) pen[i + 1] = pen[i] + (line.dx ? line.dx[i] : face.Advance(line.text[i]));
   const int length = std::max(pen[n], 0);
   const int height = face.height;
@@ -82,19 +148,27 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
     for (const RECT& r : saved.Rects()) FillTargetRect(dc, r, Paint::Solid(dc, dc.state.bkColour), 0xF0);
   }
 
-  // Coverage in the line's own frame.
-  std::vector<uint8_t> cover(static_cast<size_t>(length) * height, 0);
+  // Coverage in the line's own frame, of the part of it that shows: a row painted in part (a
+  // scroll step's uncovered strip) renders no more of its text than that.
+  const bool upright = turn.escapement != 900 && turn.escapement != 1800 && turn.escapement != 2700;
+  int u0 = 0, u1 = length, v0 = 0, v1 = height;
+  if (upright) {
+    const RECT shown = visible.Bounds();
+    u0 = shown.left - turn.origin.x;
+    u1 = shown.right - turn.origin.x;
+    v0 = shown.top - turn.origin.y;
+    v1 = shown.bottom - turn.origin.y;
+  }
+  cover.assign(static_cast<size_t>(length) * height, 0);
+  uint8_t* const ink = cover.data();
   for (int i = 0; i < n; ++i) {
     const Glyph& g = face.GlyphOf(line.text[i]);
-    for (int gy = 0; gy < g.rows; ++gy) {
-      const int v = face.ascent - g.top + gy;
-      if (v < 0 || v >= height) continue;
-      for (int gx = 0; gx < g.width; ++gx) {
-        const int u = pen[i] + g.left + gx;
-        if (u < 0 || u >= length) continue;
-        uint8_t& c = cover[static_cast<size_t>(v) * length + u];
-        c = std::max(c, g.coverage[static_cast<size_t>(gy) * g.width + gx]);
-      }
+    const int gx0 = std::max(0, u0 - (pen[i] + g.left)), gx1 = std::min(g.width, u1 - (pen[i] + g.left));
+    const int gy0 = std::max(0, v0 - face.ascent + g.top), gy1 = std::min(g.rows, v1 - face.ascent + g.top);
+    for (int gy = gy0; gy < gy1; ++gy) {
+      const ptrdiff_t at = static_cast<ptrdiff_t>(face.ascent - g.top + gy) * length + pen[i] + g.left;
+      const uint8_t* from = g.coverage.data() + static_cast<size_t>(gy) * g.width;
+      for (int gx = gx0; gx < gx1; ++gx) ink[at + gx] = std::max(ink[at + gx], from[gx]);
     }
   }
   auto underline = [&](int from, int to) {
@@ -107,7 +181,47 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   Surface& dst = dc.Target();
   const COLORREF text = dc.Resolve(dc.state.textColour);
   const uint32_t solid = dst.FromRgb(text);
-  std::vector<uint32_t> row;
+  const CoverageBlend blend(dst, text);
+  auto mark = [&](uint32_t& pixel, int c) {
+    if (dst.Palettized() || c == 255) {
+      if (c >= 128) pixel = solid;
+      return;
+    }
+    pixel = blend(pixel, c);
+  };
+
+  if (upright) {
+    // Upright text: each frame row is a target row, and only its inked stretch is read and written.
+    firstU.assign(height, length);
+    lastU.assign(height, -1);
+    for (int v = v0; v < v1; ++v) {
+      const uint8_t* c = ink + static_cast<size_t>(v) * length;
+      int u = 0;
+      while (u < length && !c[u]) ++u;
+      if (u == length) continue;
+      int last = length - 1;
+      while (!c[last]) --last;
+      firstU[v] = u;
+      lastU[v] = last;
+    }
+    for (const RECT& r : visible.Rects()) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        const int v = y - turn.origin.y;
+        const int left = std::max<int>(r.left, turn.origin.x + firstU[v]);
+        const int right = std::min<int>(r.right, turn.origin.x + lastU[v] + 1);
+        if (left >= right) continue;
+        const int w = right - left;
+        row.resize(w);
+        uint32_t* const pixels = row.data();
+        dst.ReadRow(y, left, w, pixels);
+        const uint8_t* c = ink + static_cast<size_t>(v) * length + (left - turn.origin.x);
+        for (int i = 0; i < w; ++i)
+          if (c[i]) mark(pixels[i], c[i]);
+        dst.WriteRow(y, left, w, pixels);
+      }
+    }
+    return;
+  }
   for (const RECT& r : visible.Rects()) {
     const int w = r.right - r.left;
     row.resize(w);
@@ -121,13 +235,7 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
         const int c = cover[static_cast<size_t>(v) * length + u];
         if (c == 0) continue;
         touched = true;
-        if (dst.Palettized() || c == 255) {
-          if (c >= 128) row[i] = solid;
-          continue;
-        }
-        const COLORREF under = dst.ToRgb(row[i]);
-        row[i] = dst.FromRgb(RGB(Mix(GetRValue(under), GetRValue(text), c), Mix(GetGValue(under), GetGValue(text), c),
-                                 Mix(GetBValue(under), GetBValue(text), c)));
+        mark(row[i], c);
       }
       if (touched) dst.WriteRow(y, r.left, w, row.data());
     }
