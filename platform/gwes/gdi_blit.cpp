@@ -69,13 +69,18 @@ Paint Paint::FromBrush(const DeviceContext& dc, const Brush& brush) {
   if (brush.style != BS_PATTERN || !brush.pattern) return Solid(dc, brush.colour);
   Paint p;
   const Surface& pat = *brush.pattern;
+  if (pat.width <= 0 || pat.height <= 0) return p;
   p.source_ = brush.pattern;
-  p.convert_ = std::make_shared<Converter>(pat, dc.Target(), dc.Resolve(dc.state.bkColour),
-                                           dc.Resolve(dc.state.textColour), dc.Resolve(dc.state.bkColour));
   p.width_ = pat.width;
   p.height_ = pat.height;
-  p.pattern_.resize(static_cast<size_t>(pat.width) * pat.height);
-  p.converted_.assign(static_cast<size_t>(pat.height), 0);
+  auto convert = std::make_shared<Converter>(pat, dc.Target(), dc.Resolve(dc.state.bkColour),
+                                             dc.Resolve(dc.state.textColour), dc.Resolve(dc.state.bkColour));
+  // A pattern already in the target's layout is read as it is.
+  if (!convert->Identity()) {
+    p.convert_ = std::move(convert);
+    p.pattern_.resize(static_cast<size_t>(pat.width) * pat.height);
+    p.converted_.assign(static_cast<size_t>(pat.height), 0);
+  }
   p.orgX_ = dc.origin.x + dc.state.brushOrg.x;
   p.orgY_ = dc.origin.y + dc.state.brushOrg.y;
   return p;
@@ -88,22 +93,29 @@ Paint Paint::Solid(const DeviceContext& dc, COLORREF colour) {
 }
 
 void Paint::Row(int x, int y, int n, uint32_t* out) const {
-  if (pattern_.empty()) {
+  if (!source_) {
     std::fill(out, out + n, solid_);
     return;
   }
   const int py = ((y - orgY_) % height_ + height_) % height_;
-  uint32_t* row = pattern_.data() + static_cast<size_t>(py) * width_;
-  if (!converted_[py]) {
-    std::vector<uint32_t> raw(width_);
-    source_->ReadRow(py, 0, width_, raw.data());
-    convert_->Row(raw.data(), row, width_);
-    converted_[py] = 1;
+  uint32_t* row = nullptr;
+  if (convert_) {
+    row = pattern_.data() + static_cast<size_t>(py) * width_;
+    if (!converted_[py]) {
+      std::vector<uint32_t> raw(width_);
+      source_->ReadRow(py, 0, width_, raw.data());
+      convert_->Row(raw.data(), row, width_);
+      converted_[py] = 1;
+    }
   }
   int px = ((x - orgX_) % width_ + width_) % width_;
   while (n > 0) {
     const int run = std::min(n, width_ - px);
-    std::copy(row + px, row + px + run, out);
+    if (row) {
+      std::copy(row + px, row + px + run, out);
+    } else {
+      source_->ReadRow(py, px, run, out);
+    }
     out += run;
     n -= run;
     px = 0;

@@ -22,13 +22,17 @@ Channel MakeChannel(uint32_t mask) {
   return c;
 }
 
-uint8_t Widen(uint32_t value, int bits) {
+}  // namespace
+
+uint8_t WidenChannel(uint32_t value, int bits) {
   if (bits <= 0) return 0;
   if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
   uint32_t out = value << (8 - bits);
   for (int have = bits; have < 8; have += bits) out |= out >> bits;
   return static_cast<uint8_t>(out);
 }
+
+namespace {
 
 uint32_t Narrow(uint8_t value, const Channel& c) {
   if (c.bits <= 0) return 0;
@@ -140,8 +144,13 @@ void Surface::ReadRow(int y, int x, int n, uint32_t* out) const {
       for (int i = 0; i < n; ++i) out[i] = row[x + i];
       break;
     case 16: {
+      // Little-endian words, as the 32-bit rows below are copied: a loop the compiler widens.
       const uint8_t* p = row + 2 * x;
-      for (int i = 0; i < n; ++i, p += 2) out[i] = p[0] | (p[1] << 8);
+      for (int i = 0; i < n; ++i) {
+        uint16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        out[i] = v;
+      }
       break;
     }
     case 24: {
@@ -177,9 +186,9 @@ void Surface::WriteRow(int y, int x, int n, const uint32_t* in) {
       break;
     case 16: {
       uint8_t* p = row + 2 * x;
-      for (int i = 0; i < n; ++i, p += 2) {
-        p[0] = static_cast<uint8_t>(in[i]);
-        p[1] = static_cast<uint8_t>(in[i] >> 8);
+      for (int i = 0; i < n; ++i) {
+        const uint16_t v = static_cast<uint16_t>(in[i]);
+        std::memcpy(p + 2 * i, &v, 2);
       }
       break;
     }
@@ -203,7 +212,7 @@ COLORREF Surface::ToRgb(uint32_t value) const {
     const RGBQUAD& q = colours_[value & ValueMask()];
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
   }
-  auto part = [&](const Channel& c) { return Widen((value & c.mask) >> c.shift, c.bits); };
+  auto part = [&](const Channel& c) { return WidenChannel((value & c.mask) >> c.shift, c.bits); };
   return RGB(part(channel_[0]), part(channel_[1]), part(channel_[2]));
 }
 

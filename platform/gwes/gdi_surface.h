@@ -74,6 +74,9 @@ class Surface {
   mutable std::vector<int16_t> nearest_;  // 5-5-5 colour -> index cache for palettized layouts
 };
 
+// A channel's value of `bits` bits as 8 bits, its top bits repeated below it.
+uint8_t WidenChannel(uint32_t value, int bits);
+
 // The 5-6-5 masks of the screen and of BI_BITFIELDS 16-bit sections.
 inline constexpr uint32_t kMasks565[3] = {0xF800, 0x07E0, 0x001F};
 inline constexpr uint32_t kMasks555[3] = {0x7C00, 0x03E0, 0x001F};

@@ -4,6 +4,7 @@
 #include "gwes/gdi_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -54,11 +55,45 @@ struct Turn {
   }
 };
 
+bool Is565(const Surface& s) {
+  return s.bpp == 16 && s.Red().mask == kMasks565[0] && s.Green().mask == kMasks565[1] && s.Blue().mask == kMasks565[2];
+}
+
+// The same blend over a stretch of the 5-6-5 screen's pixels, in steps the compiler does many
+// pixels at a time: every pixel is blended (no coverage leaves it as it was, full coverage
+// gives the text colour), and x / 255 is (x + 1 + (x >> 8)) >> 8, exact for two bytes' product.
+void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
+  const int tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
+  const auto mix = [](int from, int to, int c) {
+    const int d = to - from;
+    const int m = (d < 0 ? -d : d) * c;
+    const int q = (m + 1 + (m >> 8)) >> 8;
+    return from + (d < 0 ? -q : q);
+  };
+  for (int i = 0; i < n; ++i) {
+    const uint32_t u = pixels[i];
+    const int c = cover[i];
+    const int r = mix(static_cast<int>(((u >> 8) & 0xF8) | ((u >> 13) & 7)), tr, c);
+    const int g = mix(static_cast<int>(((u >> 3) & 0xFC) | ((u >> 9) & 3)), tg, c);
+    const int b = mix(static_cast<int>(((u << 3) & 0xF8) | ((u >> 2) & 7)), tb, c);
+    pixels[i] = static_cast<uint32_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+  }
+}
+
+// Channel values of 0 to 8 bits widened to 8, made once.
+const std::array<std::array<uint8_t, 256>, 9>& WidenTables() {
+  static const auto tables = [] {
+    std::array<std::array<uint8_t, 256>, 9> t{};
+    for (int bits = 0; bits <= 8; ++bits)
+      for (uint32_t v = 0; v < (1u << bits); ++v) t[bits][v] = WidenChannel(v, bits);
+    return t;
+  }();
+  return tables;
+}
+
 // Native pixels under the text blended toward the text colour by coverage, as the trip through
 // ToRgb and FromRgb gives, with the direct-colour channels widened by table: text is drawn on
 // every paint and that trip per pixel was most of its cost.
-uint8_t ChannelOf(COLORREF colour, int i) { return i == 0 ? GetRValue(colour) : i == 1 ? GetGValue(colour) : GetBValue(colour); }
-
 class CoverageBlend {
  public:
   CoverageBlend(const Surface& dst, COLORREF text) : dst_(dst), text_(text) {
@@ -67,15 +102,10 @@ class CoverageBlend {
     tabled_ = !dst.Palettized();
     for (int i = 0; i < 3 && tabled_; ++i) {
       const Channel& c = *channels[i];
-      if (c.bits > 8) {
-        tabled_ = false;
-        break;
-      }
+      if (c.bits > 8) tabled_ = false;
       parts_[i].channel = c;
       parts_[i].to = to[i];
-      parts_[i].widened.assign(size_t{1} << std::max(c.bits, 0), 0);
-      for (uint32_t v = 0; v < parts_[i].widened.size(); ++v)
-        parts_[i].widened[v] = ChannelOf(dst.ToRgb((v << c.shift) & c.mask), i);
+      parts_[i].widened = WidenTables()[std::clamp(c.bits, 0, 8)].data();
     }
   }
   uint32_t operator()(uint32_t under, int coverage) const {
@@ -98,7 +128,7 @@ class CoverageBlend {
   struct Part {
     Channel channel;
     int to = 0;
-    std::vector<uint8_t> widened;
+    const uint8_t* widened = nullptr;
   };
   const Surface& dst_;
   COLORREF text_;
@@ -190,6 +220,7 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
     pixel = blend(pixel, c);
   };
 
+  const bool fast565 = Is565(dst);
   if (upright) {
     // Upright text: each frame row is a target row, and only its inked stretch is read and written.
     firstU.assign(height, length);
@@ -215,8 +246,12 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
         uint32_t* const pixels = row.data();
         dst.ReadRow(y, left, w, pixels);
         const uint8_t* c = ink + static_cast<size_t>(v) * length + (left - turn.origin.x);
-        for (int i = 0; i < w; ++i)
-          if (c[i]) mark(pixels[i], c[i]);
+        if (fast565) {
+          BlendRow565(pixels, c, w, text);
+        } else {
+          for (int i = 0; i < w; ++i)
+            if (c[i]) mark(pixels[i], c[i]);
+        }
         dst.WriteRow(y, left, w, pixels);
       }
     }
