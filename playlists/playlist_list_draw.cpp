@@ -174,7 +174,6 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
   DRAWITEMSTRUCT colours = item;
   colours.itemState = (selected ? 0x1 : 0) | (current ? 0x10 : 0);
   ApplyPlaylistItemColors(&colours);
-  const COLORREF text = GetTextColor(dc);
   const COLORREF back = GetBkColor(dc);
   const bool plainRow = !selected && !(current && c.currentRowBackground) && !(c.alternateRows && (row & 1));
   if (selected && focused && s.highlightBrush) {
@@ -185,8 +184,7 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
   } else {
     FillSolid(dc, r, back);
   }
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, text);
+  SetBkMode(dc, TRANSPARENT);  // the text colour is the one the scheme's rules set
   HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
 
   CSettings* settings = GetSettings();

@@ -49,10 +49,9 @@ RECT RowsArea(HWND hwnd, ListView& lv) {
   return r;
 }
 
-int PageRows(HWND hwnd, ListView& lv) {
-  const RECT r = RowsArea(hwnd, lv);
-  return std::max<int>((r.bottom - r.top) / RowHeight(hwnd, lv), 1);
-}
+int PageRows(HWND hwnd, ListView& lv) { return PageRowsIn(RowsArea(hwnd, lv), RowHeight(hwnd, lv)); }
+
+int PageRowsIn(const RECT& area, int rowHeight) { return std::max<int>((area.bottom - area.top) / rowHeight, 1); }
 
 int TotalWidth(const ListView& lv, HWND hwnd) {
   if (!IsReport(hwnd) || lv.columns.empty()) {
@@ -259,7 +258,7 @@ void PlaceHeader(HWND hwnd, ListView& lv) {
 }
 
 namespace {
-void ShowTop(HWND hwnd, ListView& lv);
+void ShowTop(HWND hwnd, ListView& lv, int page);
 }  // namespace
 
 void Relayout(HWND hwnd, ListView& lv) {
@@ -276,18 +275,18 @@ void Relayout(HWND hwnd, ListView& lv) {
       InvalidateRect(hwnd, nullptr, TRUE);
     }
   }
-  ShowTop(hwnd, lv);
+  ShowTop(hwnd, lv, PageRows(hwnd, lv));
 }
 
 namespace {
 
 // The first row kept in range, and the bar's thumb put at it.
-void ShowTop(HWND hwnd, ListView& lv) {
+void ShowTop(HWND hwnd, ListView& lv, int page) {
   const int count = static_cast<int>(lv.items.size());
-  lv.top = std::clamp(lv.top, 0, std::max(count - PageRows(hwnd, lv), 0));
+  lv.top = std::clamp(lv.top, 0, std::max(count - page, 0));
   if (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) {
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
-                    static_cast<UINT>(PageRows(hwnd, lv)), lv.top, 0};
+                    static_cast<UINT>(page), lv.top, 0};
     SetScrollInfo(hwnd, SB_VERT, &info, lv.redraw);
   }
 }
@@ -305,16 +304,17 @@ bool PixelsAreCurrent(HWND hwnd) {
 
 void SetTop(HWND hwnd, ListView& lv, int top) {
   const int count = static_cast<int>(lv.items.size());
-  top = std::clamp(top, 0, std::max(count - PageRows(hwnd, lv), 0));
+  // A new top row moves neither the header nor the bar's need, so the rows' area holds throughout.
+  const RECT area = RowsArea(hwnd, lv);
+  const int height = RowHeight(hwnd, lv), page = PageRowsIn(area, height);
+  top = std::clamp(top, 0, std::max(count - page, 0));
   if (top == lv.top) return;
-  const int dy = (lv.top - top) * RowHeight(hwnd, lv);
+  const int dy = (lv.top - top) * height;
   lv.top = top;
   const bool current = lv.redraw && PixelsAreCurrent(hwnd);
-  // A new top row moves neither the header nor the bar's need: only the thumb follows.
-  ShowTop(hwnd, lv);
+  ShowTop(hwnd, lv, page);  // only the thumb follows
   if (!lv.redraw) return;
   // A step of a few rows moves the rows already drawn and paints only those it uncovers.
-  const RECT area = RowsArea(hwnd, lv);
   if (current && lv.xOffset == 0 && std::abs(dy) < area.bottom - area.top) {
     HDC dc = GetDC(hwnd);
     RECT uncovered{};

@@ -24,9 +24,7 @@ struct CustomDraw {
   }
 };
 
-bool ShowsSelection(HWND hwnd, const ListView& lv) {
-  return lv.focused || (GetWindowLongW(hwnd, GWL_STYLE) & LVS_SHOWSELALWAYS);
-}
+bool ShowsSelection(const ListView& lv, LONG_PTR style) { return lv.focused || (style & LVS_SHOWSELALWAYS); }
 
 void DrawCellText(HDC dc, const std::u16string& text, RECT r, int fmt) {
   r.left += Scaled(2);
@@ -40,7 +38,7 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT r, int fmt) {
 void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, const RECT& row, const RECT& client, LONG_PTR style,
               CustomDraw& cd, LRESULT prepaint) {
   const UINT state = ItemState(hwnd, lv, index, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK | LVIS_OVERLAYMASK);
-  const bool selected = (state & LVIS_SELECTED) && ShowsSelection(hwnd, lv);
+  const bool selected = (state & LVIS_SELECTED) && ShowsSelection(lv, style);
   const bool focusMark = lv.focused && (state & LVIS_FOCUSED);
   if (style & LVS_OWNERDRAWFIXED) {
     DRAWITEMSTRUCT d{};
@@ -142,8 +140,7 @@ void PaintListView(HWND hwnd, ListView& lv, HDC into) {
   if (!(prepaint & CDRF_SKIPDEFAULT)) {
     const RECT area = RowsArea(hwnd, lv);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    const int page = PageRows(hwnd, lv);
-    const int height = RowHeight(hwnd, lv), width = TotalWidth(lv, hwnd);
+    const int height = RowHeight(hwnd, lv), width = TotalWidth(lv, hwnd), page = PageRowsIn(area, height);
     for (int i = lv.top; i < static_cast<int>(lv.items.size()) && i <= lv.top + page; ++i) {
       const RECT row = RowRectIn(lv, area, height, width, i);
       if (row.bottom > wanted.top && row.top < wanted.bottom) PaintRow(hwnd, lv, dc, i, row, client, style, cd, prepaint);

@@ -58,6 +58,23 @@ SampleMap MakeSampleMap(const Span& dst, const Span& src, int from, int to) {
   return map;
 }
 
+// A scroll: the rows of `shown` take the pixels `offX`, `offY` from them in the same surface, each
+// row read before it is overwritten; what would come from outside the surface is not drawn.
+void MoveInPlace(Surface& s, const RECT& shown, int offX, int offY) {
+  const int64_t left = std::max<int64_t>(shown.left, -static_cast<int64_t>(offX));
+  const int64_t right = std::min<int64_t>(shown.right, static_cast<int64_t>(s.width) - offX);
+  const int64_t top = std::max<int64_t>(shown.top, -static_cast<int64_t>(offY));
+  const int64_t bottom = std::min<int64_t>(shown.bottom, static_cast<int64_t>(s.height) - offY);
+  if (left >= right || top >= bottom) return;
+  const size_t bytes = static_cast<size_t>(s.bpp / 8);
+  const bool bottomUp = offY < 0;  // rows moving down
+  for (int64_t k = 0; k < bottom - top; ++k) {
+    const int row = static_cast<int>(bottomUp ? bottom - 1 - k : top + k);
+    std::memmove(s.Row(row) + static_cast<size_t>(left) * bytes, s.Row(row + offY) + static_cast<size_t>(left + offX) * bytes,
+                 static_cast<size_t>(right - left) * bytes);
+  }
+}
+
 }  // namespace
 
 Paint Paint::FromBrush(const DeviceContext& dc, const Brush& brush) {
@@ -204,6 +221,10 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
       copy = dst.Clone();
       if (!copy) return;
       src = copy.get();
+    }
+    if (inPlace) {
+      MoveInPlace(dst, visible.Bounds(), source->x - x, source->y - y);
+      return;
     }
     const Span sx = Normalise(source->x, source->width), sy = Normalise(source->y, source->height);
     if (sx.length <= 0 || sy.length <= 0) return;

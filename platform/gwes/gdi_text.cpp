@@ -61,22 +61,24 @@ bool Is565(const Surface& s) {
 
 // The same blend over a stretch of the 5-6-5 screen's pixels, in steps the compiler does many
 // pixels at a time: every pixel is blended (no coverage leaves it as it was, full coverage
-// gives the text colour), and x / 255 is (x + 1 + (x >> 8)) >> 8, exact for two bytes' product.
+// gives the text colour), all in 16 bits, where x / 255 is (x + 1 + (x >> 8)) >> 8, exact for
+// the product of two bytes.
 void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
-  const int tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
-  const auto mix = [](int from, int to, int c) {
-    const int d = to - from;
-    const int m = (d < 0 ? -d : d) * c;
-    const int q = (m + 1 + (m >> 8)) >> 8;
-    return from + (d < 0 ? -q : q);
+  const uint16_t tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
+  const auto mix = [](uint16_t from, uint16_t to, uint16_t c) {
+    const bool down = to < from;
+    const uint16_t m = static_cast<uint16_t>(static_cast<uint16_t>(down ? from - to : to - from) * c);
+    const uint16_t sum = static_cast<uint16_t>(m + 1 + (m >> 8));  // at most 65280
+    const uint16_t q = sum >> 8;
+    return static_cast<uint16_t>(down ? from - q : from + q);
   };
   for (int i = 0; i < n; ++i) {
-    const uint32_t u = pixels[i];
-    const int c = cover[i];
-    const int r = mix(static_cast<int>(((u >> 8) & 0xF8) | ((u >> 13) & 7)), tr, c);
-    const int g = mix(static_cast<int>(((u >> 3) & 0xFC) | ((u >> 9) & 3)), tg, c);
-    const int b = mix(static_cast<int>(((u << 3) & 0xF8) | ((u >> 2) & 7)), tb, c);
-    pixels[i] = static_cast<uint32_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    const uint16_t u = static_cast<uint16_t>(pixels[i]);
+    const uint16_t c = cover[i];
+    const uint16_t r = mix(static_cast<uint16_t>(((u >> 8) & 0xF8) | (u >> 13)), tr, c);
+    const uint16_t g = mix(static_cast<uint16_t>(((u >> 3) & 0xFC) | ((u >> 9) & 3)), tg, c);
+    const uint16_t b = mix(static_cast<uint16_t>(((u << 3) & 0xF8) | ((u >> 2) & 7)), tb, c);
+    pixels[i] = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
   }
 }
 
