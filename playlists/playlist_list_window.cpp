@@ -421,13 +421,10 @@ int ListRowCount(const PlaylistListState& s) { return s.listView ? lv::Count(s.l
 void ScrollListTo(PlaylistListState& s, HWND window, int top) {
   if (!s.listView) return;
   const int now = lv::Top(s.listView);
-  const int target = std::clamp(top, 0, std::max(0, ListRowCount(s) - VisibleRows(s)));
-  if (target == now) {
-    s.topRow = now;
-    return;
-  }
-  lv::Scroll(s.listView, (target - now) * s.rowHeight);
-  s.topRow = lv::Top(s.listView);
+  // The list view keeps its last page full itself; the bound here only keeps the step in range.
+  const int target = std::clamp(top, 0, std::max(0, ListRowCount(s) - 1));
+  if (target != now) lv::Scroll(s.listView, (target - now) * s.rowHeight);
+  s.topRow = target != now ? lv::Top(s.listView) : now;
   (void)window;
 }
 

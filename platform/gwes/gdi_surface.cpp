@@ -40,6 +40,24 @@ uint32_t Narrow(uint8_t value, const Channel& c) {
   return (v << c.shift) & c.mask;
 }
 
+// 16-bit rows are little-endian words, as the 32-bit rows are copied: loops the compiler widens
+// (every fill and every line of text passes through them).
+
+ZB_WIDE_VECTORS void WordsToValues(const uint8_t* __restrict words, uint32_t* __restrict out, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint16_t v;
+    std::memcpy(&v, words + 2 * i, 2);
+    out[i] = v;
+  }
+}
+
+ZB_WIDE_VECTORS void ValuesToWords(const uint32_t* __restrict in, uint8_t* __restrict words, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint16_t v = static_cast<uint16_t>(in[i]);
+    std::memcpy(words + 2 * i, &v, 2);
+  }
+}
+
 std::vector<RGBQUAD> GreyRamp(int bpp) {
   int n = 1 << bpp;
   std::vector<RGBQUAD> table(n);
@@ -143,16 +161,9 @@ void Surface::ReadRow(int y, int x, int n, uint32_t* out) const {
     case 8:
       for (int i = 0; i < n; ++i) out[i] = row[x + i];
       break;
-    case 16: {
-      // Little-endian words, as the 32-bit rows below are copied: a loop the compiler widens.
-      const uint8_t* p = row + 2 * x;
-      for (int i = 0; i < n; ++i) {
-        uint16_t v;
-        std::memcpy(&v, p + 2 * i, 2);
-        out[i] = v;
-      }
+    case 16:
+      WordsToValues(row + 2 * x, out, n);
       break;
-    }
     case 24: {
       const uint8_t* p = row + 3 * x;
       for (int i = 0; i < n; ++i, p += 3) out[i] = p[0] | (p[1] << 8) | (p[2] << 16);
@@ -184,14 +195,9 @@ void Surface::WriteRow(int y, int x, int n, const uint32_t* in) {
     case 8:
       for (int i = 0; i < n; ++i) row[x + i] = static_cast<uint8_t>(in[i]);
       break;
-    case 16: {
-      uint8_t* p = row + 2 * x;
-      for (int i = 0; i < n; ++i) {
-        const uint16_t v = static_cast<uint16_t>(in[i]);
-        std::memcpy(p + 2 * i, &v, 2);
-      }
+    case 16:
+      ValuesToWords(in, row + 2 * x, n);
       break;
-    }
     case 24: {
       uint8_t* p = row + 3 * x;
       for (int i = 0; i < n; ++i, p += 3) {

@@ -7,6 +7,14 @@
 #include <vector>
 #include <windows.h>
 
+// A pixel loop made twice, for the processors with wider vectors and for the rest. Not under the
+// sanitizers: the loader picks the copy before their run time is up.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define ZB_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define ZB_WIDE_VECTORS
+#endif
+
 namespace zb::gdi {
 
 struct Channel {

@@ -63,7 +63,7 @@ bool Is565(const Surface& s) {
 // pixels at a time: every pixel is blended (no coverage leaves it as it was, full coverage
 // gives the text colour), all in 16 bits, where x / 255 is (x + 1 + (x >> 8)) >> 8, exact for
 // the product of two bytes.
-void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
+ZB_WIDE_VECTORS void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
   const uint16_t tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
   const auto mix = [](uint16_t from, uint16_t to, uint16_t c) {
     const bool down = to < from;
@@ -193,19 +193,32 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   }
   cover.assign(static_cast<size_t>(length) * height, 0);
   uint8_t* const ink = cover.data();
+  // Each frame row's stretch that glyphs were laid on: all that can need drawing.
+  firstU.assign(height, length);
+  lastU.assign(height, -1);
+  auto laid = [&](int v, int from, int to) {
+    firstU[v] = std::min(firstU[v], from);
+    lastU[v] = std::max(lastU[v], to - 1);
+  };
   for (int i = 0; i < n; ++i) {
     const Glyph& g = face.GlyphOf(line.text[i]);
     const int gx0 = std::max(0, u0 - (pen[i] + g.left)), gx1 = std::min(g.width, u1 - (pen[i] + g.left));
     const int gy0 = std::max(0, v0 - face.ascent + g.top), gy1 = std::min(g.rows, v1 - face.ascent + g.top);
+    if (gx0 >= gx1) continue;
     for (int gy = gy0; gy < gy1; ++gy) {
-      const ptrdiff_t at = static_cast<ptrdiff_t>(face.ascent - g.top + gy) * length + pen[i] + g.left;
+      const int v = face.ascent - g.top + gy;
+      const ptrdiff_t at = static_cast<ptrdiff_t>(v) * length + pen[i] + g.left;
       const uint8_t* from = g.coverage.data() + static_cast<size_t>(gy) * g.width;
       for (int gx = gx0; gx < gx1; ++gx) ink[at + gx] = std::max(ink[at + gx], from[gx]);
+      laid(v, pen[i] + g.left + gx0, pen[i] + g.left + gx1);
     }
   }
   auto underline = [&](int from, int to) {
     const int v = std::min(face.ascent + 1, height - 1);
-    for (int u = std::max(from, 0); u < std::min(to, length); ++u) cover[static_cast<size_t>(v) * length + u] = 255;
+    from = std::max(from, 0);
+    to = std::min(to, length);
+    for (int u = from; u < to; ++u) cover[static_cast<size_t>(v) * length + u] = 255;
+    if (from < to) laid(v, from, to);
   };
   if (font.log.lfUnderline) underline(0, length);
   if (line.underlineTo > line.underlineFrom) underline(line.underlineFrom, line.underlineTo);
@@ -225,18 +238,6 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   const bool fast565 = Is565(dst);
   if (upright) {
     // Upright text: each frame row is a target row, and only its inked stretch is read and written.
-    firstU.assign(height, length);
-    lastU.assign(height, -1);
-    for (int v = v0; v < v1; ++v) {
-      const uint8_t* c = ink + static_cast<size_t>(v) * length;
-      int u = 0;
-      while (u < length && !c[u]) ++u;
-      if (u == length) continue;
-      int last = length - 1;
-      while (!c[last]) --last;
-      firstU[v] = u;
-      lastU[v] = last;
-    }
     for (const RECT& r : visible.Rects()) {
       for (int y = r.top; y < r.bottom; ++y) {
         const int v = y - turn.origin.y;
