@@ -96,6 +96,7 @@ int PlaylistRowHeight(int size, int settingSize, int dpi) {
 
 std::u16string PlaylistRowText(int row, const std::u16string& name, BOOL numbered) {
   std::u16string text;
+  text.reserve(16 + name.size());
   if (numbered) {
     WCHAR number[16];
     wsprintfW(number, u"%d. ", row + 1);
@@ -174,7 +175,6 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
   DRAWITEMSTRUCT colours = item;
   colours.itemState = (selected ? 0x1 : 0) | (current ? 0x10 : 0);
   ApplyPlaylistItemColors(&colours);
-  const COLORREF back = GetBkColor(dc);
   const bool plainRow = !selected && !(current && c.currentRowBackground) && !(c.alternateRows && (row & 1));
   if (selected && focused && s.highlightBrush) {
     FillRect(dc, &r, s.highlightBrush);
@@ -182,7 +182,7 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
     SetBrushOrgEx(dc, r.left, r.top, nullptr);
     FillRect(dc, &r, s.backgroundBrush);
   } else {
-    FillSolid(dc, r, back);
+    FillSolid(dc, r, GetBkColor(dc));
   }
   SetBkMode(dc, TRANSPARENT);  // the text colour is the one the scheme's rules set
   HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;

@@ -90,11 +90,11 @@ Paint Paint::FromBrush(const DeviceContext& dc, const Brush& brush) {
   p.source_ = brush.pattern;
   p.width_ = pat.width;
   p.height_ = pat.height;
-  auto convert = std::make_shared<Converter>(pat, dc.Target(), dc.Resolve(dc.state.bkColour),
-                                             dc.Resolve(dc.state.textColour), dc.Resolve(dc.state.bkColour));
+  const Converter convert(pat, dc.Target(), dc.Resolve(dc.state.bkColour), dc.Resolve(dc.state.textColour),
+                          dc.Resolve(dc.state.bkColour));
   // A pattern already in the target's layout is read as it is.
-  if (!convert->Identity()) {
-    p.convert_ = std::move(convert);
+  if (!convert.Identity()) {
+    p.convert_ = std::make_shared<Converter>(convert);
     p.pattern_.resize(static_cast<size_t>(pat.width) * pat.height);
     p.converted_.assign(static_cast<size_t>(pat.height), 0);
   }
