@@ -55,33 +55,6 @@ struct Turn {
   }
 };
 
-bool Is565(const Surface& s) {
-  return s.bpp == 16 && s.Red().mask == kMasks565[0] && s.Green().mask == kMasks565[1] && s.Blue().mask == kMasks565[2];
-}
-
-// The same blend over a stretch of the 5-6-5 screen's pixels, in steps the compiler does many
-// pixels at a time: every pixel is blended (no coverage leaves it as it was, full coverage
-// gives the text colour), all in 16 bits, where x / 255 is (x + 1 + (x >> 8)) >> 8, exact for
-// the product of two bytes.
-ZB_WIDE_VECTORS void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
-  const uint16_t tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
-  const auto mix = [](uint16_t from, uint16_t to, uint16_t c) {
-    const bool down = to < from;
-    const uint16_t m = static_cast<uint16_t>(static_cast<uint16_t>(down ? from - to : to - from) * c);
-    const uint16_t sum = static_cast<uint16_t>(m + 1 + (m >> 8));  // at most 65280
-    const uint16_t q = sum >> 8;
-    return static_cast<uint16_t>(down ? from - q : from + q);
-  };
-  for (int i = 0; i < n; ++i) {
-    const uint16_t u = static_cast<uint16_t>(pixels[i]);
-    const uint16_t c = cover[i];
-    const uint16_t r = mix(static_cast<uint16_t>(((u >> 8) & 0xF8) | (u >> 13)), tr, c);
-    const uint16_t g = mix(static_cast<uint16_t>(((u >> 3) & 0xFC) | ((u >> 9) & 3)), tg, c);
-    const uint16_t b = mix(static_cast<uint16_t>(((u << 3) & 0xF8) | ((u >> 2) & 7)), tb, c);
-    pixels[i] = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-  }
-}
-
 // Channel values of 0 to 8 bits widened to 8, made once.
 const std::array<std::array<uint8_t, 256>, 9>& WidenTables() {
   static const auto tables = [] {
@@ -137,6 +110,33 @@ class CoverageBlend {
   bool tabled_ = false;
   Part parts_[3];
 };
+
+bool Is565(const Surface& s) {
+  return s.bpp == 16 && s.Red().mask == kMasks565[0] && s.Green().mask == kMasks565[1] && s.Blue().mask == kMasks565[2];
+}
+
+// The same blend over a stretch of the 5-6-5 screen's pixels, in steps the compiler does many
+// pixels at a time: every pixel is blended (no coverage leaves it as it was, full coverage
+// gives the text colour), all in 16 bits, where x / 255 is (x + 1 + (x >> 8)) >> 8, exact for
+// the product of two bytes.
+ZB_WIDE_VECTORS void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
+  const uint16_t tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
+  const auto mix = [](uint16_t from, uint16_t to, uint16_t c) {
+    const bool down = to < from;
+    const uint16_t m = static_cast<uint16_t>(static_cast<uint16_t>(down ? from - to : to - from) * c);
+    const uint16_t sum = static_cast<uint16_t>(m + 1 + (m >> 8));  // at most 65280
+    const uint16_t q = sum >> 8;
+    return static_cast<uint16_t>(down ? from - q : from + q);
+  };
+  for (int i = 0; i < n; ++i) {
+    const uint16_t u = static_cast<uint16_t>(pixels[i]);
+    const uint16_t c = cover[i];
+    const uint16_t r = mix(static_cast<uint16_t>(((u >> 8) & 0xF8) | (u >> 13)), tr, c);
+    const uint16_t g = mix(static_cast<uint16_t>(((u >> 3) & 0xFC) | ((u >> 9) & 3)), tg, c);
+    const uint16_t b = mix(static_cast<uint16_t>(((u << 3) & 0xF8) | ((u >> 2) & 7)), tb, c);
+    pixels[i] = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+  }
+}
 
 }  // namespace
 
