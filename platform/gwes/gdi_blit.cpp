@@ -331,11 +331,18 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   }
 }
 
-void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Paint& paint, uint8_t rop) {
+void FillTargetRects(DeviceContext& dc, std::span<const RECT> rects, const Paint& paint, uint8_t rop) {
   if (paint.None() && UsesPattern(rop)) return;
   Surface& dst = dc.Target();
   const Region visible = dc.VisibleRegion();
-  std::vector<uint32_t> P, D, out;
+  // Rows kept between fills (every row of a list is filled on each paint), under the GDI lock.
+  struct Scratch {
+    std::vector<uint32_t> P, D, out;
+  };
+  thread_local Scratch scratch;
+  std::vector<uint32_t>& P = scratch.P;
+  std::vector<uint32_t>& D = scratch.D;
+  std::vector<uint32_t>& out = scratch.out;
   for (const RECT& rect : rects) {
     for (const RECT& clip : visible.Rects()) {
       RECT r;
@@ -361,7 +368,7 @@ void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Pa
 
 void FillTargetRect(DeviceContext& dc, const RECT& rect, const Paint& paint, uint8_t rop) {
   if (EmptyRect(rect)) return;
-  FillTargetRects(dc, {rect}, paint, rop);
+  FillTargetRects(dc, std::span<const RECT>(&rect, 1), paint, rop);
 }
 
 }  // namespace zb::gdi

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "gwes/gdi_dc.h"
@@ -68,7 +69,7 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
           uint8_t rop, const BlitMask* mask = nullptr);
 
 // Fills target rectangles (or one) with a paint through a ROP, inside the DC's clip.
-void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Paint& paint, uint8_t rop);
+void FillTargetRects(DeviceContext& dc, std::span<const RECT> rects, const Paint& paint, uint8_t rop);
 void FillTargetRect(DeviceContext& dc, const RECT& rect, const Paint& paint, uint8_t rop);
 
 }  // namespace zb::gdi
