@@ -68,22 +68,21 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
   DeleteObject(brush);
 }
 
-std::u16string RowText(const PlaylistListState& s, int row) {
+// The row's text and whether its entry is still unread, asked of the list view at once.
+struct RowItem {
+  std::u16string text;
+  bool unread = false;
+};
+
+RowItem FetchRow(const PlaylistListState& s, int row) {
   WCHAR text[261] = {};
   LVITEMW item{};
-  item.mask = LVIF_TEXT;
+  item.mask = LVIF_TEXT | LVIF_PARAM;
   item.iItem = row;
   item.pszText = text;
   item.cchTextMax = 261;
-  lv::GetItem(s.listView, &item);
-  return text;
-}
-
-bool RowUnread(const PlaylistListState& s, int row) {
-  LVITEMW item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  return lv::GetItem(s.listView, &item) && item.lParam != 0;
+  const bool found = lv::GetItem(s.listView, &item);
+  return RowItem{text, found && item.lParam != 0};
 }
 
 }  // namespace
@@ -97,6 +96,7 @@ int PlaylistRowHeight(int size, int settingSize, int dpi) {
 
 std::u16string PlaylistRowText(int row, const std::u16string& name, BOOL numbered) {
   std::u16string text;
+  text.reserve(16 + name.size());
   if (numbered) {
     WCHAR number[16];
     wsprintfW(number, u"%d. ", row + 1);
@@ -175,8 +175,6 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
   DRAWITEMSTRUCT colours = item;
   colours.itemState = (selected ? 0x1 : 0) | (current ? 0x10 : 0);
   ApplyPlaylistItemColors(&colours);
-  const COLORREF text = GetTextColor(dc);
-  const COLORREF back = GetBkColor(dc);
   const bool plainRow = !selected && !(current && c.currentRowBackground) && !(c.alternateRows && (row & 1));
   if (selected && focused && s.highlightBrush) {
     FillRect(dc, &r, s.highlightBrush);
@@ -184,10 +182,9 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
     SetBrushOrgEx(dc, r.left, r.top, nullptr);
     FillRect(dc, &r, s.backgroundBrush);
   } else {
-    FillSolid(dc, r, back);
+    FillSolid(dc, r, GetBkColor(dc));
   }
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, text);
+  SetBkMode(dc, TRANSPARENT);  // the text colour is the one the scheme's rules set
   HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
 
   CSettings* settings = GetSettings();
@@ -201,7 +198,8 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &textRect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     textRect.right = std::max(textRect.left, textRect.right - size.cx - 4);
   }
-  const std::u16string line = PlaylistRowText(row, RowText(s, row), settings && settings->showPlaylistIndex);
+  const RowItem fetched = FetchRow(s, row);
+  const std::u16string line = PlaylistRowText(row, fetched.text, settings && settings->showPlaylistIndex);
   // Only the selected row scrolls a text that does not fit: the others are not measured.
   SIZE extent{};
   if (selected) GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
@@ -227,7 +225,7 @@ void DrawPlaylistRow(PlaylistListState& s, const DRAWITEMSTRUCT& item) {
   }
   if (focused && !(selected && s.highlightBrush)) DrawFocusRect(dc, &r);
   if (oldFont) SelectObject(dc, oldFont);
-  if (RowUnread(s, row) && GetPlaylistWindowHost() && item.hwndItem)
+  if (fetched.unread && GetPlaylistWindowHost() && item.hwndItem)
     GetPlaylistWindowHost()->ScheduleCall(GetParent(item.hwndItem), PLW_TIMER_TITLES, 1000);
 }
 

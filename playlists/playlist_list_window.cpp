@@ -15,6 +15,7 @@
 namespace {
 
 IPlaylistWindowHost* g_host = nullptr;
+WNDPROC g_listViewProc = nullptr;  // the list view class's procedure, under the list windows' own
 
 constexpr UINT kTitlesDelayMs = 1000;
 constexpr UINT kTotalsDelayMs = 2000;
@@ -119,12 +120,15 @@ void Layout(PlaylistListState& s, HWND window, int width, int height) {
     column.mask = LVCF_WIDTH;
     column.cx = width;
     SendMessageW(s.listView, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    // Paints the hint over an empty list.
+    // Paints the hint over an empty list. Every other message goes straight on to the list view's
+    // own procedure (its class's, the same for every list): the list window asks its list view a
+    // few things for each row it draws.
     s.listProc = reinterpret_cast<WNDPROC>(
         SetWindowLongW(s.listView, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND list, UINT m, WPARAM w, LPARAM l) {
+          if (m != WM_PAINT && g_listViewProc) return CallWindowProcW(g_listViewProc, list, m, w, l);
           PlaylistListState* state = ListState(GetParent(list));
           if (!state || !state->listProc) return DefWindowProcW(list, m, w, l);
-          if (m == WM_PAINT && lv::Count(list) == 0) {
+          if (m == WM_PAINT && CallWindowProcW(state->listProc, list, LVM_GETITEMCOUNT, 0, 0) == 0) {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(list, &ps);
             PaintEmptyList(*state, list, dc);
@@ -133,6 +137,7 @@ void Layout(PlaylistListState& s, HWND window, int width, int height) {
           }
           return CallWindowProcW(state->listProc, list, m, w, l);
         })));
+    g_listViewProc = s.listProc;
     if (s.font) SendMessageW(s.listView, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
     SendMessageW(s.listView, LVM_SETBKCOLOR, 0, s.colours.normalBackground);
   } else {
@@ -416,9 +421,10 @@ int ListRowCount(const PlaylistListState& s) { return s.listView ? lv::Count(s.l
 void ScrollListTo(PlaylistListState& s, HWND window, int top) {
   if (!s.listView) return;
   const int now = lv::Top(s.listView);
-  const int target = std::clamp(top, 0, std::max(0, ListRowCount(s) - VisibleRows(s)));
+  // The list view keeps its last page full itself; the bound here only keeps the step in range.
+  const int target = std::clamp(top, 0, std::max(0, ListRowCount(s) - 1));
   if (target != now) lv::Scroll(s.listView, (target - now) * s.rowHeight);
-  s.topRow = lv::Top(s.listView);
+  s.topRow = target != now ? lv::Top(s.listView) : now;
   (void)window;
 }
 

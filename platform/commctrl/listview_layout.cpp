@@ -49,10 +49,9 @@ RECT RowsArea(HWND hwnd, ListView& lv) {
   return r;
 }
 
-int PageRows(HWND hwnd, ListView& lv) {
-  const RECT r = RowsArea(hwnd, lv);
-  return std::max<int>((r.bottom - r.top) / RowHeight(hwnd, lv), 1);
-}
+int PageRows(HWND hwnd, ListView& lv) { return PageRowsIn(RowsArea(hwnd, lv), RowHeight(hwnd, lv)); }
+
+int PageRowsIn(const RECT& area, int rowHeight) { return std::max<int>((area.bottom - area.top) / rowHeight, 1); }
 
 int TotalWidth(const ListView& lv, HWND hwnd) {
   if (!IsReport(hwnd) || lv.columns.empty()) {
@@ -66,11 +65,13 @@ int TotalWidth(const ListView& lv, HWND hwnd) {
 }
 
 RECT RowRect(HWND hwnd, ListView& lv, int index) {
-  const RECT area = RowsArea(hwnd, lv);
-  const int h = RowHeight(hwnd, lv);
-  const int y = area.top + (index - lv.top) * h;
+  return RowRectIn(lv, RowsArea(hwnd, lv), RowHeight(hwnd, lv), TotalWidth(lv, hwnd), index);
+}
+
+RECT RowRectIn(const ListView& lv, const RECT& area, int rowHeight, int totalWidth, int index) {
+  const int y = area.top + (index - lv.top) * rowHeight;
   const int left = area.left - lv.xOffset;
-  return RECT{left, y, left + std::max<int>(TotalWidth(lv, hwnd), area.right - area.left), y + h};
+  return RECT{left, y, left + std::max<int>(totalWidth, area.right - area.left), y + rowHeight};
 }
 
 RECT CellRect(HWND hwnd, ListView& lv, int index, int column) {
@@ -256,6 +257,10 @@ void PlaceHeader(HWND hwnd, ListView& lv) {
                SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
+namespace {
+void ShowTop(HWND hwnd, ListView& lv, int page);
+}  // namespace
+
 void Relayout(HWND hwnd, ListView& lv) {
   PlaceHeader(hwnd, lv);
   // The bar comes and goes with the need for it, as the platform's list view's does.
@@ -270,15 +275,21 @@ void Relayout(HWND hwnd, ListView& lv) {
       InvalidateRect(hwnd, nullptr, TRUE);
     }
   }
-  lv.top = std::clamp(lv.top, 0, std::max(count - PageRows(hwnd, lv), 0));
-  if (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) {
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
-                    static_cast<UINT>(PageRows(hwnd, lv)), lv.top, 0};
-    SetScrollInfo(hwnd, SB_VERT, &info, lv.redraw);
-  }
+  ShowTop(hwnd, lv, PageRows(hwnd, lv));
 }
 
 namespace {
+
+// The first row kept in range, and the bar's thumb put at it.
+void ShowTop(HWND hwnd, ListView& lv, int page) {
+  const int count = static_cast<int>(lv.items.size());
+  lv.top = std::clamp(lv.top, 0, std::max(count - page, 0));
+  if (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) {
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
+                    static_cast<UINT>(page), lv.top, 0};
+    SetScrollInfo(hwnd, SB_VERT, &info, lv.redraw);
+  }
+}
 
 // Whether the rows' pixels on the screen are the list's own: shown, in the window in front, and
 // with nothing waiting to be painted.
@@ -293,15 +304,17 @@ bool PixelsAreCurrent(HWND hwnd) {
 
 void SetTop(HWND hwnd, ListView& lv, int top) {
   const int count = static_cast<int>(lv.items.size());
-  top = std::clamp(top, 0, std::max(count - PageRows(hwnd, lv), 0));
+  // A new top row moves neither the header nor the bar's need, so the rows' area holds throughout.
+  const RECT area = RowsArea(hwnd, lv);
+  const int height = RowHeight(hwnd, lv), page = PageRowsIn(area, height);
+  top = std::clamp(top, 0, std::max(count - page, 0));
   if (top == lv.top) return;
-  const int dy = (lv.top - top) * RowHeight(hwnd, lv);
+  const int dy = (lv.top - top) * height;
   lv.top = top;
   const bool current = lv.redraw && PixelsAreCurrent(hwnd);
-  Relayout(hwnd, lv);
+  ShowTop(hwnd, lv, page);  // only the thumb follows
   if (!lv.redraw) return;
   // A step of a few rows moves the rows already drawn and paints only those it uncovers.
-  const RECT area = RowsArea(hwnd, lv);
   if (current && lv.xOffset == 0 && std::abs(dy) < area.bottom - area.top) {
     HDC dc = GetDC(hwnd);
     RECT uncovered{};

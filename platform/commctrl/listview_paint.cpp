@@ -24,9 +24,7 @@ struct CustomDraw {
   }
 };
 
-bool ShowsSelection(HWND hwnd, const ListView& lv) {
-  return lv.focused || (GetWindowLongW(hwnd, GWL_STYLE) & LVS_SHOWSELALWAYS);
-}
+bool ShowsSelection(const ListView& lv, LONG_PTR style) { return lv.focused || (style & LVS_SHOWSELALWAYS); }
 
 void DrawCellText(HDC dc, const std::u16string& text, RECT r, int fmt) {
   r.left += Scaled(2);
@@ -37,26 +35,32 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT r, int fmt) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
-void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, CustomDraw& cd, LRESULT prepaint) {
-  const RECT row = RowRect(hwnd, lv, index);
-  const LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
+// What a paint finds once for all its rows.
+struct PaintScope {
+  RECT client;
+  LONG_PTR style;
+  UINT id;
+  HWND parent;
+};
+
+void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, const RECT& row, const PaintScope& scope, CustomDraw& cd,
+              LRESULT prepaint) {
+  const LONG_PTR style = scope.style;
   const UINT state = ItemState(hwnd, lv, index, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK | LVIS_OVERLAYMASK);
-  const bool selected = (state & LVIS_SELECTED) && ShowsSelection(hwnd, lv);
+  const bool selected = (state & LVIS_SELECTED) && ShowsSelection(lv, style);
   const bool focusMark = lv.focused && (state & LVIS_FOCUSED);
   if (style & LVS_OWNERDRAWFIXED) {
     DRAWITEMSTRUCT d{};
     d.CtlType = ODT_LISTVIEW;
-    d.CtlID = static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID));
+    d.CtlID = scope.id;
     d.itemID = static_cast<UINT>(index);
     d.itemAction = ODA_DRAWENTIRE;
     d.itemState = (selected ? ODS_SELECTED : 0) | (focusMark ? ODS_FOCUS : 0);
     d.hwndItem = hwnd;
     d.hDC = dc;
-    RECT client;
-    GetClientRect(hwnd, &client);
-    d.rcItem = RECT{row.left, row.top, std::max<LONG>(row.right, client.right), row.bottom};
+    d.rcItem = RECT{row.left, row.top, std::max<LONG>(row.right, scope.client.right), row.bottom};
     d.itemData = static_cast<ULONG_PTR>(lv.items[index].lParam);
-    if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+    if (scope.parent) SendMessageW(scope.parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
     return;
   }
   // The row's own colours, which its pre-paint may change.
@@ -145,10 +149,11 @@ void PaintListView(HWND hwnd, ListView& lv, HDC into) {
   if (!(prepaint & CDRF_SKIPDEFAULT)) {
     const RECT area = RowsArea(hwnd, lv);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    const int page = PageRows(hwnd, lv);
+    const int height = RowHeight(hwnd, lv), width = TotalWidth(lv, hwnd), page = PageRowsIn(area, height);
+    const PaintScope scope{client, style, static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID)), GetParent(hwnd)};
     for (int i = lv.top; i < static_cast<int>(lv.items.size()) && i <= lv.top + page; ++i) {
-      const RECT row = RowRect(hwnd, lv, i);
-      if (row.bottom > wanted.top && row.top < wanted.bottom) PaintRow(hwnd, lv, dc, i, cd, prepaint);
+      const RECT row = RowRectIn(lv, area, height, width, i);
+      if (row.bottom > wanted.top && row.top < wanted.bottom) PaintRow(hwnd, lv, dc, i, row, scope, cd, prepaint);
     }
   }
   RestoreDC(dc, saved);

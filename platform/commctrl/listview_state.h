@@ -66,7 +66,10 @@ int RowHeight(HWND hwnd, ListView& lv);
 int HeaderHeight(HWND hwnd, ListView& lv);
 RECT RowsArea(HWND hwnd, ListView& lv);  // client area less the header, border and bar
 int PageRows(HWND hwnd, ListView& lv);
+int PageRowsIn(const RECT& area, int rowHeight);  // the same from an area already found
 RECT RowRect(HWND hwnd, ListView& lv, int index);  // the whole row, in client coordinates
+// The same from the rows' area, height and total width, found once for a whole paint.
+RECT RowRectIn(const ListView& lv, const RECT& area, int rowHeight, int totalWidth, int index);
 RECT CellRect(HWND hwnd, ListView& lv, int index, int column);
 int TotalWidth(const ListView& lv, HWND hwnd);
 bool IsReport(HWND hwnd);

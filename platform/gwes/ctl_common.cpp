@@ -58,11 +58,7 @@ std::u16string WindowText(HWND hwnd) {
   return text;
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
+void Fill(HDC dc, const RECT& r, COLORREF colour) { zb::gdi::FillSolidRect(dc, r, colour); }
 
 void Frame(HDC dc, const RECT& r, COLORREF colour) {
   if (r.right <= r.left || r.bottom <= r.top) return;

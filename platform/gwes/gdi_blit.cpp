@@ -47,14 +47,32 @@ SampleMap MakeSampleMap(const Span& dst, const Span& src, int from, int to) {
   if (to <= from) return map;
   map.at.resize(static_cast<size_t>(to - from));
   const bool flip = dst.reversed != src.reversed;
+  const bool sameLength = src.length == dst.length;  // then j is i: no division a pixel
   for (int p = from; p < to; ++p) {
     const int64_t i = static_cast<int64_t>(p) - dst.start;
-    const int64_t j = (2 * i + 1) * src.length / (2 * static_cast<int64_t>(dst.length));
+    const int64_t j = sameLength ? i : (2 * i + 1) * src.length / (2 * static_cast<int64_t>(dst.length));
     // A source past the coordinate range has no pixel there: -1 is a column that is not drawn.
     const int64_t at = static_cast<int64_t>(src.start) + (flip ? src.length - 1 - j : j);
     map.at[static_cast<size_t>(p - from)] = at > INT32_MAX || at < INT32_MIN ? -1 : static_cast<int>(at);
   }
   return map;
+}
+
+// A scroll: the rows of `shown` take the pixels `offX`, `offY` from them in the same surface, each
+// row read before it is overwritten; what would come from outside the surface is not drawn.
+void MoveInPlace(Surface& s, const RECT& shown, int offX, int offY) {
+  const int64_t left = std::max<int64_t>(shown.left, -static_cast<int64_t>(offX));
+  const int64_t right = std::min<int64_t>(shown.right, static_cast<int64_t>(s.width) - offX);
+  const int64_t top = std::max<int64_t>(shown.top, -static_cast<int64_t>(offY));
+  const int64_t bottom = std::min<int64_t>(shown.bottom, static_cast<int64_t>(s.height) - offY);
+  if (left >= right || top >= bottom) return;
+  const size_t bytes = static_cast<size_t>(s.bpp / 8);
+  const bool bottomUp = offY < 0;  // rows moving down
+  for (int64_t k = 0; k < bottom - top; ++k) {
+    const int row = static_cast<int>(bottomUp ? bottom - 1 - k : top + k);
+    std::memmove(s.Row(row) + static_cast<size_t>(left) * bytes, s.Row(row + offY) + static_cast<size_t>(left + offX) * bytes,
+                 static_cast<size_t>(right - left) * bytes);
+  }
 }
 
 }  // namespace
@@ -68,16 +86,17 @@ Paint Paint::FromBrush(const DeviceContext& dc, const Brush& brush) {
   if (brush.style != BS_PATTERN || !brush.pattern) return Solid(dc, brush.colour);
   Paint p;
   const Surface& pat = *brush.pattern;
-  const Surface& dst = dc.Target();
-  Converter convert(pat, dst, dc.Resolve(dc.state.bkColour), dc.Resolve(dc.state.textColour),
-                    dc.Resolve(dc.state.bkColour));
+  if (pat.width <= 0 || pat.height <= 0) return p;
+  p.source_ = brush.pattern;
   p.width_ = pat.width;
   p.height_ = pat.height;
-  p.pattern_.resize(static_cast<size_t>(pat.width) * pat.height);
-  std::vector<uint32_t> raw(pat.width);
-  for (int y = 0; y < pat.height; ++y) {
-    pat.ReadRow(y, 0, pat.width, raw.data());
-    convert.Row(raw.data(), p.pattern_.data() + static_cast<size_t>(y) * pat.width, pat.width);
+  const Converter convert(pat, dc.Target(), dc.Resolve(dc.state.bkColour), dc.Resolve(dc.state.textColour),
+                          dc.Resolve(dc.state.bkColour));
+  // A pattern already in the target's layout is read as it is.
+  if (!convert.Identity()) {
+    p.convert_ = std::make_shared<Converter>(convert);
+    p.pattern_.resize(static_cast<size_t>(pat.width) * pat.height);
+    p.converted_.assign(static_cast<size_t>(pat.height), 0);
   }
   p.orgX_ = dc.origin.x + dc.state.brushOrg.x;
   p.orgY_ = dc.origin.y + dc.state.brushOrg.y;
@@ -91,16 +110,32 @@ Paint Paint::Solid(const DeviceContext& dc, COLORREF colour) {
 }
 
 void Paint::Row(int x, int y, int n, uint32_t* out) const {
-  if (pattern_.empty()) {
+  if (!source_) {
     std::fill(out, out + n, solid_);
     return;
   }
   const int py = ((y - orgY_) % height_ + height_) % height_;
-  const uint32_t* row = pattern_.data() + static_cast<size_t>(py) * width_;
+  uint32_t* row = nullptr;
+  if (convert_) {
+    row = pattern_.data() + static_cast<size_t>(py) * width_;
+    if (!converted_[py]) {
+      std::vector<uint32_t> raw(width_);
+      source_->ReadRow(py, 0, width_, raw.data());
+      convert_->Row(raw.data(), row, width_);
+      converted_[py] = 1;
+    }
+  }
   int px = ((x - orgX_) % width_ + width_) % width_;
-  for (int i = 0; i < n; ++i) {
-    out[i] = row[px];
-    if (++px == width_) px = 0;
+  while (n > 0) {
+    const int run = std::min(n, width_ - px);
+    if (row) {
+      std::copy(row + px, row + px + run, out);
+    } else {
+      source_->ReadRow(py, px, run, out);
+    }
+    out += run;
+    n -= run;
+    px = 0;
   }
 }
 
@@ -186,6 +221,10 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
       copy = dst.Clone();
       if (!copy) return;
       src = copy.get();
+    }
+    if (inPlace) {
+      MoveInPlace(dst, visible.Bounds(), source->x - x, source->y - y);
+      return;
     }
     const Span sx = Normalise(source->x, source->width), sy = Normalise(source->y, source->height);
     if (sx.length <= 0 || sy.length <= 0) return;
@@ -292,11 +331,18 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   }
 }
 
-void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Paint& paint, uint8_t rop) {
+void FillTargetRects(DeviceContext& dc, std::span<const RECT> rects, const Paint& paint, uint8_t rop) {
   if (paint.None() && UsesPattern(rop)) return;
   Surface& dst = dc.Target();
   const Region visible = dc.VisibleRegion();
-  std::vector<uint32_t> P, D, out;
+  // Rows kept between fills (every row of a list is filled on each paint), under the GDI lock.
+  struct Scratch {
+    std::vector<uint32_t> P, D, out;
+  };
+  thread_local Scratch scratch;
+  std::vector<uint32_t>& P = scratch.P;
+  std::vector<uint32_t>& D = scratch.D;
+  std::vector<uint32_t>& out = scratch.out;
   for (const RECT& rect : rects) {
     for (const RECT& clip : visible.Rects()) {
       RECT r;
@@ -322,7 +368,7 @@ void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Pa
 
 void FillTargetRect(DeviceContext& dc, const RECT& rect, const Paint& paint, uint8_t rop) {
   if (EmptyRect(rect)) return;
-  FillTargetRects(dc, {rect}, paint, rop);
+  FillTargetRects(dc, std::span<const RECT>(&rect, 1), paint, rop);
 }
 
 }  // namespace zb::gdi

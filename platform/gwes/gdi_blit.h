@@ -2,14 +2,20 @@
 // source pixels are sampled, converted into the destination's layout, combined with the pattern
 // and the destination by a ROP3 (or a ROP4 through a mask), and written inside the DC's clip.
 #pragma once
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "gwes/gdi_dc.h"
 
 namespace zb::gdi {
 
-// The pattern of a fill, in the destination's layout, anchored at a point of the target.
+class Converter;
+
+// The pattern of a fill, in the destination's layout, anchored at a point of the target. A
+// pattern's rows are converted as a fill first reaches them: a fill of a few rows (a list's row
+// over a gradient) reads no more of the pattern than it shows. Lives no longer than its call.
 class Paint {
  public:
   static Paint FromBrush(const DeviceContext& dc, const Brush& brush);
@@ -20,7 +26,10 @@ class Paint {
  private:
   bool none_ = false;
   uint32_t solid_ = 0;
-  std::vector<uint32_t> pattern_;
+  std::shared_ptr<const Surface> source_;
+  std::shared_ptr<const Converter> convert_;
+  mutable std::vector<uint32_t> pattern_;
+  mutable std::vector<uint8_t> converted_;  // per pattern row
   int width_ = 0, height_ = 0, orgX_ = 0, orgY_ = 0;
 };
 
@@ -60,7 +69,7 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
           uint8_t rop, const BlitMask* mask = nullptr);
 
 // Fills target rectangles (or one) with a paint through a ROP, inside the DC's clip.
-void FillTargetRects(DeviceContext& dc, const std::vector<RECT>& rects, const Paint& paint, uint8_t rop);
+void FillTargetRects(DeviceContext& dc, std::span<const RECT> rects, const Paint& paint, uint8_t rop);
 void FillTargetRect(DeviceContext& dc, const RECT& rect, const Paint& paint, uint8_t rop);
 
 }  // namespace zb::gdi

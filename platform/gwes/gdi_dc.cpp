@@ -10,8 +10,11 @@ namespace {
 DcState DefaultState(std::shared_ptr<Bitmap> bitmap) {
   DcState s;
   s.bitmap = std::move(bitmap);
-  s.brush = Find<Brush>(GetStockObject(WHITE_BRUSH));
-  s.pen = Find<Pen>(GetStockObject(BLACK_PEN));
+  // Stock objects live as long as the process: found once for all the DCs made.
+  static const std::shared_ptr<Brush> white = Find<Brush>(GetStockObject(WHITE_BRUSH));
+  static const std::shared_ptr<Pen> black = Find<Pen>(GetStockObject(BLACK_PEN));
+  s.brush = white;
+  s.pen = black;
   s.font = SystemFont();
   s.palette = DefaultPalette();
   return s;

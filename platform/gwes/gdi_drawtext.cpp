@@ -28,7 +28,8 @@ std::u16string StripPrefixes(std::u16string_view in, int& underline) {
   return out;
 }
 
-// Splits at line ends, and with word breaking at spaces so that each line fits the width.
+// Splits at line ends, and with word breaking at spaces so that each line fits the width (a
+// single line is the whole text, taken as it is).
 std::vector<Line> BreakLines(FontFace& face, const std::u16string& text, int underline, UINT format, int width) {
   std::vector<Line> lines;
   auto push = [&](size_t from, size_t to) {
@@ -36,10 +37,6 @@ std::vector<Line> BreakLines(FontFace& face, const std::u16string& text, int und
     if (underline >= static_cast<int>(from) && underline < static_cast<int>(to)) line.underline = underline - static_cast<int>(from);
     lines.push_back(std::move(line));
   };
-  if (format & DT_SINGLELINE) {
-    push(0, text.size());
-    return lines;
-  }
   size_t start = 0;
   while (true) {
     size_t end = start;
@@ -105,7 +102,12 @@ extern "C" int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT fo
   int underline = -1;
   std::u16string body = (format & DT_NOPREFIX) ? std::u16string(source) : StripPrefixes(source, underline);
   const int width = rect->right - rect->left;
-  std::vector<Line> lines = BreakLines(face, body, underline, format, width);
+  std::vector<Line> lines;
+  if (format & DT_SINGLELINE) {
+    lines.push_back(Line{std::move(body), underline});  // the one line is the whole text
+  } else {
+    lines = BreakLines(face, body, underline, format, width);
+  }
   if (format & DT_END_ELLIPSIS) {
     for (Line& line : lines) AddEllipsis(face, line, width);
   }

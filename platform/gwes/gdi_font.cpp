@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -110,9 +111,11 @@ class FreeTypeFace : public FontFace {
   }
 
   const Glyph& GlyphOf(char16_t c) override {
+    if (c < kLatin && latin_[c]) return *latin_[c];
     auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return it->second;
     Glyph& g = glyphs_[c];
+    if (c < kLatin) latin_[c] = &g;  // the map's nodes stay where they are
     const FT_ULong code = (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
     const FT_Int32 flags = FT_LOAD_RENDER | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Char(face_, code, flags) != 0) return g;
@@ -139,6 +142,9 @@ class FreeTypeFace : public FontFace {
   FT_Face face_ = nullptr;
   bool mono_ = false;
   std::unordered_map<char16_t, Glyph> glyphs_;
+  // The first page's glyphs, found without a hash lookup: every row of every list asks for them.
+  static constexpr char16_t kLatin = 256;
+  std::array<const Glyph*, kLatin> latin_{};
 };
 
 std::u16string FaceName(const LOGFONTW& font) {

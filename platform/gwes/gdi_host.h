@@ -24,6 +24,10 @@ bool SetScreenMode(const ScreenMode& mode);
 // coordinates). Freed with ReleaseDC. GetDC(NULL) is this with the whole screen.
 HDC CreateDisplayDC(POINT origin, const RECT& clip);
 
+// FillRect with a solid brush of the colour, without making one: the controls fill so on every
+// paint.
+void FillSolidRect(HDC hdc, const RECT& rect, COLORREF colour);
+
 // Lays an image of straight-alpha RGBA pixels (4 bytes each, rows top-down) onto a DC at the
 // logical point (x, y), blended with what is there and inside the DC's clip. For decoders.
 bool DrawRgba(HDC hdc, int x, int y, int width, int height, const uint8_t* rgba);

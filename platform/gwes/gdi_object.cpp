@@ -25,18 +25,20 @@ std::recursive_mutex& Lock() {
 }
 
 namespace {
-thread_local int t_depth = 0;
+// Every GDI call counts its depth here: the library's own static TLS spares each a lookup call.
+__attribute__((tls_model("initial-exec"))) thread_local int t_depth = 0;
 }
 
+// A thread that holds the lock (depth above 0) takes it again for nothing: a GDI call finds its
+// DC and objects under the lock it already took.
 LockGuard::LockGuard() {
-  Lock().lock();
+  if (t_depth == 0) Lock().lock();
   ++t_depth;
 }
 
 LockGuard::~LockGuard() {
   if (t_depth == 1) PublishScreenDrawing();
-  --t_depth;
-  Lock().unlock();
+  if (--t_depth == 0) Lock().unlock();
 }
 
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> object) {

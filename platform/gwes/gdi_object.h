@@ -46,7 +46,9 @@ bool RemoveObject(HGDIOBJ handle);
 
 template <class T>
 std::shared_ptr<T> Find(const void* handle) {
-  return std::dynamic_pointer_cast<T>(FindObject(const_cast<void*>(handle)));
+  std::shared_ptr<GdiObject> found = FindObject(const_cast<void*>(handle));
+  T* object = dynamic_cast<T*>(found.get());
+  return object ? std::shared_ptr<T>(std::move(found), object) : nullptr;  // the one reference, moved
 }
 
 // Casts for API return values.

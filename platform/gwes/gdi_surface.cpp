@@ -22,7 +22,9 @@ Channel MakeChannel(uint32_t mask) {
   return c;
 }
 
-uint8_t Widen(uint32_t value, int bits) {
+}  // namespace
+
+uint8_t WidenChannel(uint32_t value, int bits) {
   if (bits <= 0) return 0;
   if (bits >= 8) return static_cast<uint8_t>(value >> (bits - 8));
   uint32_t out = value << (8 - bits);
@@ -30,10 +32,30 @@ uint8_t Widen(uint32_t value, int bits) {
   return static_cast<uint8_t>(out);
 }
 
+namespace {
+
 uint32_t Narrow(uint8_t value, const Channel& c) {
   if (c.bits <= 0) return 0;
   uint32_t v = c.bits >= 8 ? static_cast<uint32_t>(value) << (c.bits - 8) : value >> (8 - c.bits);
   return (v << c.shift) & c.mask;
+}
+
+// 16-bit rows are little-endian words, as the 32-bit rows are copied: loops the compiler widens
+// (every fill and every line of text passes through them).
+
+ZB_WIDE_VECTORS void WordsToValues(const uint8_t* __restrict words, uint32_t* __restrict out, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint16_t v;
+    std::memcpy(&v, words + 2 * i, 2);
+    out[i] = v;
+  }
+}
+
+ZB_WIDE_VECTORS void ValuesToWords(const uint32_t* __restrict in, uint8_t* __restrict words, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint16_t v = static_cast<uint16_t>(in[i]);
+    std::memcpy(words + 2 * i, &v, 2);
+  }
 }
 
 std::vector<RGBQUAD> GreyRamp(int bpp) {
@@ -139,11 +161,9 @@ void Surface::ReadRow(int y, int x, int n, uint32_t* out) const {
     case 8:
       for (int i = 0; i < n; ++i) out[i] = row[x + i];
       break;
-    case 16: {
-      const uint8_t* p = row + 2 * x;
-      for (int i = 0; i < n; ++i, p += 2) out[i] = p[0] | (p[1] << 8);
+    case 16:
+      WordsToValues(row + 2 * x, out, n);
       break;
-    }
     case 24: {
       const uint8_t* p = row + 3 * x;
       for (int i = 0; i < n; ++i, p += 3) out[i] = p[0] | (p[1] << 8) | (p[2] << 16);
@@ -175,14 +195,9 @@ void Surface::WriteRow(int y, int x, int n, const uint32_t* in) {
     case 8:
       for (int i = 0; i < n; ++i) row[x + i] = static_cast<uint8_t>(in[i]);
       break;
-    case 16: {
-      uint8_t* p = row + 2 * x;
-      for (int i = 0; i < n; ++i, p += 2) {
-        p[0] = static_cast<uint8_t>(in[i]);
-        p[1] = static_cast<uint8_t>(in[i] >> 8);
-      }
+    case 16:
+      ValuesToWords(in, row + 2 * x, n);
       break;
-    }
     case 24: {
       uint8_t* p = row + 3 * x;
       for (int i = 0; i < n; ++i, p += 3) {
@@ -203,7 +218,7 @@ COLORREF Surface::ToRgb(uint32_t value) const {
     const RGBQUAD& q = colours_[value & ValueMask()];
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
   }
-  auto part = [&](const Channel& c) { return Widen((value & c.mask) >> c.shift, c.bits); };
+  auto part = [&](const Channel& c) { return WidenChannel((value & c.mask) >> c.shift, c.bits); };
   return RGB(part(channel_[0]), part(channel_[1]), part(channel_[2]));
 }
 

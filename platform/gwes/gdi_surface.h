@@ -7,6 +7,14 @@
 #include <vector>
 #include <windows.h>
 
+// A pixel loop made twice, for the processors with wider vectors and for the rest. Not under the
+// sanitizers: the loader picks the copy before their run time is up.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define ZB_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define ZB_WIDE_VECTORS
+#endif
+
 namespace zb::gdi {
 
 struct Channel {
@@ -73,6 +81,9 @@ class Surface {
   Channel channel_[3];
   mutable std::vector<int16_t> nearest_;  // 5-5-5 colour -> index cache for palettized layouts
 };
+
+// A channel's value of `bits` bits as 8 bits, its top bits repeated below it.
+uint8_t WidenChannel(uint32_t value, int bits);
 
 // The 5-6-5 masks of the screen and of BI_BITFIELDS 16-bit sections.
 inline constexpr uint32_t kMasks565[3] = {0xF800, 0x07E0, 0x001F};

@@ -4,6 +4,7 @@
 #include "gwes/gdi_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,89 @@ struct Turn {
   }
 };
 
+// Channel values of 0 to 8 bits widened to 8, made once.
+const std::array<std::array<uint8_t, 256>, 9>& WidenTables() {
+  static const auto tables = [] {
+    std::array<std::array<uint8_t, 256>, 9> t{};
+    for (int bits = 0; bits <= 8; ++bits)
+      for (uint32_t v = 0; v < (1u << bits); ++v) t[bits][v] = WidenChannel(v, bits);
+    return t;
+  }();
+  return tables;
+}
+
+// Native pixels under the text blended toward the text colour by coverage, as the trip through
+// ToRgb and FromRgb gives, with the direct-colour channels widened by table: text is drawn on
+// every paint and that trip per pixel was most of its cost.
+class CoverageBlend {
+ public:
+  CoverageBlend(const Surface& dst, COLORREF text) : dst_(dst), text_(text) {
+    const Channel* channels[3] = {&dst.Red(), &dst.Green(), &dst.Blue()};
+    const int to[3] = {GetRValue(text), GetGValue(text), GetBValue(text)};
+    tabled_ = !dst.Palettized();
+    for (int i = 0; i < 3 && tabled_; ++i) {
+      const Channel& c = *channels[i];
+      if (c.bits > 8) tabled_ = false;
+      parts_[i].channel = c;
+      parts_[i].to = to[i];
+      parts_[i].widened = WidenTables()[std::clamp(c.bits, 0, 8)].data();
+    }
+  }
+  uint32_t operator()(uint32_t under, int coverage) const {
+    if (!tabled_) {
+      const COLORREF u = dst_.ToRgb(under);
+      return dst_.FromRgb(RGB(Mix(GetRValue(u), GetRValue(text_), coverage), Mix(GetGValue(u), GetGValue(text_), coverage),
+                              Mix(GetBValue(u), GetBValue(text_), coverage)));
+    }
+    uint32_t out = 0;
+    for (const Part& p : parts_) {
+      const Channel& c = p.channel;
+      if (c.bits <= 0) continue;
+      const uint8_t mixed = Mix(p.widened[(under & c.mask) >> c.shift], p.to, coverage);
+      out |= ((static_cast<uint32_t>(mixed) >> (8 - c.bits)) << c.shift) & c.mask;
+    }
+    return out;
+  }
+
+ private:
+  struct Part {
+    Channel channel;
+    int to = 0;
+    const uint8_t* widened = nullptr;
+  };
+  const Surface& dst_;
+  COLORREF text_;
+  bool tabled_ = false;
+  Part parts_[3];
+};
+
+bool Is565(const Surface& s) {
+  return s.bpp == 16 && s.Red().mask == kMasks565[0] && s.Green().mask == kMasks565[1] && s.Blue().mask == kMasks565[2];
+}
+
+// The same blend over a stretch of the 5-6-5 screen's pixels, in steps the compiler does many
+// pixels at a time: every pixel is blended (no coverage leaves it as it was, full coverage
+// gives the text colour), all in 16 bits, where x / 255 is (x + 1 + (x >> 8)) >> 8, exact for
+// the product of two bytes.
+ZB_WIDE_VECTORS void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
+  const uint16_t tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
+  const auto mix = [](uint16_t from, uint16_t to, uint16_t c) {
+    const bool down = to < from;
+    const uint16_t m = static_cast<uint16_t>(static_cast<uint16_t>(down ? from - to : to - from) * c);
+    const uint16_t sum = static_cast<uint16_t>(m + 1 + (m >> 8));  // at most 65280
+    const uint16_t q = sum >> 8;
+    return static_cast<uint16_t>(down ? from - q : from + q);
+  };
+  for (int i = 0; i < n; ++i) {
+    const uint16_t u = static_cast<uint16_t>(pixels[i]);
+    const uint16_t c = cover[i];
+    const uint16_t r = mix(static_cast<uint16_t>(((u >> 8) & 0xF8) | (u >> 13)), tr, c);
+    const uint16_t g = mix(static_cast<uint16_t>(((u >> 3) & 0xFC) | ((u >> 9) & 3)), tg, c);
+    const uint16_t b = mix(static_cast<uint16_t>(((u << 3) & 0xF8) | ((u >> 2) & 7)), tb, c);
+    pixels[i] = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+  }
+}
+
 }  // namespace
 
 int TextWidth(FontFace& face, std::u16string_view text) {
@@ -66,7 +150,21 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   Font& font = *dc.state.font;
   FontFace& face = font.Face();
   const int n = static_cast<int>(line.text.size());
-  std::vector<int> pen(n + 1, 0);
+  // Scratch kept between lines (a paint draws a line a row), reached once: a thread-local of a
+  // shared library costs a call at each use.
+  struct Scratch {
+    std::vector<int> pen, firstU, lastU;
+    std::vector<uint8_t> cover;
+    std::vector<uint32_t> row;
+  };
+  thread_local Scratch scratch;
+  Scratch& k = scratch;
+  std::vector<int>& pen = k.pen;
+  std::vector<int>& firstU = k.firstU;
+  std::vector<int>& lastU = k.lastU;
+  std::vector<uint8_t>& cover = k.cover;
+  std::vector<uint32_t>& row = k.row;
+  pen.assign(n + 1, 0);
   for (int i = 0; i < n; ++i) pen[i + 1] = pen[i] + (line.dx ? line.dx[i] : face.Advance(line.text[i]));
   const int length = std::max(pen[n], 0);
   const int height = face.height;
@@ -82,24 +180,45 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
     for (const RECT& r : saved.Rects()) FillTargetRect(dc, r, Paint::Solid(dc, dc.state.bkColour), 0xF0);
   }
 
-  // Coverage in the line's own frame.
-  std::vector<uint8_t> cover(static_cast<size_t>(length) * height, 0);
+  // Coverage in the line's own frame, of the part of it that shows: a row painted in part (a
+  // scroll step's uncovered strip) renders no more of its text than that.
+  const bool upright = turn.escapement != 900 && turn.escapement != 1800 && turn.escapement != 2700;
+  int u0 = 0, u1 = length, v0 = 0, v1 = height;
+  if (upright) {
+    const RECT shown = visible.Bounds();
+    u0 = shown.left - turn.origin.x;
+    u1 = shown.right - turn.origin.x;
+    v0 = shown.top - turn.origin.y;
+    v1 = shown.bottom - turn.origin.y;
+  }
+  cover.assign(static_cast<size_t>(length) * height, 0);
+  uint8_t* const ink = cover.data();
+  // Each frame row's stretch that glyphs were laid on: all that can need drawing.
+  firstU.assign(height, length);
+  lastU.assign(height, -1);
+  auto laid = [&](int v, int from, int to) {
+    firstU[v] = std::min(firstU[v], from);
+    lastU[v] = std::max(lastU[v], to - 1);
+  };
   for (int i = 0; i < n; ++i) {
     const Glyph& g = face.GlyphOf(line.text[i]);
-    for (int gy = 0; gy < g.rows; ++gy) {
+    const int gx0 = std::max(0, u0 - (pen[i] + g.left)), gx1 = std::min(g.width, u1 - (pen[i] + g.left));
+    const int gy0 = std::max(0, v0 - face.ascent + g.top), gy1 = std::min(g.rows, v1 - face.ascent + g.top);
+    if (gx0 >= gx1) continue;
+    for (int gy = gy0; gy < gy1; ++gy) {
       const int v = face.ascent - g.top + gy;
-      if (v < 0 || v >= height) continue;
-      for (int gx = 0; gx < g.width; ++gx) {
-        const int u = pen[i] + g.left + gx;
-        if (u < 0 || u >= length) continue;
-        uint8_t& c = cover[static_cast<size_t>(v) * length + u];
-        c = std::max(c, g.coverage[static_cast<size_t>(gy) * g.width + gx]);
-      }
+      const ptrdiff_t at = static_cast<ptrdiff_t>(v) * length + pen[i] + g.left;
+      const uint8_t* from = g.coverage.data() + static_cast<size_t>(gy) * g.width;
+      for (int gx = gx0; gx < gx1; ++gx) ink[at + gx] = std::max(ink[at + gx], from[gx]);
+      laid(v, pen[i] + g.left + gx0, pen[i] + g.left + gx1);
     }
   }
   auto underline = [&](int from, int to) {
     const int v = std::min(face.ascent + 1, height - 1);
-    for (int u = std::max(from, 0); u < std::min(to, length); ++u) cover[static_cast<size_t>(v) * length + u] = 255;
+    from = std::max(from, 0);
+    to = std::min(to, length);
+    for (int u = from; u < to; ++u) cover[static_cast<size_t>(v) * length + u] = 255;
+    if (from < to) laid(v, from, to);
   };
   if (font.log.lfUnderline) underline(0, length);
   if (line.underlineTo > line.underlineFrom) underline(line.underlineFrom, line.underlineTo);
@@ -107,7 +226,40 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   Surface& dst = dc.Target();
   const COLORREF text = dc.Resolve(dc.state.textColour);
   const uint32_t solid = dst.FromRgb(text);
-  std::vector<uint32_t> row;
+  const CoverageBlend blend(dst, text);
+  auto mark = [&](uint32_t& pixel, int c) {
+    if (dst.Palettized() || c == 255) {
+      if (c >= 128) pixel = solid;
+      return;
+    }
+    pixel = blend(pixel, c);
+  };
+
+  const bool fast565 = Is565(dst);
+  if (upright) {
+    // Upright text: each frame row is a target row, and only its inked stretch is read and written.
+    for (const RECT& r : visible.Rects()) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        const int v = y - turn.origin.y;
+        const int left = std::max<int>(r.left, turn.origin.x + firstU[v]);
+        const int right = std::min<int>(r.right, turn.origin.x + lastU[v] + 1);
+        if (left >= right) continue;
+        const int w = right - left;
+        row.resize(w);
+        uint32_t* const pixels = row.data();
+        dst.ReadRow(y, left, w, pixels);
+        const uint8_t* c = ink + static_cast<size_t>(v) * length + (left - turn.origin.x);
+        if (fast565) {
+          BlendRow565(pixels, c, w, text);
+        } else {
+          for (int i = 0; i < w; ++i)
+            if (c[i]) mark(pixels[i], c[i]);
+        }
+        dst.WriteRow(y, left, w, pixels);
+      }
+    }
+    return;
+  }
   for (const RECT& r : visible.Rects()) {
     const int w = r.right - r.left;
     row.resize(w);
@@ -121,13 +273,7 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
         const int c = cover[static_cast<size_t>(v) * length + u];
         if (c == 0) continue;
         touched = true;
-        if (dst.Palettized() || c == 255) {
-          if (c >= 128) row[i] = solid;
-          continue;
-        }
-        const COLORREF under = dst.ToRgb(row[i]);
-        row[i] = dst.FromRgb(RGB(Mix(GetRValue(under), GetRValue(text), c), Mix(GetGValue(under), GetGValue(text), c),
-                                 Mix(GetBValue(under), GetBValue(text), c)));
+        mark(row[i], c);
       }
       if (touched) dst.WriteRow(y, r.left, w, row.data());
     }

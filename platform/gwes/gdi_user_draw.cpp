@@ -1,8 +1,9 @@
-// The window system's drawing helpers: FillRect, DrawFocusRect and the check box and radio
-// button faces of DrawFrameControl.
+// The window system's drawing helpers: FillRect (and the controls' solid fill, without a brush),
+// DrawFocusRect and the check box and radio button faces of DrawFrameControl.
 #include <algorithm>
 
 #include "gwes/gdi_blit.h"
+#include "gwes/gdi_host.h"
 
 using namespace zb::gdi;
 
@@ -27,6 +28,12 @@ extern "C" int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   }
   FillTargetRect(*dc, dc->ToTarget(*rect), Paint::FromBrush(*dc, *b), 0xF0);
   return 1;
+}
+
+void zb::gdi::FillSolidRect(HDC hdc, const RECT& rect, COLORREF colour) {
+  ZB_GDI_LOCK;
+  auto dc = FindDc(hdc);
+  if (dc) FillTargetRect(*dc, dc->ToTarget(rect), Paint::Solid(*dc, colour), 0xF0);
 }
 
 extern "C" BOOL DrawFocusRect(HDC hdc, const RECT* rect) {

@@ -1,14 +1,16 @@
 // The playlist list window as a user meets it: its rows follow the playlist's edits, the status
 // text counts and totals the entries (and stops totalling long lists), row heights come from the
 // font, a double tap and the player's keys play a row, a drag moves an entry, and deleting files
-// asks for each one, Cancel deleting nothing.
+// asks for each one, Cancel deleting nothing; a scroll step leaves what a full paint draws.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "gwes/gdi_host.h"
 #include "gwes/message_box.h"
 #include "playlist.h"
 #include "playlist_colors.h"
@@ -315,6 +317,68 @@ TEST_F(ListWindowTest, TheSkinsScrollBarHearsWhereTheRowsAre) {
   const int visible = playlist_.GetVisibleCount();
   EXPECT_GT(visible, 5);
   EXPECT_EQ(host_.scrolls.back().second, 40 - visible);
+}
+
+// A step moves the rows already on the screen and paints only the strip it uncovers; the screen
+// then holds just what a full paint of the scrolled list draws: gradient or alternating rows, the
+// current entry's row, the selection, the row shown in part at the bottom, the status strip.
+TEST_F(ListWindowTest, AScrollStepLeavesWhatAFullPaintDraws) {
+  const DWORD numbered = GetSettings()->showPlaylistIndex;
+  GetSettings()->showPlaylistIndex = TRUE;
+  playlist_.SetBatching(TRUE);
+  for (int i = 0; i < 60; ++i) {
+    WCHAR path[64];
+    wsprintfW(path, u"\\Music\\Artist %02d - Title.mp3", i);
+    playlist_.InsertItem(path, -1, nullptr, -2);
+  }
+  playlist_.SetBatching(FALSE);
+  SetForegroundWindow(parent_);  // the rows' pixels are the list's own only in the window in front
+  Make();
+  playlist_.SetCurrentIndex(24);
+  Select({27});
+  const RECT area{0, 0, 240, 200};
+  auto screen = [&] {
+    Pump();
+    UpdateWindow(window_);
+    UpdateWindow(list_);
+    std::vector<COLORREF> pixels;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) pixels.push_back(zb::gdi::ScreenPixel(x, y));
+    return pixels;
+  };
+  // The default scheme's gradient rows, and alternating rows with a current row colour.
+  for (const char16_t* scheme : {static_cast<const char16_t*>(nullptr),
+                                 u"Normal=#202020\nNormalBG=#FFFFF0\nNormalAltBG=#D8E0F8\nCurrentBG=#FFD890\nSelectedBG=#3050B0\n"}) {
+    SCOPED_TRACE(scheme ? "alternating rows" : "gradient rows");
+    LoadPlaylistColorScheme(&playlist_, scheme, 14);
+    const int rowHeight = RowHeight();
+    RECT rows;
+    GetClientRect(list_, &rows);
+    ASSERT_NE(rows.bottom % rowHeight, 0) << "a row shows in part at the bottom";
+    playlist_.ScrollTo(18, 0);
+    screen();
+    // Down and up by one (the steps of the skin's scroll elements), by several, and past the end.
+    for (int step : {1, 1, -1, 3, -2, 1, -4, 60}) {
+      SCOPED_TRACE(step);
+      const int top = playlist_.GetTopIndex();
+      const std::vector<COLORREF> before = screen();
+      playlist_.ScrollTo(top + step, 0);
+      const int moved = std::abs(playlist_.GetTopIndex() - top);
+      ASSERT_NE(moved, 0);
+      RECT waiting{};
+      ASSERT_TRUE(GetUpdateRect(list_, &waiting, FALSE));
+      if (moved * rowHeight < rows.bottom) {
+        EXPECT_EQ(waiting.bottom - waiting.top, moved * rowHeight) << "only the uncovered strip waits";
+      }
+      const std::vector<COLORREF> stepped = screen();
+      EXPECT_NE(stepped, before) << "the rows moved";
+      InvalidateRect(window_, nullptr, TRUE);
+      InvalidateRect(list_, nullptr, TRUE);
+      EXPECT_EQ(stepped, screen()) << "the moved rows and the painted strip are what a full paint draws";
+    }
+  }
+  LoadPlaylistColorScheme(&playlist_, nullptr, 0);
+  GetSettings()->showPlaylistIndex = numbered;
 }
 
 }  // namespace

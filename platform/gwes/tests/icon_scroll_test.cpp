@@ -76,22 +76,29 @@ TEST_F(GdiTest, ScrollDcMovesPixelsAndReportsTheUncoveredBand) {
   DeleteObject(region);
 }
 
-// Rows moved within one bitmap, up or down and by more or less than they overlap, arrive intact.
+// Pixels moved within one bitmap, up or down, sideways or both, and by more or less than they
+// overlap, arrive intact; the band they uncover is reported.
 TEST_F(GdiTest, ScrollDcMovesRowsEitherWayIntact) {
-  for (int dy : {-3, -1, 1, 2, 5}) {
-    SCOPED_TRACE(dy);
-    Canvas c(3, 8, {24});
+  const struct {
+    int dx, dy;
+  } cases[] = {{0, -3}, {0, -1}, {0, 1}, {0, 2}, {0, 5}, {2, 0}, {-1, 0}, {1, 1}, {-2, -3}, {3, -1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.dx << ", " << k.dy);
+    Canvas c(5, 8, {24});
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 3; ++x) c.SetRaw(x, y, static_cast<uint32_t>(y + 1));
-    RECT scroll{0, 0, 3, 8}, update{};
-    ASSERT_TRUE(ScrollDC(c.dc, 0, dy, &scroll, &scroll, nullptr, &update));
+      for (int x = 0; x < 5; ++x) c.SetRaw(x, y, static_cast<uint32_t>(1 + x + 10 * y));
+    RECT scroll{0, 0, 5, 8}, update{};
+    ASSERT_TRUE(ScrollDC(c.dc, k.dx, k.dy, &scroll, &scroll, nullptr, &update));
     for (int y = 0; y < 8; ++y) {
-      const int from = y - dy;
-      if (from >= 0 && from < 8) {
-        EXPECT_EQ(c.Raw(1, y), static_cast<uint32_t>(from + 1)) << y;
+      for (int x = 0; x < 5; ++x) {
+        const int fromX = x - k.dx, fromY = y - k.dy;
+        if (fromX >= 0 && fromX < 5 && fromY >= 0 && fromY < 8) {
+          EXPECT_EQ(c.Raw(x, y), static_cast<uint32_t>(1 + fromX + 10 * fromY)) << x << ", " << y;
+        }
       }
     }
-    EXPECT_EQ(update.bottom - update.top, std::abs(dy));
+    if (k.dx == 0) EXPECT_EQ(update.bottom - update.top, std::abs(k.dy));
+    if (k.dy == 0) EXPECT_EQ(update.right - update.left, std::abs(k.dx));
   }
 }
 
