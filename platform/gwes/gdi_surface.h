@@ -9,7 +9,12 @@
 
 // A pixel loop made twice, for the processors with wider vectors and for the rest. Not under the
 // sanitizers: the loader picks the copy before their run time is up.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZB_SANITIZED 1  // clang says so here, gcc by __SANITIZE_ADDRESS__
+#endif
+#endif
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(ZB_SANITIZED)
 #define ZB_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define ZB_WIDE_VECTORS
