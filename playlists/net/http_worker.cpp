@@ -144,7 +144,9 @@ void CHttpStream::ReceivePhase() {
     if (receiveEvent_ && receiveEvent_ != INVALID_HANDLE_VALUE) SetEvent(receiveEvent_);
     Sleep(pause);
   }
-  stop_ = 1;
+  // The end is told before the stop: a reader that sees the stop with nothing buffered must find
+  // the stream ended, or it takes a whole body for one cut short.
   if (socket_ != INVALID_SOCKET) NewSocket();
   SetState(HTTPSTREAM_ENDED);
+  stop_ = 1;
 }

@@ -36,7 +36,8 @@ void PutBmpRow(const BmpTarget& target, int y, const uint8_t* row, int bitCount)
 void ExpandBmpRle(const BmpTarget& target, std::span<const uint8_t> data, bool rle4) {
   size_t at = 0;
   int x = 0, y = 0;
-  auto more = [&](size_t n) { return data.size() - at >= n; };
+  // A padded absolute run may step past the last byte: nothing is left then.
+  auto more = [&](size_t n) { return at <= data.size() && data.size() - at >= n; };
   while (y < target.height && more(2)) {
     const uint8_t count = data[at], value = data[at + 1];
     at += 2;

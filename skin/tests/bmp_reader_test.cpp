@@ -275,6 +275,7 @@ TEST_F(BmpReader, RunsAndDeltasBeyondTheImageAreCutAtItsEdges) {
       {0, 2, 255, 255, 3, 1, 0, 1},                       // a delta far past the last row
       {0, 255, 1, 2, 3},                                  // an absolute run longer than the data
       {0, 2},                                             // a delta without its two bytes
+      {0, 3, 1, 2, 3},                                    // an odd absolute run without its pad byte
       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0, 0},   // line ends past the last row
   };
   for (const std::vector<uint8_t>& runs : streams) {
