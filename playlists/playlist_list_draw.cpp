@@ -156,7 +156,6 @@ void ApplyListColours(PlaylistListState& s, HWND window, const PlaylistColorSche
     // The list view measures its rows once: a new height takes a new list view.
     DestroyWindow(s.listView);
     s.listView = nullptr;
-    s.listProc = nullptr;
     SendMessageW(window, PLM_START, 0, 0);
   }
   InvalidateRect(window, nullptr, TRUE);

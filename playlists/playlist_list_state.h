@@ -82,7 +82,6 @@ struct PlaylistListState {
   DWORD flags = 0;
   BOOL multiSelect = FALSE;
   WNDPROC staticProc = nullptr;  // the "STATIC" class's own procedure
-  WNDPROC listProc = nullptr;    // the list view's own procedure, under the empty-list painting
 };
 
 PlaylistListState* ListState(HWND window);

@@ -123,21 +123,21 @@ void Layout(PlaylistListState& s, HWND window, int width, int height) {
     // Paints the hint over an empty list. Every other message goes straight on to the list view's
     // own procedure (its class's, the same for every list): the list window asks its list view a
     // few things for each row it draws.
-    s.listProc = reinterpret_cast<WNDPROC>(
+    const auto own = reinterpret_cast<WNDPROC>(
         SetWindowLongW(s.listView, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND list, UINT m, WPARAM w, LPARAM l) {
-          if (m != WM_PAINT && g_listViewProc) return CallWindowProcW(g_listViewProc, list, m, w, l);
-          PlaylistListState* state = ListState(GetParent(list));
-          if (!state || !state->listProc) return DefWindowProcW(list, m, w, l);
-          if (m == WM_PAINT && CallWindowProcW(state->listProc, list, LVM_GETITEMCOUNT, 0, 0) == 0) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(list, &ps);
-            PaintEmptyList(*state, list, dc);
-            EndPaint(list, &ps);
-            return LRESULT{0};
+          if (!g_listViewProc) return DefWindowProcW(list, m, w, l);
+          if (m == WM_PAINT && CallWindowProcW(g_listViewProc, list, LVM_GETITEMCOUNT, 0, 0) == 0) {
+            if (PlaylistListState* state = ListState(GetParent(list))) {
+              PAINTSTRUCT ps;
+              HDC dc = BeginPaint(list, &ps);
+              PaintEmptyList(*state, list, dc);
+              EndPaint(list, &ps);
+              return LRESULT{0};
+            }
           }
-          return CallWindowProcW(state->listProc, list, m, w, l);
+          return CallWindowProcW(g_listViewProc, list, m, w, l);
         })));
-    g_listViewProc = s.listProc;
+    g_listViewProc = own;
     if (s.font) SendMessageW(s.listView, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
     SendMessageW(s.listView, LVM_SETBKCOLOR, 0, s.colours.normalBackground);
   } else {

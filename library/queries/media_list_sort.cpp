@@ -232,8 +232,8 @@ STDMETHODIMP CMediaList::Sort(const DWORD* tags, const DWORD* ascending, LONG co
     std::vector<std::pair<size_t, size_t>> ties;
     size_t tiedRows = 0;
     for (size_t a = 0, b; a < n; a = b) {
-      for (b = a + 1; b < n && !byFirst(rows[a], rows[b]); ++b) {
-      }
+      const auto end = std::find_if(rows.begin() + a + 1, rows.end(), [&](const Row& r) { return byFirst(rows[a], r); });
+      b = static_cast<size_t>(end - rows.begin());
       if (b - a < 2) continue;
       ties.emplace_back(a, b);
       tiedRows += listed(rows.begin() + a, rows.begin() + b);
