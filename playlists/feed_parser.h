@@ -62,6 +62,8 @@ class CFeedParser {
  private:
   friend struct CFeedParserEvents;  // expat's callbacks
   std::u16string error_;
+  void* expat_ = nullptr;  // the expat parser while Parse runs
+  int open_ = 0;  // elements open, as expat reports them
 };
 
 // A new parser for the document's root element (the caller deletes it), or null when no parser

@@ -34,9 +34,14 @@ class COpmlParser : public CFeedParser {
 
  private:
   void StartOutline(LPCWSTR* attributes);
+  // Whether the current branch followed by `name` is (case ignored) the start of the branch asked for.
+  bool RequestedContinues(const std::u16string& name) const;
+  bool OnRequestedBranch() const;
   std::u16string requestedBranch_;
   std::u16string currentBranch_;
   std::vector<size_t> branchMarks_;  // the current branch's length before each open outline
+  // Per open outline, and one for the top: whether the branch so far starts the one asked for.
+  std::vector<bool> onRequested_{true};
 };
 
 // The radio directory's genre list: each genre is a link to its station list.

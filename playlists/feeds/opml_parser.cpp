@@ -13,19 +13,6 @@ constexpr char16_t kBranchHeader[] = u"\r\nX-OPML-Branch: ";
 constexpr char16_t kSearchHeader[] = u"\r\nX-Zonbrel-Search: ";
 constexpr char16_t kLineEnd[] = u"\r\n";
 
-bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
-  return a.size() == b.size() && _wcsicmp(a.c_str(), b.c_str()) == 0;
-}
-
-bool StartsWithNoCase(const std::u16string& text, const std::u16string& prefix) {
-  return text.size() >= prefix.size() && _wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
-
-std::u16string Joined(const std::u16string& branch, const std::u16string& name) {
-  if (name.empty()) return branch;
-  return branch.empty() ? name : branch + u'\\' + name;
-}
-
 // A value that goes into a header line: a line break in it would add header lines of its own.
 std::u16string HeaderValue(LPCWSTR text) {
   std::u16string value;
@@ -63,6 +50,9 @@ bool TypeIs(const Outline& outline, LPCWSTR type) { return outline.type && _wcsi
 }  // namespace
 
 void COpmlParser::Begin() {
+  currentBranch_.clear();
+  branchMarks_.clear();
+  onRequested_.assign(1, true);
   const size_t mark = source_.find(kBranchHeader);
   if (mark == std::u16string::npos) return;
   const size_t start = mark + std::size(kBranchHeader) - 1;
@@ -88,16 +78,39 @@ void COpmlParser::OnStartElement(LPCWSTR name, LPCWSTR* attributes) {
   }
 }
 
+bool COpmlParser::RequestedContinues(const std::u16string& name) const {
+  if (!onRequested_.back()) return false;
+  if (name.empty()) return true;
+  size_t at = currentBranch_.size();
+  if (at) {
+    if (at >= requestedBranch_.size() || requestedBranch_[at] != u'\\') return false;
+    ++at;
+  }
+  return requestedBranch_.size() - at >= name.size() && _wcsnicmp(requestedBranch_.c_str() + at, name.c_str(), name.size()) == 0;
+}
+
+bool COpmlParser::OnRequestedBranch() const {
+  return onRequested_.back() && currentBranch_.size() == requestedBranch_.size();
+}
+
+// Each outline's work is its own attributes: the branch grows and shrinks in place, and whether
+// it still leads to the branch asked for is kept per level rather than compared again.
 void COpmlParser::StartOutline(LPCWSTR* attributes) {
   const Outline outline = ReadOutline(attributes);
   const std::u16string text = HeaderValue(outline.text);
   const std::u16string id = HeaderValue(outline.id);
-  std::u16string name = !outline.id ? text : !outline.text ? id
-                        : StartsWithNoCase(requestedBranch_, Joined(currentBranch_, text)) ? text : id;
+  std::u16string name = !outline.id ? text : !outline.text ? id : RequestedContinues(text) ? text : id;
   std::erase(name, u'\\');
-  const std::u16string path = Joined(currentBranch_, name);
+  const bool shown = OnRequestedBranch();
+  const bool leadsOn = RequestedContinues(name);
+  branchMarks_.push_back(currentBranch_.size());
+  if (!name.empty()) {
+    if (!currentBranch_.empty()) currentBranch_ += u'\\';
+    currentBranch_ += name;
+  }
+  onRequested_.push_back(leadsOn);
 
-  if (EqualNoCase(currentBranch_, requestedBranch_)) {
+  if (shown) {
     FeedItem entry{u"", outline.text ? outline.text : u"", u"", -1, 1};
     const std::u16string url = outline.url ? outline.url : u"";
     if (TypeIs(outline, u"link") || TypeIs(outline, u"rss")) {
@@ -114,13 +127,11 @@ void COpmlParser::StartOutline(LPCWSTR* attributes) {
       entry.length = outline.duration && *outline.duration ? wcstol(outline.duration, nullptr, 10) * 1000 : -2;
       if (entry.length < -2) entry.length = -2;
     } else {
-      entry.url = source_ + kBranchHeader + path + kLineEnd;
+      entry.url = source_ + kBranchHeader + currentBranch_ + kLineEnd;
     }
     items_.push_back(std::move(entry));
   }
-  branchMarks_.push_back(currentBranch_.size());
-  currentBranch_ = path;
-  if (!requestedBranch_.empty() && EqualNoCase(path, requestedBranch_) && outline.text) title_ = outline.text;
+  if (!requestedBranch_.empty() && OnRequestedBranch() && outline.text) title_ = outline.text;
 }
 
 void COpmlParser::OnEndElement(LPCWSTR name) {
@@ -134,9 +145,10 @@ void COpmlParser::OnEndElement(LPCWSTR name) {
     state_ = kOpml;
   } else if (state_ == kBody && depth >= 2 && Is(name, u"outline") && !branchMarks_.empty()) {
     // The branch asked for is complete once it ends: later outlines are not shown.
-    if (!requestedBranch_.empty() && EqualNoCase(currentBranch_, requestedBranch_)) state_ = kDone;
+    if (!requestedBranch_.empty() && OnRequestedBranch()) state_ = kDone;
     currentBranch_.resize(branchMarks_.back());
     branchMarks_.pop_back();
+    onRequested_.pop_back();
   } else if (state_ == kBody && depth == 1) {
     state_ = kOpml;
   }

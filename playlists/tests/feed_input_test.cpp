@@ -116,6 +116,97 @@ TEST(FeedBadInput, TenMegabytesOfNestedElementsEndWithAnError) {
   EXPECT_EQ(parsed.parser->GetItem(0)->url, u"http://x/k");
 }
 
+// The shape of a hostile directory: outlines opened one inside the other and never closed. The
+// parser keeps at most 256 open elements and stops there with an error; what came before stays.
+TEST(FeedBadInput, OutlinesNestedPastTheBoundEndWithAnErrorAndKeepWhatCameBefore) {
+  std::u16string text = u"<opml><body><outline text=\"kept\" type=\"audio\" url=\"http://x/k.mp3\"/>\n";
+  for (int i = 0; i < 121209; ++i) text += u"<outline text=\"level\">";
+  Parsed parsed = Parse(text, u"http://x/deep.opml");
+  ASSERT_TRUE(parsed.parser);
+  EXPECT_EQ(parsed.result, 0);
+  EXPECT_NE(parsed.parser->GetError().find(u"line 2: elements nested deeper than 256"), std::u16string::npos)
+      << Shown(parsed.parser->GetError());
+  ASSERT_EQ(parsed.parser->GetItemCount(), 2);
+  EXPECT_EQ(parsed.parser->GetItem(0)->url, u"http://x/k.mp3");
+  EXPECT_EQ(Shown(parsed.parser->GetItem(1)->url), "http://x/deep.opml\\r\\nX-OPML-Branch: level\\r\\n");
+}
+
+// Within the bound, a branch far down is still found: names joined on the way down, taken off on
+// the way up, the text or the id as the branch asked for says.
+TEST(FeedBadInput, ABranchDeepDownIsShownWithItsWholePath) {
+  std::u16string text = u"<opml><body>", branch;
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string n = u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+    text += u"<outline text=\"" + n + u"\" id=\"id" + n + u"\"><outline text=\"side\"/>";
+    branch += (branch.empty() ? u"" : u"\\") + n;
+  }
+  text += u"<outline text=\"leaf\" type=\"audio\" url=\"http://x/leaf.mp3\"/><outline text=\"Deeper\"/>";
+  for (int i = 0; i < 200; ++i) text += u"</outline>";
+  text += u"<outline text=\"after\"/></body></opml>";
+  Parsed parsed = Parse(text, u"http://x/d.opml\r\nX-OPML-Branch: " + branch + u"\r\n");
+  ASSERT_TRUE(parsed.parser);
+  EXPECT_EQ(parsed.result, 1) << Shown(parsed.parser->GetError());
+  const std::u16string shown = u"http://x/d.opml\r\nX-OPML-Branch: " + branch;
+  ASSERT_EQ(parsed.parser->GetItemCount(), 3);
+  EXPECT_EQ(parsed.parser->GetItem(0)->url, shown + u"\\side\r\n");
+  EXPECT_EQ(parsed.parser->GetItem(1)->url, u"http://x/leaf.mp3");
+  EXPECT_EQ(parsed.parser->GetItem(2)->url, shown + u"\\Deeper\r\n");
+  EXPECT_EQ(parsed.parser->GetTitle(), u"nr");
+  // Asked for by a branch that leaves the texts' path half-way, the id names that outline; below
+  // the branch asked for, outlines with both are named by their ids.
+  const std::u16string byId = u"na\\nb\\idnc";
+  parsed = Parse(text, u"http://x/d.opml\r\nX-OPML-Branch: " + byId + u"\r\n");
+  ASSERT_EQ(parsed.parser->GetItemCount(), 2);
+  EXPECT_EQ(parsed.parser->GetItem(0)->title, u"side");
+  EXPECT_EQ(parsed.parser->GetItem(1)->url, u"http://x/d.opml\r\nX-OPML-Branch: " + byId + u"\\idnd\r\n");
+  EXPECT_EQ(parsed.parser->GetItem(1)->title, u"nd");
+}
+
+// Expat scans a token it has not seen the end of again with every piece, so a token is refused
+// once it passes 65536 characters, before expat is given it; the entries before it stay. Long
+// character data and CDATA are no single token and pass.
+TEST(FeedBadInput, ATokenPastTheBoundIsRefusedBeforeExpatSeesIt) {
+  const std::u16string before = u"<rss><channel><item><title>kept</title><link>http://x/k</link></item>\n";
+  const std::u16string after = u"</channel></rss>";
+  const std::u16string longer(65537, u'a');
+  std::u16string quoted = u"a>b'c";
+  while (quoted.size() < 65600) quoted += quoted;
+  struct Case {
+    const char* name;
+    std::u16string middle;
+    int result;
+  };
+  const Case cases[] = {
+      {"an attribute value with '>' in it", u"<item><enclosure url=\"" + quoted + u"\"/></item>", 0},
+      {"a comment", u"<!--" + longer + u"-->", 0},
+      {"a processing instruction", u"<?pi " + longer + u"?>", 0},
+      {"a reference", u"<item><title>&" + longer + u";</title></item>", 0},
+      {"an element name", u"<item><x" + longer + u"/></item>", 0},
+      {"character data", u"<item><title>" + longer + longer + u"</title></item>", 1},
+      {"a CDATA section", u"<item><title><![CDATA[" + longer + u"<>" + longer + u"]]></title></item>", 1},
+      {"an attribute just within", u"<item><enclosure url=\"" + longer.substr(0, 65000) + u"\"/></item>", 1},
+      {"a comment with quotes and '>'", u"<!-- it's > \"so\" -->" + longer + u"<item><title>x</title></item>", 1},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = Parse(before + c.middle + after, u"http://x/feed");
+    ASSERT_TRUE(parsed.parser) << c.name;
+    EXPECT_EQ(parsed.result, c.result) << c.name << ": " << Shown(parsed.parser->GetError());
+    if (c.result == 0)
+      EXPECT_NE(parsed.parser->GetError().find(u"line 2: a tag, comment or reference longer than 65536"), std::u16string::npos)
+          << c.name << ": " << Shown(parsed.parser->GetError());
+    ASSERT_GE(parsed.parser->GetItemCount(), 1) << c.name;
+    EXPECT_EQ(parsed.parser->GetItem(0)->url, u"http://x/k") << c.name;
+  }
+  // A declaration's value too, and a DOCTYPE whose subset holds a comment and a value with '>' in them.
+  Parsed declared = Parse(u"<!DOCTYPE rss [<!ENTITY e \"" + longer + u"\">]>" + before + after, u"http://x/feed");
+  ASSERT_TRUE(declared.parser);
+  EXPECT_EQ(declared.result, 0);
+  EXPECT_NE(declared.parser->GetError().find(u"longer than 65536"), std::u16string::npos) << Shown(declared.parser->GetError());
+  declared = Parse(u"<!DOCTYPE rss [<!-- a > b --><!ENTITY e \"x>\">]>" + before + after, u"http://x/feed");
+  ASSERT_TRUE(declared.parser);
+  EXPECT_EQ(declared.result, 1) << Shown(declared.parser->GetError());
+}
+
 TEST(FeedBadInput, EntitiesThatExpandAreStopped) {
   std::u16string text = u"<?xml version='1.0'?><!DOCTYPE rss [<!ENTITY a0 'laughs laughs laughs laughs'>";
   for (int i = 1; i < 12; ++i) {
