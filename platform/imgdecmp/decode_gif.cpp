@@ -1,6 +1,8 @@
 // GIF through giflib, record by record rather than with DGifSlurp, so that a frame's size is
 // checked before its pixels are allocated. The first frame is the image; its transparent colour
 // (from the graphics control block before it) and the screen outside it come out transparent.
+// A few hundred bytes may declare a screen of millions of pixels, all work and no picture: no
+// screen or frame may hold more pixels than its bytes could describe.
 #include <gif_lib.h>
 
 #include <cstring>
@@ -24,10 +26,22 @@ int Read(GifFileType* gif, GifByteType* buffer, int length) {
   return static_cast<int>(n);
 }
 
+// The most pixels `bytes` of LZW data can give: a code takes at least a bit, the n-th code after a
+// clear gives at most n pixels, and none more than the 4096 that a full table's longest string holds.
+int64_t MostLzwPixels(size_t bytes) {
+  constexpr int64_t kLongest = 4096;
+  const int64_t codes = static_cast<int64_t>(bytes) * 8;
+  if (codes <= kLongest) return codes * (codes + 1) / 2;
+  return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
+}
+
+bool DataCouldHold(size_t bytes, int64_t width, int64_t height) { return width * height <= MostLzwPixels(bytes); }
+
 bool DecodeFrame(GifFileType* gif, int transparentIndex, RgbaImage& out) {
   if (DGifGetImageDesc(gif) != GIF_OK) return false;
   const GifImageDesc& d = gif->Image;
-  if (!SizeAllowed(d.Width, d.Height)) return false;
+  const auto* reader = static_cast<const Reader*>(gif->UserData);
+  if (!SizeAllowed(d.Width, d.Height) || !DataCouldHold(reader->data.size() - reader->at, d.Width, d.Height)) return false;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   std::vector<GifPixelType> pixels(static_cast<size_t>(d.Width) * d.Height);
   // Interlaced frames arrive in four passes over the rows.
@@ -67,7 +81,7 @@ bool DecodeGif(std::span<const uint8_t> data, RgbaImage& out) {
   if (!gif) return false;
   bool ok = false;
   int transparentIndex = -1;
-  if (SizeAllowed(gif->SWidth, gif->SHeight)) {
+  if (SizeAllowed(gif->SWidth, gif->SHeight) && DataCouldHold(data.size(), gif->SWidth, gif->SHeight)) {
     out.width = gif->SWidth;
     out.height = gif->SHeight;
     out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);

@@ -58,3 +58,14 @@ save("transparent.gif", buf.getvalue())
 buf = io.BytesIO()
 Image.new("RGB", (8, 8), (30, 90, 200)).save(buf, "JPEG", quality=50)
 save("flat.jpg", buf.getvalue())
+
+# 297 bytes that declare a screen of 1280x13568 around an 8x8 frame (the shape of a fuzz input
+# that once took seconds): a picture's work must be bounded by what its data could describe.
+buf = io.BytesIO()
+Image.new("P", (8, 8), 1).save(buf, "GIF")
+tall = bytearray(buf.getvalue())
+tall[6:10] = struct.pack("<HH", 1280, 13568)
+pad = 297 - len(tall) - 4
+assert 0 < pad < 256
+tall[-1:-1] = b"\x21\xfe" + bytes([pad]) + b"z" * pad + b"\x00"
+save("screen-past-its-data.gif", bytes(tall))

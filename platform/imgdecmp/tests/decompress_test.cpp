@@ -298,6 +298,49 @@ TEST_F(ImageTest, BytesAlreadyInTheBufferAreReadFirst) {
   EXPECT_GE(r.reads, 2);  // the rest, then the end
 }
 
+// A GIF's screen beyond its first frame is transparent work and no picture: a screen or frame
+// that holds more pixels than its bytes could ever describe is refused before it is made, while a
+// frame on a somewhat larger screen still decodes with the rest transparent.
+TEST_F(ImageTest, GifWorkIsBoundByWhatItsDataCouldDescribe) {
+  const std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}};
+  const std::vector<uint8_t> gif = EncodeGif(8, 8, std::vector<uint8_t>(64, 1), colours, -1, false);
+  auto screen = [&](int width, int height) {
+    std::vector<uint8_t> bytes = gif;
+    bytes[6] = static_cast<uint8_t>(width), bytes[7] = static_cast<uint8_t>(width >> 8);
+    bytes[8] = static_cast<uint8_t>(height), bytes[9] = static_cast<uint8_t>(height >> 8);
+    return bytes;
+  };
+  std::vector<uint8_t> tallFrame = screen(1280, 13568);
+  const size_t descriptor = 13 + 3 * colours.size();  // after the header, the screen and its colours
+  ASSERT_EQ(tallFrame[descriptor], 0x2C);
+  tallFrame[descriptor + 5] = 0x00, tallFrame[descriptor + 6] = 0x05;  // the frame is 1280 wide
+  tallFrame[descriptor + 7] = 0x00, tallFrame[descriptor + 8] = 0x35;  // and 13568 high
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    SIZE size;  // {0, 0}: refused
+  };
+  const Case cases[] = {
+      {"a screen of 1280x13568 around 8x8", screen(1280, 13568), {0, 0}},
+      {"a frame of 1280x13568 in a few bytes", tallFrame, {0, 0}},
+      {"an 8x8 frame on a 40x40 screen", screen(40, 40), {40, 40}},
+  };
+  for (const Case& c : cases) {
+    Result r;
+    Decode(c.bytes, r);
+    if (c.size.cx == 0) {
+      EXPECT_EQ(r.hr, E_FAIL) << c.name;
+      EXPECT_EQ(r.bitmap, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_EQ(r.hr, S_OK) << c.name;
+    EXPECT_EQ(r.Size().cx, c.size.cx) << c.name;
+    EXPECT_EQ(r.Size().cy, c.size.cy) << c.name;
+    EXPECT_EQ(r.Pixel(7, 7), RGB(255, 0, 0)) << c.name;
+    EXPECT_EQ(r.Pixel(39, 39), RGB(255, 255, 255)) << c.name << ": outside the frame, the override colour";
+  }
+}
+
 TEST_F(ImageTest, BadRecordsAreRefused) {
   DecompressImageInfo info{};
   EXPECT_EQ(DecompressImageIndirect(nullptr), E_INVALIDARG);
