@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "skin/script/utf8_codec.h"
+#include "core/common/utf8_codec.h"
 
 namespace {
 

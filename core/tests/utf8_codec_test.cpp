@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/script/utf8_codec.h"
+#include "core/common/utf8_codec.h"
 
 namespace {
 
