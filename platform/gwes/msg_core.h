@@ -3,7 +3,9 @@
 // waiting thread keeps serving sends addressed to it), and the internal events through which
 // one thread asks another to act on its own windows.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <vector>
 #include <windows.h>
 
 #include "gwes/wm_session.h"
@@ -34,7 +36,8 @@ uint32_t WakeBit(PostKind kind);
 enum class Internal : uint32_t { Activate, Deactivate, Invalidate };
 
 // Sends to another thread; Send and Hook wait for the answer, Notify and Internal do not.
-// `data` is copied into the receiver (WM_COPYDATA), `aux` rides along unchanged.
+// `data` is copied into the receiver (WM_COPYDATA, or what a system message points at, marked by
+// `carried`); the receiver's answer bytes come back into `answer`. `aux` rides along unchanged.
 struct Outgoing {
   SendKind kind = SendKind::Send;
   uint64_t hwnd = 0;
@@ -45,6 +48,8 @@ struct Outgoing {
   const void* data = nullptr;
   uint32_t dataSize = 0;
   bool hasData = false;
+  uint32_t carried = 0;
+  std::vector<uint8_t>* answer = nullptr;
   uint32_t timeoutMs = 0xFFFFFFFF;  // answered sends: how long to wait, on the device clock
 };
 // False (with the last error set) when the send could not be made, its target went away, or

@@ -7,6 +7,7 @@
 
 #include "coredll/waitable.h"
 #include "gwes/msg_core.h"
+#include "gwes/msg_marshal.h"
 #include "gwes/msg_sources.h"
 #include "gwes/wm_links.h"
 
@@ -251,6 +252,12 @@ extern "C" BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   }
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  const Carried how = PointerMessageOf(message, w->className).how;
+  if (w->pid != zb::kernel::ThisPid() && how != Carried::Value && (how == Carried::Refused || lParam != 0)) {
+    // Another process could only read a number that points into nothing there.
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
     return FALSE;
   }
   if (!PushPosted(s, w->queue, p)) {

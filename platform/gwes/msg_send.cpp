@@ -4,15 +4,18 @@
 // sends addressed to it meanwhile, so two threads (or processes) sending to each other, or a
 // receiver that answers by sending back, never deadlock. A sender with a time-out gives up when
 // it passes and takes its send back (or, when the receiver has it already, leaves the slot to the
-// receiver). WM_COPYDATA's data travels in the segment's arena.
+// receiver). WM_COPYDATA's data travels in the segment's arena, and so do the texts and records
+// that system messages point at when they go to another process (msg_marshal.h).
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "coredll/waitable.h"
+#include "device/device.h"
 #include "gwes/input_route.h"
 #include "gwes/msg_core.h"
+#include "gwes/msg_marshal.h"
 #include "gwes/wm_focus.h"
 #include "gwes/wm_links.h"
 #include "gwes/wm_paint.h"
@@ -72,7 +75,16 @@ class SendKindScope {
   DWORD savedKind_, savedSource_;
 };
 
-LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data) {
+// The answer's bytes of a carried message go back in the slot's chunks (caller holds the lock);
+// an answer that finds no room comes back empty.
+void StoreAnswer(Segment& s, SendSlot& m, const std::vector<uint8_t>& answer) {
+  if (answer.empty() || !AllocChunks(s, static_cast<uint32_t>(answer.size()), &m.firstChunk, &m.chunks)) return;
+  std::memcpy(ChunkData(s, m.firstChunk), answer.data(), answer.size());
+  m.hasData = 1;
+  m.dataSize = static_cast<uint32_t>(answer.size());
+}
+
+LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<uint8_t>* answer) {
   switch (m.kind) {
     case SendKind::Internal:
       RunInternal(static_cast<Internal>(m.message), m.hwnd, m.aux);
@@ -94,6 +106,19 @@ LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data) {
     lParam = reinterpret_cast<LPARAM>(&copy);
   }
   SendKindScope kind(m.kind == SendKind::Notify ? ISMEX_NOTIFY : ISMEX_SEND, MSGSRC_UNKNOWN);
+  if (m.fromPid != kernel::ThisPid()) {
+    const PointerMessage how = PointerMessageOf(m.message, window->cls ? window->cls->name.c_str() : nullptr);
+    if (how.how != Carried::Value) {
+      Unpacked own;
+      if (!UnpackFromProcess(how, static_cast<CarriedMark>(m.carried), static_cast<WPARAM>(m.wParam), data, &own)) {
+        device::DebugLog("gwes: refused a message pointing into another process\r\n");
+        return 0;
+      }
+      const LRESULT result = CallProc(window, m.message, own.wParam, own.lParam);
+      *answer = AnswerBytes(how, own, result);
+      return result;
+    }
+  }
   return CallProc(window, m.message, static_cast<WPARAM>(m.wParam), lParam);
 }
 
@@ -163,6 +188,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
       m.hasData = 1;
       m.dataSize = out.dataSize;
     }
+    m.carried = out.carried;
     m.kind = out.kind;
     m.seq = seq = ++s.seq;
     m.from = answered ? me->index : kNone;
@@ -210,6 +236,10 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
       if (m.state == SendState::Done) {
         *result = static_cast<LRESULT>(m.result);
         answeredOk = m.from != kNone;
+        if (out.answer && m.hasData) {
+          const uint8_t* p = ChunkData(s, m.firstChunk);
+          out.answer->assign(p, p + std::min(m.dataSize, m.chunks * kChunkBytes));
+        }
         FreeSend(s, m);
         break;
       }
@@ -249,7 +279,7 @@ bool DispatchIncoming(ThreadQueue& q) {
   for (;;) {
     SendSlot copy;
     uint32_t index = kNone;
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> data, answer;
     {
       Locked lock(s);
       for (uint32_t i = 0; i < kMaxSends; ++i) {
@@ -270,7 +300,7 @@ bool DispatchIncoming(ThreadQueue& q) {
       copy = m;
     }
     any = true;
-    LRESULT result = RunIncoming(copy, data);
+    LRESULT result = RunIncoming(copy, data, &answer);
     Locked lock(s);
     SendSlot& m = s.sends[index];
     if (m.seq != copy.seq) continue;
@@ -278,6 +308,7 @@ bool DispatchIncoming(ThreadQueue& q) {
     if (answered && m.from != kNone && m.from < kMaxQueues && s.queues[m.from].live &&
         s.queues[m.from].gen == m.fromGen) {
       m.result = result;
+      StoreAnswer(s, m, answer);
       m.state = SendState::Done;
       WakeQueue(s, m.from);
     } else {
@@ -331,18 +362,28 @@ using namespace zb::wm;
 
 namespace {
 
-// Resolves a window for a send: this thread's window gets a direct call.
-bool Resolve(HWND hwnd, Target* target) {
-  Segment& s = *CurrentSession().seg;
-  Locked lock(s);
-  WindowSlot* w = SlotOrFail(s, hwnd);
-  if (!w) return false;
-  *target = TargetOf(s, *w);
-  return true;
-}
-
-Outgoing OutgoingFor(SendKind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+// A send on its way: where it goes and what goes with it.
+struct Prepared {
+  Target target;
   Outgoing out;
+  PointerMessage how{};
+  Packed packed;
+  std::vector<uint8_t> answer;
+};
+
+// Resolves the window and, for another process's window, carries what the message points at;
+// false (last error set) when the window is gone or the message cannot go there.
+bool Prepare(SendKind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Prepared* p) {
+  Segment& s = *CurrentSession().seg;
+  std::u16string className;
+  {
+    Locked lock(s);
+    WindowSlot* w = SlotOrFail(s, hwnd);
+    if (!w) return false;
+    p->target = TargetOf(s, *w);
+    className = w->className;
+  }
+  Outgoing& out = p->out;
   out.kind = kind;
   out.hwnd = HwndValue(hwnd);
   out.message = message;
@@ -351,14 +392,48 @@ Outgoing OutgoingFor(SendKind kind, HWND hwnd, UINT message, WPARAM wParam, LPAR
   if (message == WM_COPYDATA && lParam) {
     // The data is copied, so the receiver never reads the sender's memory.
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (copy->cbData && !copy->lpData) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
     out.aux[0] = copy->dwData;
     out.aux[1] = 1;  // a record came with it
     out.data = copy->lpData;
     out.dataSize = copy->lpData ? copy->cbData : 0;
     out.hasData = true;
     out.lParam = 0;
+    return true;
   }
-  return out;
+  if (p->target.pid == zb::kernel::ThisPid()) return true;  // one address space: pointers hold
+  p->how = PointerMessageOf(message, className.c_str());
+  if (p->how.how == Carried::Value) return true;
+  DWORD error = ERROR_INVALID_PARAMETER;
+  // A notification has no answer to bring a written buffer back in.
+  const bool writes = p->how.how == Carried::TextOut || (p->how.how == Carried::Record && p->how.out);
+  if (kind == SendKind::Notify && writes) {
+    SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+    return false;
+  }
+  if (!PackForProcess(p->how, wParam, lParam, &p->packed, &error)) {
+    SetLastError(error);
+    return false;
+  }
+  out.lParam = 0;
+  out.carried = static_cast<uint32_t>(p->packed.mark);
+  out.data = p->packed.bytes.data();
+  out.dataSize = static_cast<uint32_t>(p->packed.bytes.size());
+  out.hasData = !p->packed.bytes.empty();
+  if (writes) out.answer = &p->answer;
+  return true;
+}
+
+// The answer of a carried message into the sender's own buffer.
+bool Finish(Prepared& p, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (!p.out.answer) return true;
+  if (TakeAnswer(p.how, wParam, lParam, p.answer, result)) return true;
+  *result = 0;
+  SetLastError(ERROR_NOACCESS);
+  return false;
 }
 
 }  // namespace
@@ -367,17 +442,10 @@ extern "C" LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   // This thread's own window: a call.
   if (auto window = LocalWindow(hwnd); window && window->tid == MyTid())
     return CallProcAsCall(window, message, wParam, lParam);
-  Target t;
-  if (!Resolve(hwnd, &t)) return 0;
-  if (message == WM_COPYDATA && lParam) {
-    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (copy->cbData && !copy->lpData) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
-  }
+  Prepared p;
+  if (!Prepare(SendKind::Send, hwnd, message, wParam, lParam, &p)) return 0;
   LRESULT result = 0;
-  SendTo(t, OutgoingFor(SendKind::Send, hwnd, message, wParam, lParam), &result);
+  if (SendTo(p.target, p.out, &result)) Finish(p, wParam, lParam, &result);
   return result;
 }
 
@@ -390,32 +458,24 @@ extern "C" LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, L
     if (result) *result = static_cast<DWORD_PTR>(answer);
     return TRUE;
   }
-  Target t;
-  if (!Resolve(hwnd, &t)) return FALSE;
-  if (message == WM_COPYDATA && lParam) {
-    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (copy->cbData && !copy->lpData) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
-  }
-  Outgoing out = OutgoingFor(SendKind::Send, hwnd, message, wParam, lParam);
-  out.timeoutMs = timeout == INFINITE ? INFINITE - 1 : timeout;
+  Prepared p;
+  if (!Prepare(SendKind::Send, hwnd, message, wParam, lParam, &p)) return FALSE;
+  p.out.timeoutMs = timeout == INFINITE ? INFINITE - 1 : timeout;
   LRESULT answer = 0;
-  if (!SendTo(t, out, &answer)) return FALSE;
+  if (!SendTo(p.target, p.out, &answer) || !Finish(p, wParam, lParam, &answer)) return FALSE;
   if (result) *result = static_cast<DWORD_PTR>(answer);
   return TRUE;
 }
 
 extern "C" BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Target t;
-  if (!Resolve(hwnd, &t)) return FALSE;
-  if (IsThisThread(t)) {
+  Prepared p;
+  if (!Prepare(SendKind::Notify, hwnd, message, wParam, lParam, &p)) return FALSE;
+  if (IsThisThread(p.target)) {
     SendMessageW(hwnd, message, wParam, lParam);
     return TRUE;
   }
   LRESULT ignored;
-  return SendTo(t, OutgoingFor(SendKind::Notify, hwnd, message, wParam, lParam), &ignored) ? TRUE : FALSE;
+  return SendTo(p.target, p.out, &ignored) ? TRUE : FALSE;
 }
 
 extern "C" DWORD InSendMessageEx(LPVOID) { return zb::wm::t_sendKind; }

@@ -1,6 +1,7 @@
 // SetScrollInfo and the scroll-bar calls, the "SCROLLBAR" control, and the tracker that turns a
 // tap on any bar into the WM_VSCROLL / WM_HSCROLL codes.
 #include <algorithm>
+#include <cstdint>
 
 #include "gwes/control_state.h"
 #include "gwes/ctl_common.h"
@@ -18,7 +19,8 @@ void Apply(SCROLLINFO& bar, const SCROLLINFO& in) {
     bar.nMax = std::max(in.nMin, in.nMax);
   }
   if (in.fMask & SIF_PAGE) bar.nPage = in.nPage;
-  bar.nPage = std::min<UINT>(bar.nPage, static_cast<UINT>(bar.nMax - bar.nMin + 1));
+  // The range is counted in 64 bits: a program may ask for all of int's.
+  bar.nPage = static_cast<UINT>(std::min<int64_t>(bar.nPage, int64_t{bar.nMax} - bar.nMin + 1));
   if (in.fMask & SIF_POS) bar.nPos = in.nPos;
   bar.nPos = std::clamp(bar.nPos, bar.nMin, MaxScrollPos(bar));
   bar.nTrackPos = bar.nPos;

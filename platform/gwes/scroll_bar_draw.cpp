@@ -1,5 +1,6 @@
 // Laying out, painting and hit-testing a scroll bar (see scroll_bar.h).
 #include <algorithm>
+#include <cstdint>
 
 #include "gwes/ctl_common.h"
 #include "gwes/scroll_bar.h"
@@ -7,7 +8,8 @@
 namespace zb::wm {
 
 int MaxScrollPos(const SCROLLINFO& info) {
-  return std::max(info.nMin, info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0));
+  const int64_t last = int64_t{info.nMax} - std::max<int64_t>(int64_t{info.nPage} - 1, 0);
+  return static_cast<int>(std::max<int64_t>(info.nMin, last));
 }
 
 BarGeometry LayBar(const RECT& bar, bool vertical, const SCROLLINFO& info) {
@@ -25,16 +27,18 @@ BarGeometry LayBar(const RECT& bar, bool vertical, const SCROLLINFO& info) {
   g.after = span(length - arrow, length);
   g.track = span(arrow, length - arrow);
   const int trackLength = std::max(length - 2 * arrow, 0);
-  const int range = info.nMax - info.nMin + 1;
-  if (range <= 0 || trackLength <= 0 || (info.nPage && static_cast<int>(info.nPage) >= range)) {
+  // Ranges and positions are counted in 64 bits: a program may use all of int's.
+  const int64_t range = int64_t{info.nMax} - info.nMin + 1;
+  if (range <= 0 || trackLength <= 0 || (info.nPage && int64_t{info.nPage} >= range)) {
     g.thumb = RECT{0, 0, 0, 0};
     return g;
   }
   int thumb = info.nPage ? static_cast<int>(static_cast<int64_t>(trackLength) * info.nPage / range) : breadth;
   thumb = std::clamp(thumb, std::min(breadth / 2 + 2, trackLength), trackLength);
-  const int steps = MaxScrollPos(info) - info.nMin;
+  const int64_t steps = int64_t{MaxScrollPos(info)} - info.nMin;
   const int room = trackLength - thumb;
-  const int at = steps > 0 ? static_cast<int>(static_cast<int64_t>(room) * (std::clamp(info.nPos, info.nMin, MaxScrollPos(info)) - info.nMin) / steps) : 0;
+  const int64_t done = int64_t{std::clamp(info.nPos, info.nMin, MaxScrollPos(info))} - info.nMin;
+  const int at = steps > 0 ? static_cast<int>(int64_t{room} * done / steps) : 0;
   g.thumb = span(arrow + at, arrow + at + thumb);
   return g;
 }

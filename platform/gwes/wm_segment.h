@@ -87,8 +87,9 @@ struct SendSlot {
   uint64_t wParam, lParam;
   uint64_t aux[4];  // copied-data tag, internal arguments, hook records
   int64_t result;
-  uint32_t firstChunk, chunks, dataSize;
+  uint32_t firstChunk, chunks, dataSize;  // the data sent, then the answer's (msg_marshal.h)
   uint32_t hasData;
+  uint32_t carried;  // CarriedMark: a system message's pointed-at text or record came as data
 };
 
 struct HookSlot {

@@ -187,6 +187,79 @@ TEST_F(CrossProcessTest, SendWithATimeOutGivesUpOnAProcessThatDoesNotAnswer) {
   EXPECT_FALSE(IsWindow(player));
 }
 
+TEST_F(CrossProcessTest, TextsOfSystemMessagesAreCarriedBothWays) {
+  Start("player");
+  HWND player = FindWindowW(u"Zonbrel", nullptr);
+  ASSERT_NE(player, nullptr);
+  char16_t text[32];
+  std::fill(std::begin(text), std::end(text), u'#');
+  EXPECT_EQ(SendMessageW(player, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text)), 7);
+  EXPECT_EQ(std::u16string(text), u"Zonbrel");
+  std::fill(std::begin(text), std::end(text), u'#');
+  EXPECT_EQ(SendMessageW(player, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(text)), 3) << "cut to the buffer";
+  EXPECT_EQ(std::u16string(text), u"Zon");
+  EXPECT_EQ(text[4], u'#') << "nothing written past the buffer";
+  EXPECT_EQ(SendMessageW(player, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(text)), 0);
+  EXPECT_EQ(text[0], u'Z');
+
+  const std::u16string title = u"Renamed from outside";
+  EXPECT_TRUE(SendMessageW(player, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str())));
+  EXPECT_EQ(GetWindowTextW(player, text, 32), static_cast<int>(title.size()));
+  EXPECT_EQ(std::u16string(text), title);
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(player, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &answer));
+  EXPECT_EQ(answer, title.size());
+  EXPECT_EQ(std::u16string(text), title);
+}
+
+TEST_F(CrossProcessTest, StrayAddressesInSystemMessagesCostTheSenderAnErrorNotTheReceiverItsLife) {
+  Start("player");
+  HWND player = FindWindowW(u"Zonbrel", nullptr);
+  ASSERT_NE(player, nullptr);
+  const LPARAM stray = 0x41414141;
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {WM_GETTEXT, 100, stray, ERROR_NOACCESS},         // the answer cannot be written here
+      {WM_SETTEXT, 0, stray, ERROR_NOACCESS},           // the text cannot be read here
+      {WM_SETTINGCHANGE, 0, stray, ERROR_NOACCESS},
+      {WM_WINDOWPOSCHANGED, 0, stray, ERROR_NOACCESS},  // a record
+      {WM_GETDLGCODE, 0, stray, ERROR_NOACCESS},
+      {EM_GETRECT, 0, 0, ERROR_INVALID_PARAMETER},      // a record that must be there
+      {WM_NOTIFY, 0, stray, ERROR_ACCESS_DENIED},       // never carried
+      {WM_CREATE, 0, stray, ERROR_ACCESS_DENIED},
+      {WM_DRAWITEM, 0, stray, ERROR_ACCESS_DENIED},
+      {LB_GETTEXT, 0, stray, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(player, c.message, c.wParam, c.lParam), 0) << c.message;
+    EXPECT_EQ(GetLastError(), c.error) << c.message;
+    DWORD_PTR answer = 5;
+    EXPECT_FALSE(SendMessageTimeoutW(player, c.message, c.wParam, c.lParam, SMTO_NORMAL, 5000, &answer)) << c.message;
+    EXPECT_EQ(answer, 0u) << c.message;
+    if (!c.lParam) continue;  // a post that points at nothing is a post of numbers
+    EXPECT_FALSE(PostMessageW(player, c.message, c.wParam, c.lParam)) << c.message;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY)) << c.message;
+  }
+  EXPECT_TRUE(PostMessageW(player, WM_SETTINGCHANGE, 224, 0)) << "the shell's own notice of the input panel";
+  EXPECT_FALSE(SendNotifyMessageW(player, WM_GETTEXT, 10, stray)) << "no answer would bring the text back";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+  EXPECT_EQ(SendMessageW(player, WM_USER + 404, MAKELONG(100, 0), 3), 351) << "the receiver lives on";
+  char16_t text[16] = {};
+  EXPECT_EQ(GetWindowTextW(player, text, 16), 7);
+  EXPECT_EQ(std::u16string(text), u"Zonbrel") << "and its title is its own";
+  PostMessageW(player, WM_CLOSE, 0, 0);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(CrossProcessTest, ClosedProcessTakesItsWindowsAlong) {
   Start("player");
   HWND player = FindWindowW(u"Zonbrel", nullptr);
