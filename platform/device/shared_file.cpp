@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -19,7 +20,7 @@ namespace {
 void* MapPrivate(size_t size, void (*init)(void*, bool), std::string_view note) {
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
-  DebugLog(note);
+  if (!note.empty()) DebugLog(note);
   init(p, true);
   return p;
 }
@@ -35,6 +36,20 @@ void Mark(uint32_t* bits, uint32_t i, bool used) {
 
 }  // namespace
 
+int AllocateSharedFile(int fd, size_t size, bool unmapped) {
+  if (::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return 0;
+  const int error = errno;
+  if (error != EOPNOTSUPP) return error;
+  return unmapped ? ::posix_fallocate(fd, 0, static_cast<off_t>(size)) : 0;
+}
+
+void ReportUnshared(std::string_view note, std::string_view fileName, int error) {
+  const std::string line = std::string(note.substr(0, note.find_last_not_of("\r\n") + 1)) + " (" +
+                           std::string(fileName) + ": " + std::strerror(error) + ")\r\n";
+  DebugLog(line);
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
 void* MapSharedFile(std::string_view fileName, size_t size, bool (*current)(const void*),
                     void (*init)(void*, bool fresh), std::string_view privateNote) {
   auto path = StateFolder() / std::string(fileName);
@@ -47,6 +62,18 @@ void* MapSharedFile(std::string_view fileName, size_t size, bool (*current)(cons
   if (fresh && ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
     ::close(fd);
     return MapPrivate(size, init, privateNote);
+  }
+  // A page of a sparse file gets its room only when it is first written, and a store with none
+  // left answers that write with SIGBUS in whichever process made it: the whole table has its room
+  // now, or the table is not shared.
+  if (const int error = AllocateSharedFile(fd, size, fresh); error != 0) {
+    if (fresh) {
+      // Left as found, so that the next process tries again.
+      [[maybe_unused]] const int restored = ::ftruncate(fd, st.st_size);
+    }
+    ::close(fd);
+    ReportUnshared(privateNote, fileName, error);
+    return MapPrivate(size, init, "");
   }
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) {

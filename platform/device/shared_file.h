@@ -18,6 +18,16 @@ namespace zb::device {
 void* MapSharedFile(std::string_view fileName, size_t size, bool (*current)(const void*),
                     void (*init)(void*, bool fresh), std::string_view privateNote);
 
+// Gives a shared file's first `size` bytes their room in the store: a page of a sparse file gets
+// it only when first written, and a store with none left answers that write with SIGBUS in
+// whichever process made it. 0 or the error. `unmapped`: nobody maps the file yet, so a store
+// without fallocate may have its blocks written instead.
+int AllocateSharedFile(int fd, size_t size, bool unmapped);
+// Says, in the debug log and on standard error whatever the settings (a full store may take no
+// log line, and the person who started the program has to learn why it stands alone), that a
+// shared file could not be had.
+void ReportUnshared(std::string_view note, std::string_view fileName, int error);
+
 // The header every shared table starts with: magic, version, size, then its robust lock.
 template <class Table>
 bool HoldsLayout(const void* p, uint32_t magic, uint32_t version) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "device/device.h"
+#include "device/shared_file.h"
 
 namespace zb::screen {
 
@@ -71,6 +72,15 @@ std::shared_ptr<SharedScreen> MapFd(int fd, size_t bytes, bool writable) {
   return std::make_shared<SharedScreen>(static_cast<uint8_t*>(p), bytes, writable);
 }
 
+// Whether the screen's file has its room in the store: drawing into a page that has none would
+// end the process with SIGBUS on a full store.
+bool Allocated(int fd, size_t bytes, bool unmapped) {
+  const int error = device::AllocateSharedFile(fd, bytes, unmapped);
+  if (error == 0) return true;
+  device::ReportUnshared("gwes: cannot share the device's screen; it stays in this process", kFileName, error);
+  return false;
+}
+
 size_t FileSize(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
@@ -97,6 +107,7 @@ Attached SharedScreen::Share(const gdi::ScreenMode& mode, const gdi::ScreenMode&
   std::shared_ptr<SharedScreen> screen;
   if (size >= kPixelOffset) screen = MapFd(fd.get(), size, true);
   if (keep && screen && screen->Read() && MadeFor(screen->header(), profileMode)) {
+    if (!Allocated(fd.get(), size, false)) return {};
     screen->layout_ = screen->header().layout.load(std::memory_order_acquire);
     return screen->Take();
   }
@@ -104,8 +115,15 @@ Attached SharedScreen::Share(const gdi::ScreenMode& mode, const gdi::ScreenMode&
   if (!screen || size < needed) {
     screen.reset();
     if (size < needed && ::ftruncate(fd.get(), static_cast<off_t>(needed)) != 0) return {};
+    if (!Allocated(fd.get(), needed, size == 0)) {
+      // Left as found, so that the next process tries again.
+      [[maybe_unused]] const int restored = ::ftruncate(fd.get(), static_cast<off_t>(size));
+      return {};
+    }
     screen = MapFd(fd.get(), std::max(size, needed), true);
     if (!screen) return {};
+  } else if (!Allocated(fd.get(), size, false)) {
+    return {};
   }
   screen->Initialise(mode, profileMode);
   return screen->Take();
