@@ -92,8 +92,11 @@ void UnregisterScanWindow(HWND window);
 
 // Runs the scan of `folder` (null: the device root) to its end without windows or timers, as the
 // updater does a step at a time; `progress` (may be null) hears the percentage and folder.
-// The number of files found.
-int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR folder, void* context), void* context);
+// The number of files found. A close asked of the program (WM_CLOSE on its thread, as the device's
+// close and SIGTERM bring it) ends the scan at its next step, keeping what it stored: `stopped`
+// (may be null) tells.
+int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR folder, void* context), void* context,
+                        bool* stopped = nullptr);
 // The media files under `folder` (null: the device root) that a scan passes over for being
 // smaller than the setting "minimumSizeAudioFile", which `minimum` receives; 0 when it is 0.
 int CountSmallMediaFiles(LPCWSTR folder, DWORD* minimum);

@@ -180,7 +180,20 @@ bool ValidateLocalEntry(CPlaylist& playlist, int index) {
   return wrote;
 }
 
-int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR folder, void* context), void* context) {
+namespace {
+
+// The program was asked to close while it scans: the close is taken here, since nobody else
+// looks at this thread's queue until the scan is over.
+bool CloseAsked() {
+  MSG message;
+  return PeekMessageW(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE;
+}
+
+}  // namespace
+
+int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR folder, void* context), void* context,
+                        bool* stopped) {
+  if (stopped) *stopped = false;
   if (!g_host || !RegisterClasses()) return -1;
   CSettings* settings = GetSettings();
   const std::u16string filter = g_host->MediaExtensions();
@@ -194,22 +207,26 @@ int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR fo
   if (!updater) return -1;
   const std::u16string root = folder && *folder ? folder : u"\\";
   updater->Scan().AddSearchFolder(list, root.c_str(), TRUE, TRUE, filter.c_str(), TRUE, minimum);
-  while (updater->Scan().HasPending()) {
+  bool closing = false;
+  while (updater->Scan().HasPending() && !(closing = CloseAsked())) {
     if (progress) progress(100 - updater->Scan().GetScanProgress(), updater->Scan().GetCurrentScanFolder().c_str(), context);
     ++g_updaterHold;
     updater->Scan().RescanSearchFolder(list);
     --g_updaterHold;
   }
-  updater->FinishScan();
-  do {
-    while (!IsLibraryIdle()) Sleep(1);
-  } while (updater->ValidateStep(0));
-  if (progress) progress(100, root.c_str(), context);
+  if (!closing) {
+    updater->FinishScan();
+    do {
+      while (!IsLibraryIdle()) Sleep(1);
+    } while (!(closing = CloseAsked()) && updater->ValidateStep(0));
+  }
+  if (progress && !closing) progress(100, root.c_str(), context);
   // The bulk batches end on the library's analysis thread; the scan is done when it is.
   while (!IsLibraryIdle()) Sleep(10);
   const int found = list.GetCount();
   list.RemoveView(window);
   DestroyWindow(window);
+  if (stopped) *stopped = closing;
   return found;
 }
 

@@ -26,6 +26,8 @@ extern "C" DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   if (!info && lpFileName && zb::loader::IsSystemLibraryFile(lpFileName)) return kRomLibraryAttributes;
   if (!path) return INVALID_FILE_ATTRIBUTES;
   if (!info) return Fail(error, INVALID_FILE_ATTRIBUTES);
+  // The device's own mounts, its root and the programs shown from the binaries' folder are never links.
+  if (path->mountPoint || path->root || path->readOnly) return info->attributes & ~kLinkAttribute;
   return info->attributes;
 }
 

@@ -21,7 +21,14 @@ uint64_t FromStatx(const statx_timestamp& t) {
 
 std::optional<FileInfo> Describe(int dirFd, const char* path, int flags, const std::filesystem::path& host, DWORD* error) {
   struct statx sx {};
-  if (::statx(dirFd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  const unsigned want = STATX_BASIC_STATS | STATX_BTIME;
+  // The entry itself first: a link is described by what it leads to, and marked.
+  bool described = false, link = false;
+  if (*path) {
+    described = ::statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW, want, &sx) == 0;
+    link = described && S_ISLNK(sx.stx_mode);
+  }
+  if ((!described || link) && ::statx(dirFd, path, flags, want, &sx) != 0) {
     if (error) *error = ErrorFromErrno(errno);
     return std::nullopt;
   }
@@ -30,9 +37,10 @@ std::optional<FileInfo> Describe(int dirFd, const char* path, int flags, const s
   info.directory = S_ISDIR(sx.stx_mode);
   info.readOnly = !info.directory && (!(sx.stx_mode & S_IWUSR) || device::IsReadOnlyHost(host));
   if (info.directory) {
-    info.attributes = FILE_ATTRIBUTE_DIRECTORY | (stored.bits & kStoredFolderBits);
+    info.attributes = FILE_ATTRIBUTE_DIRECTORY | (stored.bits & kStoredFolderBits) | (link ? kLinkAttribute : 0);
   } else {
-    info.attributes = (stored.bits & kStoredFileBits) | (info.readOnly ? FILE_ATTRIBUTE_READONLY : 0);
+    info.attributes = (stored.bits & kStoredFileBits) | (info.readOnly ? FILE_ATTRIBUTE_READONLY : 0) |
+                      (link ? kLinkAttribute : 0);
     if (info.attributes == 0) info.attributes = FILE_ATTRIBUTE_NORMAL;
     info.size = sx.stx_size;
   }

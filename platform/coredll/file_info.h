@@ -10,6 +10,10 @@ namespace zb::files {
 
 // Storage cards are folders with the temporary bit: that is how device code tells them apart.
 constexpr DWORD kStorageCardAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY;
+// A host link is an entry that stands for another one, as a reparse point does on the device's
+// file systems (FILE_ATTRIBUTE_REPARSE_POINT): whoever walks folders leaves it alone, so that no
+// walk goes round a loop or out of the card. The layer's own mounts are never links.
+constexpr DWORD kLinkAttribute = 0x00000400;
 
 struct FileInfo {
   DWORD attributes = 0;
@@ -22,7 +26,8 @@ struct FileInfo {
   bool readOnly = false;  // a file whose host mode has no write bit
 };
 
-// Of a host path (links followed); nullopt with *error set when it cannot be stat'ed.
+// Of a host path (links followed, and marked with kLinkAttribute); nullopt with *error set when it
+// cannot be stat'ed.
 std::optional<FileInfo> DescribeHost(const std::filesystem::path& host, DWORD* error);
 // Of an open file; `host` names it in the attribute table.
 std::optional<FileInfo> DescribeOpen(int fd, const std::filesystem::path& host, DWORD* error);

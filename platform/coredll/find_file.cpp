@@ -65,8 +65,9 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
 }
 
 // The entry of a name; nullopt (with *error, when given, set to why the host could not describe
-// it) for a name that device paths cannot reach.
-std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& host, bool storageCard,
+// it) for a name that device paths cannot reach. A mount (a card, the program folder, a program
+// shown from the binaries' folder) is the device's own entry, whatever the host keeps there.
+std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& host, bool storageCard, bool mount,
                                       DWORD* error = nullptr) {
   std::optional<FileInfo> info = DescribeHost(host, error);
   if (!info) return std::nullopt;  // gone meanwhile, or a dangling link
@@ -75,7 +76,7 @@ std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& 
     return std::nullopt;  // unreachable by device paths
   }
   WIN32_FIND_DATAW data{};
-  data.dwFileAttributes = storageCard ? kStorageCardAttributes : info->attributes;
+  data.dwFileAttributes = storageCard ? kStorageCardAttributes : (info->attributes & ~(mount ? kLinkAttribute : 0));
   data.ftCreationTime = ToFILETIME(info->creation);
   data.ftLastAccessTime = ToFILETIME(info->access);
   data.ftLastWriteTime = ToFILETIME(info->write);
@@ -102,17 +103,17 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
   for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
     std::u16string name = zb::FromUtf8(it->path().filename().string());
     if ((mayHoldState && zb::device::IsWithin(it->path(), state)) || isMount(name) || !Matches(pattern, name)) continue;
-    if (auto entry = Entry(name, it->path(), false)) out.push_back(*entry);
+    if (auto entry = Entry(name, it->path(), false, false)) out.push_back(*entry);
   }
   for (const zb::device::Mount& m : mounts) {
     std::u16string name = LastName(m.device);
     if (!Matches(pattern, name)) continue;
-    if (auto entry = Entry(name, m.host, m.storageCard)) out.push_back(*entry);
+    if (auto entry = Entry(name, m.host, m.storageCard, true)) out.push_back(*entry);
   }
   for (const fs::path& image : zb::device::ImagesShownIn(folder.device)) {
     std::u16string name = zb::FromUtf8(image.filename().string());
     if (!Matches(pattern, name)) continue;
-    if (auto entry = Entry(name, image, false)) out.push_back(*entry);
+    if (auto entry = Entry(name, image, false, true)) out.push_back(*entry);
   }
   std::sort(out.begin(), out.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
     std::u16string_view x(a.cFileName), y(b.cFileName);
@@ -127,7 +128,7 @@ std::optional<WIN32_FIND_DATAW> Single(const ResolvedPath& path) {
   if (path.root) return Fail(ERROR_FILE_NOT_FOUND, std::optional<WIN32_FIND_DATAW>());
   std::u16string name = path.mountPoint ? LastName(path.device) : zb::FromUtf8(path.host.filename().string());
   DWORD error = ERROR_FILE_NOT_FOUND;
-  std::optional<WIN32_FIND_DATAW> entry = Entry(name, path.host, path.storageCard, &error);
+  std::optional<WIN32_FIND_DATAW> entry = Entry(name, path.host, path.storageCard, path.mountPoint || path.readOnly, &error);
   if (!entry) return Fail(error, std::optional<WIN32_FIND_DATAW>());
   return entry;
 }

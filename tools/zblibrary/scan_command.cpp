@@ -93,11 +93,17 @@ int RunScanCommand(int argc, char** argv) {
   }
   const Entries before = TakeEntries(library);
   int shown = 0;
-  const int found = RunLocalContentScan(folder.empty() ? nullptr : folder.c_str(), ShowProgress, &shown);
+  bool stopped = false;
+  const int found = RunLocalContentScan(folder.empty() ? nullptr : folder.c_str(), ShowProgress, &shown, &stopped);
   std::printf("\n");
   int status = 0;
   if (found < 0) {
     std::fputs("zblibrary: the scan could not start\n", stderr);
+    status = 1;
+  } else if (stopped) {
+    // Asked to end (SIGINT, SIGTERM): what was stored stays, and the next scan goes on from it.
+    const Changes c = Compare(before, TakeEntries(library));
+    std::fprintf(stderr, "zblibrary: the scan was asked to end; the %d entries it stored are kept\n", c.added + c.updated);
     status = 1;
   } else {
     const Changes c = Compare(before, TakeEntries(library));

@@ -151,6 +151,40 @@ TEST_F(FindFileTest, SeveralCardsAndNone) {
   EXPECT_EQ(Search(u"\\*").names, (Names{"Empty", "Music", "Program Files"}));
 }
 
+TEST_F(FindFileTest, LinksAreReparsePointsAndWhatTheyLeadToIsNot) {
+  fs::create_directory_symlink(device_.card() / "Album", device_.card() / "Album" / "Again");  // its own folder
+  fs::create_directory_symlink(device_.card(), device_.card() / "Album" / "Up");             // its parent
+  fs::create_directory_symlink(Host("Music"), device_.card() / "Outside");                   // off the card
+  fs::create_symlink(device_.card() / "Album" / "track.mp3", device_.card() / "Album" / "alias.mp3");
+  fs::create_symlink(device_.card() / "gone.mp3", device_.card() / "Album" / "dangling.mp3");
+  const DWORD kReparsePoint = 0x400;
+  struct Case {
+    const char16_t* path;
+    DWORD attributes;
+  };
+  const Case cases[] = {
+      {u"\\Storage Card\\Album\\Again", FILE_ATTRIBUTE_DIRECTORY | kReparsePoint},
+      {u"\\Storage Card\\Album\\Up", FILE_ATTRIBUTE_DIRECTORY | kReparsePoint},
+      {u"\\Storage Card\\Outside", FILE_ATTRIBUTE_DIRECTORY | kReparsePoint},
+      {u"\\Storage Card\\Album\\alias.mp3", kReparsePoint},
+      {u"\\Storage Card\\Album\\track.mp3", FILE_ATTRIBUTE_NORMAL},
+      {u"\\Storage Card\\Album", FILE_ATTRIBUTE_DIRECTORY},
+      {u"\\Storage Card", 0x110},
+  };
+  for (const Case& c : cases) {
+    std::vector<WIN32_FIND_DATAW> data;
+    Search(c.path, &data);
+    ASSERT_EQ(data.size(), 1u) << ToUtf8(c.path);
+    EXPECT_EQ(data[0].dwFileAttributes, c.attributes) << ToUtf8(c.path) << " found";
+    EXPECT_EQ(GetFileAttributesW(c.path), c.attributes) << ToUtf8(c.path) << " asked";
+  }
+  std::vector<WIN32_FIND_DATAW> data;
+  EXPECT_EQ(Search(u"\\Storage Card\\Album\\*", &data).names, (Names{"Again", "alias.mp3", "track.mp3", "Up"}))
+      << "a dangling link leads nowhere and is not listed";
+  EXPECT_EQ(data[0].dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | kReparsePoint);
+  EXPECT_EQ(data[2].dwFileAttributes, DWORD(FILE_ATTRIBUTE_NORMAL));
+}
+
 TEST_F(FindFileTest, MountShadowsAHostFolderOfTheSameName) {
   fs::create_directories(Host("storage card/hidden below the card"));
   std::vector<WIN32_FIND_DATAW> data;

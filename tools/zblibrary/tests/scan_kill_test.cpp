@@ -18,9 +18,8 @@
 #include <sstream>
 #include <thread>
 
-#include "core/settings/settings.h"
+#include "card_scan_fixture.h"
 #include "decoders/tests/tag_builder.h"
-#include "library_fixture.h"
 
 namespace {
 
@@ -56,20 +55,12 @@ std::map<std::string, std::string> Entries(const fs::path& db) {
   return out;
 }
 
-class ScanKill : public ::testing::Test {
+class ScanKill : public CardScanTest {
  protected:
   void SetUp() override {
-    program_ = device_.root().parent_path() / (device_.root().filename().string() + "-program");
-    fs::create_directories(program_);
-    device_.WriteProfile("[program]\nhost = " + program_.string() + "\n");
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
-    const DWORD everySize = 0;  // the card's files are small
-    RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
-    RegCloseKey(key);
+    CardScanTest::SetUp();
     MakeCard();
   }
-  void TearDown() override { fs::remove_all(program_); }
 
   void MakeCard() {
     const fs::path work = device_.root() / "work";
@@ -97,18 +88,6 @@ class ScanKill : public ::testing::Test {
       out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
     }
     fs::remove_all(work);
-  }
-
-  pid_t StartScan() {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      ::execl(ZBLIBRARY_PATH, ZBLIBRARY_PATH, "scan", "\\Storage Card", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return pid;
   }
 
   // A whole scan; false when it did not end well.
@@ -150,9 +129,6 @@ class ScanKill : public ::testing::Test {
     fs::remove(database_.string() + "-journal");
   }
 
-  zb::testing::TestDevice device_;
-  fs::path program_;
-  fs::path database_ = device_.Host("Program Files/Zonbrel/metadata.db");
   std::string schema_;  // how many schema objects a whole library has
 };
 

@@ -1,0 +1,47 @@
+// A device for `zblibrary scan` as a process: the binaries' folder apart from the device, every
+// file size counted (the cards' files are small), and the scan of the card started with its
+// output where the test wants it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/settings/settings.h"
+#include "library_fixture.h"
+
+namespace libtest {
+
+class CardScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = device_.root().parent_path() / (device_.root().filename().string() + "-program");
+    fs::create_directories(program_);
+    device_.WriteProfile("[program]\nhost = " + program_.string() + "\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    const DWORD everySize = 0;
+    RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
+    RegCloseKey(key);
+  }
+  void TearDown() override { fs::remove_all(program_); }
+
+  // `zblibrary scan "\Storage Card"` as a process; its output and errors go to `out` (-1: nowhere).
+  pid_t StartScan(int out = -1) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int to = out >= 0 ? out : ::open("/dev/null", O_WRONLY);
+      ::dup2(to, STDOUT_FILENO);
+      ::dup2(to, STDERR_FILENO);
+      ::execl(ZBLIBRARY_PATH, ZBLIBRARY_PATH, "scan", "\\Storage Card", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  zb::testing::TestDevice device_;
+  fs::path program_;
+  fs::path database_ = device_.Host("Program Files/Zonbrel/metadata.db");
+};
+
+}  // namespace libtest

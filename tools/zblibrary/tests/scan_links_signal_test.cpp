@@ -1,0 +1,124 @@
+// `zblibrary scan` on cards as people leave them: links to the folder itself, to its parent and to
+// a folder off the card are the device's reparse points, which the scan never enters, so every
+// file is stored once and nothing from off the card; and the first SIGTERM ends a long scan at
+// its next step, keeping a sound library with what it stored, which the next scan completes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "card_scan_fixture.h"
+
+namespace {
+
+using namespace libtest;
+
+bool RunQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
+
+class ScanOfACard : public CardScanTest {
+ protected:
+  void SetUp() override {
+    CardScanTest::SetUp();
+    const fs::path wav = work_ / "tone.wav";
+    fs::create_directories(work_);
+    ASSERT_TRUE(RunQuietly("sox -n -r 8000 -c 1 -b 16 '" + wav.string() + "' synth 0.2 sine 440"));
+    ASSERT_TRUE(RunQuietly("lame --quiet -b 32 '" + wav.string() + "' '" + mp3_.string() + "'"));
+  }
+  void TearDown() override {
+    CardScanTest::TearDown();
+    fs::remove_all(work_);
+  }
+
+  void Put(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    fs::copy_file(mp3_, file, fs::copy_options::overwrite_existing);
+  }
+
+  // The exit status once it ended within `seconds`; -1 (and killed) when it did not.
+  static int WaitFor(pid_t pid, int seconds) {
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+
+  // A whole scan: its exit status (-1 when it took longer than `seconds`) and what it said.
+  int ScanAll(std::string* out, int seconds) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return -1;
+    const pid_t scan = StartScan(pipe[1]);
+    ::close(pipe[1]);
+    *out = ReadAll(pipe[0]);
+    ::close(pipe[0]);
+    return WaitFor(scan, seconds);
+  }
+
+  static std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    return text;
+  }
+
+  fs::path work_ = device_.root().parent_path() / (device_.root().filename().string() + "-work");
+  fs::path mp3_ = work_ / "tone.mp3";
+};
+
+TEST_F(ScanOfACard, LinksAreNeverEnteredSoEachFileIsStoredOnceAndNothingFromOffTheCard) {
+  Put(device_.card() / "Music" / "a.mp3");
+  Put(device_.card() / "Music" / "Live" / "b.mp3");
+  Put(work_ / "elsewhere" / "c.mp3");
+  fs::create_directory_symlink(device_.card() / "Music", device_.card() / "Music" / "Again");
+  fs::create_directory_symlink(device_.card(), device_.card() / "Music" / "Live" / "Up");
+  fs::create_directory_symlink(work_ / "elsewhere", device_.card() / "Elsewhere");
+  std::string out;
+  ASSERT_EQ(ScanAll(&out, 120), 0) << out;
+  EXPECT_NE(out.find("media files found: 2\n"), std::string::npos) << out;
+  EXPECT_EQ(Shell(database_, "select source from media order by source;"),
+            "\\Storage Card\\Music\\a.mp3\n\\Storage Card\\Music\\Live\\b.mp3\n");
+}
+
+TEST_F(ScanOfACard, TheFirstSignalEndsTheScanAndKeepsWhatItStored) {
+  constexpr int kFolders = 60, kPerFolder = 10;
+  for (int f = 0; f < kFolders; ++f)
+    for (int k = 0; k < kPerFolder; ++k)
+      Put(device_.card() / "Music" / ("Album " + std::to_string(f)) / ("track " + std::to_string(k) + ".mp3"));
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t scan = StartScan(pipe[1]);
+  ::close(pipe[1]);
+  // Once it shows its progress the scan is under way.
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; out.find("Album") == std::string::npos && (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  ASSERT_NE(out.find("scanning"), std::string::npos) << out;
+  ::kill(scan, SIGTERM);
+  const int status = WaitFor(scan, 20);
+  out += ReadAll(pipe[0]);
+  ::close(pipe[0]);
+  EXPECT_EQ(status, 1) << "ended by itself, after one signal\n" << out;
+  EXPECT_NE(out.find("zblibrary: the scan was asked to end"), std::string::npos) << out;
+  EXPECT_EQ(out.find("media files found"), std::string::npos) << "it did not scan on to the end\n" << out;
+  EXPECT_EQ(ShellValue(database_, "PRAGMA integrity_check;"), "ok");
+  const int kept = std::atoi(ShellValue(database_, "select count(*) from media;").c_str());
+  EXPECT_LT(kept, kFolders * kPerFolder);
+
+  // The next scan goes on from what was kept and completes the library.
+  std::string second;
+  EXPECT_EQ(ScanAll(&second, 300), 0) << second;
+  EXPECT_EQ(ShellValue(database_, "select count(*), count(distinct source) from media;"),
+            std::to_string(kFolders * kPerFolder) + "|" + std::to_string(kFolders * kPerFolder));
+}
+
+}  // namespace
