@@ -133,7 +133,20 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
     wsprintfW(question, u"'%s' already exists. Replace it?", written.substr(0, MAX_PATH).c_str());
     if (MessageBoxW(owner, question, kCaption, MB_YESNO | MB_ICONWARNING) != IDYES) return 0;
   }
-  return playlist->SaveFile(path);
+  const int saved = playlist->SaveFile(path);
+  if (!saved && owner) {
+    // The file as it was stays (the writer replaces it whole or not at all); the person who asked
+    // for the save learns that it did not happen, and why.
+    const DWORD error = GetLastError();
+    WCHAR message[MAX_PATH + 128];
+    if (error == ERROR_DISK_FULL) {
+      wsprintfW(message, u"'%s' could not be saved: there is no room left on the storage.", written.substr(0, MAX_PATH).c_str());
+    } else {
+      wsprintfW(message, u"'%s' could not be saved (error %u).", written.substr(0, MAX_PATH).c_str(), static_cast<unsigned>(error));
+    }
+    MessageBoxW(owner, message, kCaption, MB_OK | MB_ICONERROR);
+  }
+  return saved;
 }
 
 void WaitForPlaylistUpdates(int count) {

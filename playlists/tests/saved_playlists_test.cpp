@@ -1,6 +1,7 @@
 // Saved playlists as files on the device: a new playlist takes the first free "Playlist #n" name,
-// no save replaces another file without the user's yes, a text too long for its buffer is
-// refused rather than cut, and long menus of playlists spill into "More Playlists...".
+// no save replaces another file without the user's yes, a save that finds no room says so to the
+// user and leaves the file as it was, a text too long for its buffer is refused rather than cut,
+// and long menus of playlists spill into "More Playlists...".
 #include <gtest/gtest.h>
 
 #include "gwes/message_box.h"
@@ -8,6 +9,7 @@
 #include "playlist_dialogs.h"
 #include "playlist_list_window.h"
 #include "playlist_view_sink.h"
+#include "product_device.h"
 #include "reader_device.h"
 
 namespace zb::testing {
@@ -74,6 +76,32 @@ TEST_F(SavedPlaylistsTest, NoSaveReplacesAnotherFileWithoutYes) {
   EXPECT_EQ(SavePlaylistFileChecked(nullptr, &playlist, u"\\Other.m3u", FALSE), 1);
   EXPECT_NE(Read(u"\\Other.m3u").find("b.mp3"), std::string::npos);
   playlist.SetFileName(nullptr);
+}
+
+TEST_F(SavedPlaylistsTest, ASaveThatFindsNoRoomSaysWhyAndLeavesTheFileAsItWas) {
+  device_.Write(u"\\Mine.m3u", "precious\r\n");
+  CPlaylist playlist(nullptr);
+  for (int i = 0; i < 200; ++i) playlist.InsertItem((u"\\Music\\track " + std::u16string(1, u'a' + i % 26) + u".mp3").c_str(), -1, nullptr, -2);
+  playlist.SetFileName(u"\\Mine.m3u");
+  WNDCLASSW owner{};
+  owner.lpfnWndProc = DefWindowProcW;
+  owner.lpszClassName = u"SaveOwner";
+  RegisterClassW(&owner);
+  HWND window = CreateWindowExW(0, u"SaveOwner", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  wm::ClearShownMessageBoxes();
+  wm::ScriptMessageBox(u"Zonbrel", IDOK);
+  {
+    FileSizeLimit full(1000);
+    EXPECT_EQ(SavePlaylistFileChecked(window, &playlist, u"\\Mine.m3u", FALSE), 0);
+  }
+  EXPECT_EQ(Read(u"\\Mine.m3u"), "precious\r\n");
+  const std::vector<wm::ShownMessageBox> shown = wm::ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u) << "the user is told";
+  EXPECT_EQ(shown[0].text, u"'\\Mine.m3u' could not be saved: there is no room left on the storage.");
+  EXPECT_EQ(shown[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+  playlist.SetFileName(nullptr);
+  DestroyWindow(window);
+  UnregisterClassW(u"SaveOwner", nullptr);
 }
 
 TEST(CopyWhole, ATextTooLongIsRefusedNotCut) {

@@ -97,6 +97,14 @@ int RunScanCommand(int argc, char** argv) {
   const int found = RunLocalContentScan(folder.empty() ? nullptr : folder.c_str(), ShowProgress, &shown, &stopped);
   std::printf("\n");
   int status = 0;
+  if (found >= 0 && library->WriteSuspended()) {
+    // A full store (or a failing one) stopped the library's writes: what it wrote before stays,
+    // and the person learns why the rest is missing.
+    std::fputs("zblibrary: the library stopped writing: the store is full or failing; what it stored "
+               "before is kept (see the device's debug log)\n",
+               stderr);
+    status = 1;
+  }
   if (found < 0) {
     std::fputs("zblibrary: the scan could not start\n", stderr);
     status = 1;

@@ -1,7 +1,8 @@
 // `zblibrary scan` on cards as people leave them: links to the folder itself, to its parent and to
 // a folder off the card are the device's reparse points, which the scan never enters, so every
 // file is stored once and nothing from off the card; and the first SIGTERM ends a long scan at
-// its next step, keeping a sound library with what it stored, which the next scan completes.
+// its next step, keeping a sound library with what it stored, which the next scan completes. On a
+// store that fills up the scan says that the library stopped writing, and what it had is kept.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "card_scan_fixture.h"
+#include "testing/small_store.h"
 
 namespace {
 
@@ -119,6 +121,51 @@ TEST_F(ScanOfACard, TheFirstSignalEndsTheScanAndKeepsWhatItStored) {
   EXPECT_EQ(ScanAll(&second, 300), 0) << second;
   EXPECT_EQ(ShellValue(database_, "select count(*), count(distinct source) from media;"),
             std::to_string(kFolders * kPerFolder) + "|" + std::to_string(kFolders * kPerFolder));
+}
+
+TEST(ScanOnAFullStore, SaysTheLibraryStoppedWritingAndKeepsWhatItHad) {
+  zb::testing::SmallStore store(48 << 20);
+  if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+  zb::testing::TestDevice device;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD everySize = 0;
+  RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
+  RegCloseKey(key);
+  const fs::path work = device.root() / "work", mp3 = work / "tone.mp3";
+  fs::create_directories(work);
+  ASSERT_TRUE(RunQuietly("sox -n -r 8000 -c 1 -b 16 '" + (work / "tone.wav").string() + "' synth 0.2 sine 440"));
+  ASSERT_TRUE(RunQuietly("lame --quiet -b 32 '" + (work / "tone.wav").string() + "' '" + mp3.string() + "'"));
+  auto put = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const fs::path folder = device.card() / "Music" / ("Album " + std::to_string(k / 20));
+      fs::create_directories(folder);
+      fs::copy_file(mp3, folder / ("track " + std::to_string(k) + ".mp3"));
+    }
+  };
+  auto scan = [](std::string* out) {
+    *out = "";
+    FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan '\\Storage Card' 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  put(0, 40);
+  std::string out;
+  ASSERT_EQ(scan(&out), 0) << out;
+  const fs::path db = device.Host("Program Files/Zonbrel/metadata.db");
+  ASSERT_EQ(ShellValue(db, "select count(*) from media;"), "40");
+
+  put(40, 400);
+  store.Fill();
+  EXPECT_EQ(scan(&out), 1) << out;
+  EXPECT_NE(out.find("zblibrary: the library stopped writing: the store is full"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+  store.Free();
+  EXPECT_EQ(ShellValue(db, "PRAGMA integrity_check;"), "ok");
+  EXPECT_GE(std::atoi(ShellValue(db, "select count(*) from media;").c_str()), 40) << "what it had is kept";
 }
 
 }  // namespace
