@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,12 +33,25 @@ std::string EscapeUrlUtf8(const WCHAR* text);
 // A name from a reply made safe to join to the player's folder: separators, drive, wild-card
 // and '%' characters become '_', cut to 200 characters; empty for a name of dots alone.
 std::u16string CleanUpdateName(const std::u16string& name);
+// Where a download of `name` is written until it is whole and checked: beside it, under a name
+// that no plug-in scan takes ("xupdating_" + name + ".part"). kUnfinishedDownloads finds them all.
+std::u16string UnfinishedDownloadName(const std::u16string& name);
+constexpr const WCHAR* kUnfinishedDownloads = u"xupdating_*.part";
 
 // Fetches `url` (with a POST body when `body` is not empty) through the player's network source
 // into `sink`; `complete` tells whether the whole answer arrived. False when no byte arrived.
+// `cancel`, when given, ends the exchange as incomplete once it is signalled.
 using FetchSink = std::function<bool(const BYTE* data, DWORD size)>;
 bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::string& body, const FetchSink& sink,
-                    bool* complete);
+                    bool* complete, HANDLE cancel = nullptr);
+
+// Runs `transfer` on a thread of its own while a box over `owner` (caption "Update") says `what`,
+// how much has arrived, and offers Cancel, which signals the transfer's `cancel` event; the
+// interface answers all the while. The transfer's result.
+using Transfer = std::function<bool(HANDLE cancel, std::atomic<DWORD>* received)>;
+bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, const Transfer& transfer);
+// The most a reply may hold: its commands are a few lines each.
+constexpr size_t kMostReplyBytes = 256 * 1024;
 
 // Whether a reply's line is `word`, letters compared without case.
 bool IsReplyWord(const std::string& line, const char* word);
@@ -50,14 +64,22 @@ bool CheckReplySignature(const std::vector<std::string>& lines, const std::vecto
 // The SHA-256 digest of a file as 64 lower-case hex digits; empty when it can't be read.
 std::string FileDigest(const std::u16string& path);
 
-// What a reply's commands do beyond the files: the questions and messages for the user.
+// What a reply's commands do: the questions and messages for the user, and the changes to the
+// player's folder, each given names already cleaned; false when a change failed.
 struct UpdateActions {
   std::function<int(const std::u16string& text, UINT type)> ask;  // MessageBoxW's answer
-  std::function<bool(const std::u16string& url, const std::u16string& path, const std::string& digest)> download;
+  std::function<bool(const std::u16string& from, const std::u16string& to)> rename;
+  std::function<bool(const std::u16string& name)> deprecate;
+  std::function<bool(const std::u16string& url, const std::u16string& name, const std::string& digest)> download;
 };
-// Carries out a reply's lines in `folder` (ending in '\'): the result code.
-int RunUpdateReply(GenModule& record, const std::vector<std::string>& lines, bool isSigned, const std::u16string& folder,
-                   const UpdateActions& actions);
+// Carries out a reply's lines: the result code. Only a signed reply's list is carried out; an
+// unsigned one may only say "NONE" or "UPDATE".
+int RunUpdateReply(const std::vector<std::string>& lines, bool isSigned, const UpdateActions& actions);
+// Moves `name` in `folder` out of the way to the first free "xremoveme_<name><k>" and records it
+// for removal at the next start.
+bool DeprecateFile(GenModule& record, const std::u16string& folder, const std::u16string& name);
+// At start: the files of unfinished downloads in `folder` are deleted, never loaded.
+void RemoveUnfinishedDownloads(const std::u16string& folder);
 
 // Pending removals, "UpdateRemove%d" in the plug-in's settings.
 void AddPendingRemoval(GenModule& record, const std::u16string& path);

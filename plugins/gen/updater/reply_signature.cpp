@@ -13,10 +13,11 @@ namespace {
 constexpr char kSignatureVerb[] = "SIGNATURE";
 
 bool HexToBytes(const std::string& hex, std::vector<uint8_t>* out) {
+  if (hex.empty() || hex.size() % 2) return false;  // nor is an empty buffer any of libsodium's
   out->assign(hex.size() / 2, 0);
   size_t length = 0;
   return sodium_hex2bin(out->data(), out->size(), hex.data(), hex.size(), nullptr, &length, nullptr) == 0 &&
-         length == out->size() && hex.size() % 2 == 0;
+         length == out->size();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The updater's transfers through the player's network source: the request (with its POST body)
 // and the answer drained into a sink as it arrives. Every wait has a limit: an exchange that
-// goes quiet for longer than the "UpdateTimeout" setting is given up as incomplete.
+// goes quiet for longer than the "UpdateTimeout" setting, or that the user cancels, is given up
+// as incomplete.
 #include <vector>
 
 #include "core/interface/input_source.h"
@@ -47,7 +48,7 @@ bool Drain(InputSource* source, const FetchSink& sink, DWORD* total) {
 }  // namespace
 
 bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::string& body, const FetchSink& sink,
-                    bool* complete) {
+                    bool* complete, HANDLE cancel) {
   *complete = false;
   InputSource* source = nullptr;
   CallPlayer(record, PLAYER_MSG_OPEN_URL, const_cast<char16_t*>(url.c_str()), static_cast<UINT>((url.size() + 1) * 2),
@@ -55,7 +56,8 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
   if (!source) return false;
   const int quietSeconds = ReadSettingNumber(record, kUpdateTimeoutValue, kDefaultQuietSeconds);
   const DWORD quietMs = static_cast<DWORD>(quietSeconds > 0 ? quietSeconds : kDefaultQuietSeconds) * 1000;
-  HANDLE events[2] = {CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  HANDLE events[3] = {CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr), cancel};
+  const DWORD waitedOn = cancel ? 3 : 2;
   if (source->Control) {
     source->Control(source, kStateEvent, &events[0], sizeof(HANDLE), nullptr, 0);
     source->Control(source, kDataEvent, &events[1], sizeof(HANDLE), nullptr, 0);
@@ -67,7 +69,11 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
   if (source->Open && source->Open(source, url.c_str()) >= 0) {
     const DWORD began = GetTickCount();
     for (;;) {
-      const DWORD waited = WaitForMultipleObjects(2, events, FALSE, quietMs);
+      const DWORD waited = WaitForMultipleObjects(waitedOn, events, FALSE, quietMs);
+      if (waited == WAIT_OBJECT_0 + 2) {
+        state = 0;  // cancelled
+        break;
+      }
       state = ReadWord(source, kState);
       if (state == kStreaming || state == kFinished) sinkFailed = !Drain(source, sink, &total);
       if (sinkFailed || waited == WAIT_TIMEOUT || GetTickCount() - began > kMostMs) break;
@@ -80,7 +86,7 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
   ReadWord(source, kNoCache);
   if (source->Close) source->Close(source);
   CallPlayer(record, PLAYER_MSG_CLOSE_URL, source, sizeof(InputSource), nullptr, 0);
-  for (HANDLE e : events)
-    if (e) CloseHandle(e);
+  for (int i = 0; i < 2; ++i)
+    if (events[i]) CloseHandle(events[i]);
   return total > 0;
 }

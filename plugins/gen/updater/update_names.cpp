@@ -54,6 +54,8 @@ std::u16string CleanUpdateName(const std::u16string& name) {
   return clean;
 }
 
+std::u16string UnfinishedDownloadName(const std::u16string& name) { return u"xupdating_" + name + u".part"; }
+
 bool IsReplyWord(const std::string& line, const char* word) {
   size_t i = 0;
   for (; i < line.size() && word[i]; ++i)

@@ -1,7 +1,7 @@
-// The reply's command language, carried out line by line in the player's folder. Changes to the
-// folder's files (RENAME, DEPRECATE, DOWNLOAD) are taken only from a signed reply; a verb the
-// updater does not know stops the list and is reported, since its argument lines can't be told
-// from the commands that follow.
+// The reply's command language, carried out line by line. Only a signed reply's list is carried
+// out: an unsigned reply is no word of the service's, so none of its texts is shown and nothing
+// of it is reported as installed. A verb the updater does not know stops the list and is
+// reported, since its argument lines can't be told from the commands that follow.
 #include <cstdlib>
 
 #include "plugins/gen/updater/plugin_updater.h"
@@ -16,15 +16,13 @@ struct VerbEntry {
   const char* name;
   Verb verb;
   int arguments;
-  bool changesFiles;
 };
 
 // A download's lines are its URL, its file name and the SHA-256 digest the file must have.
 constexpr VerbEntry kVerbs[] = {
-    {"DONE", Verb::kDone, 0, false},         {"NONE", Verb::kNone, 0, false},
-    {"PROMPT", Verb::kPrompt, 1, false},     {"SKIPPROMPT", Verb::kSkipPrompt, 3, false},
-    {"MESSAGE", Verb::kMessage, 1, false},   {"RENAME", Verb::kRename, 2, true},
-    {"DEPRECATE", Verb::kDeprecate, 1, true}, {"DOWNLOAD", Verb::kDownload, 3, true},
+    {"DONE", Verb::kDone, 0},         {"NONE", Verb::kNone, 0},          {"PROMPT", Verb::kPrompt, 1},
+    {"SKIPPROMPT", Verb::kSkipPrompt, 3}, {"MESSAGE", Verb::kMessage, 1}, {"RENAME", Verb::kRename, 2},
+    {"DEPRECATE", Verb::kDeprecate, 1}, {"DOWNLOAD", Verb::kDownload, 3},
 };
 
 const VerbEntry* FindVerb(const std::string& line) {
@@ -44,29 +42,18 @@ std::u16string Wide(const std::string& text) {
 
 void Report(const std::u16string& what) { OutputDebugStringW((u"Plugin Updater: " + what + u"\r\n").c_str()); }
 
-bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Moves `name` out of the way to the first free "xremoveme_<name><k>" and records it.
-bool Deprecate(GenModule& record, const std::u16string& folder, const std::u16string& name) {
-  for (unsigned k = 0; k < 1000; ++k) {
-    const std::u16string target = folder + u"xremoveme_" + name + Wide(std::to_string(k));
-    if (Exists(target)) continue;
-    if (!MoveFileW((folder + name).c_str(), target.c_str())) return false;
-    AddPendingRemoval(record, target);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-int RunUpdateReply(GenModule& record, const std::vector<std::string>& replyLines, bool isSigned,
-                   const std::u16string& folder, const UpdateActions& actions) {
+int RunUpdateReply(const std::vector<std::string>& replyLines, bool isSigned, const UpdateActions& actions) {
   if (replyLines.empty()) return kUpdateError;
   const std::string& first = replyLines[0];
   if (IsReplyWord(first, "NONE")) return kUpdateNone;
   if (IsReplyWord(first, "UPDATE")) return kUpdateAvailable;
   if (!IsReplyWord(first, "OK")) return kUpdateError;
+  if (!isSigned) {
+    Report(u"the reply has no good signature; none of its commands is carried out");
+    return kUpdateError;
+  }
 
   // Every command may read its argument lines even at the end of the list.
   std::vector<std::string> lines(replyLines);
@@ -86,11 +73,6 @@ int RunUpdateReply(GenModule& record, const std::vector<std::string>& replyLines
     if (skip != 0) {
       --skip;
       continue;
-    }
-    if (entry->changesFiles && !isSigned) {
-      Report(u"\"" + Wide(lines[at - 1 - entry->arguments]) + u"\" in a reply without a good signature is refused");
-      abort = true;
-      break;
     }
     switch (entry->verb) {
       case Verb::kDone:
@@ -114,17 +96,17 @@ int RunUpdateReply(GenModule& record, const std::vector<std::string>& replyLines
         break;
       case Verb::kRename: {
         const std::u16string from = CleanUpdateName(Wide(args[0])), to = CleanUpdateName(Wide(args[1]));
-        abort = from.empty() || to.empty() || !MoveFileW((folder + from).c_str(), (folder + to).c_str());
+        abort = from.empty() || to.empty() || !actions.rename(from, to);
         break;
       }
       case Verb::kDeprecate: {
         const std::u16string name = CleanUpdateName(Wide(args[0]));
-        abort = name.empty() || !Deprecate(record, folder, name);
+        abort = name.empty() || !actions.deprecate(name);
         break;
       }
       case Verb::kDownload: {
         const std::u16string name = CleanUpdateName(Wide(args[1]));
-        abort = name.empty() || !actions.download(Wide(args[0]).substr(0, kTextChars), folder + name, args[2]);
+        abort = name.empty() || !actions.download(Wide(args[0]).substr(0, kTextChars), name, args[2]);
         break;
       }
     }

@@ -1,6 +1,7 @@
 // The updater's module and its service: the check asks the service at the configured server,
 // checks the reply's signature with the key the player holds, and carries the reply out in the
-// player's folder. Init deletes the files that earlier updates retired.
+// player's folder. Init deletes the files that earlier updates retired and the downloads a killed
+// player left unfinished.
 #include <sodium.h>
 
 #include <algorithm>
@@ -41,30 +42,40 @@ std::u16string ProgramFolder() {
   return folder.substr(0, folder.rfind(u'\\') + 1);
 }
 
-// A download into a new file of the folder; the file stays only when it arrived whole and has
-// the digest the signed reply gave.
-bool DownloadFile(GenModule& record, const std::u16string& url, const std::u16string& path, const std::string& digest) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+void Report(const std::u16string& what) { OutputDebugStringW((u"Plugin Updater: " + what + u"\r\n").c_str()); }
+
+// A download of `name` in the folder. It is written beside its target under a name no plug-in
+// scan takes, so that a player killed meanwhile leaves nothing the next start would load, and it
+// takes its name (atomically, never over a file that exists) only once it arrived whole with the
+// digest the signed reply gave.
+bool DownloadFile(GenModule& record, HWND parent, const std::u16string& folder, const std::u16string& url,
+                  const std::u16string& name, const std::string& digest) {
+  const std::u16string target = folder + name, part = folder + UnfinishedDownloadName(name);
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   bool complete = false;
-  const bool fetched = FetchUrlToSink(
-      record, url, {},
-      [file](const BYTE* data, DWORD size) {
-        DWORD written = 0;
-        return WriteFile(file, data, size, &written, nullptr) && written == size;
-      },
-      &complete);
+  const bool fetched = RunTransfer(record, parent, u"Downloading " + name + u"...",
+                                   [&](HANDLE cancel, std::atomic<DWORD>* received) {
+                                     return FetchUrlToSink(
+                                         record, url, {},
+                                         [file, received](const BYTE* data, DWORD size) {
+                                           DWORD written = 0;
+                                           *received += size;
+                                           return WriteFile(file, data, size, &written, nullptr) && written == size;
+                                         },
+                                         &complete, cancel);
+                                   });
+  const bool stored = FlushFileBuffers(file) != FALSE;
   CloseHandle(file);
-  SetCursor(cursor);
   std::string wanted = digest;
   for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool good = fetched && complete && !wanted.empty() && FileDigest(path) == wanted;
-  if (!good) {
-    OutputDebugStringW((u"Plugin Updater: the download of " + path + u" was incomplete or not the one signed\r\n").c_str());
-    DeleteFileW(path.c_str());
-  }
-  return good;
+  const bool good = fetched && complete && stored && !wanted.empty() && FileDigest(part) == wanted;
+  if (good && MoveFileW(part.c_str(), target.c_str())) return true;
+  Report(good ? u"the download of " + target + u" could not take its name"
+              : u"the download of " + target + u" was incomplete or not the one signed");
+  DeleteFileW(part.c_str());
+  return false;
 }
 
 class CPluginUpdater : public IPluginUpdater {
@@ -94,21 +105,33 @@ class CPluginUpdater : public IPluginUpdater {
 STDMETHODIMP CPluginUpdater::RunUpdateCheck(HWND parent, int requestVersion, const WCHAR* payload, int* result) {
   if (!result) return E_POINTER;
   *result = kUpdateError;
-  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   WCHAR server[256] = {};
   if (!ReadSettingString(record_, kUpdateServerValue, server, sizeof server) || !server[0]) wcscpy(server, kDefaultServer);
   const LRESULT playerVersion = SendMessageW(record_.hwndParent, WM_ZB_COMMAND, ZB_API_VERSION, ZB_CMDSRC_API);
   WCHAR query[96];
   wsprintfW(query, u"/services/update/?p=10&rv=%d&pv=%d", requestVersion, static_cast<int>(playerVersion));
+  const std::u16string url = std::u16string(server) + query;
+  const std::string body = "payload=" + EscapeUrlUtf8(payload);
   std::string reply;
-  bool complete = false;
-  const bool fetched = FetchUrlToSink(record_, std::u16string(server) + query, "payload=" + EscapeUrlUtf8(payload),
-                                      [&reply](const BYTE* data, DWORD size) {
-                                        reply.append(reinterpret_cast<const char*>(data), size);
-                                        return true;
-                                      },
-                                      &complete);
-  SetCursor(cursor);
+  bool complete = false, tooLong = false;
+  const bool fetched =
+      RunTransfer(record_, parent, u"Checking for updates...", [&](HANDLE cancel, std::atomic<DWORD>* received) {
+        return FetchUrlToSink(
+            record_, url, body,
+            [&](const BYTE* data, DWORD size) {
+              // Nothing of a reply is taken before its signature is checked, and no reply is
+              // held beyond the bound: a larger one ends the exchange.
+              if (reply.size() + size > kMostReplyBytes) {
+                tooLong = true;
+                return false;
+              }
+              reply.append(reinterpret_cast<const char*>(data), size);
+              *received += size;
+              return true;
+            },
+            &complete, cancel);
+      });
+  if (tooLong) Report(u"the reply is larger than an update's list can be; none of it is taken");
   if (!fetched || !complete) return S_OK;
   std::vector<std::string> lines = SplitReplyLines(reply);
   if (lines.empty()) return S_OK;
@@ -117,16 +140,21 @@ STDMETHODIMP CPluginUpdater::RunUpdateCheck(HWND parent, int requestVersion, con
   const bool claimsSignature = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return IsReplyWord(l, "SIGNATURE"); });
   if (claimsSignature && !isSigned) {
     // A reply that says it is signed and isn't was changed on its way: none of it is taken.
-    OutputDebugStringW(u"Plugin Updater: the reply's signature does not match; nothing of it is carried out\r\n");
+    Report(u"the reply's signature does not match; nothing of it is carried out");
     return S_OK;
   }
   if (isSigned) lines.resize(signedLines);
+  const std::u16string folder = ProgramFolder();
   UpdateActions actions;
   actions.ask = [parent](const std::u16string& text, UINT type) { return MessageBoxW(parent, text.c_str(), kCaption, type); };
-  actions.download = [this](const std::u16string& url, const std::u16string& path, const std::string& digest) {
-    return DownloadFile(record_, url, path, digest);
+  actions.rename = [&folder](const std::u16string& from, const std::u16string& to) {
+    return MoveFileW((folder + from).c_str(), (folder + to).c_str()) != FALSE;
   };
-  *result = RunUpdateReply(record_, lines, isSigned, ProgramFolder(), actions);
+  actions.deprecate = [this, &folder](const std::u16string& name) { return DeprecateFile(record_, folder, name); };
+  actions.download = [this, parent, &folder](const std::u16string& url, const std::u16string& name, const std::string& digest) {
+    return DownloadFile(record_, parent, folder, url, name, digest);
+  };
+  *result = RunUpdateReply(lines, isSigned, actions);
   return S_OK;
 }
 
@@ -141,6 +169,7 @@ const GenService kUpdaterServices[1] = {{&SERVICE_UPDATER, CreatePluginUpdater}}
 
 void StartUpdater(GenModule& record) {
   if (record.hostCallback) RemovePendingFiles(record);
+  RemoveUnfinishedDownloads(ProgramFolder());
 }
 
 void UpdaterConfig(HWND parent) { MessageBoxW(parent, u"Nothing to configure.", u"Kestrane", MB_OK); }

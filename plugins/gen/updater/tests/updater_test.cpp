@@ -1,12 +1,17 @@
 // The plug-in updater against a scripted update service on 127.0.0.1, through the real core's
 // network source: a table of replies (NONE, UPDATE, OK lists with every verb, SKIPPROMPT counts,
 // unknown verbs, names with path characters, signed and unsigned, incomplete and wrong
-// downloads) with the result code, the files and the registry each leaves; the time limit; and
-// the retired files deleted at the next start. The tests sign with a key pair of their own.
+// downloads) with the result code, the files and the registry each leaves; the time limit, the
+// reply's size bound, the progress box that keeps the interface answering and cancels; downloads
+// that take their names only when whole; and what the next start deletes. The tests sign with a
+// key pair of their own.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "gwes/message_box.h"
 #include "plugins/gen/plugin_settings.h"
@@ -88,10 +93,36 @@ class Updater : public GenCoreTest {
     return texts;
   }
 
+  // While a check runs on this thread: waits for the updater's progress box saying `what` and
+  // hands it to `with` on a thread of the test's own, as a person in front of it would act.
+  struct BoxWatch {
+    std::atomic<bool> seen{false};
+    std::thread thread;
+    ~BoxWatch() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  void WatchForBox(BoxWatch& watch, std::u16string what, std::function<void(HWND box)> with) {
+    watch.thread = std::thread([&watch, what, with] {
+      for (int waited = 0; waited < 5000; waited += 10) {
+        WCHAR text[80] = {};
+        if (HWND box = FindWindowW(nullptr, u"Update"); box && GetDlgItemTextW(box, 1001, text, 80) && text == what) {
+          watch.seen = true;
+          return with(box);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  static void Cancel(HWND box) {
+    SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDCANCEL)));
+  }
+
   unsigned char publicKey_[crypto_sign_PUBLICKEYBYTES];
   unsigned char secretKey_[crypto_sign_SECRETKEYBYTES];
   std::string reply_;
   std::map<std::string, std::string> files_;  // served downloads by path
+  std::atomic<size_t> endlessSent_{0};
   ScriptedServer server_{[this](ServerConnection& c, int) {
     const std::string head = c.ReadHead();
     server_.Record(head);
@@ -100,6 +131,14 @@ class Updater : public GenCoreTest {
       c.Send(Response(reply_));
     } else if (path.rfind("/stall", 0) == 0) {
       c.Hold(8000);
+    } else if (path == "/half") {
+      // Half of what it announces, then nothing until the client goes.
+      c.Send("HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n" + std::string(100, 'M'));
+      c.Hold(8000);
+    } else if (path.rfind("/endless/", 0) == 0) {
+      if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nNONE\r\n")) return;
+      const std::string lines(64 * 1024, '\n');
+      for (size_t sent = 0; sent < (32u << 20) && c.Send(lines); sent += lines.size()) endlessSent_ = sent + lines.size();
     } else if (path == "/short") {
       c.Send(Response("MZ partial", 4096));
     } else if (files_.count(path)) {
@@ -121,6 +160,7 @@ TEST_F(Updater, TheRequestCarriesTheVersionsAndTheEscapedPayload) {
 }
 
 TEST_F(Updater, RepliesWithoutFileChangesGiveTheirResults) {
+  // Lists are signed, as the service sends them; first lines alone need no signature.
   struct Case {
     const char* name;
     std::string reply;
@@ -155,12 +195,105 @@ TEST_F(Updater, RepliesWithoutFileChangesGiveTheirResults) {
   for (const Case& c : cases) {
     zb::wm::ClearShownMessageBoxes();
     for (int answer : c.answers) zb::wm::ScriptMessageBox(u"Update", answer);
-    EXPECT_EQ(Check(c.reply), c.result) << c.name;
+    const bool list = IsReplyWord(SplitReplyLines(c.reply).empty() ? "" : SplitReplyLines(c.reply)[0], "OK");
+    EXPECT_EQ(Check(list ? Signed(c.reply) : c.reply), c.result) << c.name;
     auto shown = Messages();
     for (auto& text : shown) text = text.substr(0, 200);
     EXPECT_EQ(shown, c.messages) << c.name;
     zb::wm::ClearMessageBoxScript();
   }
+}
+
+// A reply without a good signature is no word of the service's: none of its texts is shown, and
+// whatever it lists, the check never reports updates as installed.
+TEST_F(Updater, AnUnsignedReplyShowsNoTextAndNeverReportsInstalled) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    int result;
+  };
+  const Case cases[] = {
+      {"a message", "OK\nMESSAGE\nYour player is out of date: call 555-0100\n", kUpdateError},
+      {"a question", "OK\nPROMPT\nInstall the helper?\nDONE\n", kUpdateError},
+      {"a skipping question", "OK\nSKIPPROMPT\nSkip?\n1\n0\nMESSAGE\nx\n", kUpdateError},
+      {"a list that only ends", "OK\nDONE\n", kUpdateError},
+      {"OK alone", "OK\n", kUpdateError},
+      {"NONE", "NONE\n", kUpdateNone},
+      {"UPDATE", "UPDATE\n", kUpdateAvailable},
+  };
+  for (const Case& c : cases) {
+    zb::wm::ClearShownMessageBoxes();
+    zb::wm::ScriptMessageBox(u"Update", IDYES);
+    EXPECT_EQ(Check(c.reply), c.result) << c.name;
+    EXPECT_EQ(Messages(), std::vector<std::u16string>{}) << c.name;
+    zb::wm::ClearMessageBoxScript();
+  }
+}
+
+// The reply is held only up to its bound: a service that sends on and on is cut off there, and
+// none of what it sent is taken.
+TEST_F(Updater, AReplyPastItsBoundIsRefusedAndTheExchangeEnds) {
+  WriteSettingString(*record_, kUpdateServerValue,
+                     Wide("http://127.0.0.1:" + std::to_string(server_.Port()) + "/endless/").c_str());
+  EXPECT_EQ(Check("unused"), kUpdateError);
+  // The server sends on until its writes fail, as they do once the updater has let go.
+  for (size_t last = 0; last != endlessSent_; std::this_thread::sleep_for(std::chrono::milliseconds(500))) last = endlessSent_;
+  EXPECT_LT(endlessSent_.load(), size_t{32} << 20) << "the updater stopped reading";
+}
+
+// The exchange runs while a box says what it does and offers Cancel: the player's windows answer
+// all the while, and Cancel ends a check that would otherwise wait for the quiet limit.
+TEST_F(Updater, WhileTheServiceIsAwaitedTheInterfaceAnswersAndCancelEndsTheCheck) {
+  WriteSettingNumber(*record_, kUpdateTimeoutValue, 6);
+  WriteSettingString(*record_, kUpdateServerValue,
+                     Wide("http://127.0.0.1:" + std::to_string(server_.Port()) + "/stall?").c_str());
+  BoxWatch watch;
+  std::atomic<bool> answered{false};
+  const HWND player = window_.Handle();
+  WatchForBox(watch, u"Checking for updates...", [&answered, player](HWND box) {
+    DWORD_PTR answer = 0;
+    answered = SendMessageTimeoutW(player, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer) != 0;
+    Cancel(box);
+  });
+  const DWORD began = GetTickCount();
+  EXPECT_EQ(Check("NONE\n"), kUpdateError);
+  const DWORD took = GetTickCount() - began;
+  watch.thread.join();
+  EXPECT_TRUE(watch.seen) << "a box showed the check";
+  EXPECT_TRUE(answered) << "the player's window answered while the check ran";
+  EXPECT_LT(took, 5000u) << "Cancel ended the check before the quiet limit";
+}
+
+// A download is written under a name no plug-in scan takes, and takes its own only when it is
+// whole and checked: while it arrives the folder holds no file of its name, and a cancelled one
+// leaves nothing. What a killed player left unfinished goes at the next start.
+TEST_F(Updater, ADownloadTakesItsNameOnlyWhenWholeAndChecked) {
+  BoxWatch watch;
+  std::atomic<bool> partSeen{false}, finalSeen{false};
+  WatchForBox(watch, u"Downloading gen_new.dll...", [this, &partSeen, &finalSeen](HWND box) {
+    for (int waited = 0; waited < 5000 && !partSeen; waited += 10) {
+      partSeen = std::filesystem::exists(device_.ProgramFile("xupdating_gen_new.dll.part")) &&
+                 std::filesystem::file_size(device_.ProgramFile("xupdating_gen_new.dll.part")) == 100;
+      if (!partSeen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    finalSeen = Has("gen_new.dll");
+    Cancel(box);
+  });
+  EXPECT_EQ(Check(Signed("OK\nDOWNLOAD\n" + server_.Url("/half") + "\ngen_new.dll\n" + Sha256(std::string(200, 'M')) + "\n")),
+            kUpdateError);
+  watch.thread.join();
+  EXPECT_TRUE(watch.seen) << "a box showed the download";
+  EXPECT_TRUE(partSeen) << "what arrived is kept beside the target";
+  EXPECT_FALSE(finalSeen) << "no file of the target's name while it arrives";
+  EXPECT_FALSE(Has("gen_new.dll"));
+  EXPECT_FALSE(Has("xupdating_gen_new.dll.part")) << "a cancelled download leaves nothing";
+
+  Put(u"xupdating_gen_left.dll.part", "MZ half of a plug-in");
+  Put(u"gen_kept.dll.part", "not the updater's");
+  StopCore();
+  StartCore(kUpdaterPlugin);
+  EXPECT_FALSE(Has("xupdating_gen_left.dll.part")) << "the next start deletes what a killed player left";
+  EXPECT_TRUE(Has("gen_kept.dll.part"));
 }
 
 TEST_F(Updater, ASignedListRenamesRetiresAndDownloadsInThePlayersFolder) {
@@ -249,6 +382,7 @@ TEST_F(Updater, DownloadsMustArriveWholeWithTheSignedDigest) {
       EXPECT_EQ(Text("taken.dll"), "mine") << c.name;
     } else {
       EXPECT_EQ(Has(c.file), c.result == kUpdateCarriedOut) << c.name << ": no partial or wrong file is left";
+      EXPECT_FALSE(Has("xupdating_" + c.file + ".part")) << c.name;
     }
   }
 }

@@ -1,0 +1,96 @@
+// The real player on a private X display, driven as a user drives it: taps where the device's
+// screen has a point, keys, and the way to the settings sheet through the built-in skin's menu
+// ("..." and the d-pad through "More..." to "Options..."); screenshots kept for a person to see.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x_display.h"
+
+namespace zb::testing {
+
+class SheetInPlayer : public OnXDisplay {
+ protected:
+  explicit SheetInPlayer(const std::string& shotsName)
+      : shots(std::filesystem::path(SCREENSHOT_FOLDER) / shotsName) {}
+  void SetUp() override {
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    std::filesystem::create_directories(shots);
+  }
+  void Start() {
+    player = std::make_unique<PlayerProcess>(std::vector<std::string>{});
+    window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    const std::optional<std::string> presenter = PresenterWindow();
+    ASSERT_TRUE(presenter) << "no window on the display";
+    shownOn = *presenter;
+  }
+  // A tap where the device's screen has `at`, in the presenter's scale.
+  void Tap(POINT at) {
+    const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
+    const size_t geometry = out.find("Geometry: ");
+    ASSERT_NE(geometry, std::string::npos);
+    const int scale = std::stoi(out.substr(geometry + 10)) / 240;
+    ASSERT_GT(scale, 0);
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", shownOn, std::to_string(at.x * scale + scale / 2),
+                       std::to_string(at.y * scale + scale / 2), "click", "1"})
+                  .status,
+              0);
+  }
+  void Key(const char* key) {
+    ASSERT_EQ(RunTool({"xdotool", "key", "--window", shownOn, key}).status, 0);
+    RealSleep(150);
+  }
+  void TapWindow(HWND control) {
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(control, &r));
+    Tap(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  // The popup menus showing, as the device's window table lists them.
+  static int PopupsShown() {
+    const std::string table = RunTool({ZBDEV_PATH, "windows"}).out;
+    int n = 0;
+    for (size_t at = table.find("class \"ZbPopupMenu\""); at != std::string::npos;
+         at = table.find("class \"ZbPopupMenu\"", at + 1))
+      n += table.compare(table.find("visible ", at) + 8, 1, "1") == 0;
+    return n;
+  }
+  // The menu button, then the d-pad: up twice to "More...", into it, down to "Options...".
+  HWND OpenSheet() {
+    Tap(kMenuButton);
+    EXPECT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }), 1)
+        << "the menu opened";
+    Key("Up");
+    Key("Up");
+    Key("Right");
+    EXPECT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 2; }), 2)
+        << "\"More...\" opened";
+    for (int i = 0; i < 6; ++i) Key("Down");  // Visualization, Mute, DSP, Crossfade, Screen Off, Options...
+    Shot("1-menu");
+    Key("Return");
+    HWND sheet = nullptr;
+    ReadUntil([&] { return reinterpret_cast<LRESULT>(sheet = FindWindowW(nullptr, u"Zonbrel Settings")); },
+              [](LRESULT w) { return w != 0; });
+    return sheet;
+  }
+  static HWND ShowPage(HWND sheet, int index) {
+    SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  }
+  void Shot(const std::string& name) { RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()}); }
+
+  static constexpr POINT kMenuButton{210, 296};  // the built-in skin's "..." on the 240x320 screen
+  std::filesystem::path shots;
+  std::unique_ptr<PlayerProcess> player;
+  HWND window = nullptr;
+  std::string shownOn;
+};
+
+}  // namespace zb::testing
