@@ -116,7 +116,8 @@ int CHttpStream::SendRequest(char* url, int getBody, int http11, const char* ext
   reconnectRequest_ = 0;
   keepMark_ = readIndex_ = writeIndex_ = 0;
   icy_.Reset(0);
-  stop_ = 0;
+  // stop_ stays as it is: Open clears it before the worker starts, and a Close that came before
+  // this request must not be forgotten.
   noCache_ = 0;
 
   // user:password@host:port/path

@@ -137,7 +137,12 @@ int CHttpStream::Open(LPCWSTR url) {
 BOOL CHttpStream::Close() {
   if (thread_) {
     stop_ = 1;
-    if (WaitForSingleObject(thread_, kStopWaitMs) != WAIT_OBJECT_0) TerminateThread(thread_, 0);
+    // A worker that does not end by itself is ended. TerminateThread does not wait for that, and
+    // the worker reads this object to its last step, so it is waited for before anything goes.
+    if (WaitForSingleObject(thread_, kStopWaitMs) != WAIT_OBJECT_0) {
+      TerminateThread(thread_, 0);
+      WaitForSingleObject(thread_, INFINITE);
+    }
     CloseHandle(thread_);
     thread_ = nullptr;
   }
