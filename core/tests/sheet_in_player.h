@@ -32,17 +32,25 @@ class SheetInPlayer : public OnXDisplay {
     ASSERT_TRUE(presenter) << "no window on the display";
     shownOn = *presenter;
   }
+  // The device's screen as `width` x `height` at `dpi`, before the player starts.
+  void UseScreen(int width, int height, int dpi) {
+    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(width) +
+                        "\nheight = " + std::to_string(height) + "\ndpi = " + std::to_string(dpi) + "\n");
+  }
+  // A point of the built-in skin's 240x320 layout on this screen.
+  static POINT OnSkin(POINT at) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    return POINT{at.x * width / 240, at.y * width / 240};
+  }
   // A tap where the device's screen has `at`, in the presenter's scale.
   void Tap(POINT at) {
     const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
     const size_t geometry = out.find("Geometry: ");
     ASSERT_NE(geometry, std::string::npos);
-    const int scale = std::stoi(out.substr(geometry + 10)) / 240;
-    ASSERT_GT(scale, 0);
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", shownOn, std::to_string(at.x * scale + scale / 2),
-                       std::to_string(at.y * scale + scale / 2), "click", "1"})
-                  .status,
-              0);
+    const int shownWidth = std::stoi(out.substr(geometry + 10)), width = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_GT(shownWidth, 0);
+    auto shown = [&](int device) { return std::to_string((2 * device + 1) * shownWidth / (2 * width)); };
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", shownOn, shown(at.x), shown(at.y), "click", "1"}).status, 0);
   }
   void Key(const char* key) {
     ASSERT_EQ(RunTool({"xdotool", "key", "--window", shownOn, key}).status, 0);
@@ -64,7 +72,7 @@ class SheetInPlayer : public OnXDisplay {
   }
   // The menu button, then the d-pad: up twice to "More...", into it, down to "Options...".
   HWND OpenSheet() {
-    Tap(kMenuButton);
+    Tap(OnSkin(kMenuButton));
     EXPECT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }), 1)
         << "the menu opened";
     Key("Up");

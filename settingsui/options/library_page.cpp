@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "local_content.h"
 #include "shell_calls.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
@@ -70,6 +71,23 @@ std::u16string AskText(CPlayerCore* core, UINT message) {
   return text;
 }
 
+// The media files the scan passed over for their size, and the setting that says so; empty when
+// it passed over none.
+std::u16string PassedOverText() {
+  DWORD smallest = 0;
+  const int small = CountSmallMediaFiles(nullptr, &smallest);
+  if (small <= 0) return {};
+  WCHAR size[32] = {};
+  if (smallest % 1024 == 0)
+    _snwprintf(size, 31, u"%lu KB", static_cast<unsigned long>(smallest / 1024));
+  else
+    _snwprintf(size, 31, u"%lu bytes", static_cast<unsigned long>(smallest));
+  WCHAR text[300] = {};
+  _snwprintf(text, 299, u"%d %s smaller than %s %s left out: \"Hide small files from Local Content\" (Advanced) is on.",
+             small, small == 1 ? u"file" : u"files", size, small == 1 ? u"was" : u"were");
+  return text;
+}
+
 void Tick(HWND dialog) {
   CPlayerCore* core = PeekPlayerCore();
   const int found = static_cast<int>(Ask(core, kMsgFound));
@@ -91,6 +109,8 @@ void Tick(HWND dialog) {
   if (pending == 0 && scan == 0) {
     KillTimer(dialog, kScanTimer);
     status = u"The library has been updated.";
+    const std::u16string passedOver = PassedOverText();
+    if (!passedOver.empty()) status += u" " + passedOver;
   } else {
     status = std::u16string(counts) + u" " + AskText(core, scan ? kMsgScanFolder : kMsgTitle);
     if (status.size() > 199) status.resize(199);  // 400 bytes in all
