@@ -15,9 +15,10 @@
 
 namespace {
 
-// A text key: a span of the sort's own arena, which holds every text folded once when read.
-// Ordering the folded texts gives the order of comparing the texts ignoring case, and keeping
-// them side by side spares each its own allocation and each comparison a jump across memory.
+// A text key: a span of the sort's own arena, which holds every text's reading order key, made
+// once when read. Ordering the keys gives the order a person reads texts in (accents with their
+// base letters, case left out), and keeping them side by side spares each its own allocation
+// and each comparison a jump across memory.
 // Its first four units travel with it, packed in order, and settle most comparisons without a
 // look into the arena.
 struct TextSpan {
@@ -41,10 +42,11 @@ class TextArena {
     return span;
   }
   TextSpan Add(std::u16string_view text) {
-    TextSpan span{static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(text.size()), 0};
-    zblib::AppendFoldedUpper(texts_, text);
+    TextSpan span{static_cast<uint32_t>(texts_.size()), 0, 0};
+    zblib::AppendReadingKey(texts_, text);
+    span.length = static_cast<uint32_t>(texts_.size() - span.offset);
     for (size_t i = 0; i < 4; ++i) {
-      span.prefix = span.prefix << 16 | (i < text.size() ? texts_[span.offset + i] : 0);
+      span.prefix = span.prefix << 16 | (i < span.length ? texts_[span.offset + i] : 0);
     }
     return span;
   }

@@ -8,7 +8,7 @@
 #include "wide_text.h"
 
 bool CMediaResult::NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) const {
-  return zblib::CompareNoCase(a, b) < 0;
+  return zblib::CompareForReading(a, b) < 0;
 }
 
 CMediaResult* CMediaResult::Create() { return new (std::nothrow) CMediaResult(); }

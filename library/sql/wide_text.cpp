@@ -2,6 +2,8 @@
 // are the platform's own, so the library compares and trims text as the rest of the device does.
 #include "wide_text.h"
 
+#include <winnls_compare.h>
+
 #include <algorithm>
 #include <string>
 
@@ -37,12 +39,43 @@ WCHAR FoldUpper(WCHAR c) { return Upper(Ascii(), c); }
 WCHAR FoldLower(WCHAR c) { return c < 128 ? Ascii().lower[c] : towlower(c); }
 bool IsSpace(WCHAR c) { return c < 128 ? Ascii().space[c] : iswspace(c) != 0; }
 
-void AppendFoldedUpper(std::u16string& out, std::u16string_view text) {
-  const AsciiClasses& ascii = Ascii();
-  const size_t at = out.size();
-  out.resize(at + text.size());
-  std::transform(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
-                 [&](WCHAR c) { return Upper(ascii, c); });
+void AppendReadingKey(std::u16string& out, std::u16string_view text) {
+  // The locale's sort key, its bytes two to a unit, high byte first, so that units compare as
+  // the bytes do; the key's closing zero (and a zero to fill the last unit) ends it.
+  thread_local std::string key;
+  const int length = static_cast<int>(std::min<size_t>(text.size(), 0x7FFFFFF));
+  key.resize(4 * static_cast<size_t>(length) + 16);
+  int bytes = length ? LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), length,
+                                    reinterpret_cast<LPWSTR>(key.data()), static_cast<int>(key.size()))
+                     : 0;
+  if (bytes == 0 && length) {
+    const int needed = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), length, nullptr, 0);
+    key.resize(static_cast<size_t>(std::max(needed, 0)));
+    bytes = needed > 0 ? LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.data(), length,
+                                      reinterpret_cast<LPWSTR>(key.data()), needed)
+                       : 0;
+  }
+  if (bytes == 0) {
+    // No key to be had: the folded text still sorts, as case-blind comparison would.
+    const AsciiClasses& ascii = Ascii();
+    for (WCHAR c : text) out.push_back(Upper(ascii, c));
+    return;
+  }
+  for (int i = 0; i < bytes; i += 2) {
+    const auto high = static_cast<unsigned char>(key[i]);
+    const auto low = i + 1 < bytes ? static_cast<unsigned char>(key[i + 1]) : 0;
+    out.push_back(static_cast<WCHAR>(high << 8 | low));
+  }
+}
+
+int CompareForReading(std::u16string_view a, std::u16string_view b) {
+  const int length = static_cast<int>(std::min<size_t>(a.size(), 0x7FFFFFFF));
+  const int otherLength = static_cast<int>(std::min<size_t>(b.size(), 0x7FFFFFFF));
+  switch (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), length, b.data(), otherLength)) {
+    case CSTR_LESS_THAN: return -1;
+    case CSTR_GREATER_THAN: return 1;
+    default: return CompareNoCase(a, b);
+  }
 }
 
 // As _wcsicmp compares, but over counted text that may hold no terminator.

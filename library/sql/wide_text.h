@@ -12,8 +12,12 @@ WCHAR FoldUpper(WCHAR c);
 WCHAR FoldLower(WCHAR c);
 inline bool HasCase(WCHAR c) { return FoldUpper(c) != FoldLower(c); }
 bool IsSpace(WCHAR c);
-// Appends the text to `out` with every unit folded by FoldUpper.
-void AppendFoldedUpper(std::u16string& out, std::u16string_view text);
+// Appends the text's reading order key to `out`: texts whose keys compare as units compare as
+// CompareForReading orders them, apart from its last resort.
+void AppendReadingKey(std::u16string& out, std::u16string_view text);
+// The order a person reads a list in, as the device's locale sorts: accented letters with their
+// base letters, case left out; texts that still tie fall back on CompareNoCase.
+int CompareForReading(std::u16string_view a, std::u16string_view b);
 
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 // Folding keeps every unit a unit, so texts of different lengths never compare equal.

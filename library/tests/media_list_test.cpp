@@ -206,18 +206,26 @@ TEST_F(SortTest, SeveralKeysGroupAnAlbumListing) {
   EXPECT_EQ(Sources(), (Texts{u"abba-arrival-1", u"abba-gold-2", u"abba-gold-1", u"queen-a-9", u"queen-hits-1"}));
 }
 
-TEST_F(SortTest, TextsAndSourcesOrderIgnoringCase) {
-  // In code-unit order "B" comes before "a" and E-acute (U+00C9) before e-grave (U+00E8); ignoring
-  // case, a < B < c < E-grave < E-acute, for tag texts and for sources alike.
+TEST_F(SortTest, TextsAndSourcesOrderAsAPersonReadsThem) {
+  // In code-unit order "B" comes before "a", and E-acute (U+00C9) and e-grave (U+00E8) after
+  // every plain letter; read as a person reads, a < B < c < E-acute < e-grave < f < The: an
+  // accented letter stands with its base letter. Tag texts and sources alike.
   Add(u"\\x\\c", [](CMediaItem* i) { i->SetString(TAG_ARTIST, u"c"); });
+  Add(u"\\x\\The", [](CMediaItem* i) { i->SetString(TAG_ARTIST, u"The"); });
   Add(u"\\x\\B", [](CMediaItem* i) { i->SetString(TAG_ARTIST, u"B"); });
   Add(u"\\x\\\u00e9", [](CMediaItem* i) { i->SetString(TAG_ARTIST, u"\u00c9"); });
+  Add(u"\\x\\f", [](CMediaItem* i) { i->SetString(TAG_ARTIST, u"f"); });
   Add(u"\\x\\a", [](CMediaItem* i) { i->SetString(TAG_ARTIST, u"a"); });
   Add(u"\\x\\\u00c8", [](CMediaItem* i) { i->SetString(TAG_ARTIST, u"\u00e8"); });
   ASSERT_EQ(SortBy({TAG_ARTIST}, {1}), S_OK);
-  EXPECT_EQ(Sources(), (Texts{u"\\x\\a", u"\\x\\B", u"\\x\\c", u"\\x\\\u00c8", u"\\x\\\u00e9"}));
+  EXPECT_EQ(Sources(), (Texts{u"\\x\\a", u"\\x\\B", u"\\x\\c", u"\\x\\\u00e9", u"\\x\\\u00c8", u"\\x\\f",
+                              u"\\x\\The"}));
+  ASSERT_EQ(SortBy({TAG_ARTIST}, {0}), S_OK);
+  EXPECT_EQ(Sources(), (Texts{u"\\x\\The", u"\\x\\f", u"\\x\\\u00c8", u"\\x\\\u00e9", u"\\x\\c", u"\\x\\B",
+                              u"\\x\\a"}));
   ASSERT_EQ(list->Sort(nullptr, nullptr, 0), S_OK);
-  EXPECT_EQ(Sources(), (Texts{u"\\x\\a", u"\\x\\B", u"\\x\\c", u"\\x\\\u00c8", u"\\x\\\u00e9"}));
+  EXPECT_EQ(Sources(), (Texts{u"\\x\\a", u"\\x\\B", u"\\x\\c", u"\\x\\\u00e9", u"\\x\\\u00c8", u"\\x\\f",
+                              u"\\x\\The"}));
 }
 
 TEST_F(SortTest, RealsDatesAndMultiValuedIntegers) {

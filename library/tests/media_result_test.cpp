@@ -31,6 +31,17 @@ TEST(MediaResult, DistinctTextsInCaseBlindOrder) {
   EXPECT_EQ(result->GetCount(nullptr), E_FAIL);
 }
 
+// The values a Browse level lists, as a person reads them: an accent keeps a name with its base
+// letter instead of after the whole alphabet; names apart only in case are one value.
+TEST(MediaResult, TextsInTheOrderAPersonReads) {
+  Ref<CMediaResult> result(CreateMediaResult());
+  for (const char16_t* t : {u"The Beatles", u"\u00c9mile", u"eric", u"Zo\u00eb", u"Anna", u"\u00e9mile", u"Emile",
+                            u"the beatles", u"\u00d8resund"})
+    result->AddText(t);
+  EXPECT_EQ(Walk(result.get()), (std::vector<std::u16string>{u"Anna", u"Emile", u"\u00c9mile", u"eric", u"\u00d8resund",
+                                                             u"The Beatles", u"Zo\u00eb"}));
+}
+
 TEST(MediaResult, EmptySetAndBadArguments) {
   Ref<CMediaResult> result(CreateMediaResult());
   MEDIARESULTPOS pos = reinterpret_cast<MEDIARESULTPOS>(1);

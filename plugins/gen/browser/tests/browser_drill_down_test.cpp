@@ -56,6 +56,30 @@ TEST_F(BrowserDrillDown, EachLevelListsTheValuesOfItsTagUnderTheValuesChosenAbov
   EXPECT_EQ(seen[2].rows, "Shuffle All|Help|Yesterday") << "the album's songs in track order";
 }
 
+// A list reads as a person sorts it: a name with an accent stands with its base letter, not
+// after the whole alphabet, and case does not part names; the songs of an album level alike.
+TEST_F(BrowserDrillDown, ArtistsAndSongsSortAsAPersonReadsThem) {
+  StartBrowserWith({
+      {"beatles.mp3", "Help", "The Beatles", "Mixed", "Various", "Rock", "1965", 1},
+      {"emile.mp3", "Été", "Émile Lavoie", "Mixed", "Various", "Rock", "1990", 2},
+      {"eric.mp3", "eagle", "eric", "Mixed", "Various", "Rock", "1991", 3},
+      {"zoe.mp3", "Zéro", "Zoë", "Mixed", "Various", "Rock", "1992", 4},
+      {"anna.mp3", "Øresund", "Anna", "Mixed", "Various", "Rock", "1993", 5},
+  });
+  std::vector<std::u16string> artists, songs;
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Contributing Artist"); },
+      [&](HWND) { artists = Rows(); },
+      [&](HWND dialog) { Back(dialog); },
+      [&](HWND dialog) { Open(dialog, u"All Music"); },
+      [&](HWND) { songs = Rows(); },
+  });
+  EXPECT_EQ(artists, (std::vector<std::u16string>{u"Anna", u"Émile Lavoie", u"eric", u"The Beatles", u"Zoë"}));
+  ASSERT_FALSE(songs.empty());
+  songs.erase(songs.begin());  // Shuffle All
+  EXPECT_EQ(songs, (std::vector<std::u16string>{u"eagle", u"Été", u"Help", u"Øresund", u"Zéro"}));
+}
+
 TEST_F(BrowserDrillDown, GenresYearsAndAlbumArtistsDrillByTheirOwnTags) {
   StartBrowserWith(LibrarySongs());
   std::vector<std::string> seen;
