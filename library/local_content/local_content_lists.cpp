@@ -39,10 +39,11 @@ void AddIncludedFolders(HWND updater, CPlaylist& list, const CStringTokenizer* f
   }
 }
 
-CPlaylist* CreateList(const std::u16string& filter, DWORD minimum, const CStringTokenizer* included, bool disabled) {
+// A list whose updater runs with `options` (none: a list nothing fills).
+CPlaylist* CreateList(const std::u16string& filter, DWORD minimum, const CStringTokenizer* included, DWORD options) {
   auto* list = new CPlaylist(nullptr);
-  if (disabled) return list;
-  LocalContentWorker worker{LCWORKER_UPDATER | LCUPDATE_GLOBAL, nullptr, filter.c_str(), nullptr, nullptr, TRUE, minimum};
+  if (!options) return list;
+  LocalContentWorker worker{LCWORKER_UPDATER | options, nullptr, filter.c_str(), nullptr, nullptr, TRUE, minimum};
   HWND updater = RegisterPlaylistWorkerClasses(&worker, list);
   AddIncludedFolders(updater, *list, included, filter.c_str(), minimum);
   return list;
@@ -97,11 +98,14 @@ void CreateLocalContentLists() {
   if (g_localContent || !g_host) return;
   CSettings* settings = GetSettings();
   const bool disabled = settings && settings->disableLocalContent;
+  // The saved playlists are the user's own lists, which the playlist chooser shows whether or not
+  // the media are scanned: without scanning their files are only followed, the library left alone.
+  constexpr DWORD kFollowOnly = LCUPDATE_FOLDER | LCUPDATE_VOLUMES | LCUPDATE_SKIP_IGNORED;
   g_playlistFiles = CreateList(g_host->PlaylistExtensions(), 0, settings ? settings->includePlaylistPath.get() : nullptr,
-                               disabled);
+                               disabled ? kFollowOnly : LCUPDATE_GLOBAL);
   const DWORD minimum = settings ? settings->minimumSizeAudioFile : kDefaultMinimumSize;
   g_localContent = CreateList(g_host->MediaExtensions(), minimum, settings ? settings->includeMediaPath.get() : nullptr,
-                              disabled);
+                              disabled ? 0 : LCUPDATE_GLOBAL);
 }
 
 void DestroyLocalContentLists() {

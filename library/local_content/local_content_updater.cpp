@@ -127,12 +127,23 @@ void CLocalContentUpdater::ScanStep() {
 }
 
 void CLocalContentUpdater::FinishScan() {
+  // A list that only follows the files leaves the library and the scan's state alone.
+  if (!(options_ & LCUPDATE_REFRESH)) {
+    ValidateStep(0);
+    return;
+  }
   LibraryInvalidateAll();
   SetLibraryState(2);
   MarkLocalContentScanned();
 }
 
 bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
+  if (!(options_ & LCUPDATE_REFRESH)) {
+    // Nothing to read into the library: every entry is as done as it will be.
+    for (int i = 0; i < playlist_->GetCount(); ++i)
+      if (playlist_->GetItemStatus(i) != 0) playlist_->MarkItemResult(i, TRUE);
+    return false;
+  }
   SetLibraryState(3);
   const DWORD began = GetTickCount();
   int index = next_;

@@ -282,4 +282,30 @@ TEST_F(LocalContentWatch, NoticesNobodyReadGoWithTheLists) {
   EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_FILECHANGEINFO, WM_FILECHANGEINFO, PM_NOREMOVE));
 }
 
+// With automatic scanning off the media are left alone, but the card's saved playlists are the
+// user's own lists: the playlist chooser still finds them, and a new one as it is made.
+TEST_F(LocalContentWatch, SavedPlaylistsAreListedWhileMediaAreNotScanned) {
+  settings_->disableLocalContent = 1;
+  const std::u16string song = OnCard(TestMusic().mp3, "Music/alpha.mp3");
+  fs::create_directories(device_.card() / "Lists");
+  std::ofstream(device_.card() / "Lists" / "Road Trip.m3u") << "#EXTM3U\r\n..\\Music\\alpha.mp3\r\n";
+  std::ofstream(device_.card() / "Lists" / "Quiet.pls") << "[playlist]\r\nFile1=..\\Music\\alpha.mp3\r\nNumberOfEntries=1\r\n";
+  CreateLocalContentLists();
+  CPlaylist* files = GetPlaylistFilesList();
+  ASSERT_NE(files, nullptr);
+  auto settled = [&](int count) {
+    if (files->GetCount() != count) return false;
+    for (int i = 0; i < count; ++i)
+      if (files->GetItemStatus(i) != 0) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return settled(2); }, 20000)) << files->GetCount() << " playlist files listed";
+  EXPECT_EQ(files->GetItemPath(0), u"\\Storage Card\\Lists\\Quiet.pls");
+  EXPECT_EQ(files->GetItemPath(1), u"\\Storage Card\\Lists\\Road Trip.m3u");
+  std::ofstream(device_.card() / "Lists" / "New.m3u") << "#EXTM3U\r\n";
+  EXPECT_TRUE(PumpUntil([&] { return settled(3); }, 20000)) << "a playlist made later is followed";
+  EXPECT_EQ(Count(), 0) << "no media scanned";
+  EXPECT_EQ(Stored(song, TAG_SONG_TITLE), u"(no entry)") << "the library left alone";
+}
+
 }  // namespace
