@@ -23,6 +23,8 @@ class CEqPresetList {
   // Adds the file's records (replacing entries of the same name); FALSE when the file is
   // missing or its header is wrong, in which case nothing is added.
   BOOL LoadEqf(const WCHAR* fileName);
+  // As LoadEqf, but a file that does not exist yet is read from the presets the program ships.
+  BOOL LoadEqfOrShipped(const WCHAR* fileName);
 
   // With bands: stores the entry at the end, replacing one of the same name; without: deletes it.
   void SetPreset(const WCHAR* name, signed char preamp, const BYTE* bands);
@@ -49,6 +51,9 @@ class CEqPresetList {
   void SetCurrentName(const WCHAR* name) { currentName_ = name ? name : u""; }
 
  private:
+  // LoadEqf for the bytes of a whole file.
+  BOOL LoadEqfImage(const BYTE* image, DWORD size);
+
   std::vector<EqPreset> entries_;
   std::u16string currentName_;
 };

@@ -1,5 +1,6 @@
 // EQF files: a 32-byte header and one 268-byte record per preset (257 bytes of narrow name,
-// the preamp, ten bands), nothing else. Names are narrow text in the ANSI code page.
+// the preamp, ten bands), nothing else. Names are narrow text in the ANSI code page. A first
+// start, with no presets file yet, takes the presets shipped in the program's resources.
 #include <windows.h>
 
 #include <cstring>
@@ -40,6 +41,16 @@ std::u16string WideName(const char* field) {
   return std::u16string(out, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
+// One 268-byte record into the list, replacing an entry of the same name.
+void AddRecord(CEqPresetList& list, const BYTE* bytes) {
+  char record[kRecordSize];
+  std::memcpy(record, bytes, kRecordSize);
+  record[kNameField - 1] = 0;
+  const std::u16string name = WideName(record);
+  list.SetPreset(name.c_str(), static_cast<signed char>(record[kNameField]),
+                 reinterpret_cast<const BYTE*>(record + kNameField + 1));
+}
+
 }  // namespace
 
 std::u16string EqfFilePath(const WCHAR* fileName) {
@@ -64,23 +75,37 @@ BOOL CEqPresetList::SaveEqf(const WCHAR* fileName) const {
   return !path.empty() && ReplaceFileContents(path.c_str(), image.data(), static_cast<DWORD>(image.size()));
 }
 
+BOOL CEqPresetList::LoadEqfImage(const BYTE* image, DWORD size) {
+  if (!image || size < kHeaderSize || std::memcmp(image, kHeader, kHeaderSize) != 0) return FALSE;
+  // Records follow until the bytes run short; a cut-off last record is left out.
+  for (DWORD at = kHeaderSize; size - at >= kRecordSize; at += kRecordSize) AddRecord(*this, image + at);
+  return TRUE;
+}
+
 BOOL CEqPresetList::LoadEqf(const WCHAR* fileName) {
   const std::u16string path = EqfFilePath(fileName);
   if (path.empty()) return FALSE;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
-  char record[kRecordSize] = {};
+  BYTE record[kRecordSize] = {};
   DWORD got = 0;
   BOOL ok = ReadFile(file, record, kHeaderSize, &got, nullptr) && got == kHeaderSize &&
             std::memcmp(record, kHeader, kHeaderSize) == 0;
   // Records follow until the first short read; a cut-off last record is left out.
-  while (ok && ReadFile(file, record, kRecordSize, &got, nullptr) && got == kRecordSize) {
-    record[kNameField - 1] = 0;
-    std::u16string name = WideName(record);
-    SetPreset(name.c_str(), static_cast<signed char>(record[kNameField]),
-              reinterpret_cast<const BYTE*>(record + kNameField + 1));
-  }
+  while (ok && ReadFile(file, record, kRecordSize, &got, nullptr) && got == kRecordSize) AddRecord(*this, record);
   CloseHandle(file);
   return ok;
+}
+
+BOOL CEqPresetList::LoadEqfOrShipped(const WCHAR* fileName) {
+  const std::u16string path = EqfFilePath(fileName);
+  if (path.empty()) return FALSE;
+  // Only a first start has no file: one the user emptied holds its header and stays empty.
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return LoadEqf(fileName);
+  HMODULE program = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(program, u"PRESETS", RT_RCDATA);
+  HGLOBAL loaded = found ? LoadResource(program, found) : nullptr;
+  const auto* image = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  return LoadEqfImage(image, found ? SizeofResource(program, found) : 0);
 }

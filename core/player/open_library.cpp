@@ -19,8 +19,8 @@ constexpr UINT kEventLibraryOpened = 8197;
 
 void OpenLibrary(CPlayerCore* core) {
   if (!core) return;
-  // The presets as the last orderly shutdown left them.
-  if (CEqPresetList* presets = core->GetPresetList()) presets->LoadEqf(u"Presets.EQF");
+  // The presets as the last orderly shutdown left them, or as the program ships them.
+  if (CEqPresetList* presets = core->GetPresetList()) presets->LoadEqfOrShipped(u"Presets.EQF");
   if (CEqPresetList* autoLoad = core->GetAutoLoadList()) autoLoad->LoadEqf(u"AutoLoad.EQF");
   SourceListBroadcastInit();
   OutputModulesInit(0);

@@ -29,7 +29,7 @@ constexpr struct {
 } kSeekSteps[] = {{10004, -10000}, {10005, -60000},  {10006, -300000}, {10011, -900000},
                   {10007, 10000},  {10008, 60000},   {10009, 300000},  {10012, 900000}};
 
-constexpr Item kEqPresetItems[] = {{8, u"Add Equalizer Preset"}, {0, nullptr},           {5, u"Auto-load Presets"},
+constexpr Item kEqPresetItems[] = {{8, u"Add Equalizer Preset"}, {0, nullptr},           {5, u"Auto-load Preset List"},
                                    {9, u"Add Auto-load Preset"}, {0, nullptr},           {6, u"Load Default"},
                                    {10, u"Save As Default"},     {14, u"Reset Equalizer"}, {0, nullptr},
                                    {7, u"Load EQF..."},          {11, u"Save EQF..."}};

@@ -194,6 +194,31 @@ TEST_F(ElementCommands, ASeekStepShowsTheSeekItemsAgainUntilDone) {
   EXPECT_EQ(shown[2].texts.back(), u"Done");
 }
 
+// Each item of the equaliser menu says what it does in words of its own: the switch that turns
+// auto-loading on and the list of auto-load presets are not both "Auto-load Presets".
+TEST_F(ElementCommands, TheEqualizerMenuNamesEachItemOnceAndRunsItsCommand) {
+  CSkinElement* eq = AddOnOff(u"EQUALIZER", 0);
+  const struct {
+    UINT id;
+    Calls calls;
+  } cases[] = {{1, {"Eq -2 1"}},    {2, {"Eq -3 1"}},    {3, {"Eq -15 0"}},   {4, {"Eq -11 -8"}},
+               {8, {"Eq -10 -8"}},  {5, {"Eq -11 -7"}},  {9, {"Eq -10 -7"}},  {6, {"Eq -11 -6"}},
+               {10, {"Eq -10 -6"}}, {14, {"Eq -4 1"}},   {7, {"Eq -11 -5"}},  {11, {"Eq -10 -5"}}};
+  for (const auto& c : cases) {
+    zb::wm::ClearShownPopupMenus();
+    zb::wm::ScriptPopupMenu(c.id);
+    EXPECT_EQ(Dispatch(eq, SKN_TOGGLED, 1), c.calls) << c.id;
+    const auto shown = zb::wm::ShownPopupMenus();
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<std::u16string> texts;
+    for (const std::u16string& text : shown[0].texts)
+      if (!text.empty()) texts.push_back(text);
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (size_t k = i + 1; k < texts.size(); ++k) EXPECT_NE(texts[i], texts[k]) << "two items read the same";
+  }
+}
+
 TEST_F(ElementCommands, TheResumeMenuShowsTheMarker) {
   CSkinButton* seek = AddButton(u"SEEKMENU", 0);
   host.resume = 3723000;
