@@ -245,7 +245,12 @@ void OnKey(HWND tree, HWND page, WORD key) {
 LRESULT CALLBACK SettingsTreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN: SetWindowLongW(tree, GWL_USERDATA, lParam); break;
-    case WM_LBUTTONUP: SetWindowLongW(tree, GWL_USERDATA, -1); break;
+    case WM_LBUTTONUP: {
+      // A tree that tells its click as the stylus comes up still finds where it went down.
+      const LRESULT result = CallWindowProcW(g_previousTreeProc, tree, message, wParam, lParam);
+      SetWindowLongW(tree, GWL_USERDATA, -1);
+      return result;
+    }
     case WM_LBUTTONDBLCLK: return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
     default: break;

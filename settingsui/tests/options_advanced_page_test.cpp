@@ -32,6 +32,46 @@ class AdvancedPage : public ::testing::Test {
   ProductDevice device_;
 };
 
+// A tap of the stylus on a check's label toggles it, as Enter does, and the next tap back;
+// a tap on a choice chooses it. The tap goes down and up through the tree as the screen sends it.
+TEST_F(AdvancedPage, AStylusTapTogglesAChecksLabelAndChoosesAChoice) {
+  LonePage page(528, AdvancedPageProc);
+  HWND tree = Tree(page);
+  auto tap = [tree](HTREEITEM item) {
+    TreeView_EnsureVisible(tree, item);
+    // A point on the item's label, found as the screen would: by hit-testing across the tree.
+    RECT client{};
+    GetClientRect(tree, &client);
+    POINT on{-1, -1};
+    for (int y = 0; y < client.bottom && on.y < 0; ++y) {
+      for (int x = 0; x < client.right && on.y < 0; x += 4) {
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{x, y};
+        if (TreeView_HitTest(tree, &hit) == item && (hit.flags & TVHT_ONITEMLABEL)) on = POINT{x + 8, y + 4};
+      }
+    }
+    ASSERT_GE(on.y, 0) << "the item is on the screen";
+    const LPARAM at = MAKELPARAM(on.x, on.y);
+    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tree, WM_LBUTTONUP, 0, at);
+  };
+  HTREEITEM check = TreePath(tree, {u"Playback", u"Start playing at open"});
+  ASSERT_NE(check, nullptr);
+  const int before = TreeItemImage(tree, check);
+  ASSERT_TRUE(before == TREE_IMAGE_CHECKED || before == TREE_IMAGE_UNCHECKED);
+  const int after = before == TREE_IMAGE_CHECKED ? TREE_IMAGE_UNCHECKED : TREE_IMAGE_CHECKED;
+  tap(check);
+  EXPECT_EQ(TreeItemImage(tree, check), after) << "the first tap";
+  tap(check);
+  EXPECT_EQ(TreeItemImage(tree, check), before) << "a second tap, on the item now selected";
+  HTREEITEM large = TreePath(tree, {u"System Parameters", u"Audio buffer size", u"Large (5000 msec)"});
+  ASSERT_NE(large, nullptr);
+  tap(large);
+  EXPECT_EQ(TreeItemImage(tree, large), TREE_IMAGE_RADIO_ON);
+  page.Apply();
+  EXPECT_EQ(GetSettings()->audioBuffer, 5000u);
+}
+
 TEST_F(AdvancedPage, AGroupValueMatchingNoChoiceShowsNoneUntilOneIsChosen) {
   GetSettings()->audioBuffer = 3000;
   LonePage page(528, AdvancedPageProc);
