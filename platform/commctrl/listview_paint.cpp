@@ -35,9 +35,9 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT r, int fmt) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
-// What a paint finds once for all its rows.
+// What a paint finds once for all its rows; `rows` is the client less the header and the bar.
 struct PaintScope {
-  RECT client;
+  RECT rows;
   LONG_PTR style;
   UINT id;
   HWND parent;
@@ -58,7 +58,9 @@ void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, const RECT& row, const
     d.itemState = (selected ? ODS_SELECTED : 0) | (focusMark ? ODS_FOCUS : 0);
     d.hwndItem = hwnd;
     d.hDC = dc;
-    d.rcItem = RECT{row.left, row.top, std::max<LONG>(row.right, scope.client.right), row.bottom};
+    // An owner-drawn row runs to the rows' right edge, never under the scroll bar: what the
+    // owner right-aligns there stays in sight.
+    d.rcItem = RECT{row.left, row.top, std::max<LONG>(row.right, scope.rows.right), row.bottom};
     d.itemData = static_cast<ULONG_PTR>(lv.items[index].lParam);
     if (scope.parent) SendMessageW(scope.parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
     return;
@@ -150,7 +152,7 @@ void PaintListView(HWND hwnd, ListView& lv, HDC into) {
     const RECT area = RowsArea(hwnd, lv);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     const int height = RowHeight(hwnd, lv), width = TotalWidth(lv, hwnd), page = PageRowsIn(area, height);
-    const PaintScope scope{client, style, static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID)), GetParent(hwnd)};
+    const PaintScope scope{area, style, static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID)), GetParent(hwnd)};
     for (int i = lv.top; i < static_cast<int>(lv.items.size()) && i <= lv.top + page; ++i) {
       const RECT row = RowRectIn(lv, area, height, width, i);
       if (row.bottom > wanted.top && row.top < wanted.bottom) PaintRow(hwnd, lv, dc, i, row, scope, cd, prepaint);

@@ -20,6 +20,7 @@ struct Heard {
   UINT oldState = 0, newState = 0;
   DWORD_PTR spec = 0;  // custom draw's item, or the gesture's item
   POINT at{0, 0};
+  RECT rect{0, 0, 0, 0};  // an owner-drawn item's rectangle
 };
 
 inline std::vector<Heard>& Log() {
@@ -97,7 +98,7 @@ inline LRESULT CALLBACK Parent(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     }
     case WM_DRAWITEM: {
       const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
-      Log().push_back({WM_DRAWITEM, static_cast<int>(d->itemID), 0, d->itemState, d->itemData});
+      Log().push_back({WM_DRAWITEM, static_cast<int>(d->itemID), 0, d->itemState, d->itemData, {0, 0}, d->rcItem});
       return TRUE;
     }
     case WM_MEASUREITEM:

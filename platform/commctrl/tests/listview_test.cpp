@@ -4,6 +4,7 @@
 // keys, headings and the hold gesture; owner-drawn rows and custom draw.
 #include "cc_support.h"
 #include "gwes/gdi_host.h"
+#include "gwes/scroll_bar.h"
 
 namespace {
 
@@ -366,6 +367,29 @@ TEST_F(ListViewTest, OwnerDrawnRowsAreMeasuredOnceAndDrawnByTheParent) {
   EXPECT_FALSE(drawn[0].newState & ODS_SELECTED);
   EXPECT_EQ(drawn[2].spec, 102u) << "itemData is the item's lParam";
   EXPECT_TRUE(Only(NM_CUSTOMDRAW).empty()) << "owner-drawn lists take no custom draw";
+}
+
+// The owner draws a row across the list up to its scroll bar and never under it: what it puts
+// at the right edge (a song's length) stays in sight, with and without a bar.
+TEST_F(ListViewTest, OwnerDrawnRowsEndAtTheScrollBar) {
+  HWND list = MakeList(LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER | WS_VSCROLL, RECT{0, 0, 200, 150});
+  Column(list, 0, u"", 120);
+  RECT client{};
+  GetClientRect(list, &client);
+  for (int rows : {2, 40}) {
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    for (int i = 0; i < rows; ++i) Add(list, u"Row", i, i);
+    Log().clear();
+    InvalidateRect(list, nullptr, TRUE);
+    wtest::Pump();
+    const auto drawn = Only(WM_DRAWITEM);
+    ASSERT_FALSE(drawn.empty());
+    const RECT bar = zb::wm::VerticalBarStrip(list);
+    if (rows > 5) {
+      ASSERT_FALSE(IsRectEmpty(&bar)) << "a long list shows its bar";
+    }
+    for (const auto& d : drawn) EXPECT_EQ(d.rect.right, IsRectEmpty(&bar) ? client.right : bar.left) << rows << " rows";
+  }
 }
 
 TEST_F(ListViewTest, CustomDrawAsksPerRowAndCellAndTakesTheParentsColours) {
