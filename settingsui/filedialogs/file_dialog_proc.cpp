@@ -84,22 +84,20 @@ void SetUpList(HWND window, FileDialogState& s) {
   SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(GetSystemSmallImageList()));
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE,
                LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
-  RECT client;
-  GetClientRect(list, &client);
-  const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
   const struct {
     LPCWSTR text;
-    int format, percent;
-  } columns[] = {{u"Name", LVCFMT_LEFT, 50}, {u"Size", LVCFMT_RIGHT, 25}, {u"Date", LVCFMT_LEFT, 25}};
+    int format;
+  } columns[] = {{u"Name", LVCFMT_LEFT}, {u"Size", LVCFMT_RIGHT}, {u"Date", LVCFMT_LEFT}};
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
     column.fmt = columns[i].format;
-    column.cx = width * columns[i].percent / 100;
+    column.cx = 1;
     column.pszText = const_cast<LPWSTR>(columns[i].text);
     column.iSubItem = i;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
+  FitFileListColumns(list);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   MakeSortArrows(header, s);
   UpdateSortArrows(header, s);
@@ -305,15 +303,7 @@ void Relayout(HWND window, int width, int height) {
   GetWindowRect(list, &r);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
   MoveWindow(list, 0, r.top, width, height - r.top + border, TRUE);
-  const int columnsWidth = width - 2 * GetSystemMetrics(SM_CXBORDER) - GetSystemMetrics(SM_CXVSCROLL);
-  int sum = 0;
-  for (int i = 0; i < 3; ++i) sum += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
-  if (sum > 0 && columnsWidth >= GetSystemMetrics(SM_CXSMICON)) {
-    for (int i = 0; i < 3; ++i) {
-      const int old = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
-      SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(old * columnsWidth / sum, 0));
-    }
-  }
+  FitFileListColumns(list);
   int buttonsLeft = width;
   for (const int id : {int{IDOK}, int{IDCANCEL}, int{IDC_FD_BROWSE}}) {
     HWND button = GetDlgItem(window, id);

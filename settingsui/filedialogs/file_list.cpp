@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <winnls_dates.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,7 @@ void FillFileList(HWND list, FileDialogState& s) {
     lister.AddSynthetic(kUp, kGroupUp, GetSystemSmallIconIndex(folder.c_str(), true));
   for (int i = 0; i < count; ++i) lister.Pass(patterns[i], false);
   SortFileList(list, s);
+  FitFileListColumns(list);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 
   if (!name.empty()) {
@@ -252,6 +254,37 @@ void FillFileList(HWND list, FileDialogState& s) {
     SetDlgItemTextW(GetParent(list), IDC_FD_NAME, shown.c_str());
   }
   lstrcpynW(buffer, folder.c_str(), static_cast<int>(s.fileSize()));
+}
+
+void FitFileListColumns(HWND list) {
+  RECT client{};
+  GetClientRect(list, &client);
+  const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
+  if (width < GetSystemMetrics(SM_CXSMICON)) return;
+  auto textWidth = [list](LPCWSTR text) {
+    return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+  };
+  // Room for the list's own inset on both sides of a cell.
+  const int margin = textWidth(u"0");
+  // The headings sit a little further in than the cells.
+  int needed[3] = {0, textWidth(u"Size") + margin, textWidth(u"Date") + margin};
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int item = 0; item < count; ++item) {
+    for (int column = 1; column < 3; ++column) {
+      WCHAR text[64] = {};
+      LVITEMW cell{};
+      cell.iSubItem = column;
+      cell.pszText = text;
+      cell.cchTextMax = 64;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+      needed[column] = std::max(needed[column], textWidth(text));
+    }
+  }
+  const int name = std::max(width - needed[1] - needed[2] - 2 * margin, width / 3);
+  const int size = std::min(needed[1] + margin, (width - name) / 2);
+  const int widths[3] = {name, size, width - name - size};
+  for (int column = 0; column < 3; ++column)
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(widths[column], 0));
 }
 
 void SortFileList(HWND list, FileDialogState& s) {

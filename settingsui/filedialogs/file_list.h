@@ -8,6 +8,9 @@
 // Lists the folder the file buffer names (see the file's comment); the buffer is left holding
 // the folder without a trailing "\" (the root as "\").
 void FillFileList(HWND list, FileDialogState& state);
+// The size and date columns as wide as the texts they hold now, the name column all the rest of
+// the list's width: a name is cut only where the row has no more room.
+void FitFileListColumns(HWND list);
 void SortFileList(HWND list, FileDialogState& state);
 // Shows the sort mode's arrow beside its column's heading.
 void UpdateSortArrows(HWND header, const FileDialogState& state);

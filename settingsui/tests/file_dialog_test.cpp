@@ -187,6 +187,38 @@ TEST_F(FileDialog, SortsByEachColumnBothWays) {
   EXPECT_EQ(files, (std::vector<std::u16string>{u"b.mp3", u"a.mp3", u"c.mp3", u"d.mp3"}));
 }
 
+// A name is cut only when the row has no room for it: the size and the date take what the
+// texts they show need, the name the rest of the list's width.
+TEST_F(FileDialog, TheNameColumnTakesWhatTheSizeAndDateDoNotNeed) {
+  CreateDirectoryW(u"\\Songs", nullptr);
+  File("Songs/Morning Light.mp3", 40000);
+  File("Songs/Tide.mp3", 90000);
+  WCHAR path[MAX_PATH] = u"\\Songs\\";
+  int widths[3] = {}, listWidth = 0, nameNeeds = 0, sizeNeeds = 0, dateNeeds = 0;
+  script_.Run({[&] {
+                 HWND list = List(DialogScript::Page(u"Open"));
+                 for (int i = 0; i < 3; ++i) widths[i] = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+                 RECT client{};
+                 GetClientRect(list, &client);
+                 listWidth = client.right;
+                 const int row = Find(DialogScript::Page(u"Open"), u"Morning Light.mp3");
+                 auto needs = [&](int column) {
+                   return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                        reinterpret_cast<LPARAM>(Cell(DialogScript::Page(u"Open"), row, column).c_str())));
+                 };
+                 nameNeeds = needs(0) + GetSystemMetrics(SM_CXSMICON);
+                 sizeNeeds = needs(1);
+                 dateNeeds = needs(2);
+               },
+               [&] { DialogScript::Command(DialogScript::Page(u"Open"), IDCANCEL); }},
+              [&] { return OpenFileDialog(script_.owner(), path, nullptr, u"Songs\0*.mp3\0\0"); });
+  ASSERT_GT(nameNeeds, 0);
+  EXPECT_GT(widths[0], nameNeeds) << "\"Morning Light.mp3\" shows whole";
+  EXPECT_GT(widths[1], sizeNeeds) << "and its size";
+  EXPECT_GT(widths[2], dateNeeds) << "and its date";
+  EXPECT_LE(widths[0] + widths[1] + widths[2], listWidth) << "all within the list";
+}
+
 TEST_F(FileDialog, SaveGivesTheNameThePatternsExtensionAfterCleaningIt) {
   const struct {
     const char16_t* typed;
