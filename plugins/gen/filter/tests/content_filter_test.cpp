@@ -137,6 +137,18 @@ TEST_F(ContentFilter, TheDialogStoresWhatTheUserChose) {
     if (!dialog) return;
     KillTimer(nullptr, id);
     found = dialog;
+    // Every field lies whole inside the dialog, on the screen's width.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT r{};
+      GetWindowRect(child, &r);
+      if (!IsWindowVisible(child)) continue;
+      EXPECT_GE(r.left, client.left) << GetDlgCtrlID(child);
+      EXPECT_LE(r.right, client.right) << GetDlgCtrlID(child) << " runs off the right edge";
+      EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN)) << GetDlgCtrlID(child);
+    }
     CheckDlgButton(dialog, 1000, BST_CHECKED);
     CheckDlgButton(dialog, 1003, BST_CHECKED);
     SendDlgItemMessageW(dialog, 1001, CB_SETCURSEL, 4, 0);
