@@ -47,3 +47,14 @@ BOOL InitShellDialog(HWND dialog, DWORD flags) {
   SHINITDLGINFO info{SHIDIM_FLAGS, dialog, flags};
   return init(&info);
 }
+
+BOOL CreateEmptyMenuBar(HWND dialog) {
+  using Create = BOOL (*)(PSHMENUBARINFO);
+  static const Create create = ShellEntry<Create>(u"SHCreateMenuBar");
+  if (!create) return FALSE;
+  SHMENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.hwndParent = dialog;
+  bar.dwFlags = SHCMBF_EMPTYBAR;
+  return create(&bar);
+}

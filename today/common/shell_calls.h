@@ -12,3 +12,5 @@ bool IsVersion421OrLater();
 int UserFontPixels();
 // SHInitDialog with these flags; FALSE without the shell.
 BOOL InitShellDialog(HWND dialog, DWORD flags);
+// An empty menu bar of the dialog's own along the screen's bottom; FALSE without the shell.
+BOOL CreateEmptyMenuBar(HWND dialog);

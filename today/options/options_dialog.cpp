@@ -46,6 +46,8 @@ HFONT MakeHeaderFont(HWND dialog) {
 
 BOOL OnInitDialog(HWND dialog) {
   InitShellDialog(dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG);
+  // The dialog's own bar at the bottom, where the Today screen's would show through.
+  CreateEmptyMenuBar(dialog);
   g_headerFont = MakeHeaderFont(dialog);
   SetCheck(dialog, kShowTitleBox, ReadTodayOption(kShowTitle));
   SetCheck(dialog, kShowSeekBox, ReadTodayOption(kShowSeek));

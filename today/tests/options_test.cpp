@@ -5,6 +5,7 @@
 // shows the item's image.
 #include <gtest/gtest.h>
 
+#include <aygshell.h>
 #include <commctrl.h>
 #include <todaycmn.h>
 
@@ -69,7 +70,11 @@ TEST_F(TodayOptionsTest, DialogFiveHundredHoldsTheOptionsControls) {
   ASSERT_NE(Open(), nullptr);
   WCHAR text[64];
   GetWindowTextW(dialog_, text, 64);
-  EXPECT_EQ(std::u16string(text), u"Dialog");
+  EXPECT_EQ(std::u16string(text), u"Zonbrel Today") << "a title that says whose options they are";
+  // The dialog has its own bar at the bottom of the screen, over whatever lay there before.
+  HWND bar = SHFindMenuBar(dialog_);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar));
   const struct {
     int id;
     const char16_t* text;

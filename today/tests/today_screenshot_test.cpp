@@ -94,7 +94,7 @@ void TodayScreenshots::Shoot(const std::string& name, const char* screen, bool p
   ChildProcess options(ZBTODAYSCREEN_PATH, {"options", "Zonbrel"});
   HWND dialog = nullptr;
   for (int waited = 0; waited < 30000 && !dialog; waited += 50) {
-    dialog = FindWindowW(nullptr, u"Dialog");
+    dialog = FindWindowW(nullptr, u"Zonbrel Today");
     RealSleep(50);
   }
   ASSERT_NE(dialog, nullptr);
