@@ -237,6 +237,14 @@ void CSkin::ComposeUnderLabel(const RECT& rect, HWND window, HDC dc) {
   --labelDepth_;
 }
 
+BOOL CSkin::GetExcludedWindowRect(RECT* rect) const {
+  if (!excluded_ || !rect || !excluded_->IsVisible()) return FALSE;
+  excluded_->GetRect(rect);
+  const POINT origin = WindowToSkin(POINT{0, 0});
+  OffsetRect(rect, -origin.x, -origin.y);
+  return TRUE;
+}
+
 void CSkin::DrawElement(CSkinElement* element) {
   if (!element || !element->IsVisible() || (activePanel_ && !activePanel_->IsVisible()) || suspended_) return;
   RECT rect;

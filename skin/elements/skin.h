@@ -51,6 +51,8 @@ class CSkin {
   void SetActivePanel(CSkinElement* panel) { activePanel_ = panel; }
   CSkinElement* GetActivePanel() const { return activePanel_; }
   void SetExcludedElement(CSkinElement* element, BOOL flag) { excluded_ = flag ? element : nullptr; }
+  // The window's area that a shown panel covers: FALSE (and nothing written) while none is shown.
+  BOOL GetExcludedWindowRect(RECT* rect) const;
   void SetDrawingSuspended(BOOL flag) { suspended_ = flag; }
   BOOL IsDrawingSuspended() const { return suspended_; }
   void SetViewOffset(int x, int y) { viewOffset_ = POINT{x, y}; }

@@ -275,6 +275,9 @@ int CSkinState::HandleUiCommand(int id, void* value) {
     case 29:
       ShowStatus(text);
       return 0;
+    case 31:
+      // Where a shown panel covers the window: what draws into the window itself stays out.
+      return skin_->GetExcludedWindowRect(static_cast<RECT*>(value));
     case 30: {
       CSkinElement* element = text ? skin_->FindElementByName(text) : nullptr;
       RECT r{};

@@ -1,0 +1,56 @@
+// The built-in skin's equaliser panel over a playing song in the real player, as a user sees it
+// on a display at 240x320 and 480x640: the small visualisation behind the panel keeps drawing,
+// but never over the panel, whose 12K-16K sliders look as they did before the song started. The
+// screens are kept as PNG files (build/screens/eq-panel) for a person to look at.
+#include "core/tests/sheet_in_player.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Screen {
+  const char* name;
+  int width, height, dpi;
+};
+
+class EqPanelOverPlayback : public SheetInPlayer, public ::testing::WithParamInterface<Screen> {
+ protected:
+  EqPanelOverPlayback() : SheetInPlayer("eq-panel") {}
+  zb::screen::Picture Settled(const std::string& what) {
+    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
+  }
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_P(EqPanelOverPlayback, TheSmallVisualisationNeverDrawsOverThePanel) {
+  const Screen& s = GetParam();
+  UseScreen(s.width, s.height, s.dpi);
+  KeepClosableWhilePlaying();
+  CreateDirectoryW(u"\\Music", nullptr);
+  ASSERT_TRUE(MakeMp3(device.Host("Music/song.mp3"), 20));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Tap(OnSkin(POINT{30, 296}));  // the equaliser button opens the panel
+  RealSleep(500);
+  const zb::screen::Picture before = Settled("panel-stopped");
+  // The song handed to the running player plays under the panel.
+  PlayerProcess open({"\\Music\\song.mp3"});
+  EXPECT_EQ(open.Wait(20000), 0);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 2500; });
+  const zb::screen::Picture during = Settled("panel-playing");
+  // The sliders' column from 3K to 16K, over the small visualisation's place behind the panel.
+  const int w = s.width;
+  const RECT sliders{w * 140 / 240, w * 70 / 240, w, w * 250 / 240};
+  EXPECT_FALSE(RegionDiffers(before, during, sliders)) << "the panel's sliders look as before the song";
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EqPanelOverPlayback,
+                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return "Screen" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace zb::testing
