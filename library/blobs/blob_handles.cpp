@@ -216,8 +216,10 @@ HRESULT CLibraryBlobStore::ReadBlob(DWORD handle, void* buffer, DWORD size) {
   if (!Ours(handle)) return GetMemoryBlobStore()->ReadBlob(handle, buffer, size);
   if (!buffer) return E_FAIL;
   std::vector<BYTE> bytes;
-  if (!HandleBytes(handle, size, &bytes) || bytes.size() > size) return E_FAIL;
-  std::memcpy(buffer, bytes.data(), bytes.size());
+  // A row that holds other than the size recorded for it was cut or changed behind the library's
+  // back: a read that filled only part of the caller's buffer is no read.
+  if (!HandleBytes(handle, size, &bytes) || bytes.size() != size) return E_FAIL;
+  if (size) std::memcpy(buffer, bytes.data(), size);
   return S_OK;
 }
 

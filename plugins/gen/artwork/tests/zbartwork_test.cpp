@@ -1,6 +1,8 @@
 // zbartwork as a person tries it: the thumbnail of a tagged MP3 written as a PNG of the cover at
 // the size asked (and at the cover's own size for 0), a second run served from the cache, the
-// default picture for a file without art, and its usage for wrong arguments.
+// default picture for a file without art, its usage for wrong arguments, and a library whose
+// rows were tampered with, which it reads without a fault, rebuilding the thumbnails that are no
+// longer whole instead of showing what is left of them.
 #include <gtest/gtest.h>
 
 #include "artwork_fixture.h"
@@ -58,6 +60,43 @@ TEST_F(Zbartwork, AFileWithoutArtGetsTheDefaultPicture) {
   EXPECT_NE(run.out.find("default picture"), std::string::npos) << run.out;
   Bitmap png(Written(u"\\plain.png"));
   EXPECT_EQ(SizeOf(png.h).cx, 48);
+}
+
+TEST_F(Zbartwork, ATamperedLibraryIsReadWithoutAFaultAndItsDamagedThumbnailsAreRebuilt) {
+  const ToolRun first = Thumb("\\Music\\tagged.mp3", "48", "first.png");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const fs::path db = device_.ProgramFile("metadata.db");
+  const fs::path good = device_.Host("good.db");
+  fs::copy_file(db, good);
+  // The thumbnail's bits and header rows (tags 0x54E85 and 0x54E84).
+  const std::string bits = "blobid in (select blobid from blob_tags where tag=347781)";
+  const std::string header = "blobid in (select blobid from blob_tags where tag=347780)";
+  struct Case {
+    std::string sql;
+    const char* says;  // nullptr: either way
+  };
+  const Case cases[] = {
+      {"update blob_data set value=substr(value,1,100) where " + bits, "decoded and cached"},
+      {"update blob_data set value=x'' where " + bits, "decoded and cached"},
+      {"update blob_data set bsize=2147483647 where " + bits, "decoded and cached"},
+      {"update blob_data set value=randomblob(100000), bsize=100000 where " + bits, "decoded and cached"},
+      {"update blob_data set value=substr(value,1,20) where " + header, "decoded and cached"},
+      {"update blob_data set value=randomblob(84) where " + header, nullptr},
+      {"update str_data set value=hex(randomblob(40)), slen=2147483647", nullptr},
+      {"update int_tags set value=-9223372036854775808; update media set filesize=-9223372036854775808, "
+       "filedatelow=-9223372036854775808, filedatehigh=-9223372036854775808",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    fs::copy_file(good, db, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RunTool({"sqlite3", db.string(), c.sql}).status, 0);
+    const ToolRun run = Thumb("\\Music\\tagged.mp3", "48", "tampered.png");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+    if (c.says) EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+  }
 }
 
 TEST_F(Zbartwork, WrongArgumentsGetTheUsage) {
