@@ -168,6 +168,40 @@ TEST_F(Playback, TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
   EXPECT_EQ(player.Stop(), 0);
 }
 
+// A file whose data stops before its end (cut short before it plays, or while it plays, as a copy
+// that is still being written or a card that fails) ends early; the playlist moves on to the next
+// item all the same, and that one plays.
+TEST_F(Playback, AFileCutShortEndsEarlyAndThePlaylistMovesOnToTheNextItem) {
+  EnvScope silent{"ZONBREL_AUDIO", "null"};
+  KeepClosableWhilePlaying();
+  ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 60));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/next.mp3"), 20));
+  const uintmax_t whole = fs::file_size(device.Host("Music/long.mp3"));
+  for (const bool whilePlaying : {false, true}) {
+    SCOPED_TRACE(whilePlaying ? "cut while it plays" : "cut before it plays");
+    fs::copy_file(device.Host("Music/long.mp3"), device.Host("Music/cut.mp3"), fs::copy_options::overwrite_existing);
+    if (!whilePlaying) fs::resize_file(device.Host("Music/cut.mp3"), whole / 20);
+    // A playlist of the two, in that order.
+    std::ofstream(device.Host("Music/two.m3u")) << "cut.mp3\r\nnext.mp3\r\n";
+    PlayerProcess player({"\\Music\\two.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 125, 2), 2) << "the playlist's two items";
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing the first";
+    EXPECT_EQ(SendMessageW(window, 1428, 123, 3), 0);
+    if (whilePlaying) {
+      ReadUntil([window] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 1000; });
+      fs::resize_file(device.Host("Music/cut.mp3"), whole / 20);
+    }
+    // What the file source read ahead before the cut still plays: up to a minute is given.
+    LRESULT current = 0;
+    for (int tries = 0; tries < 3 && current != 1; ++tries) current = AskUntil(window, 123, 1);
+    EXPECT_EQ(current, 1) << "moved on to the second item";
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "and it plays";
+    EXPECT_EQ(player.Stop(), 0);
+  }
+}
+
 TEST_F(Playback, EnqueueFromASecondStartGrowsThePlaylistWithoutPlayingIt) {
   EnvScope silent{"ZONBREL_AUDIO", "null"};
   // Closed from outside while it still plays: the setting that keeps it playing is off.

@@ -220,15 +220,15 @@ TEST_F(Navigation, ShufflePlaysEveryItemOnceAndStopsUnlessRepeatIsOn) {
   }
 }
 
-TEST_F(Navigation, AnEarlyEndStopsAndKeepsThePositionOfTheLastRefresh) {
+TEST_F(Navigation, AnEarlyEndKeepsThePositionOfTheLastRefreshAndMovesOn) {
   core_->Play(FALSE);
   PlayFor(4000);
   TransportEvents();
   EndStream(STREAM_ENDED_EARLY);
-  EXPECT_FALSE(core_->IsPlaying());
-  EXPECT_EQ(Current(), u"\\Music\\a.fake");
+  EXPECT_TRUE(core_->IsPlaying());
+  EXPECT_EQ(Current(), u"\\Music\\b.fake");
   EXPECT_EQ(Resume(u"\\Music\\a.fake"), 4000);
-  EXPECT_EQ(EndEvents(), (Lines{"event 9 in 0", "event 9 in 0 out", "event 9 in 2"}));
+  EXPECT_EQ(EndEvents(), (Lines{"event 9 in 0", "event 9 in 0 out", "event 9 in 1"}));
 }
 
 TEST_F(Navigation, AHookDecidesWhetherTheEndAdvances) {
@@ -238,12 +238,11 @@ TEST_F(Navigation, AHookDecidesWhetherTheEndAdvances) {
   EndStream(STREAM_ENDED_NORMAL);
   EXPECT_FALSE(core_->IsPlaying());
   EXPECT_EQ(Current(), u"\\Music\\a.fake");
-  // And an early end advances when a hook says so.
+  // And an early end stays when a hook says so.
   core_->Play(FALSE);
-  ScriptedHooks().outs[PLAYER_EVENT_END_OF_STREAM] = 1;
   EndStream(STREAM_ENDED_EARLY);
-  EXPECT_TRUE(core_->IsPlaying());
-  EXPECT_EQ(Current(), u"\\Music\\b.fake");
+  EXPECT_FALSE(core_->IsPlaying());
+  EXPECT_EQ(Current(), u"\\Music\\a.fake");
 }
 
 TEST_F(Navigation, WithManualAdvanceAndCueTheNextItemIsCuedNotPlayed) {

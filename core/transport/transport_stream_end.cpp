@@ -1,7 +1,8 @@
 // The end of a stream (the main window's message 1123): the play counts, the item stops, the
 // playlist moves on (shuffle and repeat decide where), and the hooks hear how it ended: 1 the
 // next item plays, 2 stopped, 3 stopped while the output still drains (timer 17 looks again).
-// An early end (kind 1) and a failed play (kind 2) keep the item's resume position.
+// An early end (kind 1) and a failed play (kind 2) keep the item's resume position, and the
+// playlist moves on from them as from a normal end: a file cut short is no reason to stop playing.
 #include "core/window/main_window_protocol.h"
 #include "core/player/player_core.h"
 #include "core/interface/player_events.h"
@@ -38,7 +39,6 @@ void CPlayerCore::OnStreamEnded(int kind) {
   DWORD advance = 1;
   if (kind == STREAM_ENDED_EARLY) {
     keep = lastPosition_;
-    advance = 0;
   } else if (kind == STREAM_ENDED_PLAY_FAILED) {
     keep = GetResumePosition();
   }
