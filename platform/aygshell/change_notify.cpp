@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -57,7 +58,17 @@ class Watcher {
     if (!Start()) return false;
     registrations_.push_back(r);
     Rewatch();
+    // Armed once the device's paths have been reached, so that it runs before their destructors.
+    static const bool armed = std::atexit([] { Instance().StopAtExit(); }) == 0;
+    (void)armed;
     return true;
+  }
+
+  // The process is ending: the device's paths this thread turns events into are about to go, so
+  // it takes no more events (one in hand is finished first, under the lock).
+  void StopAtExit() {
+    std::lock_guard lock(mutex_);
+    exiting_ = true;
   }
 
   bool Remove(HWND hwnd) {
@@ -140,6 +151,7 @@ class Watcher {
       const int ready = poll(fds, 2, pendingMove ? 100 : -1);
       if (ready == 0 && pendingMove) {
         std::lock_guard lock(mutex_);
+        if (exiting_) return;
         Deliver(*pendingMove);
         pendingMove.reset();
         continue;
@@ -147,6 +159,7 @@ class Watcher {
       const ssize_t n = ready > 0 ? read(fd_, buffer.data(), buffer.size()) : -1;
       if (n <= 0) continue;
       std::lock_guard lock(mutex_);
+      if (exiting_) return;
       for (ssize_t at = 0; at < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buffer.data() + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
@@ -271,6 +284,7 @@ class Watcher {
 
   std::recursive_mutex mutex_;
   int fd_ = -1, wake_ = -1;
+  bool exiting_ = false;
   std::vector<Registration> registrations_;
   std::map<int, std::filesystem::path> watched_;
   std::map<int, std::vector<std::pair<std::string, std::u16string>>> cards_;  // host name, device path

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -110,7 +111,17 @@ class Watcher {
     w->last = Read(*w);
     auto handle = reinterpret_cast<HREGNOTIFY>(++next_);
     watches_[handle] = std::move(w);
+    // Armed once the registry has been read, so that it runs before the registry's destructors.
+    static const bool armed = std::atexit([] { Instance().StopAtExit(); }) == 0;
+    (void)armed;
     return handle;
+  }
+
+  // The process is ending: the registry this thread reads is about to go, so it reads no more
+  // (a check in hand is finished first, under the lock).
+  void StopAtExit() {
+    std::lock_guard lock(mutex_);
+    exiting_ = true;
   }
 
   bool Remove(HREGNOTIFY handle) {
@@ -121,6 +132,7 @@ class Watcher {
   // Reads every watched value again and tells the windows whose value changed.
   void Check() {
     std::lock_guard lock(mutex_);
+    if (exiting_) return;
     for (auto& [handle, w] : watches_) {
       Value now = Read(*w);
       if (now == w->last) continue;
@@ -162,6 +174,7 @@ class Watcher {
 
   std::mutex mutex_;
   int fd_ = -1;
+  bool exiting_ = false;
   std::set<std::filesystem::path> folders_;
   uintptr_t next_ = 0;
   std::map<HREGNOTIFY, std::unique_ptr<Watch>> watches_;
