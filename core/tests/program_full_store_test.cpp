@@ -97,7 +97,7 @@ TEST(FullStore, AStoreThatFillsWhileThePlayerRunsLeavesItPlayingAndWhatItStoredW
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
     SendMessageW(window, 1428, MAKELONG(111, 150), 3);  // a volume to keep
-    EXPECT_EQ(SendMessageW(window, 1428, 128, 3), 1) << "settings saved while there is room";
+    EXPECT_EQ(SendMessageW(window, 1428, 128, 3), ERROR_SUCCESS) << "settings saved while there is room";
     store.Fill();
     SendMessageW(window, 1428, MAKELONG(111, 90), 3);
     SendMessageW(window, 1428, 128, 3);  // the save that finds no room
