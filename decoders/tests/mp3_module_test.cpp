@@ -1,6 +1,8 @@
 // The MP3 decoder's record as the core binds it: the fixed answers of its slots, a play to the end
 // with the callbacks the host sees, a Stop while the output is full, titles and stream
 // information of files that do not play, and a stream's tags merged into the playing item.
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "decoder_test_support.h"
@@ -8,6 +10,7 @@
 #include "item_text.h"
 #include "mp3_decoder.h"
 #include "mp3_test_support.h"
+#include "testing/test_clock.h"
 
 namespace {
 
@@ -122,6 +125,54 @@ TEST_F(Mp3ModuleTest, StopWhileTheOutputIsFullLetsTheThreadEndByItself) {
   const int calls = bound.output().canWriteCalls;
   Mp3Decoder.Stop();  // a second Stop finds no thread
   EXPECT_EQ(bound.output().canWriteCalls, calls);
+}
+
+// A source whose reads on the decode thread never come back, as a network read that hangs.
+int (*g_fileRead)(InputSource*, void*, int, int) = nullptr;
+DWORD g_openingThread = 0;
+HANDLE g_never = nullptr;
+std::atomic<bool> g_stuck{false};
+int HangingRead(InputSource* source, void* buffer, int size, int count) {
+  if (GetCurrentThreadId() == g_openingThread) return g_fileRead(source, buffer, size, count);
+  g_stuck = true;
+  WaitForSingleObject(g_never, INFINITE);
+  return 0;
+}
+
+// Stop gives a decode thread stuck in a read 30 s (on the device's clock), then ends it: the
+// interface gets its answer, and the output is closed.
+TEST_F(Mp3ModuleTest, StopEndsADecodeThreadStuckInAReadAfterThirtySeconds) {
+  const std::u16string path = MakeFile("stuck.mp3");
+  g_fileRead = source_.Read;
+  source_.Read = HangingRead;
+  g_openingThread = GetCurrentThreadId();
+  g_never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_stuck = false;
+  BoundDecoder bound(Mp3Decoder, &source_);
+  ASSERT_EQ(Mp3Decoder.Play(path.c_str()), 0);
+  for (int i = 0; i < 3000 && !g_stuck; ++i) Sleep(5);
+  ASSERT_TRUE(g_stuck) << "the decode thread reads";
+  zb::testing::TakeOverClock(5000000);
+  const uint32_t waiters = zb::testing::TimedWaiters();
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    Mp3Decoder.Stop();
+    stopped = true;
+  });
+  for (int i = 0; i < 2000 && zb::testing::TimedWaiters() <= waiters; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  zb::testing::AdvanceClock(29000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(stopped) << "still waiting within the 30 s";
+  zb::testing::AdvanceClock(1100);
+  for (int i = 0; i < 2000 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(stopped) << "Stop came back";
+  if (!stopped) SetEvent(g_never);  // lets a Stop that would wait for ever come back
+  stopper.join();
+  zb::testing::ReleaseClock();
+  EXPECT_EQ(bound.output().closes, 1);
+  EXPECT_FALSE(bound.EndOfStreamPosted());
+  CloseHandle(g_never);
 }
 
 TEST_F(Mp3ModuleTest, SeekToZeroFlushesAtOnceAndPlaysFromTheFirstFrame) {
