@@ -145,7 +145,7 @@ def speaker(c, x, y, k, colour):
 
 
 def battery(c, w, h, k, state):
-    """States: 0 unknown, 1 charging, 2 critical, 3 no percentage, 4..10 levels."""
+    """States: 0 unknown, 1 charging, 2 critical, 3 no percentage, 4..14 levels (4 + percent / 10)."""
     bx0, by0, bx1, by1 = 1 * k, 1 * k, w - 4 * k, h - 1 * k
     colour = CRITICAL if state == 2 else TEXT
     c.rrect(bx0, by0, bx1, by1, 2 * k, outline=colour, width=max(1, round(1.2 * k)))
@@ -158,7 +158,7 @@ def battery(c, w, h, k, state):
     elif state == 2:
         c.rrect(inner[0], inner[1], inner[0] + 2 * k, inner[3], 0.5 * k, fill=CRITICAL)
     elif state >= 4:
-        fill = (inner[2] - inner[0]) * (state - 3) / 7
+        fill = (inner[2] - inner[0]) * (state - 3) / 11
         c.rrect(inner[0], inner[1], inner[0] + max(2 * k, fill), inner[3], 0.5 * k, fill=TEXT if state > 4 else CRITICAL)
 
 
@@ -412,16 +412,16 @@ def build(name, layout, s):
     hit = (x0 - S(3, s), 0, x0 + w + S(3, s), S(layout["strip"], s))
     script.append("BUTTON VISTOGGLE,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d" % (rect(hit), x0, y0, w, h, y, w, y))
 
-    # Battery: eleven states of the count button.
+    # Battery: fifteen states of the count button, as many as the clock asks for.
     box = S(layout["battery"], s)
     x0, y0, w, h = box
     cells = []
-    for state in range(11):
+    for state in range(15):
         cells.append(cell(background, x0, y0, w, h, lambda c, st=state: battery(c, w, h, k, st)))
     y = place("BATTERY", cells)
-    ids = ",".join(["101,101"] * 11)
-    points = ",".join("%d,%d,%d,%d" % (i * w, y, i * w, y) for i in range(11))
-    script.append("COUNTBUTTON BATTERY,11,%s,%s,%d,%d,%d,%d,%s" % (ids, rect((x0, 0, x0 + w, S(layout["strip"], s))), x0, y0, w, h, points))
+    ids = ",".join(["101,101"] * 15)
+    points = ",".join("%d,%d,%d,%d" % (i * w, y, i * w, y) for i in range(15))
+    script.append("COUNTBUTTON BATTERY,15,%s,%s,%d,%d,%d,%d,%s" % (ids, rect((x0, 0, x0 + w, S(layout["strip"], s))), x0, y0, w, h, points))
 
     # Sliders.
     for nm, key, row, bid, file in (("TRACK", "track", "trackrow", 102, "track.png"), ("VOLUME", "volume", "volrow", 103, "volume.png")):

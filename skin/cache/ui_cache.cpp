@@ -126,6 +126,17 @@ HBITMAP UICache::Lookup(const std::vector<Entry>& table, int id) const {
   return nullptr;
 }
 
+bool UICache::FindDeadBitmap(int* id) const {
+  for (const std::vector<Entry>* table : {&bitmaps_, &masks_})
+    for (const Entry& e : *table) {
+      BITMAP bm{};
+      if (GetObjectW(e.bitmap, sizeof bm, &bm)) continue;
+      if (id) *id = e.id;
+      return true;
+    }
+  return false;
+}
+
 HBITMAP UICache::GetBitmap(int id) const { return Lookup(bitmaps_, id); }
 HBITMAP UICache::GetMask(int id) const { return Lookup(masks_, id); }
 

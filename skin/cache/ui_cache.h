@@ -64,6 +64,9 @@ class UICache {
   HFONT GetGdiFont(HDC dc, int id);
 
   HBITMAP FindNamedBitmap(LPCWSTR fileName) const;
+  // Whether a bitmap or mask entered under an id is no longer a picture (deleted behind the
+  // cache's back, so that it would draw black); *id is the first such id.
+  bool FindDeadBitmap(int* id) const;
   // The mask registered under an id that holds this bitmap; null when none has one.
   HBITMAP FindMaskOf(HBITMAP bitmap) const;
   // Takes ownership of the mask and enters it for every id that holds the bitmap and has no mask

@@ -1,5 +1,5 @@
 // The skin's push buttons: CSkinButton reports clicks, CSkinOnOffButton keeps an on/off state
-// that a click toggles and the player sets, CSkinCountButton shows one of up to eleven states.
+// that a click toggles and the player sets, CSkinCountButton shows one of up to fifteen states.
 // Each draws a released or a pressed picture cut from UICache bitmaps.
 #pragma once
 #include "skin_element.h"
@@ -68,7 +68,8 @@ class CSkinOnOffButton : public CSkinButton {
 
 class CSkinCountButton : public CSkinButton {
  public:
-  static constexpr int kMaxStates = 11;
+  // Fifteen: the battery's frames run from 0 to 14 (4 + percent / 10).
+  static constexpr int kMaxStates = 15;
   CSkinCountButton(CSkin* owner, int states);
   void Draw(HWND window, HDC dc) override;
   void Scale(int numX, int numY, int den) override;

@@ -34,7 +34,7 @@ struct SkinElementParams {
   // BUTTON: released, pressed. ONOFF: off released, off pressed, on released, on pressed.
   // COUNTBUTTON: a released and a pressed id per state. SLIDER, RATCHET: the picture. LABEL,
   // LABEL2: background, font. DIAL: picture, pressed picture. GROUP: the group id.
-  int ids[22] = {};
+  int ids[30] = {};  // up to fifteen states of a COUNTBUTTON
   int states = 0;  // COUNTBUTTON
   SkinRegionSpec region;
   // BUTTON: x, y, w, h, released x, y, pressed x, y. ONOFF: x, y, w, h and four source points.
@@ -42,7 +42,7 @@ struct SkinElementParams {
   // track x, y, w, h, thumb w, h, pressed thumb w, h; RATCHET adds the edge margin. LABEL: the
   // alignment code. LABEL2: x, y, w, h, alignment code, inverted flag. PANEL: x, y, w, h,
   // visible, background origin x, y. DIAL: angle min, max, value min, max, steps, r1-r4.
-  int numbers[48] = {};
+  int numbers[64] = {};
   WCHAR script[32] = {};  // PANEL: the entry that holds the panel's script
   int hands = 0;          // DIAL
   SkinHandSpec hand[kSkinMaxHands];

@@ -42,11 +42,10 @@ HBITMAP CreateScreenDib(HDC dc, int width, int height) {
   return CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, nullptr, nullptr, 0);
 }
 
-HBITMAP ResizeBitmap(int mode, HWND window, HBITMAP bitmap, int width, int height) {
+HBITMAP StretchedCopy(int mode, HWND window, HBITMAP bitmap, int width, int height) {
   BITMAP bm{};
-  if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return bitmap;
+  if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return nullptr;
   const int oldHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-  if (bm.bmWidth == width && oldHeight == height) return bitmap;
   HDC screen = GetDC(window);
   HBITMAP resized = CreateScreenDib(screen, width, height);
   HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
@@ -61,8 +60,18 @@ HBITMAP ResizeBitmap(int mode, HWND window, HBITMAP bitmap, int width, int heigh
   ReleaseDC(window, screen);
   if (!resized || !from || !to) {
     if (resized) DeleteObject(resized);
-    return bitmap;
+    return nullptr;
   }
+  return resized;
+}
+
+HBITMAP ResizeBitmap(int mode, HWND window, HBITMAP bitmap, int width, int height) {
+  BITMAP bm{};
+  if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return bitmap;
+  const int oldHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+  if (bm.bmWidth == width && oldHeight == height) return bitmap;
+  HBITMAP resized = StretchedCopy(mode, window, bitmap, width, height);
+  if (!resized) return bitmap;
   DeleteObject(bitmap);
   return resized;
 }

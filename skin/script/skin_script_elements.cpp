@@ -2,6 +2,7 @@
 // order, has the factory build the element and adds it to the skin. A line with too few tokens
 // still makes its element (missing numbers 0) and reports its error.
 #include "skin.h"
+#include "skin_button.h"
 #include "skin_script_split.h"
 
 namespace {
@@ -80,7 +81,8 @@ int OnOff(SkinParseContext* c, LPCWSTR args) {
 }
 
 int CountButton(SkinParseContext* c, LPCWSTR args) {
-  SkinTokens t(80, kElementTokenLength);
+  constexpr int kMaxStates = CSkinCountButton::kMaxStates;
+  SkinTokens t(6 * kMaxStates + 7, kElementTokenLength);
   int n = 0;
   const int split = SplitAnyCount(c, args, &t, &n);
   SkinElementParams p;
@@ -96,7 +98,7 @@ int CountButton(SkinParseContext* c, LPCWSTR args) {
     return Add(c, p) && ok && n == 30;
   }
   const int states = t.Number(1);
-  if (states < 0 || states >= 12 || n != 6 * states + 7) {
+  if (states < 0 || states > kMaxStates || n != 6 * states + 7) {
     SetSkinError(c, u"wrong amount of tokens for ", c->keyword);
     return 0;
   }

@@ -1,6 +1,8 @@
 // The skin script's keywords for images, fonts and skin properties: BITMAP, MASK, ALPHA and FONT
 // fill the UICache; TRANSPARENCY, BACKGROUND and the pragmas set the skin. A missing or broken
 // image still registers its id, as a 1 x 1 bitmap.
+#include <cstdlib>
+
 #include "bitmap_helpers.h"
 #include "classic_compositing.h"
 #include "image_loader.h"
@@ -62,6 +64,11 @@ HBITMAP ImageOfLine(SkinParseContext* c, LPCWSTR file, LPCWSTR failure, HBITMAP*
   return bitmap;
 }
 
+bool HasSize(HBITMAP bitmap, int width, int height) {
+  BITMAP bm{};
+  return GetObjectW(bitmap, sizeof bm, &bm) && bm.bmWidth == width && std::abs(bm.bmHeight) == height;
+}
+
 int Bitmap(SkinParseContext* c, LPCWSTR args) {
   SkinTokens t(4, 260);
   int n = 0;
@@ -71,22 +78,26 @@ int Bitmap(SkinParseContext* c, LPCWSTR args) {
   bool reused = false;
   HBITMAP bitmap = ImageOfLine(c, t.Text(1), u"error reading BITMAP (check filename or free some memory)", &mask, &reused);
   if (!bitmap) return 0;
+  LPCWSTR name = t.Text(1);
   if (width >= 1 && height >= 1) {
-    HBITMAP scaled = ResizeBitmap(1, c->skin->GetWindow(), bitmap, width, height);
-    HBITMAP scaledMask = mask ? ResizeBitmap(1, c->skin->GetWindow(), mask, width, height) : nullptr;
-    if (scaled) {
-      if (!reused) DeleteObject(bitmap);
-      bitmap = scaled;
-      reused = false;
-    }
-    if (scaledMask) {
-      DeleteObject(mask);
-      mask = scaledMask;
+    const HWND window = c->skin->GetWindow();
+    if (!reused) {
+      // The same handle comes back when the size is right already; a new one replaces (and
+      // deletes) the old.
+      bitmap = ResizeBitmap(1, window, bitmap, width, height);
+      if (mask) mask = ResizeBitmap(1, window, mask, width, height);
+    } else if (!HasSize(bitmap, width, height)) {
+      // The cache's picture serves the lines that named it: this id gets a scaled copy of its
+      // own, without the file name, under which the cache would hand back the original.
+      if (HBITMAP copy = StretchedCopy(1, window, bitmap, width, height)) {
+        bitmap = copy;
+        name = nullptr;
+      }
     }
   }
   UICache* cache = UICache::Get();
   // A reused bitmap is the cache's own: registering it again under the id shares it.
-  cache->AddBitmap(bitmap, t.Number(0), t.Text(1));
+  cache->AddBitmap(bitmap, t.Number(0), name);
   if (mask) cache->AddMask(mask, t.Number(0), nullptr);
   return ok && !c->error[0];
 }

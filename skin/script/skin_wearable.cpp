@@ -23,6 +23,12 @@ std::u16string LoadedSkinProblem(const CSkin& skin) {
   for (int i = 0; i < skin.GetElementCount() && !controls; ++i) controls = IsControl(skin.GetElementAt(i));
   if (!controls) return u"it has no controls";
   if (skin.HasBackground() && !skin.GetBackgroundBitmap()) return u"its background image cannot be read";
+  int id = 0;
+  if (UICache::Get()->FindDeadBitmap(&id)) {
+    WCHAR text[80];
+    wsprintfW(text, u"the image under id %d is no longer a bitmap (it would draw black)", id);
+    return text;
+  }
   return {};
 }
 

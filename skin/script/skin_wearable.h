@@ -10,8 +10,9 @@ class CSkin;
 
 // Why the file cannot be a skin before anything is read from it; empty when it may be one.
 std::u16string SkinFileProblem(LPCWSTR path);
-// Why a skin already loaded cannot be worn: no elements, no controls, or a background image that
-// is named but cannot be read; empty when it can.
+// Why a skin already loaded cannot be worn: no elements, no controls, a background image that
+// is named but cannot be read, or an image in the cache that is no bitmap any more; empty when
+// it can.
 std::u16string LoadedSkinProblem(const CSkin& skin);
 // Loads the file into `skin`; empty when the skin can be worn, else why not. A skin that cannot be
 // worn is emptied again, and the image cache it filled is let go, so the next file starts clean.

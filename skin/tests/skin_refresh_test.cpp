@@ -116,6 +116,26 @@ class SkinRefresh : public SkinStateTest {
   DWORD tick_ = 5000000;
 };
 
+// On battery the clock asks for frames 4 to 14 (4 + percent / 10): the built-in skin has every
+// one of them, and a fuller battery looks fuller.
+TEST_F(SkinRefresh, TheBatteryShowsEveryLevelTheClockAsksFor) {
+  auto* battery = static_cast<CSkinCountButton*>(skin->FindElement(SKIN_KIND_COUNTBUTTON, u"BATTERY"));
+  ASSERT_NE(battery, nullptr);
+  host.powerOk = TRUE, host.acLine = 0, host.batteryFlag = 1;
+  std::vector<COLORREF> last;
+  for (int percent = 0; percent <= 100; percent += 10) {
+    host.batteryPercent = static_cast<BYTE>(percent);
+    Command(27, static_cast<INT_PTR>(tick_ += 60001));
+    EXPECT_EQ(battery->GetIndex(), 4 + percent / 10) << percent << "%";
+    HDC dc = GetDC(window_);
+    Command(8, dc);
+    ReleaseDC(window_, dc);
+    std::vector<COLORREF> shown = Screen();
+    if (percent) EXPECT_NE(shown, last) << percent << "% looks like " << percent - 10 << "%";
+    last = std::move(shown);
+  }
+}
+
 TEST_F(SkinRefresh, ANewSecondRepaintsTheTimeLabelAndTheTrackSliderOnly) {
   PlayingAtSecondTen();
   const std::vector<COLORREF> before = Screen();

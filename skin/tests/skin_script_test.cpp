@@ -9,6 +9,8 @@
 #include "skin/script/skin_package.h"
 #include "skin/elements/skin_panel.h"
 #include "skin/elements/skin_slider.h"
+#include "skin/script/skin_wearable.h"
+#include "imgdecmp/tests/image_files.h"
 #include "skin_packages.h"
 #include "skin_window_support.h"
 
@@ -269,6 +271,91 @@ TEST_F(Scripts, VariantsReadTheirSizeAndBaseNamesWithDashes) {
     EXPECT_EQ(v.size.cy, c.size.cy);
     EXPECT_EQ(std::u16string(v.platform), u"pocketpc");
   }
+}
+
+// A COUNTBUTTON of the counted form takes up to fifteen states (the battery's frames 0 to 14);
+// sixteen are refused.
+TEST_F(Scripts, ACountButtonTakesUpToFifteenStates) {
+  auto line = [](int n) {
+    std::string text = "COUNTBUTTON C" + std::to_string(n) + "," + std::to_string(n);
+    for (int i = 0; i < 2 * n; ++i) text += ",1";
+    text += ",RECT[0;0;4;4],0,0,4,4";
+    for (int i = 0; i < 4 * n; ++i) text += "," + std::to_string(i);
+    return text + "\r\n";
+  };
+  const std::string script = line(15) + line(16) + "BUTTON PLAY,1,1,RECT[0;0;10;10],0,0,10,10,0,0,0,0\r\n";
+  EXPECT_EQ(Load(Package("counts.zsz", {{"script.txt", script}})),
+            std::vector<std::u16string>{Line(u"wrong amount of tokens for COUNTBUTTON", 2)});
+  auto* fifteen = static_cast<CSkinCountButton*>(skin_->FindElement(SKIN_KIND_COUNTBUTTON, u"C15"));
+  ASSERT_NE(fifteen, nullptr);
+  EXPECT_TRUE(fifteen->SetIndex(14));
+  EXPECT_FALSE(fifteen->SetIndex(15));
+  EXPECT_EQ(skin_->FindElement(SKIN_KIND_COUNTBUTTON, u"C16"), nullptr);
+}
+
+std::string Bytes(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
+
+// Whether two colours agree within what the screen's 16-bit format keeps of each channel.
+bool Alike(COLORREF a, COLORREF b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+  return true;
+}
+
+// BITMAP with a size: the picture's own size keeps the picture, another size scales it and its
+// mask, and a picture the cache holds already is scaled as a copy of its own. Every id then holds
+// a live bitmap with the picture in it (a deleted handle would draw black), and the earlier id
+// keeps its picture at its size.
+TEST_F(Scripts, BitmapLinesWithASizeKeepEveryPictureAlive) {
+  const std::string script =
+      "BITMAP 1,plain.bmp,8,6\r\n"
+      "BITMAP 2,masked.png,16,12\r\n"
+      "BITMAP 3,plain.bmp,4,3\r\n"
+      "BITMAP 4,plain.bmp,8,6\r\n"
+      "BITMAP 5,masked.png\r\n"
+      "BUTTON PLAY,1,1,RECT[0;0;10;10],0,0,10,10,0,0,0,0\r\n";
+  const std::u16string package =
+      Package("sized.zsz", {{"script.txt", script},
+                            {"plain.bmp", Bytes(EncodeBmp(Quarters(8, 6, false), 24, false))},
+                            {"masked.png", Bytes(EncodePng(Quarters(8, 6, true), true))}});
+  EXPECT_TRUE(Load(package).empty());
+  UICache* cache = UICache::Get();
+  struct Case {
+    int id;
+    LONG width, height;
+  };
+  for (const Case& c : {Case{1, 8, 6}, Case{2, 16, 12}, Case{3, 4, 3}, Case{4, 8, 6}, Case{5, 16, 12}}) {
+    HBITMAP bitmap = cache->GetBitmap(c.id);
+    ASSERT_NE(bitmap, nullptr) << c.id;
+    EXPECT_EQ(SizeOf(bitmap).cx, c.width) << c.id;
+    EXPECT_EQ(SizeOf(bitmap).cy, c.height) << c.id;
+    EXPECT_TRUE(Alike(PixelOf(bitmap, 0, 0), RGB(255, 0, 0))) << c.id << ": " << std::hex << PixelOf(bitmap, 0, 0);
+    EXPECT_TRUE(Alike(PixelOf(bitmap, 0, c.height - 1), RGB(0, 0, 255))) << c.id;
+  }
+  HBITMAP mask = cache->GetMask(2);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(SizeOf(mask).cx, 16);
+  EXPECT_EQ(PixelOf(mask, 15, 11), RGB(255, 255, 255)) << "the transparent quarter";
+  EXPECT_EQ(PixelOf(mask, 0, 0), RGB(0, 0, 0));
+  int dead = 0;
+  EXPECT_FALSE(cache->FindDeadBitmap(&dead)) << "id " << dead;
+  EXPECT_EQ(LoadedSkinProblem(*skin_), u"");
+}
+
+// A handle deleted behind the cache's back is what the lint and the player's check report.
+TEST_F(Scripts, ADeletedImageMakesTheSkinUnwearable) {
+  const std::string script =
+      "BITMAP 1,plain.bmp\r\n"
+      "BITMAP 2,other.bmp\r\n"
+      "BUTTON PLAY,1,1,RECT[0;0;10;10],0,0,10,10,0,0,0,0\r\n";
+  const std::string bmp = Bytes(EncodeBmp(Quarters(8, 6, false), 24, false));
+  EXPECT_TRUE(Load(Package("dead.zsz", {{"script.txt", script}, {"plain.bmp", bmp}, {"other.bmp", bmp}})).empty());
+  EXPECT_EQ(LoadedSkinProblem(*skin_), u"");
+  DeleteObject(UICache::Get()->GetBitmap(2));
+  int dead = 0;
+  EXPECT_TRUE(UICache::Get()->FindDeadBitmap(&dead));
+  EXPECT_EQ(dead, 2);
+  EXPECT_EQ(LoadedSkinProblem(*skin_), u"the image under id 2 is no longer a bitmap (it would draw black)");
 }
 
 }  // namespace

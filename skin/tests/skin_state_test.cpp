@@ -151,7 +151,7 @@ TEST_F(SkinStateTest, BatteryFramesFollowThePowerStatusAndTheClockShowsOncePerMi
   } cases[] = {
       {FALSE, 0, 1, 50, 0}, {TRUE, 0, 255, 50, 0}, {TRUE, 1, 8, 50, 1}, {TRUE, 1, 1, 50, 0}, {TRUE, 0, 4, 5, 2},
       {TRUE, 0, 1, 255, 3}, {TRUE, 0, 1, 0, 4},    {TRUE, 0, 2, 37, 7},   {TRUE, 0, 1, 69, 10},
-      {TRUE, 0, 1, 100, 9},  // frame 14: a button of eleven frames keeps the one it shows
+      {TRUE, 0, 1, 75, 11}, {TRUE, 0, 1, 100, 14},
   };
   DWORD tick = 1000000;
   for (const auto& c : cases) {
