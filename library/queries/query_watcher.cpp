@@ -21,7 +21,13 @@ CQueryWatcher::CQueryWatcher(QueryCancelCallback callback, DWORD_PTR context) : 
 CQueryWatcher::~CQueryWatcher() {
   if (!thread_) return;
   SetEvent(block_->stop);
-  WaitForSingleObject(thread_, 1000);
+  // The callback reads the caller's context, which may end with the query: the thread is gone
+  // before the query returns. Sends to this thread are served meanwhile, so a callback that asks
+  // this thread's windows something is answered.
+  while (MsgWaitForMultipleObjectsEx(1, &thread_, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
   CloseHandle(thread_);
 }
 

@@ -15,8 +15,8 @@ class CQueryWatcher {
 
   // Starts polling when a callback is given; without one only the flag exists.
   CQueryWatcher(QueryCancelCallback callback, DWORD_PTR context);
-  // Stops polling: waits up to a second for a callback still running, then leaves the thread
-  // to end by itself (it owns what it touches), never terminating it inside the callback.
+  // Stops polling and waits for the thread to end, a callback still running included, so that
+  // nothing reads the caller's context after the query returned.
   ~CQueryWatcher();
   CQueryWatcher(const CQueryWatcher&) = delete;
   CQueryWatcher& operator=(const CQueryWatcher&) = delete;

@@ -53,6 +53,16 @@ struct Watch {
     }
     return 1;
   }
+  // Takes a second and a half over its first poll, reading its context on the way out.
+  static int AnswerSlowly(DWORD, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD*, DWORD*) {
+    auto* self = reinterpret_cast<Watch*>(context);
+    if (self->polls++ == 0) {
+      SetEvent(self->polled);
+      Sleep(1500);
+      SetEvent(self->done);
+    }
+    return 1;
+  }
   // Holds the query in its first row until the watcher has polled once; no opinion.
   static int WaitForPoll(IMediaItem*, DWORD_PTR context, DWORD*) {
     WaitForSingleObject(reinterpret_cast<Watch*>(context)->polled, kBound);
@@ -107,6 +117,17 @@ TEST_F(QueryTest, TheCancelCallbackMayUseTheLibraryWhileTheQueryRuns) {
   ASSERT_EQ(WaitForSingleObject(watch.done, kBound), WAIT_OBJECT_0);
   EXPECT_EQ(watch.fromCallback, S_OK);
   EXPECT_EQ(Sources(list.get()), Expected(Str(TAG_ARTIST, "instr(lower(d.value), 'e') > 0")));
+}
+
+// A callback still running when the query ends is waited for, however long it takes: once the
+// query has returned, nothing reads the caller's context any more.
+TEST_F(QueryTest, TheWatcherIsGoneBeforeTheQueryReturns) {
+  Watch watch;
+  Ref<IMediaItem> query = WatchedQuery(&watch, &Watch::AnswerSlowly, true);
+  Ref<IMediaList> list;
+  EXPECT_EQ(library_->QueryMedia(query.get(), list.out()), S_OK);
+  EXPECT_EQ(WaitForSingleObject(watch.done, 0), WAIT_OBJECT_0) << "the callback had finished";
+  EXPECT_EQ(watch.polls.load(), 1);
 }
 
 TEST_F(QueryTest, QueriesThatNobodyCancelsRunToTheEnd) {
