@@ -26,12 +26,16 @@ LRESULT SendControlString(HWND window, WORD command, WORD argument, WCHAR* buffe
 
 LRESULT DispatchControlMessage(HWND window, WPARAM wParam, LPARAM lParam) {
   MainWindowState& state = MainWindow();
-  if (!state.controlLockMade) return 0;
-  EnterCriticalSection(&state.controlLock);
-  if ((lParam == CONTROL_KEY_DOWN || lParam == CONTROL_KEY_DOWN_QUIET) && IsPlayCommand(LOWORD(wParam)))
-    RecordPlayCommandTime();
-  LRESULT result = DispatchCommand(window, wParam, lParam);
-  LeaveCriticalSection(&state.controlLock);
+  LRESULT result = 0;
+  if (state.controlLockMade) {
+    EnterCriticalSection(&state.controlLock);
+    if ((lParam == CONTROL_KEY_DOWN || lParam == CONTROL_KEY_DOWN_QUIET) && IsPlayCommand(LOWORD(wParam)))
+      RecordPlayCommandTime();
+    result = DispatchCommand(window, wParam, lParam);
+    LeaveCriticalSection(&state.controlLock);
+  }
+  // A block posted with the command is the window's once the command ran, whoever took it.
+  ReleasePostedBlock(lParam);
   return result;
 }
 

@@ -22,6 +22,14 @@ class CTrustedBuffer {
 void TrustBuffer(const WCHAR* buffer, size_t chars);
 void ForgetBuffer(const WCHAR* buffer);
 
+// Posts the control message (1428) with a copy of `bytes` bytes of data as its buffer, for a
+// sender that cannot wait for the window (another thread of the process): the copy is trusted
+// while the message waits and freed by the window once the command has run (ReleasePostedBlock),
+// or at once when the post fails. FALSE when it was not posted.
+BOOL PostControlBlock(HWND window, WORD command, WORD argument, const void* data, size_t bytes);
+// Frees a block that PostControlBlock made; nothing for any other value.
+void ReleasePostedBlock(LPARAM value);
+
 // The size in characters of a registered buffer; 0 for any other value.
 size_t TrustedBufferChars(LPARAM value);
 // The text of a registered buffer (up to its terminator or its end); empty for any other value.

@@ -74,6 +74,11 @@ int Player(UINT id, void* in, UINT, void* out, UINT outSize) {
     *static_cast<IMediaItem**>(out) = CreateMediaItem();
     return 0;
   }
+  if (id == PLAYER_MSG_GET_PLAYLIST_ITEM && out && outSize >= sizeof(IMediaItem*)) {
+    *static_cast<IMediaItem**>(out) = g_host->playing;
+    if (g_host->playing) g_host->playing->AddRef();
+    return 0;
+  }
   if (id == PLAYER_MSG_COPY_STATE_TAGS && in) {
     ++g_host->merges;
     g_host->merged->CopyFrom(static_cast<IMediaItem*>(in), 0, -1, FALSE);

@@ -39,6 +39,7 @@ struct RecordedHost {
   std::vector<int> statusKbps;
   std::vector<int> pcmTimestamps;
   CMediaItem* merged = nullptr;  // every item merged through message 4371
+  IMediaItem* playing = nullptr;  // the item now playing, handed out (a new reference) by 4102
   std::atomic<int> newItems{0}, merges{0};
 };
 

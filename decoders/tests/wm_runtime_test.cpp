@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "core/window/main_window_messages.h"
+#include "core/window/trusted_buffers.h"
 #include "decoder_test_support.h"
 #include "end_of_stream.h"
 #include "file_source.h"
+#include "item_text.h"
 #include "mp3_test_support.h"
 #include "wm_decoder.h"
 #include "wm_runtime_hooks.h"
@@ -96,12 +98,14 @@ class WmRuntimeTest : public DeviceTest {
     while (GetTickCount() - start < ms && !done(ends)) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_ZB_CONTROL)
+        if (msg.message == WM_ZB_CONTROL) {
           WmDecoder.Command(UINT(msg.wParam), nullptr, 0, reinterpret_cast<void*>(msg.lParam), 4);
-        else if (msg.message == DECODER_END_OF_STREAM_MESSAGE)
+          ReleasePostedBlock(msg.lParam);  // as the main window does
+        } else if (msg.message == DECODER_END_OF_STREAM_MESSAGE) {
           ++ends;
-        else
+        } else {
           DispatchMessageW(&msg);
+        }
       }
       WmaDecoder.GetOutputTime();
       MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, 0);
@@ -356,6 +360,32 @@ TEST_F(WmRuntimeTest, TheRuntimesAdoptedHandleIsClosed) {
 
 // A control that cannot be made (here: its host window has no parent) fails that item only; the
 // player is not asked to quit and the next item plays.
+// A format report that comes before the runtime told the format (the runtime not redirected)
+// takes bits, rate, channels and bit rate from the item now playing, and reports them once.
+TEST_F(WmRuntimeTest, AReportWithoutTheRuntimesFormatReadsTheItemNowPlaying) {
+  Start(true);
+  ItemHolder playing;
+  playing->SetInt(TAG_ID(1010, TAG_TYPE_INT), 16);
+  playing->SetInt(TAG_ID(1005, TAG_TYPE_INT), 96000);
+  playing->SetInt(TAG_ID(1009, TAG_TYPE_INT), 2);
+  playing->SetInt(TAG_ID(1008, TAG_TYPE_INT), 32000);
+  bound_->host().playing = playing;
+  WmState& s = WmModuleState();
+  s.haveControl = true;
+  s.formatKnown = false;
+  s.formatReported = false;
+  PostFormatReport(2);
+  PostFormatReport(2);
+  PumpUntil(3000, [&](int) { return !bound_->host().statusKbps.empty(); });
+  Pump(100);
+  EXPECT_EQ(bound_->host().statusKbps, std::vector<int>{96}) << "reported once";
+  EXPECT_EQ(bound_->host().visRate, 32000);
+  EXPECT_EQ(bound_->host().infoChannels, 2);
+  EXPECT_EQ(s.blockAlign, 4);
+  EXPECT_EQ(s.bitsPerSample, 16);
+  bound_->host().playing = nullptr;
+}
+
 TEST_F(WmRuntimeTest, AControlThatCannotBeMadeFailsOnlyItsItem) {
   Start(true);
   const std::u16string item = Tone("ok.wm", 1, 2205);

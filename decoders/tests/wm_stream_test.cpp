@@ -15,6 +15,7 @@
 
 #include "core/interface/player_messages.h"
 #include "core/window/main_window_messages.h"
+#include "core/window/trusted_buffers.h"
 #include "decoder_test_support.h"
 #include "end_of_stream.h"
 #include "mp3_test_support.h"
@@ -186,12 +187,14 @@ class WmStreamTest : public DeviceTest {
     while (GetTickCount() - start < ms) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_ZB_CONTROL)
+        if (msg.message == WM_ZB_CONTROL) {
           WmDecoder.Command(static_cast<UINT>(msg.wParam), nullptr, 0, reinterpret_cast<void*>(msg.lParam), 4);
-        else if (msg.message == DECODER_END_OF_STREAM_MESSAGE)
+          ReleasePostedBlock(msg.lParam);  // as the main window does
+        } else if (msg.message == DECODER_END_OF_STREAM_MESSAGE) {
           ++ends_;
-        else
+        } else {
           DispatchMessageW(&msg);
+        }
       }
       WmDecoder.GetOutputTime();
       if (done && done()) return true;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/window/main_window_messages.h"
+#include "core/window/trusted_buffers.h"
 #include "core/window/main_window_protocol.h"
 #include "decoder_test_support.h"
 #include "end_of_stream.h"
@@ -159,6 +160,7 @@ class WmVideoTest : public DeviceTest {
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_ZB_CONTROL) {
           WmDecoder.Command(static_cast<UINT>(msg.wParam), nullptr, 0, reinterpret_cast<void*>(msg.lParam), 4);
+          ReleasePostedBlock(msg.lParam);  // as the main window does
         } else if (msg.message == DECODER_END_OF_STREAM_MESSAGE) {
           ++ends;
         } else {

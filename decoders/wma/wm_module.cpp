@@ -5,13 +5,20 @@
 #include <cstring>
 #include <objbase.h>
 
+#include "core/interface/player_messages.h"
 #include "core/settings/settings.h"
 #include "core/window/main_window_messages.h"
 #include "core/window/main_window_protocol.h"
 #include "id3_reader.h"
+#include "mediaitem.h"
 #include "wm_decoder.h"
 #include "wm_runtime_hooks.h"
 #include "wma_decoder.h"
+
+#define TAG_BIT_RATE TAG_ID(1005, TAG_TYPE_INT)
+#define TAG_SAMPLE_RATE TAG_ID(1008, TAG_TYPE_INT)
+#define TAG_CHANNELS TAG_ID(1009, TAG_TYPE_INT)
+#define TAG_BITS_PER_SAMPLE TAG_ID(1010, TAG_TYPE_INT)
 
 namespace {
 
@@ -436,15 +443,28 @@ void SetPan(int p) {
   s.controlBalance = balance;
 }
 
+// What the library knows of the item now playing (message 4102): its bits per sample, bit rate,
+// channels and sample rate, each where it has one.
+void ReadPlayingItemFormat(WmState& s, const DecModule& host) {
+  if (!host.PlayerCallback) return;
+  IMediaItem* item = nullptr;
+  host.PlayerCallback(PLAYER_MSG_GET_PLAYLIST_ITEM, nullptr, 0, &item, sizeof item);
+  if (!item) return;
+  LONG v = 0;
+  if (SUCCEEDED(item->GetInt(TAG_BITS_PER_SAMPLE, &v)) && v > 0 && v <= 32) s.bitsPerSample = WORD(v);
+  if (SUCCEEDED(item->GetInt(TAG_BIT_RATE, &v)) && v > 0) s.bitrate = DWORD(v);
+  if (SUCCEEDED(item->GetInt(TAG_CHANNELS, &v)) && v > 0 && v <= 8) s.channels = WORD(v);
+  if (SUCCEEDED(item->GetInt(TAG_SAMPLE_RATE, &v)) && v > 0) s.sampleRate = DWORD(v);
+  item->Release();
+}
+
 int Command(UINT id, void*, UINT arg, void* data, UINT size) {
   WmState& s = *g_state;
   DecModule& host = WmHost();
   if (id == kWmFormatReportCommand) {
+    // The report's block belongs to whoever posted it (the main window frees it).
     DWORD value = 0;
-    if (data) {
-      value = *static_cast<DWORD*>(data);
-      delete static_cast<DWORD*>(data);
-    }
+    if (data && size >= sizeof value) std::memcpy(&value, data, sizeof value);
     if (value == 1) {
       if (s.pausedWrites && ++s.pausedWrites > 4) {
         Held<IWMPControls> c;
@@ -453,7 +473,8 @@ int Command(UINT id, void*, UINT arg, void* data, UINT size) {
     } else if (value == 2 && s.haveControl) {
       if (!s.formatKnown) {
         s.sampleRate = 8000, s.channels = 1, s.bitsPerSample = 8;
-        s.blockAlign = 1;
+        ReadPlayingItemFormat(s, host);
+        s.blockAlign = WORD(s.bitsPerSample * s.channels / 8);
       }
       if (!s.formatReported) {
         s.formatReported = true;
@@ -461,6 +482,9 @@ int Command(UINT id, void*, UINT arg, void* data, UINT size) {
         if (host.HostStatusUpdate) host.HostStatusUpdate(bitrate, int(s.sampleRate / 1000), s.channels);
         if (host.HostVisInit) host.HostVisInit(3000, int(s.sampleRate));
         if (host.HostVisSetInfo) host.HostVisSetInfo(int(s.sampleRate), s.channels);
+        WCHAR line[96];
+        wsprintfW(line, u"WmDecoder: %u Hz, %u channels, %d kbit/s\r\n", unsigned(s.sampleRate), unsigned(s.channels), bitrate);
+        OutputDebugStringW(line);
       }
     }
     return -1;

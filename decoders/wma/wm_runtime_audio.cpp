@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/window/main_window_messages.h"
+#include "core/window/trusted_buffers.h"
 #include "wm_decoder.h"
 #include "wm_runtime_hooks.h"
 
@@ -73,9 +73,9 @@ void StoreCallback(DWORD_PTR callback, DWORD_PTR instance, DWORD flags) {
 }  // namespace
 
 void PostFormatReport(DWORD value) {
-  DWORD* report = new DWORD(value);
-  if (!PostMessageW(WmHost().hwndParent, WM_ZB_CONTROL, kWmFormatReportCommand, reinterpret_cast<LPARAM>(report)))
-    delete report;
+  // The runtime's threads cannot wait for the window: the report travels as a block the window
+  // trusts and frees.
+  PostControlBlock(WmHost().hwndParent, kWmFormatReportCommand, 0, &value, sizeof value);
 }
 
 void ReleaseQueuedHeaders() { ReleaseDoneHeaders(nullptr); }
