@@ -11,6 +11,7 @@
 #include "library_location.h"
 #include "playlist.h"
 #include "recent_list.h"
+#include "unattended_mode.h"
 #include "settingsui/eq_preset_list.h"
 
 namespace {
@@ -49,4 +50,6 @@ void OpenLibrary(CPlayerCore* core) {
     core->OpenItem(path.c_str(), playlist->GetItemDisplayName(index).c_str());
   }
   BroadcastPlayerEvent(core, kEventLibraryOpened, nullptr, 0, nullptr, 0);
+  // Keeps the device in unattended mode while music plays, when the settings ask for it.
+  if (settings && WantsUnattendedModeHook(*settings)) core->AddEventHook(UnattendedModeHook);
 }

@@ -140,14 +140,14 @@ TEST_F(NotificationThreadTest, GoingUnattendedWhilePlayingBringsThePlayerForward
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(RequestedPowerFlags(), 0u) << "nothing plays";
 
-  UnattendedModeHook(4, nullptr, 0, nullptr, 0);  // play
+  UnattendedModeHook(4, nullptr, 0, nullptr, nullptr);  // play
   ASSERT_TRUE(InUnattendedMode());
   ASSERT_EQ(BroadcastPower(PBT_TRANSITION, POWER_STATE_UNATTENDED, u"unattended"), 1);
   for (int i = 0; i < 3000 && RequestedPowerFlags() == 0; ++i) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(RequestedPowerFlags(), static_cast<DWORD>(POWER_STATE_IDLE));
   for (int i = 0; i < 3000 && !IsWindowVisible(window_); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(IsWindowVisible(window_));
-  UnattendedModeHook(3, nullptr, 0, nullptr, 0);  // stop
+  UnattendedModeHook(3, nullptr, 0, nullptr, nullptr);  // stop
 }
 
 TEST_F(NotificationThreadTest, AFailedDeviceRequestStillListensToPower) {

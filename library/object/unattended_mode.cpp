@@ -30,7 +30,7 @@ void Switch(LONG from) {
 
 }  // namespace
 
-int UnattendedModeHook(UINT code, void* in, UINT inSize, void* out, UINT outSize) {
+int UnattendedModeHook(UINT code, void* in, UINT inSize, void* out, UINT* outSize) {
   if (code & kQuery) {
     const UINT asked = code & ~kQuery;
     return asked == 0 || (asked >= kStop && asked <= kUnpause) ? S_OK : E_FAIL;

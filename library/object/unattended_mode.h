@@ -5,9 +5,9 @@
 
 class CSettings;
 
-// A command hook (the core's ModuleEventFn): takes the transport codes 3 stop, 4 play, 5 pause
-// and 6 unpause, and answers queries (code | 0x8000). Never claims a transport code itself.
-int UnattendedModeHook(UINT code, void* in, UINT inSize, void* out, UINT outSize);
+// An event hook of the player core: takes the transport codes 3 stop, 4 play, 5 pause and
+// 6 unpause, and answers queries (code | 0x8000). Never claims a transport code itself.
+int UnattendedModeHook(UINT code, void* in, UINT inSize, void* out, UINT* outSize);
 
 // Whether the hook is wanted: the bit with value 2 of "buttonFlags".
 bool WantsUnattendedModeHook(const CSettings& settings);

@@ -8,7 +8,7 @@
 
 namespace {
 
-int Hook(UINT code) { return UnattendedModeHook(code, nullptr, 0, nullptr, 0); }
+int Hook(UINT code) { return UnattendedModeHook(code, nullptr, 0, nullptr, nullptr); }
 
 TEST(UnattendedMode, AnswersQueriesForTheTransportCodes) {
   struct Case {
