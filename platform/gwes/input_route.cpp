@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "device/text.h"
 #include "gwes/input.h"
 #include "gwes/input_route.h"
 #include "gwes/msg_core.h"
@@ -68,6 +69,20 @@ bool RunHooks(UINT vk, bool up, bool injected, DWORD scan, ULONG_PTR extra, DWOR
   return false;
 }
 
+// Where keys go: the focus window of the foreground window's thread, else the foreground window.
+WindowSlot* KeyTarget(Segment& s) {
+  WindowSlot* foreground = Slot(s, reinterpret_cast<HWND>(s.foreground));
+  if (!foreground) return nullptr;
+  WindowSlot* focus = Slot(s, reinterpret_cast<HWND>(s.queues[foreground->queue].focus));
+  return focus ? focus : foreground;
+}
+
+// Whether typing goes into a text field: every field the system and the player have is an edit.
+bool TextFieldFocused(Segment& s) {
+  const WindowSlot* target = KeyTarget(s);
+  return target && EqualNoCase(std::u16string_view(target->className), u"EDIT");
+}
+
 bool DeliverStylus(input::Kind kind, POINT at) {
   Segment& s = *CurrentSession().seg;
   HWND activate = nullptr;
@@ -115,13 +130,20 @@ LRESULT RunHook(const uint64_t* aux, WPARAM wParam) {
   return proc ? proc(HC_ACTION, wParam, reinterpret_cast<LPARAM>(&record)) : 0;
 }
 
-bool DeliverKey(UINT vk, bool up, bool injected, DWORD scan, ULONG_PTR extra) {
-  vk &= 0xFF;
+bool DeliverKey(UINT vk, bool up, bool injected, DWORD scan, ULONG_PTR extra, char16_t typed, UINT button) {
   const DWORD time = NowTick();
   Segment& s = *CurrentSession().seg;
   bool wasDown;
   {
     Locked lock(s);
+    // A key that doubles as an application button types into a text field and is the button
+    // anywhere else; it is let go as whatever it was pressed as.
+    button &= 0xFF;
+    if (button && (up ? Down(s, button) : !TextFieldFocused(s))) {
+      vk = button;
+      typed = 0;
+    }
+    vk &= 0xFF;
     wasDown = Down(s, vk);
     s.keys[vk] = up ? (s.keys[vk] & ~0x80) : 0x81;
   }
@@ -135,13 +157,11 @@ bool DeliverKey(UINT vk, bool up, bool injected, DWORD scan, ULONG_PTR extra) {
              static_cast<uint64_t>(static_cast<uint32_t>(MAKELPARAM(modifiers, vk))), time, 0, 0};
     return PushPosted(s, h.queue, p);
   }
-  WindowSlot* foreground = Slot(s, reinterpret_cast<HWND>(s.foreground));
-  if (!foreground) return false;
-  WindowSlot* focus = Slot(s, reinterpret_cast<HWND>(s.queues[foreground->queue].focus));
-  WindowSlot* target = focus ? focus : foreground;
+  WindowSlot* target = KeyTarget(s);
+  if (!target) return false;
   uint32_t lParam = 1 | (wasDown || up ? 1u << 30 : 0) | (up ? 1u << 31 : 0);
   Posted p{HwndValue(HandleOf(s, *target)), up ? static_cast<UINT>(WM_KEYUP) : static_cast<UINT>(WM_KEYDOWN),
-           PostKind::Key, vk, lParam, time, 0, 0};
+           PostKind::Key, vk, lParam, time, 0, 0, up ? 0u : typed};
   return PushPosted(s, target->queue, p);
 }
 
@@ -153,7 +173,7 @@ bool Deliver(const Event& event) {
   switch (event.kind) {
     case Kind::KeyDown:
     case Kind::KeyUp:
-      return wm::DeliverKey(event.vk, event.kind == Kind::KeyUp, false, 0, 0);
+      return wm::DeliverKey(event.vk, event.kind == Kind::KeyUp, false, 0, 0, event.ch, event.button);
     case Kind::StylusDown:
     case Kind::StylusMove:
     case Kind::StylusUp:

@@ -46,6 +46,19 @@ void Track(const MSG& msg) {
   }
 }
 
+// The character the keyboard typed with the last key press this thread took, for
+// TranslateMessage: the host's keyboard layout, not the key's code, says what a key types.
+struct TypedPress {
+  MSG press{};
+  char16_t typed = 0;
+};
+thread_local TypedPress t_typed;
+
+bool SamePress(const MSG& a, const MSG& b) {
+  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
+         a.time == b.time;
+}
+
 // The last stylus press this thread took, for telling a second press as a double tap.
 struct LastPress {
   HWND hwnd = nullptr;
@@ -102,6 +115,7 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         *msg = MSG{reinterpret_cast<HWND>(p.hwnd), p.message, static_cast<WPARAM>(p.wParam),
                    static_cast<LPARAM>(p.lParam), p.time, POINT{p.x, p.y}};
         if (p.kind == PostKind::MouseButton || p.kind == PostKind::MouseMove) t_lastPos = msg->pt;
+        if (p.kind == PostKind::Key && p.message == WM_KEYDOWN) t_typed = TypedPress{*msg, static_cast<char16_t>(p.typed)};
         if (remove) {
           RemoveAt(qs, i);
           Track(*msg);
@@ -306,7 +320,8 @@ extern "C" BOOL TranslateMessage(const MSG* msg) {
   if (!q) return TRUE;
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
-  char16_t ch = CharOf(s, static_cast<UINT>(msg->wParam));
+  const char16_t typed = SamePress(t_typed.press, *msg) ? t_typed.typed : 0;
+  const char16_t ch = typed ? typed : CharOf(s, static_cast<UINT>(msg->wParam));
   if (ch) {
     // The character comes next, before anything posted after the key.
     Posted p{HwndValue(msg->hwnd), WM_CHAR, PostKind::Key, ch, static_cast<uint64_t>(msg->lParam), msg->time,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/device.h"
 #include "gwes/presenter_input.h"
@@ -24,6 +25,10 @@ void Log(const std::string& what) { device::DebugLog("presenter: " + what + ": "
 
 void Send(const std::optional<input::Event>& event) {
   if (event) input::Deliver(*event);
+}
+
+void Send(const std::vector<input::Event>& events) {
+  for (const input::Event& e : events) input::Deliver(e);
 }
 
 struct SdlDeleter {
@@ -79,9 +84,11 @@ class View {
 };
 
 // Returns true when the screen must be drawn again.
-bool Handle(const SDL_Event& e, View& view, const std::function<void()>& closeRequested) {
+bool Handle(const SDL_Event& e, View& view, Keyboard& keyboard, const std::function<void()>& closeRequested) {
   if (!view.open()) return false;
   Stylus& stylus = view.stylus();
+  // A press waiting for its text has it by now unless the text is what comes.
+  if (e.type != SDL_TEXTINPUT) Send(keyboard.Flush());
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) Send(stylus.Press(e.button.x, e.button.y));
@@ -94,7 +101,10 @@ bool Handle(const SDL_Event& e, View& view, const std::function<void()>& closeRe
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      Send(KeyEvent(e.key.keysym.sym, e.type == SDL_KEYDOWN));
+      Send(keyboard.Key(e.key.keysym.sym, e.type == SDL_KEYDOWN));
+      break;
+    case SDL_TEXTINPUT:
+      Send(keyboard.Text(e.text.text));
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested();
@@ -132,7 +142,7 @@ class Video {
       ok_ = false;
       return;
     }
-    SDL_StopTextInput();  // the device has buttons, not a host keyboard's text
+    SDL_StartTextInput();  // the host's keyboard is the device's: what it types reaches the device
   }
   ~Video() {
     if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -153,6 +163,7 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
   Video video;
   if (!video.ok()) return shown(false), false;
   View view;
+  Keyboard keyboard;
   std::shared_ptr<screen::SharedScreen> screen;
   uint32_t drawn = 0;
   bool redraw = true;
@@ -178,8 +189,9 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, kFrameMs)) {
       do {
-        redraw |= Handle(e, view, closeRequested);
+        redraw |= Handle(e, view, keyboard, closeRequested);
       } while (SDL_PollEvent(&e));
+      Send(keyboard.Flush());
     }
   }
   return true;

@@ -39,6 +39,7 @@ struct Posted {
   uint64_t lParam;
   uint32_t time;
   int32_t x, y;
+  uint32_t typed;  // key presses: the character a keyboard typed with it (0: the key's own)
 };
 
 struct WindowSlot {

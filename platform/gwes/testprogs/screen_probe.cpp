@@ -109,7 +109,7 @@ struct Reported {
 constexpr Reported kReported[] = {
     {WM_LBUTTONDOWN, "WM_LBUTTONDOWN", true}, {WM_MOUSEMOVE, "WM_MOUSEMOVE", true},
     {WM_LBUTTONUP, "WM_LBUTTONUP", true},     {WM_KEYDOWN, "WM_KEYDOWN", false},
-    {WM_KEYUP, "WM_KEYUP", false},
+    {WM_KEYUP, "WM_KEYUP", false},           {WM_CHAR, "WM_CHAR", false},
 };
 
 void Report(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -206,7 +206,10 @@ bool Present(const Way& way) {
       PostMessageW(window, kInputClosed, 0, 0);
     });
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
     input.join();  // a window closed first still waits for stdin: no thread may post during exit
   }
   zb::presenter::Stop();

@@ -47,6 +47,70 @@ TEST_F(InputTest, KeysGoToTheFocusWindowOfTheForegroundWindow) {
   EXPECT_EQ(Only({WM_KEYDOWN, WM_KEYUP}), expected);
 }
 
+// A keyboard's press carries the character the host typed with it: WM_CHAR gives that, not
+// what the key's code would; text with no key of its own comes as VK_PACKET presses.
+TEST_F(InputTest, AKeyboardPressTypesTheCharacterItCarries) {
+  HWND top = Make(WS_VISIBLE, nullptr, {0, 0, 200, 100});
+  Pump();
+  TheTrace().Take();
+  auto press = [](uint32_t vk, char16_t ch) {
+    Event down{Kind::KeyDown, 0, 0, vk};
+    down.ch = ch;
+    Deliver(down);
+    Event up{Kind::KeyUp, 0, 0, vk};
+    up.ch = ch;
+    Deliver(up);
+  };
+  press('A', u'a');
+  press(VK_OEM_1, u'\u00f6');
+  press(VK_PACKET, u'\u65e5');
+  press('B', 0);  // no text came: the key's own
+  Pump();
+  std::vector<WPARAM> chars;
+  for (const Entry& e : Only({WM_CHAR})) chars.push_back(e.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{u'a', u'\u00f6', u'\u65e5', u'b'}));
+  (void)top;
+}
+
+// The digit keys that double as the application buttons type into a text field and are the
+// buttons anywhere else; a key is let go as what it was pressed as.
+TEST_F(InputTest, ADigitThatIsAlsoAButtonTypesIntoATextFieldAndIsTheButtonElsewhere) {
+  HWND top = Make(WS_VISIBLE, nullptr, {0, 0, 200, 100});
+  HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  Pump();
+  auto digit = [](bool down) {
+    Event e{down ? Kind::KeyDown : Kind::KeyUp, 0, 0, '1'};
+    e.ch = down ? u'1' : 0;
+    e.button = VK_APP1;
+    Deliver(e);
+  };
+  SetFocus(top);
+  Pump();
+  TheTrace().Take();
+  digit(true);
+  digit(false);
+  Pump();
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  for (const Entry& e : Only({WM_KEYDOWN, WM_KEYUP})) keys.emplace_back(e.message, e.wParam);
+  EXPECT_EQ(keys, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_APP1}, {WM_KEYUP, VK_APP1}}));
+  // The focus moves to the field while the button is held: it is still let go as the button.
+  digit(true);
+  SetFocus(edit);
+  EXPECT_TRUE(GetAsyncKeyState(VK_APP1) & 0x8000);
+  digit(false);
+  EXPECT_FALSE(GetAsyncKeyState(VK_APP1) & 0x8000);
+  EXPECT_FALSE(GetAsyncKeyState('1') & 0x8000);
+  Pump();
+  digit(true);
+  EXPECT_TRUE(GetAsyncKeyState('1') & 0x8000) << "in the field the key is the digit";
+  digit(false);
+  Pump();
+  WCHAR text[8] = {};
+  GetWindowTextW(edit, text, 8);
+  EXPECT_EQ(std::u16string(text), u"1") << "the second press typed into the field";
+}
+
 // A second tap soon after the first and close to it, on a window whose class asks for double
 // clicks, arrives as WM_LBUTTONDBLCLK; the tap after it is a plain press again.
 TEST_F(InputTest, ASecondTapCloseToTheFirstIsADoubleClickWhereTheClassAsksForIt) {

@@ -2,6 +2,7 @@
 // screen, which host keys are which device buttons, and the stylus the mouse becomes.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <optional>
 #include <vector>
@@ -43,29 +44,103 @@ TEST(PresenterDisplay, TheWindowEnlargesTheScreenByAWholeFactorWithinAComfortabl
   }
 }
 
-TEST(PresenterKeys, HostKeysBecomeTheDevicesButtons) {
+TEST(PresenterKeys, HostKeysBecomeTheDevicesButtonsAndKeyboard) {
   const struct {
     SDL_Keycode key;
-    uint32_t vk;
+    uint32_t vk, button;
+    bool types;
   } cases[] = {
-      {SDLK_UP, 0x26},     {SDLK_DOWN, 0x28},     {SDLK_LEFT, 0x25},     {SDLK_RIGHT, 0x27},
-      {SDLK_RETURN, 0x0D}, {SDLK_KP_ENTER, 0x0D}, {SDLK_ESCAPE, 0x1B},   {SDLK_F1, 0xC1},
-      {SDLK_F2, 0xC2},     {SDLK_F3, 0xC3},       {SDLK_F4, 0xC4},       {SDLK_1, 0xC1},
-      {SDLK_2, 0xC2},      {SDLK_3, 0xC3},        {SDLK_4, 0xC4},        {SDLK_5, 0},
-      {SDLK_F5, 0},        {SDLK_a, 0},           {SDLK_SPACE, 0},       {SDLK_BACKSPACE, 0},
+      {SDLK_UP, 0x26, 0, false},       {SDLK_DOWN, 0x28, 0, false},      {SDLK_LEFT, 0x25, 0, false},
+      {SDLK_RIGHT, 0x27, 0, false},    {SDLK_RETURN, 0x0D, 0, false},    {SDLK_KP_ENTER, 0x0D, 0, false},
+      {SDLK_ESCAPE, 0x1B, 0, false},   {SDLK_F1, 0xC1, 0, false},        {SDLK_F2, 0xC2, 0, false},
+      {SDLK_F3, 0xC3, 0, false},       {SDLK_F4, 0xC4, 0, false},        {SDLK_1, '1', 0xC1, true},
+      {SDLK_2, '2', 0xC2, true},       {SDLK_3, '3', 0xC3, true},        {SDLK_4, '4', 0xC4, true},
+      {SDLK_5, '5', 0, true},          {SDLK_0, '0', 0, true},           {SDLK_a, 'A', 0, true},
+      {SDLK_z, 'Z', 0, true},          {SDLK_SPACE, 0x20, 0, true},      {SDLK_PERIOD, 0xBE, 0, true},
+      {SDLK_KP_7, 0x67, 0, true},      {SDLK_BACKSPACE, 0x08, 0, false}, {SDLK_DELETE, 0x2E, 0, false},
+      {SDLK_TAB, 0x09, 0, false},      {SDLK_LSHIFT, 0x10, 0, false},    {SDLK_RCTRL, 0x11, 0, false},
+      {SDLK_F5, 0, 0, false},          {SDLK_CAPSLOCK, 0, 0, false},     {0xE4 /* a layout's letter */, 0, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
-    EXPECT_EQ(ButtonFor(c.key), c.vk);
-    auto down = KeyEvent(c.key, true), up = KeyEvent(c.key, false);
-    ASSERT_EQ(down.has_value(), c.vk != 0);
-    ASSERT_EQ(up.has_value(), c.vk != 0);
-    if (!down) continue;
-    EXPECT_EQ(down->kind, Kind::KeyDown);
-    EXPECT_EQ(up->kind, Kind::KeyUp);
-    EXPECT_EQ(down->vk, c.vk);
-    EXPECT_EQ(up->vk, c.vk);
+    const DeviceKey key = KeyFor(c.key);
+    EXPECT_EQ(key.vk, c.vk);
+    EXPECT_EQ(key.button, c.button);
+    EXPECT_EQ(key.types, c.types);
   }
+}
+
+// What the keyboard hands the device for a run of host events.
+enum class Host { Down, Up, Text, Flush };
+struct HostStep {
+  Host what;
+  SDL_Keycode key = 0;
+  const char* text = "";
+};
+struct DeviceStep {
+  Kind kind;
+  uint32_t vk;
+  char16_t ch = 0;
+  uint32_t button = 0;
+};
+
+void Type(const std::vector<HostStep>& steps, const std::vector<DeviceStep>& expected) {
+  Keyboard keyboard;
+  std::vector<Event> got;
+  for (const HostStep& s : steps) {
+    std::vector<Event> more = s.what == Host::Down   ? keyboard.Key(s.key, true)
+                              : s.what == Host::Up   ? keyboard.Key(s.key, false)
+                              : s.what == Host::Text ? keyboard.Text(s.text)
+                                                     : keyboard.Flush();
+    got.insert(got.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE("event " + std::to_string(i));
+    EXPECT_EQ(got[i].kind, expected[i].kind);
+    EXPECT_EQ(got[i].vk, expected[i].vk);
+    EXPECT_EQ(got[i].ch, expected[i].ch);
+    EXPECT_EQ(got[i].button, expected[i].button);
+  }
+}
+
+TEST(PresenterKeys, APressThatTypesCarriesTheHostsCharacter) {
+  // "a", then "A" with shift, as the host's layout makes them.
+  Type({{Host::Down, SDLK_a}, {Host::Text, 0, "a"}, {Host::Up, SDLK_a}, {Host::Down, SDLK_LSHIFT},
+        {Host::Down, SDLK_a}, {Host::Text, 0, "A"}, {Host::Up, SDLK_a}, {Host::Up, SDLK_LSHIFT}},
+       {{Kind::KeyDown, 'A', u'a'}, {Kind::KeyUp, 'A'}, {Kind::KeyDown, VK_SHIFT}, {Kind::KeyDown, 'A', u'A'},
+        {Kind::KeyUp, 'A'}, {Kind::KeyUp, VK_SHIFT}});
+  // A layout's own character on a key the device knows by another name.
+  Type({{Host::Down, SDLK_SEMICOLON}, {Host::Text, 0, "\xc3\xb6"}, {Host::Up, SDLK_SEMICOLON}},
+       {{Kind::KeyDown, VK_OEM_1, u'\u00f6'}, {Kind::KeyUp, VK_OEM_1}});
+  // A digit that is also an application button carries both; the window system chooses.
+  Type({{Host::Down, SDLK_2}, {Host::Text, 0, "2"}, {Host::Up, SDLK_2}},
+       {{Kind::KeyDown, '2', u'2', VK_APP2}, {Kind::KeyUp, '2', 0, VK_APP2}});
+}
+
+TEST(PresenterKeys, APressWithoutTextGoesAsItsKeyAlone) {
+  // Ctrl+A types nothing on the host: the key goes when the next event comes.
+  Type({{Host::Down, SDLK_LCTRL}, {Host::Down, SDLK_a}, {Host::Up, SDLK_a}, {Host::Up, SDLK_LCTRL}},
+       {{Kind::KeyDown, VK_CONTROL}, {Kind::KeyDown, 'A'}, {Kind::KeyUp, 'A'}, {Kind::KeyUp, VK_CONTROL}});
+  // Or when the events run out.
+  Type({{Host::Down, SDLK_b}, {Host::Flush}, {Host::Flush}}, {{Kind::KeyDown, 'B'}});
+  // Buttons and editing keys go at once.
+  Type({{Host::Down, SDLK_BACKSPACE}, {Host::Down, SDLK_RETURN}, {Host::Up, SDLK_RETURN}, {Host::Down, SDLK_F5}},
+       {{Kind::KeyDown, VK_BACK}, {Kind::KeyDown, VK_RETURN}, {Kind::KeyUp, VK_RETURN}});
+}
+
+TEST(PresenterKeys, TextWithoutAPressOfItsOwnComesAsPacketKeys) {
+  // An input method's word: every UTF-16 unit a press of its own, a character beyond the first
+  // plane as its two halves.
+  Type({{Host::Text, 0, "\xe6\x97\xa5\xe6\x9c\xac"}},
+       {{Kind::KeyDown, VK_PACKET, u'\u65e5'}, {Kind::KeyUp, VK_PACKET, u'\u65e5'},
+        {Kind::KeyDown, VK_PACKET, u'\u672c'}, {Kind::KeyUp, VK_PACKET, u'\u672c'}});
+  Type({{Host::Text, 0, "\xf0\x9f\x8e\xb5"}},
+       {{Kind::KeyDown, VK_PACKET, 0xD83C}, {Kind::KeyUp, VK_PACKET, 0xD83C}, {Kind::KeyDown, VK_PACKET, 0xDFB5},
+        {Kind::KeyUp, VK_PACKET, 0xDFB5}});
+  // More text than the press makes (a compose sequence's leftovers): the rest as packets.
+  Type({{Host::Down, SDLK_e}, {Host::Text, 0, "e\xcc\x81"}, {Host::Up, SDLK_e}},
+       {{Kind::KeyDown, 'E', u'e'}, {Kind::KeyDown, VK_PACKET, 0x301}, {Kind::KeyUp, VK_PACKET, 0x301}, {Kind::KeyUp, 'E'}});
 }
 
 enum class Op { Press, Motion, Release, Cancel };

@@ -171,11 +171,19 @@ TEST_F(PresenterOnX, TheWindowShowsTheScreenAndTurnsClicksDragsAndKeysIntoDevice
   EXPECT_EQ(probe->ReadLine(), "WM_MOUSEMOVE 30 50");
   EXPECT_EQ(probe->ReadLine(), "WM_LBUTTONUP 30 50");
 
-  ASSERT_EQ(Xdotool({"key", "Return", "F1", "Escape", "Up", "a"}), 0);  // "a" is no button of the device
-  for (const char* vk : {"13", "193", "27", "38"}) {
-    EXPECT_EQ(probe->ReadLine(), std::string("WM_KEYDOWN ") + vk);
-    EXPECT_EQ(probe->ReadLine(), std::string("WM_KEYUP ") + vk);
-  }
+  // The buttons, then the keyboard: a letter types what the host's layout makes of it, and a
+  // digit outside a text field is an application button.
+  ASSERT_EQ(Xdotool({"key", "Return", "F1", "Escape", "Up", "a", "shift+a", "1"}), 0);
+  const std::vector<std::string> keyLines = {
+      "WM_KEYDOWN 13",  "WM_CHAR 13",     "WM_KEYUP 13",   // Enter
+      "WM_KEYDOWN 193", "WM_KEYUP 193",                    // F1
+      "WM_KEYDOWN 27",  "WM_CHAR 27",     "WM_KEYUP 27",   // Escape
+      "WM_KEYDOWN 38",  "WM_KEYUP 38",                     // Up
+      "WM_KEYDOWN 65",  "WM_CHAR 97",     "WM_KEYUP 65",   // a
+      "WM_KEYDOWN 16",  "WM_KEYDOWN 65",  "WM_CHAR 65",    "WM_KEYUP 16", "WM_KEYUP 65",  // shift+a
+      "WM_KEYDOWN 193", "WM_KEYUP 193",                    // 1, the first application button here
+  };
+  for (const std::string& line : keyLines) EXPECT_EQ(probe->ReadLine(), line);
 
   // zbdev reads what the window shows, and it equals the headless rendering.
   const auto shot = device_.Host("shot.png");
