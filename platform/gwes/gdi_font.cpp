@@ -1,6 +1,7 @@
 // Font objects and their realization. Device face names map onto DejaVu families; the file is
 // rendered by FreeType at the pixel size the LOGFONTW asks for (a positive height is the cell
-// height, a negative one the character height). Realized faces are shared by size.
+// height, a negative one the character height). A character the family lacks is drawn by a host
+// font that has it (gdi_font_fallback.h), on the same baseline. Realized faces are shared by size.
 #include "gwes/gdi_font.h"
 
 #include <ft2build.h>
@@ -12,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "device/text.h"
+#include "gwes/gdi_font_fallback.h"
 #include "gwes/gdi_screen.h"
 
 namespace zb::gdi {
@@ -75,11 +78,11 @@ class FreeTypeFace : public FontFace {
   }
 
   // Null when the file cannot be used.
-  static std::shared_ptr<FreeTypeFace> Open(const std::string& path, int lfHeight, bool mono) {
+  static std::shared_ptr<FreeTypeFace> Open(const std::string& path, int lfHeight, bool mono, int index = 0) {
     FT_Library lib = Library();
     if (!lib) return nullptr;
     auto f = std::shared_ptr<FreeTypeFace>(new FreeTypeFace);
-    if (FT_New_Face(lib, path.c_str(), 0, &f->face_) != 0) {
+    if (FT_New_Face(lib, path.c_str(), index, &f->face_) != 0) {
       f->face_ = nullptr;
       return nullptr;
     }
@@ -99,6 +102,7 @@ class FreeTypeFace : public FontFace {
       f->descent = static_cast<int>(winDescent * ppem / units + 0.5);
     }
     if (FT_Set_Pixel_Sizes(face, 0, ppem) != 0) return nullptr;
+    f->ppem_ = ppem;
     f->height = f->ascent + f->descent;
     f->internalLeading = std::max(0, f->height - ppem);
     const double scale = ppem / units;
@@ -117,6 +121,10 @@ class FreeTypeFace : public FontFace {
     Glyph& g = glyphs_[c];
     if (c < kLatin) latin_[c] = &g;  // the map's nodes stay where they are
     const FT_ULong code = (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
+    // A character this face lacks is drawn by a host font that has it, at the same size.
+    if (!isFallback_ && code >= 0x20 && FT_Get_Char_Index(face_, code) == 0) {
+      if (FreeTypeFace* other = FallbackFor(static_cast<char32_t>(code))) return g = other->GlyphOf(c);
+    }
     const FT_Int32 flags = FT_LOAD_RENDER | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Char(face_, code, flags) != 0) return g;
     const FT_GlyphSlot slot = face_->glyph;
@@ -139,8 +147,24 @@ class FreeTypeFace : public FontFace {
 
  private:
   FreeTypeFace() = default;
+
+  FreeTypeFace* FallbackFor(char32_t code) {
+    const std::optional<FontFile> file = FallbackFontFor(code);
+    if (!file) return nullptr;
+    auto it = fallbacks_.find(*file);
+    if (it == fallbacks_.end()) {
+      std::shared_ptr<FreeTypeFace> face = Open(file->path, -ppem_, mono_, file->index);
+      if (face) face->isFallback_ = true;  // it has the character: no search goes on from it
+      it = fallbacks_.emplace(*file, std::move(face)).first;
+    }
+    return it->second.get();
+  }
+
   FT_Face face_ = nullptr;
   bool mono_ = false;
+  bool isFallback_ = false;
+  int ppem_ = 0;
+  std::map<FontFile, std::shared_ptr<FreeTypeFace>> fallbacks_;  // null: the file would not open
   std::unordered_map<char16_t, Glyph> glyphs_;
   // The first page's glyphs, found without a hash lookup: every row of every list asks for them.
   static constexpr char16_t kLatin = 256;

@@ -1,6 +1,9 @@
 // Text placement with the fixed test font (height 16: ascent 12, advance 8, each glyph a 7x12
 // box of ink, the space none), and DejaVu checked for real glyphs of the right extents.
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas.h"
 #include "gwes/gdi_font.h"
@@ -300,6 +303,47 @@ TEST_F(GdiTest, DejaVuHonoursCellHeightWeightAndQuality) {
   EXPECT_GT(ink.box.right, 20);
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   for (HFONT f : {regular, bold, sharp}) DeleteObject(f);
+}
+
+// Characters the device's face lacks (a Japanese title) are drawn by a host font that has them,
+// on the same line and at the same size: each its own glyph, not the face's empty box.
+TEST_F(GdiTest, CharactersTheFaceLacksComeFromAFontThatHasThem) {
+  HFONT font = MakeFont(u"Tahoma", -20);
+  // One character alone, its pixels.
+  auto drawn = [&](const char16_t* text) {
+    Canvas c(60, 40, {24});
+    c.FillRaw(0xFFFFFF);
+    SetBkMode(c.dc, TRANSPARENT);
+    SelectObject(c.dc, font);
+    ExtTextOutW(c.dc, 5, 5, 0, nullptr, text, static_cast<UINT>(std::char_traits<char16_t>::length(text)), nullptr);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < c.height(); ++y)
+      for (int x = 0; x < c.width(); ++x) pixels.push_back(c.Raw(x, y));
+    InkBox ink = Measure(c);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    return std::make_pair(pixels, ink);
+  };
+  const char16_t* kJapanese[] = {u"\u6625", u"\u306e", u"\u6b4c", u"\u30ab"};  // 春 の 歌 カ
+  std::vector<std::vector<uint32_t>> seen;
+  for (const char16_t* ch : kJapanese) {
+    SCOPED_TRACE(static_cast<int>(ch[0]));
+    const auto [pixels, ink] = drawn(ch);
+    EXPECT_GT(ink.box.right - ink.box.left, 10) << "a glyph of the size asked";
+    EXPECT_GT(ink.box.bottom - ink.box.top, 10);
+    EXPECT_LE(ink.box.bottom, 5 + 26) << "on the line, not below it";
+    for (const auto& other : seen) EXPECT_NE(pixels, other) << "its own glyph, not a shared box";
+    seen.push_back(pixels);
+  }
+  // Measured as drawn: a title of them is as wide as its glyphs.
+  Canvas c(200, 40, {24});
+  SelectObject(c.dc, font);
+  SIZE one{}, three{};
+  GetTextExtentPoint32W(c.dc, u"\u6625", 1, &one);
+  GetTextExtentPoint32W(c.dc, u"\u6625\u306e\u6b4c", 3, &three);
+  EXPECT_GE(one.cx, 16);
+  EXPECT_EQ(three.cx, 3 * one.cx) << "full-width characters";
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
 }
 
 TEST_F(GdiTest, MissingFontFolderStillDrawsWithTheFixedFace) {
