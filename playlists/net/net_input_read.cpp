@@ -3,6 +3,8 @@
 // again with a byte range. Every wait for a new request phase has a time limit. A stream whose
 // worker faulted, or a read that faults, fails the read.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/common/crash_report.h"
@@ -59,7 +61,8 @@ namespace {
 int ReadStream(InputSource* source, void* buffer, int size, int count) {
   CHttpStream* stream = NetStreamOf(source);
   if (!stream || !stream->thread_ || size <= 0 || count <= 0) return 0;
-  int total = size * count, got = 0;
+  // Items of a request past what an int holds are cut to the whole items that fit.
+  int total = static_cast<int>(std::min<int64_t>(int64_t{size} * count, INT_MAX / size * size)), got = 0;
   int budget = kConnectBudgetMs;
   while (budget > 0 && stream->state_ == HTTPSTREAM_CONNECTING) {
     Sleep(200);

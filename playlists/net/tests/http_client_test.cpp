@@ -204,6 +204,28 @@ TEST_F(HttpClient, SeeksAskForARangeAndAServerIgnoringItStartsAtZero) {
   source->Close(source);
 }
 
+// An item size times a count past what an int holds reads the whole items there are, not none.
+TEST_F(HttpClient, ARequestForMoreItemsThanAnIntCountsReadsWhatThereIs) {
+  const std::string body = AudioPattern(6000);
+  ScriptedServer server([&](ServerConnection& c, int) {
+    c.ReadHead();
+    c.Send(Ok("", body));
+  });
+  struct Case {
+    int size, count, items;
+  };
+  for (const Case& k : {Case{4, 0x40000000, 1500}, Case{3, 0x55555556, 2000}, Case{6000, 0x7FFFFFFF, 1}}) {
+    CSourceCopy copy;
+    copy.Reset(NetInputSourceRecord());
+    InputSource* source = copy.get();
+    ASSERT_EQ(source->Open(source, Wide(server.Url("/items")).c_str()), 0);
+    std::vector<char> buffer(body.size() + 16);
+    EXPECT_EQ(source->Read(source, buffer.data(), k.size, k.count), k.items) << k.size << " x " << k.count;
+    EXPECT_EQ(std::string(buffer.data(), body.size()), body) << k.size;
+    source->Close(source);
+  }
+}
+
 TEST_F(HttpClient, AStallingServerAndServerFullEndWithClearErrorsInTime) {
   ScriptedServer server([&](ServerConnection& c, int) {
     const std::string head = c.ReadHead();
