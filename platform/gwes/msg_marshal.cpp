@@ -68,11 +68,87 @@ constexpr PointerMessage kPointerMessages[] = {
     Refused(WM_IME_REQUEST),
 };
 
-// The layer's controls: their class messages (WM_USER and up) are theirs alone to read.
+// The layer's controls: their class messages (WM_USER and up) mean what the control's class says,
+// so only those listed here cross, each as its class reads it; every other one is refused.
 constexpr const char16_t* kControlClasses[] = {
     u"BUTTON",       u"EDIT",           u"STATIC",         u"LISTBOX",         u"SCROLLBAR",
     u"COMBOBOX",     kComboListClass,   WC_LISTVIEWW,      WC_HEADERW,         WC_TREEVIEWW,
     TRACKBAR_CLASSW, TOOLBARCLASSNAMEW, WC_TABCONTROLW,    UPDOWN_CLASSW,      PROGRESS_CLASSW,
+};
+
+constexpr PointerMessage Value(UINT message) { return {message, Carried::Value, 0, false, false, false}; }
+
+struct ClassMessage {
+  const char16_t* className;
+  PointerMessage how;
+};
+
+// Class messages of plain numbers (indexes, positions, flags, colours) or of one fixed record.
+// Handles of items (tree items, image lists) are not numbers another program can know: not here.
+constexpr ClassMessage kControlMessages[] = {
+    {WC_LISTVIEWW, Value(LVM_GETITEMCOUNT)},
+    {WC_LISTVIEWW, Value(LVM_GETNEXTITEM)},
+    {WC_LISTVIEWW, Value(LVM_GETTOPINDEX)},
+    {WC_LISTVIEWW, Value(LVM_GETCOUNTPERPAGE)},
+    {WC_LISTVIEWW, Value(LVM_GETSELECTEDCOUNT)},
+    {WC_LISTVIEWW, Value(LVM_GETSELECTIONMARK)},
+    {WC_LISTVIEWW, Value(LVM_GETITEMSTATE)},
+    {WC_LISTVIEWW, Value(LVM_ENSUREVISIBLE)},
+    {WC_LISTVIEWW, Value(LVM_SCROLL)},
+    {WC_LISTVIEWW, Value(LVM_REDRAWITEMS)},
+    {WC_LISTVIEWW, Value(LVM_GETCOLUMNWIDTH)},
+    {WC_LISTVIEWW, Value(LVM_GETHEADER)},
+    {WC_LISTVIEWW, Value(LVM_GETBKCOLOR)},
+    {WC_LISTVIEWW, Value(LVM_GETTEXTCOLOR)},
+    {WC_LISTVIEWW, Value(LVM_GETTEXTBKCOLOR)},
+    {WC_LISTVIEWW, Value(LVM_GETEXTENDEDLISTVIEWSTYLE)},
+    {WC_LISTVIEWW, RecordOf<RECT>(LVM_GETITEMRECT, true, true)},  // left: which part of the row
+    {WC_LISTVIEWW, RecordOf<RECT>(LVM_GETVIEWRECT, false, true)},
+    {WC_TREEVIEWW, Value(TVM_GETCOUNT)},
+    {TRACKBAR_CLASSW, Value(TBM_GETPOS)},
+    {TRACKBAR_CLASSW, Value(TBM_SETPOS)},
+    {TRACKBAR_CLASSW, Value(TBM_GETRANGEMIN)},
+    {TRACKBAR_CLASSW, Value(TBM_GETRANGEMAX)},
+    {TRACKBAR_CLASSW, Value(TBM_SETRANGE)},
+    {TRACKBAR_CLASSW, Value(TBM_SETRANGEMIN)},
+    {TRACKBAR_CLASSW, Value(TBM_SETRANGEMAX)},
+    {TRACKBAR_CLASSW, Value(TBM_GETPAGESIZE)},
+    {TRACKBAR_CLASSW, Value(TBM_GETLINESIZE)},
+    {TRACKBAR_CLASSW, RecordOf<RECT>(TBM_GETTHUMBRECT, false, true)},
+    {TRACKBAR_CLASSW, RecordOf<RECT>(TBM_GETCHANNELRECT, false, true)},
+    {PROGRESS_CLASSW, Value(PBM_GETPOS)},
+    {PROGRESS_CLASSW, Value(PBM_SETPOS)},
+    {PROGRESS_CLASSW, Value(PBM_DELTAPOS)},
+    {PROGRESS_CLASSW, Value(PBM_STEPIT)},
+    {PROGRESS_CLASSW, Value(PBM_SETSTEP)},
+    {PROGRESS_CLASSW, Value(PBM_SETRANGE)},
+    {PROGRESS_CLASSW, Value(PBM_SETRANGE32)},
+    {UPDOWN_CLASSW, Value(UDM_GETPOS)},
+    {UPDOWN_CLASSW, Value(UDM_SETPOS)},
+    {UPDOWN_CLASSW, Value(UDM_GETPOS32)},
+    {UPDOWN_CLASSW, Value(UDM_SETPOS32)},
+    {UPDOWN_CLASSW, Value(UDM_GETRANGE)},
+    {UPDOWN_CLASSW, Value(UDM_SETRANGE)},
+    {UPDOWN_CLASSW, Value(UDM_SETRANGE32)},
+    {WC_TABCONTROLW, Value(TCM_GETITEMCOUNT)},
+    {WC_TABCONTROLW, Value(TCM_GETCURSEL)},
+    {WC_TABCONTROLW, Value(TCM_SETCURSEL)},
+    {WC_TABCONTROLW, Value(TCM_GETCURFOCUS)},
+    {WC_TABCONTROLW, RecordOf<RECT>(TCM_GETITEMRECT, false, true)},
+    {TOOLBARCLASSNAMEW, Value(TB_BUTTONCOUNT)},
+    {TOOLBARCLASSNAMEW, Value(TB_COMMANDTOINDEX)},
+    {TOOLBARCLASSNAMEW, Value(TB_ENABLEBUTTON)},
+    {TOOLBARCLASSNAMEW, Value(TB_CHECKBUTTON)},
+    {TOOLBARCLASSNAMEW, Value(TB_PRESSBUTTON)},
+    {TOOLBARCLASSNAMEW, Value(TB_HIDEBUTTON)},
+    {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONENABLED)},
+    {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONCHECKED)},
+    {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONPRESSED)},
+    {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONHIDDEN)},
+    {TOOLBARCLASSNAMEW, Value(TB_GETSTATE)},
+    {TOOLBARCLASSNAMEW, Value(TB_SETSTATE)},
+    {TOOLBARCLASSNAMEW, RecordOf<RECT>(TB_GETITEMRECT, false, true)},
+    {TOOLBARCLASSNAMEW, RecordOf<RECT>(TB_GETRECT, false, true)},
 };
 
 bool IsControlClass(const char16_t* name) {
@@ -122,7 +198,11 @@ size_t TextLength(const char16_t* text, size_t chars) { return std::find(text, t
 PointerMessage PointerMessageOf(UINT message, const char16_t* className) {
   for (const PointerMessage& m : kPointerMessages)
     if (m.message == message) return m;
-  if (message >= WM_USER && message < WM_APP && IsControlClass(className)) return Refused(message);
+  if (message >= WM_USER && message < WM_APP && IsControlClass(className)) {
+    for (const ClassMessage& c : kControlMessages)
+      if (c.how.message == message && _wcsicmp(c.className, className) == 0) return c.how;
+    return Refused(message);
+  }
   return {message, Carried::Value, 0, false, false, false};
 }
 

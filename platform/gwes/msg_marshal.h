@@ -3,8 +3,8 @@
 // send, the receiver's procedure gets its own copy, and what it wrote comes back in the answer,
 // which the sender copies into its buffer. A message whose records the layer cannot carry (a
 // device context, a variable-sized notification, a string or a value depending on the control's
-// style) is refused, and so is any class message of the layer's own controls, whose numbers only
-// the control's class gives a meaning.
+// style) is refused, and so is any class message of the layer's own controls that is not a known
+// message of plain numbers or of one fixed record of that control's class.
 #pragma once
 #include <cstdint>
 #include <span>
