@@ -26,19 +26,7 @@ class Stylus : public OnXDisplay {
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
 
   // A tap where the device's screen has (x, y), in the presenter's scale.
-  void Tap(POINT at) {
-    const int scale = Scale();
-    ASSERT_GT(scale, 0);
-    EXPECT_EQ(RunTool({"xdotool", "mousemove", "--window", shownOn, std::to_string(at.x * scale + scale / 2),
-                       std::to_string(at.y * scale + scale / 2), "click", "1"})
-                  .status,
-              0);
-  }
-  int Scale() {
-    const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
-    const size_t at = out.find("Geometry: ");
-    return at == std::string::npos ? 0 : std::stoi(out.substr(at + 10)) / 240;
-  }
+  void Tap(POINT at) { EXPECT_TRUE(TapScreen(shownOn, at)); }
   // The screen, once it has been the same for two grabs in a row, kept as `name`.png.
   zb::screen::Picture Settled(const std::string& name) {
     return SettledScreen((shots / (name + ".png")).string());

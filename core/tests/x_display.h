@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "device_screen.h"
@@ -48,6 +49,31 @@ inline std::optional<std::string> PresenterWindow() {
   return std::nullopt;
 }
 
+// The stylus put where the device's screen has `at`, on the presenter's window `shownOn` at its
+// scale: "click" taps there, "mousedown" presses and holds (let go with "mouseup").
+inline bool StylusOnScreen(const std::string& shownOn, POINT at, const char* action) {
+  const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
+  const size_t geometry = out.find("Geometry: ");
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int scale = geometry == std::string::npos || width <= 0 ? 0 : std::stoi(out.substr(geometry + 10)) / width;
+  if (scale <= 0) return false;
+  return RunTool({"xdotool", "mousemove", "--window", shownOn, std::to_string(at.x * scale + scale / 2),
+                  std::to_string(at.y * scale + scale / 2), action, "1"})
+             .status == 0;
+}
+
+inline bool TapScreen(const std::string& shownOn, POINT at) { return StylusOnScreen(shownOn, at, "click"); }
+
+// The player's main window once it is shown and on the display, with the presenter's window that
+// shows it in `shownOn`; null when either did not come.
+inline HWND ShownPlayerWindow(std::string* shownOn) {
+  HWND window = WaitForShownWindow();
+  const std::optional<std::string> presenter = window ? PresenterWindow() : std::nullopt;
+  if (!presenter) return nullptr;
+  *shownOn = *presenter;
+  return window;
+}
+
 // The device's screen once it has been the same for two grabs in a row, also kept as `png` (as
 // zbdev screenshot writes it) for a person to look at.
 inline zb::screen::Picture SettledScreen(const std::string& png) {
@@ -60,6 +86,21 @@ inline zb::screen::Picture SettledScreen(const std::string& png) {
   }
   RunTool({ZBDEV_PATH, "screenshot", png});
   return p;
+}
+
+// A screen a test runs at, of the dpi a device of that size has (96 at 240 pixels wide).
+struct ScreenSize {
+  int width, height;
+};
+inline void PrintTo(const ScreenSize& s, std::ostream* out) { *out << s.width << "x" << s.height; }
+inline std::string SizeName(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+// Gives the test's device that screen, its program folder kept.
+inline void UseScreen(ProductDevice& device, ScreenSize s) {
+  device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(s.width) +
+                      "\nheight = " + std::to_string(s.height) + "\ndpi = " + std::to_string(96 * s.width / 240) + "\n");
+  CreateDirectoryW(u"\\Program Files", nullptr);
+  CreateDirectoryW(u"\\Program Files\\Zonbrel", nullptr);
 }
 
 // A test's device whose programs show their screen on the private server.

@@ -516,6 +516,8 @@ INT_PTR ShowBrowser(HWND parent) {
   IMediaItem* context = nullptr;
   DWORD first = 0;
   CallBrowserPlayer(PLAYER_MSG_GET_PLAYLIST_ITEM, &first, sizeof first, &context, sizeof context);
+  // An empty playlist is when Browse is wanted most: the library's own empty item names the tags.
+  if (!context) CallBrowserPlayer(PLAYER_MSG_CREATE_QUERY_ITEM, nullptr, 0, &context, sizeof context);
   if (!context) return 0;
   WCHAR title[101] = {};
   GetWindowTextW(parent, title, 101);
