@@ -20,9 +20,24 @@ std::shared_ptr<ListView> ListViewOf(HWND hwnd) { return zb::wm::StateOf<ListVie
 
 bool IsReport(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT; }
 
+bool IsIconView(HWND hwnd, const ListView& lv) {
+  return (GetWindowLongW(hwnd, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON && lv.normal;
+}
+
+namespace {
+
+SIZE ImageSize(HIMAGELIST list) {
+  int cx = 0, cy = 0;
+  return list && ImageList_GetIconSize(list, &cx, &cy) ? SIZE{cx, cy} : SIZE{0, 0};
+}
+
+}  // namespace
+
 int RowHeight(HWND hwnd, ListView& lv) {
   if (lv.rowHeight > 0) return lv.rowHeight;
   const int textHeight = zb::wm::TextHeight(hwnd, lv.font);
+  // An icon view's row is its large image with the label under it.
+  if (IsIconView(hwnd, lv)) return ImageSize(lv.normal).cy + textHeight + Scaled(8);
   int height = textHeight + Scaled(4);
   for (HIMAGELIST list : {lv.small, lv.stateImages ? lv.stateImages : lv.checkImages}) {
     int cx = 0, cy = 0;
@@ -85,10 +100,7 @@ RECT CellRect(HWND hwnd, ListView& lv, int index, int column) {
 
 namespace {
 
-int ImageWidth(HIMAGELIST list) {
-  int cx = 0, cy = 0;
-  return list && ImageList_GetIconSize(list, &cx, &cy) ? cx : 0;
-}
+int ImageWidth(HIMAGELIST list) { return ImageSize(list).cx; }
 
 HIMAGELIST StateList(const ListView& lv) { return lv.stateImages ? lv.stateImages : lv.checkImages; }
 
@@ -102,6 +114,13 @@ RECT StateImageRect(HWND hwnd, ListView& lv, int index) {
 }
 
 RECT IconRect(HWND hwnd, ListView& lv, int index) {
+  if (IsIconView(hwnd, lv)) {
+    // The large image centred along the top of the row.
+    const RECT row = RowRect(hwnd, lv, index);
+    const SIZE image = ImageSize(lv.normal);
+    const int left = row.left + (row.right - row.left - image.cx) / 2;
+    return RECT{left, row.top + Scaled(2), left + image.cx, row.top + Scaled(2) + image.cy};
+  }
   const RECT state = StateImageRect(hwnd, lv, index);
   const int w = ImageWidth(lv.small);
   const int left = state.right + (state.right > state.left ? Scaled(2) : 0);
@@ -111,6 +130,7 @@ RECT IconRect(HWND hwnd, ListView& lv, int index) {
 RECT LabelRect(HWND hwnd, ListView& lv, int index) {
   const RECT icon = IconRect(hwnd, lv, index);
   RECT cell = CellRect(hwnd, lv, index, 0);
+  if (IsIconView(hwnd, lv)) return RECT{cell.left, icon.bottom + Scaled(2), cell.right, cell.bottom};
   cell.left = icon.right + (icon.right > icon.left ? Scaled(2) : 0);
   if (cell.right < cell.left) cell.right = cell.left;
   return cell;

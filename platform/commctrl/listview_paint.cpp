@@ -1,6 +1,6 @@
 // Painting the list view: the rows it shows, each either owner-drawn (LVS_OWNERDRAWFIXED:
 // WM_DRAWITEM to the parent) or drawn here (state image, small image with its overlay, the
-// cells' texts), with the parent's custom draw around it: NM_CUSTOMDRAW before and after the
+// cells' texts; in an icon view the large image over its label), with the parent's custom draw around it: NM_CUSTOMDRAW before and after the
 // whole paint, each row and, when asked, each cell, with the colours the parent may change.
 #include <algorithm>
 
@@ -96,12 +96,23 @@ void PaintRow(HWND hwnd, ListView& lv, HDC dc, int index, const RECT& row, const
           if (s > 0) ImageList_Draw(states, s - 1, dc, at.left, at.top + (at.bottom - at.top - cy) / 2, ILD_TRANSPARENT);
         }
         const int image = CellImage(hwnd, lv, index, 0);
-        if (lv.small && image >= 0) {
+        const bool iconView = IsIconView(hwnd, lv);
+        if (iconView && image >= 0) {
+          const RECT at = IconRect(hwnd, lv, index);
+          ImageList_Draw(lv.normal, image, dc, at.left, at.top, ILD_TRANSPARENT | (state & LVIS_OVERLAYMASK));
+        } else if (lv.small && image >= 0) {
           const RECT at = IconRect(hwnd, lv, index);
           int cx = 0, cy = 0;
           ImageList_GetIconSize(lv.small, &cx, &cy);
           ImageList_Draw(lv.small, image, dc, at.left, at.top + (at.bottom - at.top - cy) / 2,
                          ILD_TRANSPARENT | (state & LVIS_OVERLAYMASK) | (selected && !fullRow ? ILD_SELECTED : 0));
+        }
+        if (iconView) {
+          r = LabelRect(hwnd, lv, index);
+          if (back != CLR_NONE && back != CLR_DEFAULT) Fill(dc, r, back);
+          SetTextColor(dc, text);
+          DrawCellText(dc, CellText(hwnd, lv, index, 0), r, LVCFMT_CENTER);
+          break;  // the view shows no sub-items
         }
         r.left = LabelRect(hwnd, lv, index).left;
       }

@@ -1,7 +1,8 @@
 // The list view's state and the pieces its files share. Items are rows of a report: the item's
 // own text and image in the first column, sub-item texts in the others; a row's state holds
 // the selection, the focus, the overlay and the state image (a check box's state). Other views
-// than the report are laid out as one column, as the player's lists use none of them.
+// than the report are laid out as one column, as the player's lists need no more: an icon view
+// with large images shows each item's image with its label centred under it.
 #pragma once
 #include <commctrl.h>
 
@@ -73,6 +74,7 @@ RECT RowRectIn(const ListView& lv, const RECT& area, int rowHeight, int totalWid
 RECT CellRect(HWND hwnd, ListView& lv, int index, int column);
 int TotalWidth(const ListView& lv, HWND hwnd);
 bool IsReport(HWND hwnd);
+bool IsIconView(HWND hwnd, const ListView& lv);  // LVS_ICON with large images to show
 // What the row shows in its first cell before the text: state image, small image.
 RECT StateImageRect(HWND hwnd, ListView& lv, int index);
 RECT IconRect(HWND hwnd, ListView& lv, int index);

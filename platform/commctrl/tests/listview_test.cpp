@@ -1,7 +1,8 @@
 // The list view, driven by messages and by the stylus and keys: items, sub-items and callback
 // texts; states with LVN_ITEMCHANGING (which may refuse) and LVN_ITEMCHANGED; check boxes;
 // sorting and finding; rows, hit tests and scrolling by whole rows; taps, activation, drags,
-// keys, headings and the hold gesture; owner-drawn rows and custom draw.
+// keys, headings and the hold gesture; owner-drawn rows and custom draw; the icon view's large
+// images over their labels.
 #include "cc_support.h"
 #include "gwes/gdi_host.h"
 #include "gwes/scroll_bar.h"
@@ -449,6 +450,63 @@ TEST_F(ListViewTest, HoldingARowIsTheContextGesture) {
   EXPECT_EQ(gestures[0].at.x, screen.x) << "the point is on the screen";
   EXPECT_EQ(Only(NM_RECOGNIZEGESTURE).size(), 1u) << "the parent is asked first";
   EXPECT_TRUE(Only(NM_CLICK).empty()) << "the release after the gesture clicks nothing";
+}
+
+// A picture list (LVS_ICON with large images, as the Artwork page is) shows each item's image,
+// its label centred under it, one item under the other; taps on the image hit its item.
+TEST_F(ListViewTest, AnIconViewShowsEachLargeImageOverItsLabel) {
+  HWND list = MakeList(LVS_ICON | LVS_SINGLESEL, {0, 0, 200, 300});
+  HIMAGELIST images = ImageList_Create(64, 64, ILC_COLOR, 2, 1);
+  HDC screen = GetDC(nullptr);
+  for (COLORREF colour : {RGB(255, 0, 0), RGB(0, 0, 255)}) {
+    HBITMAP picture = CreateCompatibleBitmap(screen, 64, 64);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, picture);
+    RECT all{0, 0, 64, 64};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(memory, &all, brush);
+    DeleteObject(brush);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ImageList_Add(images, picture, nullptr);
+    DeleteObject(picture);
+  }
+  ReleaseDC(nullptr, screen);
+  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  for (int i = 0; i < 2; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(i ? u"Back" : u"Other");
+    item.iImage = i;
+    ASSERT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+  }
+  InvalidateRect(list, nullptr, TRUE);
+  wtest::Pump();
+  RECT on;
+  GetWindowRect(list, &on);
+  for (int i = 0; i < 2; ++i) {
+    RECT icon{LVIR_ICON, 0, 0, 0}, label{LVIR_LABEL, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&icon));
+    SendMessageW(list, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&label));
+    EXPECT_EQ(icon.right - icon.left, 64) << i;
+    EXPECT_EQ(icon.bottom - icon.top, 64) << i;
+    EXPECT_NEAR((icon.left + icon.right) / 2, 100, 12) << "centred across the list: " << i;
+    EXPECT_GE(label.top, icon.bottom) << "the label under its image: " << i;
+    EXPECT_EQ(zb::gdi::ScreenPixel(on.left + (icon.left + icon.right) / 2, on.top + (icon.top + icon.bottom) / 2),
+              i ? RGB(0, 0, 255) : RGB(255, 0, 0))
+        << "the item's own image: " << i;
+    int inked = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+      for (int x = label.left; x < label.right; ++x)
+        inked += zb::gdi::ScreenPixel(on.left + x, on.top + y) != RGB(255, 255, 255);
+    EXPECT_GT(inked, 10) << "the label's text: " << i;
+    if (i == 1) {
+      LVHITTESTINFO hit{{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2}, 0, -1, 0};
+      EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+      EXPECT_TRUE(hit.flags & LVHT_ONITEMICON);
+    }
+  }
 }
 
 TEST_F(ListViewTest, PaintWithADcDrawsThereAndLeavesTheUpdateRegion) {
