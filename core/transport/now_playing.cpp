@@ -41,7 +41,25 @@ LONG IdleResumePosition(CPlayerCore* core) {
   return position;
 }
 
+// While nothing plays the title line follows the playlist: the current entry with its number,
+// and "n of m" as entries come and go. A restored Local Content list fills after the skin shows,
+// and the entry opened at start was opened before there was a skin to show it.
+void ShowIdleTitle(CPlayerCore* core, CSkinState* state) {
+  CPlaylist* playlist = core->GetPlaylist();
+  if (!state || !state->GetSkin() || !playlist) return;
+  const int index = playlist->GetCurrentIndex(), count = playlist->GetCount();
+  if (index == state->GetShownIndex() && count == state->GetShownCount()) return;
+  if (index < 0) {
+    core->SendUiCommand(kUiTitle, nullptr);
+    return;
+  }
+  const std::u16string name = playlist->GetItemDisplayName(index);
+  std::u16string text = PlaylistNumberPrefix(index) + (name.empty() ? playlist->GetItemPath(index) : name);
+  core->SendUiCommand(kUiTitle, text.data());
+}
+
 void ShowIdle(CPlayerCore* core, CSkinState* state) {
+  ShowIdleTitle(core, state);
   const std::u16string path = core->GetCurrentPath();
   NowPlayingMemory& memory = Memory();
   if (_wcsicmp(path.c_str(), memory.shownPath.c_str()) == 0) return;

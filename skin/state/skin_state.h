@@ -68,6 +68,9 @@ class CSkinState {
   void ShowTextElements(BOOL visible);
 
   LPCWSTR GetTitle() const { return title_; }
+  // The playlist number and count the title line shows now (-1 and 0 after a full refresh).
+  int GetShownIndex() const { return currentIndex_; }
+  int GetShownCount() const { return itemCount_; }
 
  private:
   CSkinElement* Find(int kind, LPCWSTR name) const;
