@@ -22,6 +22,9 @@ LPCWSTR AppliedSkinPath();
 BOOL FindSkinForScreen(WCHAR* out, int width, int height);
 // Stores a skin file as the chosen skin (save flag 1).
 void StoreChosenSkin(LPCWSTR path);
+// Whether a skin is stored for this screen size at all: without one the settings name the
+// default skin, and the player wears the first skin that suits.
+BOOL IsSkinChosen();
 // The built-in skin written out as a temporary package (the caller deletes it); empty when it
 // cannot be.
 std::u16string BuiltInSkinCopy();

@@ -1,8 +1,8 @@
-// Applying a skin to the main window: the files are chosen for the screen (the stored skin, its
-// variant, the default skin, any variant, any skin file), the first that can be worn is read into
-// a new skin model (each one passed over is logged with the reason), else the built-in skin; the
-// model is fitted to the window and handed to the player core; the main window finishes the
-// change on message 1330.
+// Applying a skin to the main window: the files of the screen's shape are chosen for the screen
+// (the stored skin, its variant, the default skin, any variant, any skin file), the first that
+// can be worn is read into a new skin model (each one passed over is logged with the reason),
+// else the built-in skin; the model is fitted to the window and handed to the player core; the
+// main window finishes the change on message 1330.
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,17 +89,28 @@ std::u16string Variant(LPCWSTR stored, int width, int height) {
   return found;
 }
 
+// Whether the stored choice is the built-in skin: the default skin's name while no such file is
+// there (the Skins page lists the built-in skin under that name).
+bool BuiltInSkinChosen(const std::u16string& stored) {
+  const std::u16string defaultSkin = DefaultSkinFile();
+  if (!IsSkinChosen() || Exists(defaultSkin)) return false;
+  auto name = [](const std::u16string& path) { return path.substr(path.rfind(u'\\') + 1); };
+  return !_wcsicmp(name(stored).c_str(), name(defaultSkin).c_str());
+}
+
 // The skin files for this screen, in the order of preference, each once; the built-in skin is
-// not among them: it is what is left when none of them can be worn.
+// not among them: it is what is left when none of them can be worn. A skin of another shape than
+// the screen is none of them, whoever chose it: the built-in skin fits and it would be stretched.
 std::vector<std::u16string> SkinCandidates(int width, int height) {
   std::vector<std::u16string> files;
-  auto offer = [&files](const std::u16string& file) {
-    if (!Usable(file)) return;
+  const std::u16string stored = StoredSkin();
+  if (BuiltInSkinChosen(stored)) return files;
+  auto offer = [&files, width, height](const std::u16string& file) {
+    if (!Usable(file) || !SkinFileFitsScreen(file.c_str(), width, height)) return;
     for (const std::u16string& f : files)
       if (!_wcsicmp(f.c_str(), file.c_str())) return;
     files.push_back(file);
   };
-  const std::u16string stored = StoredSkin();
   offer(stored);
   const std::u16string variant = Variant(stored.c_str(), width, height);
   offer(variant.empty() ? DefaultSkinFile() : variant);
@@ -303,3 +314,14 @@ void DeleteTemporarySkin() {
 }
 
 LPCWSTR AppliedSkinPath() { return Applied().path.c_str(); }
+
+BOOL IsSkinChosen() {
+  CSettings* settings = GetSettings();
+  HKEY key = nullptr;
+  if (!settings || RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
+  WCHAR name[64] = {};
+  settings->GetSkinValueName(name, 64);
+  const BOOL stored = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return stored;
+}

@@ -6,7 +6,7 @@
 #include "settingsui/data_files.h"
 
 // Adds the file-name part of each path (a table ended by an empty entry) whose platform suits
-// this device, once; with `addNone`, "(None)" at the top.
+// this device and whose shape is the screen's, once; with `addNone`, "(None)" at the top.
 void FillSkinList(HWND page, int control, const DataFilePath* paths, BOOL addNone);
 // Selects the exact match of the text; an empty or unknown text clears the box.
 void SelectComboString(HWND page, int control, LPCWSTR text);

@@ -1,7 +1,8 @@
 // The "Skins" page: the skin files found on the device, a preview of the chosen one recoloured
 // live by the hue and saturation bars, and on apply the choice stored and worn when anything
-// changed. Cancel puts the colour values back as they were. On a device without skin files the
-// built-in skin is worn in place of the default skin file, and is listed under that file's name.
+// changed. Cancel puts the colour values back as they were. The built-in skin is always listed,
+// under the default skin file's name, which it stands in for while no such file is there: with
+// skins of other shapes on the card, it is the way back to a skin that fits.
 #include <aygshell.h>
 #include <commctrl.h>
 #include <prsht.h>
@@ -122,26 +123,28 @@ void Init(HWND page) {
   WCHAR masks[64] = {};
   BuildSkinFileMask(-1, masks);
   FillSkinList(page, kList, FindDataFiles(masks, FALSE, FALSE, FALSE), FALSE);
+  auto listed = [page](LPCWSTR name) {
+    return SendDlgItemMessageW(page, kList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) !=
+           CB_ERR;
+  };
   g_skins.builtInName[0] = 0;
-  if (SendDlgItemMessageW(page, kList, CB_GETCOUNT, 0, 0) == 0) {
-    // No skin file can be worn here: the player wears its built-in skin as the default skin.
-    WCHAR defaultSkin[MAX_PATH] = {};
-    s->GetSkinPath(defaultSkin);
+  WCHAR defaultSkin[MAX_PATH] = {};
+  s->GetSkinPath(defaultSkin);
+  if (GetFileAttributesW(defaultSkin) == INVALID_FILE_ATTRIBUTES) {
     GetFileNamePart(g_skins.builtInName, defaultSkin);
-    SendDlgItemMessageW(page, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(g_skins.builtInName));
+    if (!listed(g_skins.builtInName))
+      SendDlgItemMessageW(page, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(g_skins.builtInName));
   }
   WCHAR current[MAX_PATH] = {};
   s->LoadSkin(current);
   if (!current[0]) s->GetSkinPath(current);
   GetFileNamePart(g_skins.initialName, current);
-  // When the chosen file cannot be worn the player wears the next that can: that one is current.
+  // Without a choice of its own the player wears the first skin that suits; when the chosen file
+  // cannot be worn it wears the next that can: either way the skin worn is current.
   WCHAR worn[MAX_PATH] = {};
   GetFileNamePart(worn, AppliedSkinPath());
-  auto listed = [page](LPCWSTR name) {
-    return SendDlgItemMessageW(page, kList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) !=
-           CB_ERR;
-  };
-  if (!listed(g_skins.initialName) && worn[0] && listed(worn)) lstrcpynW(g_skins.initialName, worn, MAX_PATH);
+  if ((!IsSkinChosen() || !listed(g_skins.initialName)) && worn[0] && listed(worn))
+    lstrcpynW(g_skins.initialName, worn, MAX_PATH);
   SelectComboString(page, kList, g_skins.initialName);
   SetCursor(cursor);
   HWND area = GetDlgItem(page, kPreview);
@@ -210,6 +213,8 @@ void FillSkinList(HWND page, int control, const DataFilePath* paths, BOOL addNon
     SkinVariant variant{};
     ReadSkinVariant(*p, &variant);
     if (!SkinPlatformMatches(variant.platform)) continue;
+    // A skin of another shape would be worn stretched; the player passes it over.
+    if (!SkinSizeFitsScreen(variant.size, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))) continue;
     WCHAR name[MAX_PATH];
     GetFileNamePart(name, *p);
     if (SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)) != CB_ERR) continue;

@@ -1,7 +1,9 @@
 // The settings sheet in the real player on a display, driven as a user drives it: a tap on the
 // skin's menu button and the d-pad through "More..." to "Options..." open the sheet; a skin
-// chosen on the Skins page is worn as soon as "ok" is tapped and again after a restart; a DSP
-// module chosen on the DSP page is heard in what the WAVE-file device records.
+// chosen on the Skins page is worn as soon as "ok" is tapped and again after a restart; a skin of
+// another shape on the card is neither worn nor listed, and the built-in skin is always listed
+// and worn again when chosen; a DSP module chosen on the DSP page is heard in what the WAVE-file
+// device records.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -66,7 +68,8 @@ TEST_F(SkinsInPlayer, ASkinChosenOnTheSkinsPageIsWornAtOnceAndAfterARestart) {
   ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
   HWND page = ShowPage(sheet, kSkinsPage);
   ASSERT_NE(page, nullptr);
-  ASSERT_EQ(SendDlgItemMessageW(page, kSkinList, CB_GETCOUNT, 0, 0), 1) << "the package on the card is listed";
+  // Sorted: "blue.zsz", then the built-in skin under the default skin's name, "default.zsz".
+  ASSERT_EQ(SendDlgItemMessageW(page, kSkinList, CB_GETCOUNT, 0, 0), 2) << "the package on the card and the built-in skin";
   Choose(page, kSkinList, 0);
   Shot("2-skins-page");
   TapOk(sheet);
@@ -81,6 +84,93 @@ TEST_F(SkinsInPlayer, ASkinChosenOnTheSkinsPageIsWornAtOnceAndAfterARestart) {
   EXPECT_FALSE(Near(At(again, 98, 206), kAccent)) << "not the built-in skin's transport";
   EXPECT_EQ(player->Stop(), 0);
 }
+
+// The player on a portrait screen with a landscape skin on the card, and later a skin that fits
+// it: the landscape skin is never worn (stretched), nor listed; the built-in skin is listed under
+// the default skin's name, and choosing it there puts it back on after the other skin was chosen.
+// The page's entries are sorted: "default.zsz" (the built-in skin), "green.zsz", "landscape.zsz".
+class SkinShapesInPlayer : public SkinsInPlayer {
+ protected:
+  static constexpr uint32_t kGreen = 0x30A050;
+
+  // The built-in skin's package for the screen made green: its background replaced, its variant
+  // renamed, so that it fits the screen, has the same controls and shows when it is worn.
+  void MakeGreenSkin(int width, int height) {
+    const std::string size = std::to_string(width) + "-" + std::to_string(height);
+    const fs::path background = device.Host("bg.png");
+    ASSERT_EQ(RunTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                       "color=c=0x30A050:s=" + std::to_string(width) + "x" + std::to_string(height), "-frames:v", "1",
+                       background.string()})
+                  .status,
+              0);
+    const ToolRun made = RunTool({"python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "source, target, background, group = sys.argv[1:]\n"
+                                  "with zipfile.ZipFile(source) as s, zipfile.ZipFile(target, 'w') as t:\n"
+                                  "  for e in s.infolist():\n"
+                                  "    if e.filename != 'bg.png' and not e.filename.endswith('.group'):\n"
+                                  "      t.writestr(e.filename, s.read(e))\n"
+                                  "  t.write(background, 'bg.png')\n"
+                                  "  t.writestr(group, '')\n",
+                                  (fs::path(SKINS_FOLDER) / ("calm-" + size + ".zsz")).string(),
+                                  (device.card() / "green.zsz").string(), background.string(), "green-" + size + ".group"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fs::remove(background);
+  }
+
+  void Walk(int width, int height) {
+    UseScreen(width, height, 96 * width / 240);
+    const std::string size = SizeName(ScreenSize{width, height});
+    fs::copy_file(fs::path(SKINS_FOLDER) / "calm-320-240.zsz", device.card() / "landscape.zsz");
+    const POINT ring = OnSkin(POINT{98, 206}), triangle = OnSkin(POINT{120, 206});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const zb::screen::Picture first = ShownWith("shapes-1-built-in-" + size, kAccent, ring.x, ring.y);
+    EXPECT_TRUE(Near(At(first, ring.x, ring.y), kAccent)) << "the built-in skin's play button, not a stretched one";
+    EXPECT_TRUE(Near(At(first, triangle.x, triangle.y), 0xFFFFFF)) << "its triangle";
+
+    HWND sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+    HWND page = ShowPage(sheet, kSkinsPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(page, kSkinList, CB_GETCOUNT, 0, 0), 1) << "one entry, the built-in skin";
+    Shot("shapes-2-skins-page-" + size);
+    Choose(page, kSkinList, 0);
+    TapOk(sheet);
+    EXPECT_TRUE(Near(At(ShownWith("shapes-3-built-in-chosen-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
+        << "the one entry is the built-in skin";
+
+    ASSERT_NO_FATAL_FAILURE(MakeGreenSkin(width, height));
+    sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    page = ShowPage(sheet, kSkinsPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(SendDlgItemMessageW(page, kSkinList, CB_GETCOUNT, 0, 0), 2) << "the skin that fits and the built-in skin";
+    Choose(page, kSkinList, 1);
+    TapOk(sheet);
+    EXPECT_TRUE(Near(At(ShownWith("shapes-4-green-" + size, kGreen, 4, ring.y), 4, ring.y), kGreen))
+        << "the chosen skin is worn";
+
+    // The way back: the built-in skin is still listed, and choosing it wears it again.
+    sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    page = ShowPage(sheet, kSkinsPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(SendDlgItemMessageW(page, kSkinList, CB_GETCOUNT, 0, 0), 2) << "the built-in skin beside the skin worn";
+    Choose(page, kSkinList, 0);
+    TapOk(sheet);
+    EXPECT_TRUE(Near(At(ShownWith("shapes-5-built-in-again-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
+        << "the built-in skin is worn again";
+    EXPECT_EQ(player->Stop(), 0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(Near(At(ShownWith("shapes-6-after-restart-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
+        << "and after a restart, though a skin that fits is on the card";
+    EXPECT_EQ(player->Stop(), 0);
+  }
+};
+
+TEST_F(SkinShapesInPlayer, ALandscapeSkinIsPassedOverAndTheBuiltInSkinStaysListedAt240x320) { Walk(240, 320); }
+
+TEST_F(SkinShapesInPlayer, ALandscapeSkinIsPassedOverAndTheBuiltInSkinStaysListedAt480x640) { Walk(480, 640); }
 
 std::vector<SHORT> AsSamples(const std::vector<char>& bytes) {
   std::vector<SHORT> s(bytes.size() / 2);

@@ -66,13 +66,18 @@ class SkinsPage : public ::testing::Test {
   ProductDevice device_;
 };
 
-TEST_F(SkinsPage, ListsTheSkinFilesOnceEach) {
+TEST_F(SkinsPage, ListsTheSkinFilesOnceEachAndTheBuiltInSkin) {
   LonePage page(131, SkinsPageProc);
   HWND list = page.item(kList);
-  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2);
-  WCHAR first[MAX_PATH] = {};
-  SendMessageW(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
-  EXPECT_EQ(std::u16string(first), u"calm.zsz");
+  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 3; ++i) {
+    WCHAR name[MAX_PATH] = {};
+    SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"calm.zsz", u"default.zsz", u"other.zsz"}))
+      << "the built-in skin under the default skin's name, beside the files";
 }
 
 TEST_F(SkinsPage, TheHueBarRecoloursThePreviewLiveAndResetPutsItBack) {
@@ -109,7 +114,7 @@ TEST_F(SkinsPage, TheSameSkinWithTheSameColoursIsNotStoredAgain) {
 TEST_F(SkinsPage, AnotherSkinIsStoredForTheScreenSize) {
   {
     LonePage page(131, SkinsPageProc);
-    SendMessageW(page.item(kList), CB_SETCURSEL, 1, 0);
+    SendMessageW(page.item(kList), CB_SETCURSEL, 2, 0);  // after "calm.zsz" and the built-in "default.zsz"
     page.Apply();
   }
   WCHAR stored[MAX_PATH] = {};

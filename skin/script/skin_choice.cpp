@@ -1,6 +1,7 @@
 // Skin choice by variant: the first variant of exactly the screen's size wins, else the last one
-// of the screen's aspect. A stored skin of another platform does not count as already found, so
-// its variant for this platform is still looked for.
+// of the screen's aspect; a skin of another shape would be worn stretched. A stored skin of
+// another platform does not count as already found, so its variant for this platform is still
+// looked for.
 #include "skin_choice.h"
 
 #include "skin_description.h"
@@ -16,7 +17,20 @@ void CopyPath(LPCWSTR from, WCHAR* out) {
 
 bool ExactSize(const SIZE& size, int width, int height) { return size.cx == width && size.cy == height; }
 
+bool SameShape(const SIZE& size, int width, int height) {
+  return ExactSize(size, width, height) || (height > 0 && size.cx == size.cy * width / height);
+}
+
 }  // namespace
+
+bool SkinSizeFitsScreen(SIZE size, int width, int height) {
+  return (size.cx <= 0 && size.cy <= 0) || SameShape(size, width, height);
+}
+
+bool SkinFileFitsScreen(LPCWSTR file, int width, int height) {
+  SkinVariant v{};
+  return !ReadSkinVariant(file, &v) || SkinSizeFitsScreen(v.size, width, height);
+}
 
 int FindSkinVariantForScreen(LPCWSTR storedSkin, int width, int height, const std::vector<std::u16string>& found,
                              LPCWSTR lastApplied, WCHAR* out) {
@@ -37,7 +51,7 @@ int FindSkinVariantForScreen(LPCWSTR storedSkin, int width, int height, const st
     if (storedSkin && _wcsicmp(v.baseName, stored.baseName)) continue;
     if (!SkinPlatformMatches(v.platform)) continue;
     if (!candidate.empty() && ExactSize(best, width, height)) continue;
-    if (ExactSize(v.size, width, height) || v.size.cx == v.size.cy * width / height) {
+    if (SameShape(v.size, width, height)) {
       candidate = file;
       best = v.size;
     }

@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+// Whether a variant of `size` is of the screen's shape: its exact size, or its width is its height
+// scaled by the screen's width over height. A size the file does not declare (0 x 0) is taken to
+// fit: nothing says it does not.
+bool SkinSizeFitsScreen(SIZE size, int width, int height);
+// The same for a skin file, from its variant information.
+bool SkinFileFitsScreen(LPCWSTR file, int width, int height);
+
 // `storedSkin` is the skin stored for this screen size, or null when any skin will do. `found`
 // are the skin files of the search, in the order found. 1 with the file in `out` (260
 // characters) when one suits and differs (no case) from `lastApplied`; 0 otherwise.
