@@ -127,8 +127,8 @@ def icon_expand(c, w, h, colour, k):
     cx, cy = w / 2, h / 2
     for sx in (-1, 1):
         for sy in (-1, 1):
-            x, y = cx + sx * 8 * k, cy + sy * 5.5 * k
-            c.line([(x - sx * 4 * k, y), (x, y), (x, y - sy * 3.5 * k)], colour, 1.6 * k)
+            x, y = cx + sx * 9 * k, cy + sy * 6.5 * k
+            c.line([(x - sx * 4.5 * k, y), (x, y), (x, y - sy * 4 * k)], colour, 2 * k)
 
 
 def icon_close(c, w, h, colour, k):
@@ -163,19 +163,24 @@ def battery(c, w, h, k, state):
 
 
 # ---- Layouts: element boxes at 1x for the portrait and the landscape screen ----
+# The status strip at the top (clock, battery) stands in for the device's own bar, which covers it
+# while the player is not full screen: every control lies below it, so that each is visible and
+# tappable in both views. Shuffle and repeat flank the transport; the visualisation toggle joins
+# the bottom row.
 
 def portrait():
     return {
         "size": (240, 320), "strip": 24,
-        "clock": (8, 4, 72, 20), "shuffle": (148, 4, 24, 16), "repeat": (178, 4, 24, 16), "battery": (208, 6, 24, 12),
+        "clock": (8, 4, 72, 20), "battery": (208, 6, 24, 12),
         "title": (8, 30, 232, 50), "artist": (8, 52, 232, 68), "album": (8, 68, 232, 84),
         "card": (8, 90, 232, 142), "time": (8, 94, 232, 124), "index": (10, 124, 166, 138), "timeleft": 10,
-        "vis": (168, 96, 58, 40), "vistoggle": (118, 4, 24, 16),
+        "vis": (168, 96, 58, 40),
         "track": (16, 150, 208, 16), "trackrow": (8, 146, 232, 170),
-        "prev": (38, 184, 44, 44), "play": (92, 178, 56, 56), "next": (158, 184, 44, 44),
+        "shuffle": (8, 190, 32, 32), "prev": (44, 184, 44, 44), "play": (92, 178, 56, 56), "next": (152, 184, 44, 44),
+        "repeat": (200, 190, 32, 32),
         "speaker": (10, 247), "volume": (32, 248, 192, 16), "volrow": (28, 242, 232, 270),
-        "buttons": [("EQPANELTOGGLE", icon_eq, 8), ("PLAYLIST", icon_list, 68), ("OPEN", icon_open, 128),
-                    ("MENU", icon_menu, 188)], "buttonrow": (278, 44, 36),
+        "buttons": [("EQPANELTOGGLE", icon_eq, 8), ("PLAYLIST", icon_list, 54), ("OPEN", icon_open, 100),
+                    ("VISTOGGLE", icon_expand, 146), ("MENU", icon_menu, 192)], "buttonrow": (278, 40, 36),
         "eqpanel": (0, 24, 240, 250),
     }
 
@@ -183,15 +188,16 @@ def portrait():
 def landscape():
     return {
         "size": (320, 240), "strip": 24,
-        "clock": (8, 4, 72, 20), "shuffle": (228, 4, 24, 16), "repeat": (258, 4, 24, 16), "battery": (288, 6, 24, 12),
+        "clock": (8, 4, 72, 20), "battery": (288, 6, 24, 12),
         "title": (8, 28, 312, 46), "artist": (8, 47, 312, 61), "album": (8, 61, 312, 75),
         "card": (8, 78, 312, 108), "time": (88, 79, 232, 107), "index": (232, 86, 308, 100), "timeleft": None,
-        "vis": (14, 81, 58, 24), "vistoggle": (198, 4, 24, 16),
+        "vis": (14, 81, 58, 24),
         "track": (16, 114, 288, 16), "trackrow": (8, 110, 312, 134),
-        "prev": (82, 140, 44, 44), "play": (132, 134, 56, 56), "next": (194, 140, 44, 44),
-        "speaker": (8, 209), "volume": (28, 210, 112, 16), "volrow": (24, 200, 144, 236),
-        "buttons": [("EQPANELTOGGLE", icon_eq, 152), ("PLAYLIST", icon_list, 192), ("OPEN", icon_open, 232),
-                    ("MENU", icon_menu, 272)], "buttonrow": (200, 40, 36),
+        "shuffle": (42, 146, 32, 32), "prev": (82, 140, 44, 44), "play": (132, 134, 56, 56), "next": (194, 140, 44, 44),
+        "repeat": (246, 146, 32, 32),
+        "speaker": (8, 209), "volume": (28, 210, 96, 16), "volrow": (24, 200, 128, 236),
+        "buttons": [("EQPANELTOGGLE", icon_eq, 132), ("PLAYLIST", icon_list, 168), ("OPEN", icon_open, 204),
+                    ("VISTOGGLE", icon_expand, 240), ("MENU", icon_menu, 276)], "buttonrow": (200, 36, 36),
         "eqpanel": (0, 24, 320, 174),
     }
 
@@ -381,15 +387,14 @@ def build(name, layout, s):
     script.append("ONOFF PLAYPAUSE,101,101,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d,%d,%d,%d,%d" %
                   (rect((x0, y0, x0 + w, y0 + h)), x0, y0, w, h, y, w, y, 2 * w, y, 3 * w, y))
 
-    # Shuffle and repeat in the status strip: hit areas as tall as the strip.
+    # Shuffle and repeat beside the transport, their state in the accent colour.
     for nm, icon in (("SHUFFLE", icon_shuffle), ("REPEAT", icon_repeat)):
         box = S(layout[nm.lower()], s)
-        cells = [small_button(background, box, icon, 0.8 * k, d, on) for on in (False, True) for d in (False, True)]
+        cells = [small_button(background, box, icon, k, d, on) for on in (False, True) for d in (False, True)]
         y = place(nm, cells)
         x0, y0, w, h = box
-        hit = (x0 - S(3, s), 0, x0 + w + S(3, s), S(layout["strip"], s))
         script.append("ONOFF %s,101,101,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d,%d,%d,%d,%d" %
-                      (nm, rect(hit), x0, y0, w, h, y, w, y, 2 * w, y, 3 * w, y))
+                      (nm, rect((x0, y0, x0 + w, y0 + h)), x0, y0, w, h, y, w, y, 2 * w, y, 3 * w, y))
 
     # The bottom row.
     by, bw, bh = layout["buttonrow"]
@@ -399,18 +404,13 @@ def build(name, layout, s):
         x0, y0, w, h = box
         script.append("BUTTON %s,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d" % (nm, rect((x0, y0, x0 + w, y0 + h)), x0, y0, w, h, y, w, y))
 
-    # The visualisation: its small area on the card, a tap steps its mode; the strip's button
+    # The visualisation: its small area on the card, a tap steps its mode; the bottom row's button
     # toggles the large view.
     box = S(layout["vis"], s)
     x0, y0, w, h = box
     plain = background.crop((x0, y0, x0 + w, y0 + h))
     y = place("VISSMALL", [plain])
     script.append("BUTTON VISSMALL,101,101,%s,%d,%d,%d,%d,0,%d,0,%d" % (rect((x0, y0, x0 + w, y0 + h)), x0, y0, w, h, y, y))
-    box = S(layout["vistoggle"], s)
-    x0, y0, w, h = box
-    y = place("VISTOGGLE", [small_button(background, box, icon_expand, 0.8 * k, d) for d in (False, True)])
-    hit = (x0 - S(3, s), 0, x0 + w + S(3, s), S(layout["strip"], s))
-    script.append("BUTTON VISTOGGLE,101,101,%s,%d,%d,%d,%d,0,%d,%d,%d" % (rect(hit), x0, y0, w, h, y, w, y))
 
     # Battery: fifteen states of the count button, as many as the clock asks for.
     box = S(layout["battery"], s)
