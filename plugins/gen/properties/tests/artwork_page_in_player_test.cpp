@@ -1,7 +1,9 @@
 // End to end under Xvfb: the player with gen_omnia in its folder plays a song whose tag holds a
-// red picture of the type "Other"; Menu > Current Track... > Media Properties, then the Artwork
-// soft key, shows that picture on the Artwork page, captioned, at 240x320 and at 480x640. The
-// screens are kept as PNG files for a person to look at.
+// red picture of the type "Other"; in Full Screen, after Browse was opened by the list button and
+// left, Menu > Current Track... > Media Properties, then the Artwork soft key, shows that picture
+// on the Artwork page, captioned, at 240x320 and at 480x640; Done and Done leave the player alone
+// in front, and its play/pause takes the next tap. The screens are kept as PNG files for a person
+// to look at.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr POINT kMenuButton{210, 296};  // the built-in skin's "..." in 240x320 points
+// The built-in skin's "...", list button and play/pause in 240x320 points.
+constexpr POINT kMenuButton{210, 296}, kListButton{73, 296}, kPlayPause{120, 206};
 
 bool Red(uint32_t p) { return ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80; }
 
@@ -70,6 +73,15 @@ class ArtworkPageInPlayer : public OnXDisplay, public ::testing::WithParamInterf
     }
     return nullptr;
   }
+  // The visible top-level window of that title once it shows (`shown`) or once none does.
+  static HWND WaitForWindow(const char16_t* title, bool shown) {
+    auto visible = [title] {
+      HWND w = FindWindowW(nullptr, title);
+      return w && IsWindowVisible(w) ? w : nullptr;
+    };
+    for (int waited = 0; waited < 10000 && (visible() != nullptr) != shown; waited += 100) RealSleep(100);
+    return visible();
+  }
   static bool Closed(HWND dialog) {
     for (int waited = 0; waited < 10000 && IsWindow(dialog); waited += 100) RealSleep(100);
     return !IsWindow(dialog);
@@ -99,9 +111,22 @@ TEST_P(ArtworkPageInPlayer, ShowsThePictureOfTheTypeOther) {
   HWND window = ShownPlayerWindow(&shownOn);
   ASSERT_NE(window, nullptr) << "no player on the display";
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  const int k = GetParam().width / 240;
+
+  // Menu > Full Screen, then Browse by the list button and back.
+  Tap(POINT{kMenuButton.x * k, kMenuButton.y * k});
+  ASSERT_NO_FATAL_FAILURE(WaitForPopups(1));
+  Key("Down");
+  Key("Return");
+  auto barShown = [] { return static_cast<LRESULT>(IsWindowVisible(FindWindowW(u"HHTaskBar", nullptr))); };
+  ASSERT_EQ(ReadUntil(barShown, [](LRESULT v) { return !v; }), 0) << "Full Screen hid the device's bar";
+  Tap(POINT{kListButton.x * k, kListButton.y * k});
+  HWND browse = WaitForWindow(u"Browse", true);
+  ASSERT_NE(browse, nullptr) << "the list button opened Browse";
+  Tap(SoftKey(false));
+  ASSERT_EQ(WaitForWindow(u"Browse", false), nullptr) << "Back left Browse";
 
   // Menu > Current Track... > Media Properties, by the menu button and the d-pad.
-  const int k = GetParam().width / 240;
   Tap(POINT{kMenuButton.x * k, kMenuButton.y * k});
   ASSERT_NO_FATAL_FAILURE(WaitForPopups(1));
   for (int i = 0; i < 3; ++i) Key("Down");  // Full Screen, Browse..., Current Track...
@@ -124,6 +149,11 @@ TEST_P(ArtworkPageInPlayer, ShowsThePictureOfTheTypeOther) {
   EXPECT_TRUE(Closed(artwork)) << "Done closed the Artwork page";
   Tap(SoftKey(false));
   EXPECT_TRUE(Closed(tags)) << "and the Tags page";
+  Shot("done");
+  EXPECT_EQ(WaitForWindow(u"Browse", false), nullptr) << "Browse stays hidden behind the player";
+  EXPECT_FALSE(barShown()) << "the player is still in Full Screen";
+  Tap(POINT{kPlayPause.x * k, kPlayPause.y * k});
+  EXPECT_EQ(AskUntil(window, 122, 1), 1) << "the player took the tap on play/pause and paused";
   EXPECT_EQ(player.Stop(), 0);
 }
 
