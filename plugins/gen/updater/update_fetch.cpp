@@ -32,10 +32,14 @@ DWORD ReadWord(InputSource* source, UINT code) {
   return value;
 }
 
-// Moves what the source holds now into the sink; false when the sink refused some of it.
-bool Drain(InputSource* source, const FetchSink& sink, DWORD* total) {
+bool Cancelled(HANDLE cancel) { return cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0; }
+
+// Moves what the source holds now into the sink; false when the sink refused some of it. A
+// server that keeps trickling never runs dry, so a cancel is heeded between reads.
+bool Drain(InputSource* source, const FetchSink& sink, DWORD* total, HANDLE cancel) {
   std::vector<BYTE> buffer(kChunk);
-  for (DWORD available = ReadWord(source, kAvailable); available > 0; available = ReadWord(source, kAvailable)) {
+  for (DWORD available = ReadWord(source, kAvailable); available > 0 && !Cancelled(cancel);
+       available = ReadWord(source, kAvailable)) {
     const DWORD want = available < kChunk ? available : kChunk;
     const int got = source->Read ? source->Read(source, buffer.data(), 1, static_cast<int>(want)) : 0;
     if (got <= 0) return true;
@@ -70,12 +74,13 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
     const DWORD began = GetTickCount();
     for (;;) {
       const DWORD waited = WaitForMultipleObjects(waitedOn, events, FALSE, quietMs);
-      if (waited == WAIT_OBJECT_0 + 2) {
+      // The source's events are signalled as often as data comes, and win a wait over the cancel.
+      if (waited == WAIT_OBJECT_0 + 2 || Cancelled(cancel)) {
         state = 0;  // cancelled
         break;
       }
       state = ReadWord(source, kState);
-      if (state == kStreaming || state == kFinished) sinkFailed = !Drain(source, sink, &total);
+      if (state == kStreaming || state == kFinished) sinkFailed = !Drain(source, sink, &total, cancel);
       if (sinkFailed || waited == WAIT_TIMEOUT || GetTickCount() - began > kMostMs) break;
       if (state != kConnecting && state != kStreaming) break;
     }

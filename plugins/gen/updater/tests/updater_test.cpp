@@ -132,9 +132,12 @@ class Updater : public GenCoreTest {
     } else if (path.rfind("/stall", 0) == 0) {
       c.Hold(8000);
     } else if (path == "/half") {
-      // Half of what it announces, then nothing until the client goes.
-      c.Send("HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n" + std::string(100, 'M'));
-      c.Hold(8000);
+      // Half of what it announces, then a byte a second (never the last), until the client goes.
+      if (!c.Send("HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\n" + std::string(100, 'M'))) return;
+      for (int more = 0; more < 99; ++more) {
+        c.Hold(1000);
+        if (!c.Send("M")) return;
+      }
     } else if (path.rfind("/endless/", 0) == 0) {
       if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nNONE\r\n")) return;
       const std::string lines(64 * 1024, '\n');
@@ -271,16 +274,19 @@ TEST_F(Updater, ADownloadTakesItsNameOnlyWhenWholeAndChecked) {
   BoxWatch watch;
   std::atomic<bool> partSeen{false}, finalSeen{false};
   WatchForBox(watch, u"Downloading gen_new.dll...", [this, &partSeen, &finalSeen](HWND box) {
-    for (int waited = 0; waited < 5000 && !partSeen; waited += 10) {
-      partSeen = std::filesystem::exists(device_.ProgramFile("xupdating_gen_new.dll.part")) &&
-                 std::filesystem::file_size(device_.ProgramFile("xupdating_gen_new.dll.part")) == 100;
+    // The stream hands over less than a playback buffer only once its read budget (10 s) passed.
+    for (int waited = 0; waited < 20000 && !partSeen; waited += 10) {
+      std::error_code error;
+      partSeen = std::filesystem::file_size(device_.ProgramFile("xupdating_gen_new.dll.part"), error) >= 100 && !error;
       if (!partSeen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     finalSeen = Has("gen_new.dll");
     Cancel(box);
   });
+  const DWORD began = GetTickCount();
   EXPECT_EQ(Check(Signed("OK\nDOWNLOAD\n" + server_.Url("/half") + "\ngen_new.dll\n" + Sha256(std::string(200, 'M')) + "\n")),
             kUpdateError);
+  EXPECT_LT(GetTickCount() - began, 60000u) << "Cancel ends a download that keeps trickling";
   watch.thread.join();
   EXPECT_TRUE(watch.seen) << "a box showed the download";
   EXPECT_TRUE(partSeen) << "what arrived is kept beside the target";
