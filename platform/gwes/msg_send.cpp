@@ -7,6 +7,7 @@
 // receiver). WM_COPYDATA's data travels in the segment's arena, and so do the texts and records
 // that system messages point at when they go to another process (msg_marshal.h).
 #include <algorithm>
+#include <kfuncs.h>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -54,25 +55,31 @@ std::optional<kernel::ObjectRef> ProcessRecord(const Target& target) {
 
 // How the message now in a window procedure of this thread arrived (ISMEX_ flags); each way in
 // sets it for its call and puts the outer one back.
-// The source (MSGSRC_) is known only for messages posted by software.
+// The source (MSGSRC_) is known only for messages posted by software; the sending process only
+// for sends (0: this process).
 thread_local DWORD t_sendKind = ISMEX_NOSEND;
 thread_local DWORD t_source = MSGSRC_UNKNOWN;
+thread_local int32_t t_callerPid = 0;
 
 class SendKindScope {
  public:
-  SendKindScope(DWORD kind, DWORD source) : savedKind_(t_sendKind), savedSource_(t_source) {
+  SendKindScope(DWORD kind, DWORD source, int32_t callerPid = 0)
+      : savedKind_(t_sendKind), savedSource_(t_source), savedCaller_(t_callerPid) {
     t_sendKind = kind;
     t_source = source;
+    t_callerPid = callerPid;
   }
   ~SendKindScope() {
     t_sendKind = savedKind_;
     t_source = savedSource_;
+    t_callerPid = savedCaller_;
   }
   SendKindScope(const SendKindScope&) = delete;
   SendKindScope& operator=(const SendKindScope&) = delete;
 
  private:
   DWORD savedKind_, savedSource_;
+  int32_t savedCaller_;
 };
 
 // The answer's bytes of a carried message go back in the slot's chunks (caller holds the lock);
@@ -105,7 +112,7 @@ LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<u
     copy.lpData = data.empty() ? nullptr : data.data();
     lParam = reinterpret_cast<LPARAM>(&copy);
   }
-  SendKindScope kind(m.kind == SendKind::Notify ? ISMEX_NOTIFY : ISMEX_SEND, MSGSRC_UNKNOWN);
+  SendKindScope kind(m.kind == SendKind::Notify ? ISMEX_NOTIFY : ISMEX_SEND, MSGSRC_UNKNOWN, m.fromPid);
   if (m.fromPid != kernel::ThisPid()) {
     const PointerMessage how = PointerMessageOf(m.message, window->cls ? window->cls->name.c_str() : nullptr);
     if (how.how != Carried::Value) {
@@ -483,3 +490,7 @@ extern "C" DWORD InSendMessageEx(LPVOID) { return zb::wm::t_sendKind; }
 extern "C" BOOL InSendMessage() { return (zb::wm::t_sendKind & ISMEX_SEND) ? TRUE : FALSE; }
 
 extern "C" DWORD GetMessageSource() { return zb::wm::t_source; }
+
+extern "C" DWORD GetCallerVMProcessId() {
+  return static_cast<DWORD>(zb::wm::t_callerPid ? zb::wm::t_callerPid : zb::kernel::ThisPid());
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <windows.h>
+#include <kfuncs.h>
 
 #include "device/text.h"
 
@@ -45,6 +46,8 @@ LRESULT CALLBACK PlayerProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     case WM_USER + 404:
       Log("control " + std::to_string(LOWORD(w)) + " " + std::to_string(l));
       return LOWORD(w) == 100 && l == 3 ? 351 : 0;
+    case WM_USER + 11:
+      return static_cast<LRESULT>(GetCallerVMProcessId());
     case WM_USER + 9:
       if (g_hang) Sleep(INFINITE);
       return 9;

@@ -110,6 +110,8 @@ TEST_F(CrossProcessTest, AnotherProcessWindowIsFoundReadAndAnswersCopyDataWithAN
   EXPECT_EQ(g_reply, u"\\Storage Card\\a.mp3") << "the reply arrived during our send";
 
   EXPECT_EQ(SendMessageW(player, WM_USER + 404, MAKELONG(100, 0), 3), 351);
+  EXPECT_EQ(static_cast<DWORD>(SendMessageW(player, WM_USER + 11, 0, 0)), GetCurrentProcessId())
+      << "the helper's window procedure knows it serves this process";
   EXPECT_TRUE(PostMessageW(player, WM_USER + 7, 1, 2));
   EXPECT_TRUE(Logged("1031 1 2"));
 }

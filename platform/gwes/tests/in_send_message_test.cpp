@@ -3,6 +3,7 @@
 // notify is told apart), and a call made while serving another thread's send is a call again,
 // with the outer answer back after it.
 #include <atomic>
+#include <kfuncs.h>
 #include <thread>
 
 #include "window_support.h"
@@ -13,6 +14,7 @@ using namespace wtest;
 
 constexpr UINT kAsk = WM_USER + 1;    // answers how it arrived
 constexpr UINT kNested = WM_USER + 2; // asks itself by a call, then answers how it arrived
+constexpr UINT kCaller = WM_USER + 3; // answers the process it serves
 
 LRESULT CALLBACK Reporter(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
   if (m == kAsk) {
@@ -21,6 +23,7 @@ LRESULT CALLBACK Reporter(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
           InSendMessageEx(nullptr) + (InSendMessage() ? 0x100 : 0) + GetMessageSource() * 0x1000;
     return static_cast<LRESULT>(InSendMessageEx(nullptr));
   }
+  if (m == kCaller) return static_cast<LRESULT>(GetCallerVMProcessId());
   if (m == kNested) {
     const LRESULT inner = SendMessageW(hwnd, kAsk, 0, 0);
     return inner * 16 + static_cast<LRESULT>(InSendMessageEx(nullptr));
@@ -47,6 +50,8 @@ TEST_F(InSendMessageTest, ACallOnTheOwnThreadAndAPostedMessageAreNoSend) {
       << "posted: no send, and known as posted by software";
   EXPECT_EQ(GetMessageSource(), static_cast<DWORD>(MSGSRC_UNKNOWN)) << "after the dispatch";
   EXPECT_EQ(InSendMessageEx(nullptr), static_cast<DWORD>(ISMEX_NOSEND)) << "outside any window procedure";
+  EXPECT_EQ(static_cast<DWORD>(SendMessageW(window, kCaller, 0, 0)), GetCurrentProcessId());
+  EXPECT_EQ(GetCallerVMProcessId(), GetCurrentProcessId());
   DestroyWindow(window);
 }
 
@@ -64,6 +69,7 @@ TEST_F(InSendMessageTest, AnotherThreadsSendIsASendAndItsNotifyANotify) {
   for (int i = 0; i < 2000 && !window.load(); ++i) Sleep(5);
   ASSERT_NE(window.load(), nullptr);
   EXPECT_EQ(SendMessageW(window, kAsk, 0, 0), ISMEX_SEND);
+  EXPECT_EQ(static_cast<DWORD>(SendMessageW(window, kCaller, 0, 0)), GetCurrentProcessId()) << "this process's thread";
   // A call made while serving the send is a call; the send is still a send after it.
   EXPECT_EQ(SendMessageW(window, kNested, 0, 0), ISMEX_NOSEND * 16 + ISMEX_SEND);
   ASSERT_TRUE(SendNotifyMessageW(window, kAsk, reinterpret_cast<WPARAM>(&notified), 0));

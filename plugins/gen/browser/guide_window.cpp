@@ -1,9 +1,11 @@
 // The hidden window of the guide messages. Their wParam and lParam point to texts in the caller's
-// memory, so a message is taken only from a caller this window can trust to hold them: a call
-// made on the window's own thread. A send from another thread or process, whose pointers may
-// mean nothing here, is refused, and so is a posted message, whose texts may be gone by now.
+// memory, so a message is taken only from a caller that holds them while it is served: a call on
+// the window's own thread or a send from another thread of the player. A send from another
+// process, whose pointers mean nothing here, is refused, and so are a posted message and a
+// notify, whose texts may be gone by now; the debug log says what was refused.
 #include "plugins/gen/browser/guide_window.h"
 
+#include <kfuncs.h>
 #include <commctrl.h>
 
 #include <algorithm>
@@ -110,10 +112,21 @@ void SetIcon(std::vector<GuideIcon>& icons, HICON icon, const std::u16string& ur
   icons.push_back({url, index});
 }
 
-// Only a call on this window's own thread is trusted with the pointers it carries.
-bool FromTrustedCaller(HWND window) {
-  return InSendMessageEx(nullptr) == ISMEX_NOSEND && GetMessageSource() != MSGSRC_SOFTWARE_POST &&
-         GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+// Whether the caller of this message waits in this process while it is served; a refusal is
+// written to the debug log.
+bool FromTrustedCaller(UINT message) {
+  LPCWSTR why = nullptr;
+  if (GetMessageSource() == MSGSRC_SOFTWARE_POST)
+    why = u"posted";
+  else if (InSendMessageEx(nullptr) & ISMEX_NOTIFY)
+    why = u"sent without waiting";
+  else if (GetCallerVMProcessId() != GetCurrentProcessId())
+    why = u"sent from another process";
+  if (!why) return true;
+  WCHAR line[128];
+  wsprintfW(line, u"ZonbrelBrowser: guide message %u refused (%s)\r\n", message, why);
+  OutputDebugStringW(line);
+  return false;
 }
 
 LRESULT CALLBACK GuideWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -125,7 +138,7 @@ LRESULT CALLBACK GuideWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     Refresh(lParam);
     return 0;
   }
-  if (!FromTrustedCaller(window)) return 0;
+  if (!FromTrustedCaller(message)) return 0;
   if (message == m.add) {
     AddEntry(TextAt(wParam), TextAt(static_cast<WPARAM>(lParam)));
   } else if (message == m.remove) {

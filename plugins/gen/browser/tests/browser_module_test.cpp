@@ -2,6 +2,9 @@
 // the main menu), the feed lists in the settings (their layout, the split into ".1", ".2" chunks on
 // a device whose registry takes only small values, damaged and lying values), the list colours,
 // and the guide messages of the hidden window with the callers they trust.
+#include <atomic>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "browser_fixture.h"
@@ -213,33 +216,57 @@ TEST_F(GuideMessagesTest, AnIconSetTwiceForOneUrlLeavesOneEntryWithTheNewerIcon)
   DestroyIcon(icon);
 }
 
-// Texts that registered messages point to are read only for callers on the window's own thread:
-// a send from another thread, whose pointers this window cannot vouch for, and a posted message,
-// whose texts may be gone, change nothing.
-TEST_F(GuideMessagesTest, MessagesFromOtherThreadsOrPostedAreRefused) {
+// The senders of guide messages are components in the player's process: a send from another
+// thread of the player is taken (its sender waits while its texts are read). A posted message,
+// whose texts may be gone, and a send from another process, whose pointers mean nothing here,
+// change nothing, and the debug log names what was refused.
+TEST_F(GuideMessagesTest, SendsFromThePlayersThreadsAreTakenPostsAndOtherProcessesRefused) {
   StartBrowserWith({});
   const GuideMessages& m = GetGuideMessages();
   HWND hidden = Browser().hidden;
-  std::thread other([&] {
+  // Runs `work` on a thread of its own while this thread serves its window.
+  auto serveWhile = [](const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      work();
+      done = true;
+    });
+    for (int i = 0; i < 4000 && !done; ++i) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(5);
+    }
+    worker.join();
+  };
+  serveWhile([&] {
     SendMessageW(hidden, m.add, reinterpret_cast<WPARAM>(u"Sent"), reinterpret_cast<LPARAM>(u"http://127.0.0.1/sent"));
   });
-  // The send is served while this thread looks at its queue.
-  for (int i = 0; i < 200 && other.joinable(); ++i) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(5);
-    if (i == 100) break;
-  }
-  other.join();
-  EXPECT_EQ(Guide(), "") << "a send from another thread";
+  EXPECT_EQ(Guide(), "Sent=http://127.0.0.1/sent") << "a send from another thread of the player";
+
   static const char16_t kName[] = u"Posted";
   static const char16_t kUrl[] = u"http://127.0.0.1/posted";
   PostMessageW(hidden, m.add, reinterpret_cast<WPARAM>(kName), reinterpret_cast<LPARAM>(kUrl));
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  EXPECT_EQ(Guide(), "") << "a posted message";
-  Send(m.add, u"Called", u"http://127.0.0.1/called");
-  EXPECT_EQ(Guide(), "Called=http://127.0.0.1/called") << "a call on the window's thread";
+  EXPECT_EQ(Guide(), "Sent=http://127.0.0.1/sent") << "a posted message";
+
+  // Another process sends the very numbers of texts that live here: still refused.
+  ToolRun run;
+  serveWhile([&] {
+    run = RunTool({ZBDEV_PATH, "send", "ZonbrelBrowser", std::to_string(m.add),
+                   std::to_string(reinterpret_cast<uintptr_t>(kName)), std::to_string(reinterpret_cast<uintptr_t>(kUrl))});
+  });
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Guide(), "Sent=http://127.0.0.1/sent") << "a send from another process";
+
+  std::ifstream log(device_.root() / ".zonbrel" / "debug.log", std::ios::binary);
+  std::vector<std::string> refused;
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("ZonbrelBrowser: ", 0) == 0) refused.push_back(line);
+  }
+  const std::string head = "ZonbrelBrowser: guide message " + std::to_string(m.add) + " refused ";
+  EXPECT_EQ(refused, (std::vector<std::string>{head + "(posted)", head + "(sent from another process)"}));
 }
 
 TEST_F(GuideMessagesTest, AddAndRemoveRefreshTheOpenHomeListAndKeepItsSelection) {
