@@ -1,9 +1,11 @@
 // Device paths to host paths and back. Device paths are resolved component by component:
 // first against the mounts (longest first), then against what exists on the host, ignoring case;
-// in the program folder, the binaries' folder fills in the programs and libraries it lacks.
+// in the program folder, the binaries' folder fills in the programs, libraries and listed data
+// files it lacks.
 #include "device/paths.h"
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 #include <winerror.h>
 
@@ -66,11 +68,39 @@ std::optional<fs::path> FindEntry(const fs::path& folder, std::u16string_view na
   return entry ? std::optional<fs::path>(entry->path) : std::nullopt;
 }
 
-// A program or library the binaries' folder offers the device: a regular file the host may run.
+// The data files the build installs beside the programs (pictures that the program and the
+// Today item load) are named in this list of the binaries' folder, one a line; they need no
+// run bit. Read again when the list changes.
+constexpr char kProgramFilesList[] = ".program-files";
+
+bool IsListedProgramFile(const fs::path& path) {
+  static std::mutex lock;
+  static fs::path folder;
+  static fs::file_time_type stamp;
+  static std::vector<std::string> names;
+  const fs::path list = path.parent_path() / kProgramFilesList;
+  std::error_code ec;
+  const fs::file_time_type now = fs::last_write_time(list, ec);
+  if (ec) return false;
+  std::lock_guard<std::mutex> hold(lock);
+  if (folder != path.parent_path() || stamp != now) {
+    folder = path.parent_path();
+    stamp = now;
+    names.clear();
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) names.push_back(line);
+  }
+  return std::find(names.begin(), names.end(), path.filename().string()) != names.end();
+}
+
+// A file the binaries' folder offers the device: a program or library (a regular file the host
+// may run) or a listed data file.
 bool IsProgramImage(const fs::path& path) {
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
-  return !ec && fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_exec) != fs::perms::none;
+  if (ec || !fs::is_regular_file(st)) return false;
+  return (st.permissions() & fs::perms::owner_exec) != fs::perms::none || IsListedProgramFile(path);
 }
 
 // The device's own program folder: resolved through the storage cards and the device folder,

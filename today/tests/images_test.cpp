@@ -4,6 +4,7 @@
 // dropped, and recolouring only with a shift to make, the options kept as they were.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +148,27 @@ TEST_F(TodayImagesTest, ImagesAreRecolouredOnlyWhenAShiftIsAskedFor) {
   WriteTodayOption(kAdjustColors, 0);
   LoadTodayImages(nullptr);
   EXPECT_EQ(FirstPixel(), plain) << "off: as the file has it";
+}
+
+// The pictures the build puts beside the item are plain files (a picture is no program), and the
+// device's program folder still shows them, so the item finds its own.
+TEST(TodayPictures, TheInstalledPicturesArePlainFilesThatTheProgramFolderShows) {
+  zb::testing::TestDevice device;
+  device.WriteProfile("[program]\nhost = " TODAY_BIN_FOLDER "\n[screen]\nwidth = 240\nheight = 320\ndpi = 96\n");
+  for (const char* name : {"zbtoday_buttons96.gif", "zbtoday_buttons192.gif", "zbtoday_trackbar96.gif",
+                           "zbtoday_trackbar192.gif", "zbtoday_slider96.gif", "zbtoday_slider192.gif"}) {
+    const fs::path file = fs::path(TODAY_BIN_FOLDER) / name;
+    ASSERT_TRUE(fs::is_regular_file(file)) << name;
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
+              fs::perms::none)
+        << name << " carries the run bit";
+    const std::u16string device_path = u"\\Program Files\\Zonbrel\\" + std::u16string(name, name + std::strlen(name));
+    EXPECT_NE(GetFileAttributesW(device_path.c_str()), INVALID_FILE_ATTRIBUTES) << name << " not in the program folder";
+  }
+  HBITMAP buttons = LoadTodayImage(kButtonsImage, nullptr);
+  EXPECT_NE(buttons, nullptr) << "the item finds its buttons beside it";
+  if (buttons) DeleteObject(buttons);
+  FreeTodayImages();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <winerror.h>
 
@@ -28,6 +29,8 @@ class PathsTest : public ::testing::Test {
     Touch(program_ / "zonbrel");  // a program, and what else lies in the binaries' folder
     fs::permissions(program_ / "zonbrel", fs::perms::owner_exec, fs::perm_options::add);
     Touch(program_ / "stale.db");
+    Touch(program_ / "picture.gif");  // a data file the build lists, without the run bit
+    std::ofstream(program_ / ".program-files") << "picture.gif\nother.gif\n";
     Touch(program_ / "sub" / "inner");
     device_.WriteProfile("[program]\nhost = " + program_.string() + "\n");
   }
@@ -82,6 +85,7 @@ const Lookup kLookups[] = {
     {u"\\program files\\ZONBREL\\Zonbrel", "program/zonbrel", 0},
     {u"\\Program Files\\Zonbrel", "root/Program Files/Zonbrel", 0},
     {u"\\Program Files\\Zonbrel\\stale.db", "root/Program Files/Zonbrel/stale.db", 0},  // only programs show
+    {u"\\Program Files\\Zonbrel\\PICTURE.gif", "program/picture.gif", 0},  // and the listed data files
     {u"\\Program Files\\Zonbrel\\metadata.db", "root/Program Files/Zonbrel/metadata.db", 0},
     {u"\\Program Files\\Zonbrel\\sub\\inner", nullptr, ERROR_PATH_NOT_FOUND},
     {u"\\Program Files", "root/Program Files", 0},
@@ -138,7 +142,9 @@ TEST_F(PathsTest, TheProgramFolderIsAFolderOfTheDeviceOverTheBinariesFolder) {
 }
 
 TEST_F(PathsTest, TheBinariesShowThroughReadOnlyWhereTheDevicesOwnFolderLacksTheName) {
-  EXPECT_EQ(ImagesShownIn(u"\\program files\\zonbrel"), std::vector<fs::path>{program_ / "zonbrel"});
+  std::vector<fs::path> shown = ImagesShownIn(u"\\program files\\zonbrel");
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<fs::path>{program_ / "picture.gif", program_ / "zonbrel"}));
   EXPECT_EQ(ImagesShownIn(u"\\Program Files"), std::vector<fs::path>{});
   EXPECT_TRUE(IsReadOnlyHost(program_ / "zonbrel"));
   EXPECT_TRUE(IsReadOnlyHost(program_ / "new.dll")) << "nothing is made there either";
@@ -147,6 +153,7 @@ TEST_F(PathsTest, TheBinariesShowThroughReadOnlyWhereTheDevicesOwnFolderLacksThe
   // The device's own file of that name, in any case, is the one the device sees.
   Touch(device_.Host("Program Files/Zonbrel/ZONBREL"));
   EXPECT_EQ(ToHost(u"\\Program Files\\Zonbrel\\zonbrel"), device_.Host("Program Files/Zonbrel/ZONBREL"));
+  Touch(device_.Host("Program Files/Zonbrel/Picture.GIF"));
   EXPECT_EQ(ImagesShownIn(u"\\Program Files\\Zonbrel"), std::vector<fs::path>{});
 }
 
@@ -206,6 +213,7 @@ const Reverse kReverse[] = {
     {"card", u"\\Storage Card"},
     {"program/zonbrel", u"\\Program Files\\Zonbrel\\zonbrel"},
     {"program/stale.db", nullptr},  // the binaries' folder shows only its programs
+    {"program/picture.gif", u"\\Program Files\\Zonbrel\\picture.gif"},  // and its listed data files
     {"root/.zonbrel/profile.ini", nullptr},
     {"root/.zonbrel", nullptr},
     {"/etc/passwd", nullptr},
