@@ -218,7 +218,9 @@ void SongsStep(IMediaItem* query, HWND dialog, int action, int selected, DWORD f
   if (n.depth > 1 && showing) SetJumpBar(false);
   IMediaList* list = nullptr;
   if (CallBrowserPlayer(PLAYER_MSG_QUERY_MEDIA, query, sizeof query, &list, sizeof list) < 0 || !list) {
-    if (showing) n.depth += 1;
+    // No list (a query cancelled, say): a level shown still moves one on, empty, as the caller
+    // moves it; play, enqueue and delete had nothing to act on and leave the level as it is.
+    n.stayed = !showing;
     return;
   }
   SortSongs(list);

@@ -148,5 +148,51 @@ TEST_F(BrowserDrillDown, AllListsEverySongBelowTheLevelAbove) {
   EXPECT_EQ(rows, "All:Shuffle All|Come Together|Help|Yesterday");
 }
 
+bool g_refuseMedia = false;
+// The player as the browser reaches it, with the library's song lists withheld while asked: a
+// long query cancelled by a held Back key gives no list either.
+int WithholdingPlayer(UINT id, void* in, UINT inSize, void* out, UINT outSize) {
+  if (id == PLAYER_MSG_QUERY_MEDIA && g_refuseMedia) return -1;
+  return PlayerCallback(id, in, inSize, out, outSize);
+}
+
+// A song list that does not come still moves one level on, empty, so that Back goes up to where
+// the user was; play and enqueue without a list leave the level (and the playlist) as they are.
+TEST_F(BrowserDrillDown, ASongListThatDoesNotComeMovesOneLevelAndActionsStay) {
+  StartBrowserWith(LibrarySongs());
+  record_->hostCallback = WithholdingPlayer;
+  const std::vector<std::u16string> playlist = PlaylistPaths();
+  int opened = -1, back = -1, afterPlay = -1, afterEnqueue = -1;
+  std::string backTitle;
+  RunBrowser({
+      [&](HWND dialog) {
+        g_refuseMedia = true;
+        Open(dialog, u"All Music");
+      },
+      [&](HWND dialog) {
+        opened = Navigation().depth;
+        g_refuseMedia = false;
+        Back(dialog);
+      },
+      [&](HWND dialog) {
+        back = Navigation().depth;
+        backTitle = Narrow(Title(dialog));
+        g_refuseMedia = true;
+        Act(dialog, FindRow(u"All Music"), kActionPlay);
+        afterPlay = Navigation().depth;
+        Act(dialog, FindRow(u"All Music"), kActionEnqueue);
+        afterEnqueue = Navigation().depth;
+        g_refuseMedia = false;
+      },
+  });
+  g_refuseMedia = false;
+  EXPECT_EQ(opened, 1) << "one level below home";
+  EXPECT_EQ(back, 0);
+  EXPECT_EQ(backTitle, "Browse") << "Back went up to the home list";
+  EXPECT_EQ(afterPlay, 0);
+  EXPECT_EQ(afterEnqueue, 0);
+  EXPECT_EQ(PlaylistPaths(), playlist);
+}
+
 }  // namespace
 }  // namespace zb::testing
