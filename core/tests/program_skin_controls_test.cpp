@@ -1,11 +1,15 @@
 // The built-in skin's controls on a display, at 240x320 and at 480x640, in the windowed view (the
 // device's bar across the top) and in Full Screen: shuffle and repeat switch under a tap and show
 // it, and the visualisation toggle shows itself pressed under the stylus, in both views; none of
-// them lies under the bar. The screens of both views are kept as PNG files for a person to see.
+// them lies under the bar, nor does any other control of the skin's script, and none runs off the
+// screen. The screens of both views are kept as PNG files for a person to see.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "device_screen.h"
 #include "player_process.h"
@@ -21,6 +25,26 @@ constexpr RECT kShuffle{8, 190, 40, 222}, kRepeat{200, 190, 232, 222}, kVisToggl
 constexpr POINT kMenuButton{210, 296};
 
 POINT Centre(RECT r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+struct Control {
+  std::string line;
+  RECT area;
+};
+
+// Every control of the built-in skin's script for the screen (buttons, on/off buttons, sliders),
+// with the area that takes its taps, in the screen's own pixels.
+std::vector<Control> ScriptControls(ScreenSize screen) {
+  std::ifstream script(fs::path(BUILTIN_SKIN_FOLDER) / ("calm-" + std::to_string(screen.width) + "-" +
+                                                         std::to_string(screen.height)) / "script.txt");
+  const std::regex control(R"(^(BUTTON|ONOFF|SLIDER) .*RECT\[(\d+);(\d+);(\d+);(\d+)\])");
+  std::vector<Control> found;
+  std::smatch m;
+  for (std::string line; std::getline(script, line);)
+    if (std::regex_search(line, m, control))
+      found.push_back({line.substr(0, line.find(',')),
+                       RECT{std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])}});
+  return found;
+}
 
 class BuiltInSkinControls : public OnXDisplay, public ::testing::WithParamInterface<ScreenSize> {
  protected:
@@ -56,8 +80,13 @@ class BuiltInSkinControls : public OnXDisplay, public ::testing::WithParamInterf
   void EveryControlAnswers(const std::string& view) {
     RECT bar{};
     if (HWND taskbar = FindWindowW(u"HHTaskBar", nullptr); taskbar && IsWindowVisible(taskbar)) GetWindowRect(taskbar, &bar);
-    for (RECT control : {kShuffle, kRepeat, kVisToggle})
-      EXPECT_GE(On(control).top, bar.bottom) << view << ": a control lies under the device's bar";
+    const std::vector<Control> controls = ScriptControls(GetParam());
+    EXPECT_GE(controls.size(), 12u) << "the script read: its transport, sliders and bottom row";
+    for (const Control& c : controls) {
+      EXPECT_GE(c.area.top, bar.bottom) << view << ": " << c.line << " lies under the device's bar";
+      EXPECT_LE(c.area.right, GetParam().width) << view << ": " << c.line << " is cut off on the right";
+      EXPECT_LE(c.area.bottom, GetParam().height) << view << ": " << c.line << " is cut off at the bottom";
+    }
     for (const auto& [control, query] : {std::pair{kShuffle, 108}, std::pair{kRepeat, 106}}) {
       const LRESULT was = Ask(static_cast<WORD>(query)), switched = !was;
       Tap(Centre(On(control)));
