@@ -24,9 +24,16 @@ std::filesystem::path DefaultRoot() {
   return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "zonbrel" / "device";
 }
 
+// The folders a device has from its first start: the user's documents (where files are saved
+// unless the user says otherwise), the programs', the temporary files', the system's and the
+// programs' data.
+constexpr const char* kFirstFolders[] = {"My Documents", "Program Files", "Temp", "Windows", "Application Data"};
+
 void Create(const std::filesystem::path& root) {
   std::error_code ec;
+  if (std::filesystem::is_directory(root / ".zonbrel", ec)) return;
   std::filesystem::create_directories(root / ".zonbrel", ec);
+  for (const char* folder : kFirstFolders) std::filesystem::create_directory(root / folder, ec);
 }
 
 }  // namespace

@@ -49,6 +49,29 @@ void CopyRows(CPlaylist* from, const std::vector<int>& rows, CPlaylist& into) {
   }
 }
 
+// Why a write failed, in the user's words, to follow "could not be saved".
+std::u16string WriteFailure(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return u": there is no room left on the storage.";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+      return u": its folder does not exist.";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+      return u": the file cannot be written there.";
+    case ERROR_INVALID_NAME:
+      return u": the name is not one a file can have.";
+    default: {
+      WCHAR code[32];
+      wsprintfW(code, u" (error %u).", static_cast<unsigned>(error));
+      return code;
+    }
+  }
+}
+
 // The save dialog on a proposed path; false when cancelled.
 bool AskSavePath(HWND owner, LPCWSTR title, std::u16string& path) {
   WCHAR buffer[MAX_PATH] = {};
@@ -104,7 +127,11 @@ std::u16string GetPlaylistFolder() {
   CSettings* settings = GetSettings();
   const std::u16string chosen = WithoutTrailingSlash(settings ? settings->playlistLocation : u"");
   if (!chosen.empty() && FolderExists(chosen)) return chosen;
-  return GetDocumentsFolder();
+  // The folder proposed for saving is one that exists: a device that lost its documents folder
+  // gets it back.
+  const std::u16string documents = GetDocumentsFolder();
+  if (!FolderExists(documents)) CreateDirectoryW(documents.c_str(), nullptr);
+  return documents;
 }
 
 std::u16string GetDocumentsFolder() {
@@ -138,13 +165,9 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
     // The file as it was stays (the writer replaces it whole or not at all); the person who asked
     // for the save learns that it did not happen, and why.
     const DWORD error = GetLastError();
-    WCHAR message[MAX_PATH + 128];
-    if (error == ERROR_DISK_FULL) {
-      wsprintfW(message, u"'%s' could not be saved: there is no room left on the storage.", written.substr(0, MAX_PATH).c_str());
-    } else {
-      wsprintfW(message, u"'%s' could not be saved (error %u).", written.substr(0, MAX_PATH).c_str(), static_cast<unsigned>(error));
-    }
-    MessageBoxW(owner, message, kCaption, MB_OK | MB_ICONERROR);
+    const std::u16string message = u"'" + written.substr(0, MAX_PATH) + u"' could not be saved" + WriteFailure(error);
+    MessageBoxW(owner, message.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    SetLastError(error);
   }
   return saved;
 }
