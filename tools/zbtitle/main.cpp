@@ -1,17 +1,21 @@
 // zbtitle: evaluates a title format against an item built from the command line and prints the
-// title, or why there is none. Tag names are those of the library's name table, with the short
-// names people type for the common ones ("title", "track").
+// title, or why there is none. Tag names, on the line and in the format, are those of the
+// library's name table, with the short names people type for the common ones ("title", "track").
+// A source file's own tags come first, as the library reads them.
 //
 //   zbtitle --format FMT [--tag NAME=VALUE]... [--source PATH]
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "device/text.h"
 #include "file_source.h"
+#include "file_tags.h"
 #include "media_item.h"
+#include "scratch_device.h"
 
 namespace {
 
@@ -34,11 +38,31 @@ constexpr struct {
                 {u"tracknumber", u"Track number"},
                 {u"albumartist", u"Album artist"}};
 
-HRESULT TagId(CMediaItem* item, const std::u16string& name, DWORD* id) {
-  if (SUCCEEDED(item->GetTagId(name.c_str(), id))) return S_OK;
-  for (const auto& a : kAliases)
-    if (_wcsicmp(name.c_str(), a.alias) == 0) return item->GetTagId(a.name, id);
-  return E_FAIL;
+// The item zbtitle formats: the short names are tag names in the format as well as on the line.
+class CTitleItem : public CMediaItem {
+ public:
+  STDMETHODIMP GetTagId(LPCWSTR name, DWORD* id) override {
+    if (SUCCEEDED(CMediaItem::GetTagId(name, id))) return S_OK;
+    for (const auto& a : kAliases)
+      if (name && _wcsicmp(name, a.alias) == 0) return CMediaItem::GetTagId(a.name, id);
+    return E_FAIL;
+  }
+};
+
+// A source that is a file on this machine is read on a device of the run's own (nothing is
+// written beside it); a device path is read on the device when the file is there. Either way
+// the path gives the file tags. Empty when all went well, else why the file gave no tags.
+std::string ReadSource(CScratchDevice& device, const std::u16string& source, CMediaItem* item) {
+  std::u16string path = source;
+  std::error_code error;
+  const std::string host = ToUtf8(source);
+  const bool hostFile = !source.starts_with(u"\\") && std::filesystem::is_regular_file(host, error);
+  if (hostFile && !device.MountFileFolder("zbtitle", host, &path)) return "cannot reach the file";
+  item->SetSource(path.c_str());
+  std::string why;
+  if (hostFile || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) why = ReadFileTags(path.c_str(), item);
+  SetPathNameTags(item, path);
+  return why;
 }
 
 void Release(IUnknown* object) { object->Release(); }
@@ -67,13 +91,16 @@ int main(int argc, char** argv) {
   }
   if (!haveFormat) return Usage();
 
-  CMediaItem* item = CreateMediaItem();
-  if (!item) return 1;
-  // The source first: setting it empties the item. Its path gives the file tags, as the
-  // library's file source does; tags given on the line take their place.
+  CScratchDevice device;
+  CMediaItem* item = new CTitleItem;
+  // The source first: setting it empties the item. Its tags and its path's file tags come as the
+  // library's file source gives them; tags given on the line take their place.
   if (!source.empty()) {
-    item->SetSource(source.c_str());
-    SetPathNameTags(item, source);
+    if (const std::string why = ReadSource(device, source, item); !why.empty()) {
+      std::fprintf(stderr, "zbtitle: %s: %s\n", ToUtf8(source).c_str(), why.c_str());
+      Release(item);
+      return 1;
+    }
   }
   int status = 0;
   // Each instance of a multi-valued tag given twice gets the next instance number.
@@ -86,7 +113,7 @@ int main(int argc, char** argv) {
     }
     const std::u16string name = tag.substr(0, equals);
     DWORD id = 0;
-    if (FAILED(TagId(item, name, &id))) {
+    if (FAILED(item->GetTagId(name.c_str(), &id))) {
       std::fprintf(stderr, "zbtitle: unknown tag name \"%s\"\n", ToUtf8(name).c_str());
       status = 2;
       break;

@@ -1,5 +1,5 @@
 // The host side of a decoder record for the tools, the benchmark and the tests: a host window for
-// the end-of-stream message, and a host file opened as the only file of a device.
+// the end-of-stream message.
 #pragma once
 #include <windows.h>
 
@@ -10,6 +10,3 @@ HWND CreateHostWindow();
 // Runs this thread's messages until the decoder reports the end of its stream to `window`, for
 // at most `maxMs` (INFINITE: no bound). Its wParam, or -1 when it did not come.
 int WaitForEndOfStream(HWND window, DWORD maxMs);
-// Makes the folder of a host file the device and gives the file's device path; false (with a
-// message on stderr naming `tool`) when it is no regular file.
-bool UseFileFolderAsDevice(const char* tool, const char* hostFile, std::u16string* devicePath);

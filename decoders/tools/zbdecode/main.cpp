@@ -21,6 +21,7 @@
 #include "host_window.h"
 #include "mp3_decoder.h"
 #include "ogg_decoder.h"
+#include "scratch_device.h"
 #include "wave_decoder.h"
 #include "wma_decoder.h"
 
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // A device of this run's own reaches the file on its card: nothing is written beside it.
+  CScratchDevice device;
   std::u16string path;
-  if (!UseFileFolderAsDevice("zbdecode", argv[1], &path)) return 1;
+  if (!device.MountFileFolder("zbdecode", argv[1], &path)) return 1;
   const bool toNull = std::strcmp(argv[2], "--null") == 0;
   std::error_code ec;
   const std::string audio = toNull ? "null" : "wav:" + std::filesystem::absolute(argv[2], ec).string();

@@ -4,25 +4,16 @@
 // "Name = value" line each ("Name[n]" for instances of multi-valued tags). Blobs print as their
 // size and first bytes.
 //
-//   zbtags FILE       (a host path; the file is read through the device layer)
+//   zbtags FILE       (a host path; the file is read through a device of the run's own)
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include "ape_tag.h"
-#include "asf_reader.h"
 #include "device/text.h"
-#include "file_source.h"
-#include "host_window.h"
-#include "id3_reader.h"
+#include "file_tags.h"
 #include "media_item.h"
-#include "mp3_decoder.h"
-#include "ogg_decoder.h"
-#include "tag_reading.h"
-#include "tag_readers.h"
+#include "scratch_device.h"
 #include "tagnames.h"
-#include "wave_decoder.h"
 
 namespace {
 
@@ -62,38 +53,6 @@ std::string Value(const CTagValue& value) {
   return out;
 }
 
-// As the media library reads a file: the stream information of the decoder that takes it, then
-// the readers its answer names (none when it answers without the readers' base); for any other
-// file every reader. Empty when something was read, else why nothing was.
-std::string ReadTags(InputSource* source, LPCWSTR path, CMediaItem* item) {
-  const struct {
-    DWORD bit;
-    LONG (*reader)(InputSource*, LPCWSTR, IMediaItem*);
-  } kReaders[] = {{TAGREAD_ID3, ReadId3Tags}, {TAGREAD_APE, ReadApeTag}, {TAGREAD_ASF, ReadAsfAttributes}};
-  const struct {
-    const WCHAR* extension;
-    DecModule* decoder;
-  } kDecoders[] = {{u".mp3", &Mp3Decoder}, {u".mp2", &Mp3Decoder}, {u".mp1", &Mp3Decoder}, {u".mpa", &Mp3Decoder},
-                   {u".ogg", &OggDecoder},  {u".wav", &WaveDecoder}, {u".snd", &WaveDecoder},
-                   {u".au", &WaveDecoder}};
-  DWORD wanted = TAGREAD_ID3 | TAGREAD_APE | TAGREAD_ASF;
-  const WCHAR* dot = wcsrchr(path, u'.');
-  const DecModule* decoder = nullptr;
-  for (const auto& d : kDecoders) {
-    if (!dot || _wcsicmp(dot, d.extension) != 0) continue;
-    decoder = d.decoder;
-    const LONG info = d.decoder->ReadStreamInfo(source, path, item);
-    if (info < 0) return "the file cannot be read as " + zb::ToUtf8(dot + 1) + " (it is damaged or of another kind)";
-    wanted = (static_cast<DWORD>(info) & 0xFFFFF000) == TAGREAD_CODE ? static_cast<DWORD>(info) & 0xFF : 0;
-  }
-  for (const auto& r : kReaders)
-    if (wanted & r.bit) r.reader(source, path, item);
-  // Readers that find no tag still succeed: what counts is whether the item learnt anything.
-  if (!item->Entries().empty()) return {};
-  if (decoder) return "no " + zb::ToUtf8(dot + 1) + " stream or tags found (the file is damaged or of another kind)";
-  return "no tags found: not a media file the player reads";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,14 +64,13 @@ int main(int argc, char** argv) {
     std::fputs("usage: zbtags FILE\n", stderr);
     return 2;
   }
-  // The file's folder is the device for this run, so the readers reach it by a device path.
+  // A device of this run's own reaches the file on its card: nothing is written beside it.
+  CScratchDevice device;
   std::u16string path;
-  if (!UseFileFolderAsDevice("zbtags", argv[1], &path)) return 1;
-  InstallTagReaders();
+  if (!device.MountFileFolder("zbtags", argv[1], &path)) return 1;
   CMediaItem* item = CreateMediaItem();
   item->SetSource(path.c_str());
-  InputSource source = MakeFileSource();
-  if (const std::string why = ReadTags(&source, path.c_str(), item); !why.empty()) {
+  if (const std::string why = ReadFileTags(path.c_str(), item); !why.empty()) {
     std::fprintf(stderr, "zbtags: %s: %s\n", argv[1], why.c_str());
     item->Release();
     return 1;
