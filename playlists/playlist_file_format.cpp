@@ -3,6 +3,7 @@
 // decides is known by how it begins.
 #include "playlist_file_format.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace {
@@ -69,6 +70,14 @@ int PlaylistFormatFromText(std::u16string_view text) {
   if (StartsWithNoCase(text, u"<")) return PLAYLIST_FORMAT_XML;
   if (StartsWithNoCase(text, u"[")) return PLAYLIST_FORMAT_PLS;
   return PLAYLIST_FORMAT_M3U;
+}
+
+bool IsUnmarkedUtf8(const std::vector<BYTE>& bytes) {
+  const bool marked = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+  const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(), [](BYTE b) { return b >= 0x80; });
+  if (marked || !beyondAscii || bytes.size() > 0x7FFFFFFF) return false;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<int>(bytes.size()), nullptr, 0) > 0;
 }
 
 bool IsUrlPath(std::u16string_view path) {

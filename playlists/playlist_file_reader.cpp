@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/settings.h"
 #include "core/common/text_search.h"
 #include "feeds/feed_document.h"
+#include "file_bytes.h"
 #include "path_helpers.h"
 #include "playlist.h"
 #include "settingsui/text_file.h"
@@ -27,8 +29,9 @@ int DefaultEncoding() {
   return settings ? static_cast<int>(settings->playlistDefEncoding) : 0;
 }
 
-bool ReadText(LPCWSTR path, int encoding, std::u16string& text) {
-  std::unique_ptr<WCHAR, decltype(&std::free)> read(ReadTextFile(path, encoding), &std::free);
+bool DecodeBytes(const std::vector<BYTE>& bytes, int encoding, std::u16string& text) {
+  std::unique_ptr<WCHAR, decltype(&std::free)> read(
+      DecodeText(bytes.data(), static_cast<DWORD>(bytes.size()), CodePageFromId(encoding)), &std::free);
   if (!read) return false;
   text = read.get();
   return true;
@@ -86,14 +89,18 @@ int CPlaylist::ReadPlaylistFile(LPCWSTR path, LPCWSTR sourceName) {
   PlaylistFileKind kind = PlaylistKindFromEndings(path, sourceName, defaultEncoding);
   // A PLT is binary: it is read as bytes alone, since decoding it as text could only fail it.
   if (kind.format == PLAYLIST_FORMAT_PLT) return ReadPltFile(path);
+  std::vector<BYTE> bytes;
   std::u16string text;
-  if (!ReadText(path, defaultEncoding, text)) return -1;
+  if (!ReadFileBytes(path, bytes) || !DecodeBytes(bytes, defaultEncoding, text)) return -1;
   if (kind.format == PLAYLIST_FORMAT_ASX && AsxDeclaresUtf8(text.c_str())) kind.encoding = kEncodingUtf8;
   if (kind.format == PLAYLIST_FORMAT_NONE) {
     kind.format = PlaylistFormatFromText(text);
     if (kind.format == PLAYLIST_FORMAT_XML) kind.encoding = kEncoding1252;
   }
-  if (kind.encoding != defaultEncoding && !ReadText(path, kind.encoding, text)) return -1;
+  // Lists made elsewhere are UTF-8 whatever their ending says: a text that is well-formed UTF-8
+  // is read as such, in every layout.
+  if (kind.encoding != kEncodingUtf8 && IsUnmarkedUtf8(bytes)) kind.encoding = kEncodingUtf8;
+  if (kind.encoding != defaultEncoding && !DecodeBytes(bytes, kind.encoding, text)) return -1;
 
   // The entries of a downloaded list lie beside it on its server, not beside the temporary file.
   const LPCWSTR base = IsUrlPath(sourceName) ? sourceName : path;
