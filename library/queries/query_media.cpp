@@ -31,7 +31,7 @@ std::u16string FinalSelect(const QueryParams& p, bool preload, const CQueryRun& 
     sql += u" left join str_tags on media.mid=str_tags.mid and str_tags.tag=? left join str_data on "
            u"str_tags.strid=str_data.strid ";
   }
-  sql += run.ResultsInPlace() ? u" where media.valid >= " + Utf8ToWide(std::to_string(run.Minimum()))
+  sql += run.ResultsInPlace() ? u" where " + CQueryRun::ListedCondition(run.Minimum())
                               : u" where media.mid in (select mid from " + run.Results() + u")";
   sql += (p.flags & QFLAG_RANDOM) ? u" ORDER BY RANDOM() " : u" ORDER BY media.mid ";
   if (p.limit > 0) sql += u" LIMIT ?";

@@ -136,14 +136,20 @@ HRESULT CQueryRun::Candidates(const char16_t* table) {
   Exec(u"delete from results;");
   if (params_.preFilters.empty()) {
     // A number only, so the text can't carry anything else.
-    candidates_ = u"(select mid from media where valid >= " + Utf8ToWide(std::to_string(minimum)) + u")";
+    candidates_ = u"(select mid from media where " + ListedCondition(minimum) + u")";
     return Status();
   }
   candidates_ = table;
   Exec(u"delete from " + candidates_ + u";");
-  Exec(u"insert into " + candidates_ + u" select mid from media WHERE valid >=?;",
-       [&](CSqlStatement& s) { s.BindInt(1, minimum); });
+  Exec(u"insert into " + candidates_ + u" select mid from media WHERE " + ListedCondition(minimum) + u";");
   return Status();
+}
+
+std::u16string CQueryRun::ListedCondition(LONG minimum) {
+  // Numbers and the fixed prefix only, so the text can't carry anything else.
+  const std::u16string prefix = kServiceItemPrefix;
+  return u"media.valid >= " + Utf8ToWide(std::to_string(minimum)) + u" and substr(media.source, 1, " +
+         Utf8ToWide(std::to_string(prefix.size())) + u") <> '" + prefix + u"'";
 }
 
 HRESULT CQueryRun::Narrow(const char16_t* table) {

@@ -55,6 +55,9 @@ class CQueryRun {
   static std::u16string TagRowsOf(const std::u16string& source, const std::u16string& table,
                                   const std::u16string& joins = {});
   LONG Minimum() const { return minimum_; }
+  // The test a `media` row passes to be listed: valid at least `minimum`, and no service entry
+  // (the plug-ins' caches are hidden entries, nobody's media).
+  static std::u16string ListedCondition(LONG minimum);
   // Items marked for `tag` leave `table` (QFLAG_MARKED); true when some did.
   bool ApplyMarks(const std::u16string& table, DWORD tag);
   // The mid-0 row that stands for entries the marks removed, when QFLAG_WITH_MISSING asks to

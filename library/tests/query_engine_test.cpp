@@ -95,6 +95,31 @@ TEST_F(QueryTest, ScanValidityTakesTheScansMarkWhileAScanRuns) {
   EXPECT_EQ(Sources(list.get()), Expected("m.mid % 3 = 0", 5));
 }
 
+// The plug-ins' caches are hidden entries of the library: no query lists them, whatever tags
+// they carry, with conditions or without.
+TEST_F(QueryTest, ServiceEntriesAreListedByNoQuery) {
+  {
+    Ref<IMediaItem> service;
+    BOOL created = TRUE;
+    ASSERT_EQ(library_->OpenServiceItem(u"zb.thumbs.cover", service.out(), &created), S_OK);
+    ASSERT_EQ(service->SetString(TAG_ARTIST, u"Abba"), S_OK);
+  }
+  ASSERT_EQ(ColumnSet("select source from media where source like 'zblc.svc.%' and valid >= 1;").size(), 1u)
+      << "a present entry, as a row of media";
+  const std::string notHidden = "substr(m.source, 1, 9) <> 'zblc.svc.'";
+  Ref<IMediaItem> all = NewQuery();
+  Ref<IMediaList> list;
+  ASSERT_EQ(library_->QueryMedia(all.get(), list.out()), S_OK);
+  EXPECT_EQ(Sources(list.get()), Expected(notHidden));
+  Ref<IMediaItem> abba = NewQuery();
+  abba->SetString(TAG_ARTIST, u"Abba");
+  Op(abba.get(), TAG_ARTIST, 1);
+  Ref<IMediaList> found;
+  ASSERT_EQ(library_->QueryMedia(abba.get(), found.out()), S_OK);
+  EXPECT_EQ(Sources(found.get()), Expected(notHidden + " and " + Str(TAG_ARTIST, "d.value = 'Abba'")));
+  EXPECT_FALSE(Sources(found.get()).empty());
+}
+
 TEST_F(QueryTest, LimitTakesTheFirstMatchesInEntryOrder) {
   Ref<IMediaItem> query = NewQuery();
   query->SetString(TAG_ARTIST, u"e");

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   }
   // The player keeps the library locked while it runs: say so within seconds instead of waiting.
   if (LibraryHeldByAnotherProgram(path, kInUseWaitMs)) {
-    SayLibraryInUse(path);
+    SayLibraryInUse("zblibrary", path);
     return 3;
   }
   if (scan) return RunScanCommand(argc - 2, argv + 2);

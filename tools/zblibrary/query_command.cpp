@@ -8,15 +8,20 @@
 //   dates: wildcard equal)   !~  not found by the search   >=  <=  numbers and dates
 #include "query_command.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media_item.h"
 #include "media_library.h"
 #include "querytags.h"
+#include "tagnames.h"
 #include "utf8_text.h"
 
 namespace {
@@ -49,6 +54,29 @@ bool TagByName(IMediaItem* query, const std::string& name, DWORD* tag) {
   return SUCCEEDED(query->GetTagId(wide.c_str(), tag)) && *tag != 0;
 }
 
+// An unknown name is answered with the names there are, in order, a few to a line.
+void SayUnknownTag(const std::string& name) {
+  std::vector<std::string> names;
+  for (const TagNameRow& row : TagNameTable())
+    if (row.name && *row.name) names.push_back(WideToUtf8(row.name));
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+  });
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::string list;
+  size_t column = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string item = names[i] + (i + 1 < names.size() ? ", " : "\n");
+    if (column > 0 && column + item.size() > 96) {
+      list += "\n  ";
+      column = 2;
+    }
+    list += item;
+    column += item.size();
+  }
+  std::fprintf(stderr, "zblibrary: no tag is called \"%s\"; the tags are:\n  %s", name.c_str(), list.c_str());
+}
+
 void SetParam(IMediaItem* query, DWORD instance, LONG value) {
   query->SetInstance(QTAG_PARAMS, instance, &value, sizeof value);
 }
@@ -63,7 +91,7 @@ bool AddCondition(IMediaItem* query, const std::string& text) {
   DWORD tag = 0;
   const std::string name = text.substr(0, at);
   if (!TagByName(query, name, &tag)) {
-    std::fprintf(stderr, "zblibrary: no tag is called \"%s\"\n", name.c_str());
+    SayUnknownTag(name);
     return false;
   }
   LONG code = 0;
@@ -170,7 +198,7 @@ int RunQueryCommand(CMediaLibrary* library, int argc, char** argv) {
     } else if ((arg == "--missing" || arg == "--values") && hasNext) {
       ok = TagByName(query, argv[++i], &tag);
       if (!ok) {
-        std::fprintf(stderr, "zblibrary: no tag is called \"%s\"\n", argv[i]);
+        SayUnknownTag(argv[i]);
       } else if (arg == "--values") {
         SetParam(query, QPARAM_VALUE_TAG, static_cast<LONG>(tag));
         values = true;

@@ -7,6 +7,7 @@
 // picture's own size. A file without art gets the player's default album picture.
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,9 +17,12 @@
 #include "core/interface/player_messages.h"
 #include "core/player/open_library.h"
 #include "core/player/player_core.h"
+#include "core/settings/settings.h"
 #include "device/paths.h"
 #include "device/text.h"
 #include "gwes/screen_picture.h"
+#include "library_in_use.h"
+#include "library_location.h"
 #include "plugins/gen/artwork/artwork_imaging.h"
 #include "plugins/gen/artwork/artwork_service.h"
 #include "plugins/gen/artwork/artwork_source.h"
@@ -32,6 +36,8 @@ const char kUsage[] =
     "usage: zbartwork thumb MEDIA SIZE OUT.png\n"
     "  writes the album-art thumbnail of MEDIA at SIZE (N, WxH, or 0 for the picture's own size)\n"
     "  as the browser shows it, or the default album picture when MEDIA has no art\n";
+
+constexpr DWORD kInUseWaitMs = 2000;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "zbartwork: %s\n", message.c_str());
@@ -85,11 +91,21 @@ int main(int argc, char** argv) {
     return std::fputs(kUsage, stderr), 2;
   const std::u16string media = DevicePath(argv[2]);
   if (GetFileAttributesW(media.c_str()) == INVALID_FILE_ATTRIBUTES) return Fail(std::string(argv[2]) + ": no such file");
+  // The player keeps the library locked while it runs: say so within seconds instead of waiting.
+  if (CSettings* settings = GetSettings()) {
+    const std::u16string library = GetLibraryDatabasePath(*settings);
+    if (LibraryHeldByAnotherProgram(library, kInUseWaitMs)) {
+      SayLibraryInUse("zbartwork", library);
+      return 3;
+    }
+  }
 
   HWND window = CreateWindowExW(0, u"STATIC", u"zbartwork", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+  // Its window takes no messages while it works: a signal ends it at once, as any command's.
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
   auto core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
   OpenLibrary(core.get());
-    OpenLibrary(core.get());
   GenRecordAt(kArtworkPlugin).hostCallback = PlayerCallback;
   int status = 0;
   {

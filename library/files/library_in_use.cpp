@@ -1,4 +1,4 @@
-// The library-in-use probe of the zb tools (see library_in_use.h): one read of the schema
+// The library-in-use probe of the tools (see library_in_use.h): one read of the schema
 // through a connection of its own, with a short busy wait, before the library is opened.
 #include "library_in_use.h"
 
@@ -25,9 +25,9 @@ bool LibraryHeldByAnotherProgram(const std::u16string& path, DWORD waitMs) {
   return code == kSqliteBusy || code == kSqliteLocked;
 }
 
-void SayLibraryInUse(const std::u16string& path) {
+void SayLibraryInUse(const char* tool, const std::u16string& path) {
   std::fprintf(stderr,
-               "zblibrary: the library %s is in use by the player, which keeps it locked while it runs; "
+               "%s: the library %s is in use by the player, which keeps it locked while it runs; "
                "close the player and try again\n",
-               WideToUtf8(path).c_str());
+               tool, WideToUtf8(path).c_str());
 }
