@@ -66,6 +66,11 @@ void CPlaylist::AwaitCurrent(const std::u16string& path) {
 }
 
 void CPlaylist::RestoreState() {
+  // A restore replaces the list: restored again (a second start of the core in one process, a
+  // tool that opens the library twice), it must not hold the kept entries twice and then keep
+  // them so. What the list was bound to gets what it had not written yet first.
+  SetFileName(nullptr);
+  Clear();
   if (core_) CreateLocalContentLists();
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, 0, &key) != ERROR_SUCCESS) {

@@ -111,6 +111,37 @@ TEST(PlaylistState, ABoundFileIsWrittenBackAndBoundAgain) {
   EXPECT_EQ(list.GetTitle(), u"");
 }
 
+// Restoring is replacing: a list restored a second time (a tool that opened the library twice
+// once doubled the player's list at each run) holds each kept entry once, and so does its file.
+TEST(PlaylistState, RestoredAgainTheListHoldsEachKeptEntryOnce) {
+  ReaderDevice device;
+  for (const char16_t* path : {u"\\Music\\a.mp3", u"\\Music\\b.mp3", u"\\Music\\c.mp3"})
+    device.Playlist().InsertItem(path, -1, nullptr, -2);
+  device.Playlist().SaveState();
+  {
+    NextRun next;
+    next.playlist.RestoreState();
+    EXPECT_EQ(next.playlist.GetCount(), 3);
+    next.playlist.SaveState();
+  }
+  EXPECT_EQ(NextRun().playlist.GetCount(), 3) << "and the state written holds them once";
+
+  device.Write(u"\\Lists\\road.m3u", "#EXTM3U\r\na.mp3\r\nb.mp3\r\n");
+  CPlaylist& list = device.Playlist();
+  list.Clear();
+  ASSERT_EQ(list.LoadFile(u"\\Lists\\road.m3u", nullptr), 0);
+  list.SetFileName(u"\\Lists\\road.m3u");
+  list.SaveState();
+  {
+    NextRun next;
+    next.playlist.RestoreState();
+    EXPECT_EQ(next.playlist.GetCount(), 2);
+    EXPECT_EQ(next.playlist.GetFileName(), u"\\Lists\\road.m3u");
+    next.playlist.SaveState();
+  }
+  EXPECT_EQ(ReadDeviceText(u"\\Lists\\road.m3u"), "#EXTM3U\r\na.mp3\r\nb.mp3\r\n");
+}
+
 TEST(PlaylistState, SourceFallbacks) {
   ReaderDevice device;
   device.Playlist().InsertItem(u"\\kept.mp3", -1, nullptr, -2);
