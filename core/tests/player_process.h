@@ -199,4 +199,20 @@ inline bool MakeMp3(const std::filesystem::path& mp3, uint32_t seconds) {
   return made;
 }
 
+// As MakeMp3, with an ID3v2 tag of this title (UTF-8), artist and track number written by mutagen.
+inline bool MakeTaggedMp3(const std::filesystem::path& mp3, uint32_t seconds, const std::string& title,
+                          const std::string& artist, const std::string& track) {
+  if (!MakeMp3(mp3, seconds)) return false;
+  return RunTool({"/usr/bin/python3", "-c",
+                  "import sys\n"
+                  "from mutagen.id3 import ID3, TIT2, TPE1, TRCK\n"
+                  "t = ID3()\n"
+                  "t.add(TIT2(encoding=3, text=sys.argv[2]))\n"
+                  "t.add(TPE1(encoding=3, text=sys.argv[3]))\n"
+                  "t.add(TRCK(encoding=3, text=sys.argv[4]))\n"
+                  "t.save(sys.argv[1])\n",
+                  mp3.string(), title, artist, track})
+             .status == 0;
+}
+
 }  // namespace zb::testing

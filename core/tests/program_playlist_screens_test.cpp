@@ -30,9 +30,7 @@ class PlaylistScreens : public OnXDisplay, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     const Screen& s = GetParam();
-    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " +
-                        std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
-                        "\ndpi = " + std::to_string(s.dpi) + "\n");
+    device.WriteProfile(ScreenProfile(s.width, s.height, s.dpi));
     fs::create_directories(shots);
     fs::create_directories(device.card() / "Music");
     // Long enough to pass the Local Content scan's smallest audio file.

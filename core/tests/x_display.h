@@ -88,6 +88,13 @@ inline zb::screen::Picture SettledScreen(const std::string& png) {
   return p;
 }
 
+// The profile of a device with this screen and no program folder of the binaries' own, for
+// tests that show the player at each size.
+inline std::string ScreenProfile(int width, int height, int dpi) {
+  return "[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(width) +
+         "\nheight = " + std::to_string(height) + "\ndpi = " + std::to_string(dpi) + "\n";
+}
+
 // A screen a test runs at, of the dpi a device of that size has (96 at 240 pixels wide).
 struct ScreenSize {
   int width, height;
@@ -97,8 +104,7 @@ inline std::string SizeName(const ScreenSize& s) { return std::to_string(s.width
 
 // Gives the test's device that screen, its program folder kept.
 inline void UseScreen(ProductDevice& device, ScreenSize s) {
-  device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(s.width) +
-                      "\nheight = " + std::to_string(s.height) + "\ndpi = " + std::to_string(96 * s.width / 240) + "\n");
+  device.WriteProfile(ScreenProfile(s.width, s.height, 96 * s.width / 240));
   CreateDirectoryW(u"\\Program Files", nullptr);
   CreateDirectoryW(u"\\Program Files\\Zonbrel", nullptr);
 }

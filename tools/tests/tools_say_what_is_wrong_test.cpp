@@ -126,6 +126,113 @@ TEST_F(ToolsSay, ZbtagsSaysWhyAFileGaveNoTags) {
   EXPECT_NE(good.out.find("Length = "), std::string::npos) << good.out;
 }
 
+// Every file and folder under `folder`, by its path inside it.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The host's temporary folders the one-file tools made for their devices.
+std::vector<std::string> ToolDevices() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("-device-") != std::string::npos) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The Japanese title the songs of these tests carry, 春の歌, in UTF-8.
+constexpr char kSpringSong[] = "\xe6\x98\xa5\xe3\x81\xae\xe6\xad\x8c";
+
+// A tool that reads a file (a song on the card, in the user's music folder) leaves that folder
+// as it was: no device of its own is made beside the file, and none is left anywhere.
+TEST_F(ToolsSay, ToolsThatReadAFileWriteNothingBesideIt) {
+  const fs::path song = work / "Music" / "song.mp3";
+  fs::create_directories(song.parent_path());
+  ASSERT_TRUE(MakeTaggedMp3(song, 1, kSpringSong, "Kana", "3"));
+  const std::vector<std::string> before = Listing(work);
+  const std::vector<std::string> devicesBefore = ToolDevices();
+  const std::vector<std::vector<std::string>> runs = {
+      {"zbtags", song.string()},
+      {"zbtitle", "--format", "%title%", "--source", song.string()},
+      {"zbdecode", song.string(), "--null"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(run[0]);
+    const ToolRun done = Zb(run[0], std::vector<std::string>(run.begin() + 1, run.end()));
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(Listing(work), before) << "nothing new beside the file";
+    EXPECT_EQ(ToolDevices(), devicesBefore) << "and no device left behind";
+  }
+}
+
+// zbtitle's source gives the file's own tags, and the short names work in the format as on the
+// line, for a file on this machine and for one on the device.
+TEST_F(ToolsSay, ZbtitleFormatsTheSourcesTagsByTheirShortNames) {
+  const fs::path song = work / "song.mp3";
+  ASSERT_TRUE(MakeTaggedMp3(song, 1, kSpringSong, "Kana", "3"));
+  fs::create_directories(device.Host("Music"));
+  fs::copy_file(song, device.Host("Music/song.mp3"));
+  const std::string format = "%track%. %title% (%artist%) [%?title%<titled|untitled>]";
+  for (const std::string& source : {song.string(), std::string("\\Music\\song.mp3")}) {
+    SCOPED_TRACE(source);
+    const ToolRun run = Zb("zbtitle", {"--format", format, "--source", source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("3. ") + kSpringSong + " (Kana) [titled]\n");
+  }
+  // A tag given on the line takes the file's place.
+  const ToolRun given = Zb("zbtitle", {"--format", "%title%", "--source", song.string(), "--tag", "title=Other"});
+  EXPECT_EQ(given.out, "Other\n") << given.err;
+  // A file that is no media says why.
+  Write(work / "notes.txt", "no song\n");
+  const ToolRun notes = Zb("zbtitle", {"--format", "%title%", "--source", (work / "notes.txt").string()});
+  EXPECT_EQ(notes.status, 1);
+  EXPECT_NE(notes.err.find("no tags found"), std::string::npos) << notes.err;
+}
+
+// A PLS written in UTF-8 (as every other program writes one now) converts with its names whole,
+// in every layout that reads it; an ANSI one still reads as ANSI.
+TEST_F(ToolsSay, ZbplaylistConvertReadsUtf8ListsAsUtf8) {
+  const std::string name = "Caf\xc3\xa9 \xe6\x98\xa5\xe3\x81\xae\xe6\xad\x8c.mp3";  // Café 春の歌
+  const struct {
+    const char* file;
+    std::string text;
+    std::string path;  // the entry's path as UTF-8
+  } kLists[] = {
+      {"list.pls", "[playlist]\nFile1=\\Music\\" + name + "\nNumberOfEntries=1\n", "\\Music\\" + name},
+      {"list.m3u", "#EXTM3U\n\\Music\\" + name + "\n", "\\Music\\" + name},
+      {"list.lst", "\\Music\\" + name + "\n", "\\Music\\" + name},
+      {"list.asx", "<asx version=\"3.0\"><entry><ref href=\"http://radio.example/" + name + "\"/></entry></asx>\n",
+       "http://radio.example/" + name},
+      {"ansi.pls", "[playlist]\nFile1=\\Music\\Caf\xe9.mp3\n", "\\Music\\Caf\xc3\xa9.mp3"},
+  };
+  for (const auto& list : kLists) {
+    SCOPED_TRACE(list.file);
+    Write(device.Host(list.file), list.text);
+    const ToolRun run = Zb("zbplaylist", {"convert", std::string("\\") + list.file, "\\out.m3u8"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(Read(device.Host("out.m3u8")).find(list.path), std::string::npos) << Read(device.Host("out.m3u8"));
+  }
+}
+
+// A tag name the library does not know is answered with the names it knows.
+TEST_F(ToolsSay, ZblibraryQueryListsTheTagNamesForAnUnknownOne) {
+  fs::create_directories(device.Host("Program Files/Zonbrel"));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"query", "Colour=red"},
+                                                std::vector<std::string>{"query", "--values", "Colour"}}) {
+    SCOPED_TRACE(args.back());
+    const ToolRun run = Zb("zblibrary", args);
+    EXPECT_EQ(run.status, args[1] == "--values" ? 2 : 1);
+    EXPECT_NE(run.err.find("no tag is called \"Colour\"; the tags are:"), std::string::npos) << run.err;
+    for (const char* known : {"Album", "Artist", "Song title", "Track number", "Genre"})
+      EXPECT_NE(run.err.find(std::string(known) + ","), std::string::npos) << known << "\n" << run.err;
+  }
+}
+
 // The player keeps its library locked while it runs: the tool says so and ends, bounded.
 TEST_F(ToolsSay, ZblibrarySaysThePlayerHasTheLibraryInsteadOfWaiting) {
   PlayerProcess player({});

@@ -2,10 +2,16 @@
 // the size asked (and at the cover's own size for 0), a second run served from the cache, the
 // default picture for a file without art, its usage for wrong arguments, and a library whose
 // rows were tampered with, which it reads without a fault, rebuilding the thumbnails that are no
-// longer whole instead of showing what is left of them.
+// longer whole instead of showing what is left of them; while the player runs it says the
+// library is in use, and a signal ends it; its cache is no media of the library, and its runs
+// leave the player's list as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "artwork_fixture.h"
+#include "player_process.h"
 #include "skin/images/image_loader.h"
 
 namespace zb::testing {
@@ -113,6 +119,68 @@ TEST_F(Zbartwork, WrongArgumentsGetTheUsage) {
   const ToolRun missing = Thumb("\\Music\\none.mp3", "48", "none.png");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("no such file"), std::string::npos);
+}
+
+// The player keeps its library locked while it runs: the tool says so within seconds (it once
+// waited without end, and took no first SIGTERM), and one signal ends it.
+TEST_F(Zbartwork, SaysThePlayerHasTheLibraryAndEndsOnASignal) {
+  EnvScope headless{"ZONBREL_DISPLAY", "none"};
+  PlayerProcess player({});
+  ASSERT_NE(WaitForShownWindow(), nullptr);
+  const std::string out = device_.Host("busy.png").string();
+  {
+    ChildProcess tool(ZBARTWORK_PATH, {"thumb", "\\Music\\tagged.mp3", "48", out});
+    EXPECT_EQ(tool.Wait(30000), 3) << "ended with its own status, not after the player (-1: still waiting)";
+  }
+  const ToolRun said = Thumb("\\Music\\tagged.mp3", "48", "busy.png");
+  EXPECT_EQ(said.status, 3);
+  EXPECT_NE(said.err.find("zbartwork: the library"), std::string::npos) << said.err;
+  EXPECT_NE(said.err.find("is in use by the player"), std::string::npos) << said.err;
+  {
+    ChildProcess tool(ZBARTWORK_PATH, {"thumb", "\\Music\\tagged.mp3", "48", out});
+    RealSleep(300);
+    tool.Signal(SIGTERM);
+    EXPECT_NE(tool.Wait(5000), -1) << "the first SIGTERM ended it";
+  }
+  EXPECT_EQ(player.Stop(), 0);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The thumbnail cache lives in hidden entries of the library: a query lists the media only.
+TEST_F(Zbartwork, ItsCacheIsNoMediaOfTheLibrary) {
+  ASSERT_EQ(Thumb("\\Music\\tagged.mp3", "48", "t48.png").status, 0);
+  ASSERT_EQ(Thumb("\\Music\\tagged.mp3", "64", "t64.png").status, 0);
+  const ToolRun query = RunTool({ZBLIBRARY_PATH, "query"});
+  ASSERT_EQ(query.status, 0) << query.err;
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = query.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(query.out.substr(at, end - at));
+  ASSERT_FALSE(lines.empty());
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("\\Music\\", 0), 0u) << lines[i];
+  EXPECT_EQ(lines.back(), std::to_string(lines.size() - 1) + " items");
+  EXPECT_NE(query.out.find("\\Music\\tagged.mp3\n"), std::string::npos) << query.out;
+}
+
+// The tool opens the player's core, which restores and keeps the player's list: it once restored
+// it twice, and each run doubled the list the player then showed.
+TEST_F(Zbartwork, RunsLeaveThePlayersListAsItWas) {
+  const std::string kept = "[playlist]\r\nFile1=\\Music\\tagged.mp3\r\nFile2=\\Music\\plain.mp3\r\n"
+                           "File3=http://radio.example/live\r\n";
+  std::ofstream(device_.ProgramFile("current.dat"), std::ios::binary) << kept;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const char16_t unbound[] = u"";
+  RegSetValueExW(key, u"Source", 0, REG_SZ, reinterpret_cast<const BYTE*>(unbound), sizeof unbound);
+  RegCloseKey(key);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Thumb("\\Music\\tagged.mp3", "48", "t.png").status, 0);
+    std::ifstream in(device_.ProgramFile("current.dat"), std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), {});
+    size_t entries = 0;
+    for (size_t at = now.find("File"); at != std::string::npos; at = now.find("File", at + 1)) ++entries;
+    EXPECT_EQ(entries, 3u) << now;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+// Text as a user meets it in the player on a display, at 240x320 and 480x640: the host's keyboard
+// is the device's, so a playlist named by typing into Save Playlist As (plain letters, accents and
+// Japanese, through the presenter's window) is saved under that name in the documents folder a
+// fresh device has; a save that cannot be written says so on screen; and Japanese titles are
+// drawn with a font that has their characters. The screens are kept as PNG files for a person to
+// look at.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "device/text.h"
+#include "device_screen.h"
+#include "gwes/message_box.h"
+#include "player_process.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Screen {
+  const char* name;
+  int width, height, dpi;
+};
+
+constexpr UINT kShowPlaylist = 40083;  // the main menu's Playlist
+constexpr UINT kSaveAs = 62536;        // the playlist dialog's Save Playlist As...
+constexpr int kNameField = 1000;       // the Save As page's name
+
+// The built-in skin's title line on the 240x320 screen (in proportion on a larger one).
+constexpr RECT kTitle240{8, 30, 232, 50};
+// Titles of as many characters, in UTF-8: 春の歌 and 夏の夜.
+constexpr char kSpring[] = "\xe6\x98\xa5\xe3\x81\xae\xe6\xad\x8c";
+constexpr char kSummer[] = "\xe5\xa4\x8f\xe3\x81\xae\xe5\xa4\x9c";
+
+class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    const Screen& s = GetParam();
+    device.WriteProfile(ScreenProfile(s.width, s.height, s.dpi));
+    fs::create_directories(shots);
+    fs::create_directories(device.card() / "Music");
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "Music" / "spring.mp3", 20, kSpring, "Kana", "1"));
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "Music" / "summer.mp3", 20, kSummer, "Kana", "2"));
+    KeepClosableWhilePlaying();
+  }
+  zb::screen::Picture Settled(const std::string& what) {
+    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
+  }
+  RECT Title() const {
+    const int scale = GetParam().width / 240;
+    return RECT{kTitle240.left * scale, kTitle240.top * scale, kTitle240.right * scale, kTitle240.bottom * scale};
+  }
+  // Keys and text as the host's keyboard sends them to the presenter's window.
+  void Keys(std::vector<std::string> keys) {
+    keys.insert(keys.begin(), {"xdotool", "key", "--delay", "60"});
+    EXPECT_EQ(RunTool(keys).status, 0);
+  }
+  // xdotool types a character its keymap lacks on a key it maps for the moment: such characters
+  // go one at a time, each taken before the key is mapped again.
+  void Type(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+      size_t end = at;
+      if (static_cast<unsigned char>(text[at]) < 0x80) {
+        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+      } else {
+        do ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+      }
+      EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "80", text.substr(at, end - at)}).status, 0);
+      RealSleep(400);
+      at = end;
+    }
+  }
+  // The first top-level window with this title, once it shows.
+  static HWND Await(const char16_t* title) {
+    for (int waited = 0; waited < 15000; waited += 100) {
+      HWND found = FindWindowW(nullptr, title);
+      if (found && IsWindowVisible(found)) return found;
+      RealSleep(100);
+    }
+    return nullptr;
+  }
+  static std::u16string TextOf(HWND control) {
+    WCHAR text[MAX_PATH] = {};
+    GetWindowTextW(control, text, MAX_PATH);
+    return text;
+  }
+  // Opens Save Playlist As from the playlist dialog, as the menus do; its name field.
+  HWND OpenSaveAs(HWND player) {
+    PostMessageW(player, WM_COMMAND, kShowPlaylist, 0);
+    HWND playlist = Await(u"Playlist");
+    if (!playlist) return nullptr;
+    PostMessageW(playlist, WM_COMMAND, kSaveAs, 0);
+    for (int waited = 0; waited < 15000; waited += 100) {
+      if (HWND sheet = Await(u"Save Playlist"))
+        if (HWND name = Descendant(sheet, kNameField)) return name;
+      RealSleep(100);
+    }
+    return nullptr;
+  }
+  // The window with this id anywhere below `parent` (the sheet's page holds the fields).
+  static HWND Descendant(HWND parent, int id) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (GetDlgCtrlID(child) == id) return child;
+      if (HWND found = Descendant(child, id)) return found;
+    }
+    return nullptr;
+  }
+
+  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "text";
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_P(TextOnScreen, APlaylistNamedByTypingIsSavedUnderThatName) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  EXPECT_EQ(AskUntil(window, 125, 2), 2) << "the card's songs are the list";
+  Settled("1-player");
+
+  HWND name = OpenSaveAs(window);
+  ASSERT_NE(name, nullptr) << "Save Playlist As opened";
+  Settled("2-save-as");
+  // The proposed name is selected: what is typed takes its place, and Backspace takes back.
+  const std::string typed = "Road Trip Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac";  // Road Trip Café 日本
+  Type(typed + "x");
+  Keys({"BackSpace"});
+  const std::u16string wanted = zb::FromUtf8(typed);
+  EXPECT_EQ(ReadUntil([&] { return TextOf(name) == wanted ? 1 : 0; }, [](LRESULT v) { return v == 1; }), 1)
+      << zb::ToUtf8(TextOf(name));
+  Settled("3-typed");
+
+  Keys({"Return"});
+  const fs::path saved = device.Host("My Documents") / (typed + ".m3u");
+  for (int waited = 0; waited < 10000 && !fs::exists(saved); waited += 100) RealSleep(100);
+  ASSERT_TRUE(fs::exists(saved)) << "saved in the documents folder a new device has";
+  std::ifstream in(saved, std::ios::binary);
+  const std::string list((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(list.find("spring.mp3"), std::string::npos) << list;
+  EXPECT_NE(list.find("summer.mp3"), std::string::npos) << list;
+  Settled("4-saved");
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+// A save that cannot be written (a folder already has the name) is not passed over in silence.
+TEST_P(TextOnScreen, ASaveThatFailsSaysSoOnScreen) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  fs::create_directories(device.Host("My Documents") / "Taken.m3u");
+  zb::wm::ClearShownMessageBoxes();
+  zb::wm::ScriptMessageBox(u"Zonbrel", IDYES);  // "already exists. Replace it?"
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  HWND name = OpenSaveAs(window);
+  ASSERT_NE(name, nullptr) << "Save Playlist As opened";
+  Type("Taken");
+  EXPECT_EQ(ReadUntil([&] { return TextOf(name) == u"Taken" ? 1 : 0; }, [](LRESULT v) { return v == 1; }), 1);
+  Keys({"Return"});
+  HWND box = nullptr;
+  for (int waited = 0; waited < 15000 && !box; waited += 100) {
+    box = FindWindowW(nullptr, u"Zonbrel");
+    if (box && (box == window || !IsWindowVisible(box))) box = nullptr;
+    if (!box) RealSleep(100);
+  }
+  ASSERT_NE(box, nullptr) << "a message came up";
+  Settled("5-not-saved");
+  Keys({"Return"});
+  std::u16string said;
+  for (int waited = 0; waited < 10000 && said.empty(); waited += 100) {
+    for (const zb::wm::ShownMessageBox& shown : zb::wm::ShownMessageBoxes())
+      if (shown.text.find(u"was not saved") != std::u16string::npos) said = shown.text;
+    if (said.empty()) RealSleep(100);
+  }
+  EXPECT_NE(said.find(u"Taken.m3u"), std::u16string::npos) << zb::ToUtf8(said);
+  EXPECT_TRUE(fs::is_directory(device.Host("My Documents") / "Taken.m3u")) << "the folder is left as it was";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+TEST_P(TextOnScreen, TwoJapaneseTitlesOfAsManyCharactersLookDifferent) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  PlayerProcess player({"\\Storage Card\\Music\\spring.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  RealSleep(500);
+  const zb::screen::Picture spring = Settled("6-spring");
+  PlayerProcess open({"\\Storage Card\\Music\\summer.mp3"});
+  EXPECT_EQ(open.Wait(20000), 0);
+  ReadUntil([&] { return RegionDiffers(spring, DeviceScreen(), Title()) ? 1 : 0; }, [](LRESULT v) { return v == 1; });
+  RealSleep(500);
+  const zb::screen::Picture summer = Settled("7-summer");
+  EXPECT_TRUE(RegionDiffers(spring, summer, Title())) << "each title shows its own characters";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TextOnScreen,
+                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::string("screen_") + std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace zb::testing
