@@ -177,7 +177,7 @@ TEST_P(TextOnScreen, ASaveThatFailsSaysSoOnScreen) {
   std::u16string said;
   for (int waited = 0; waited < 10000 && said.empty(); waited += 100) {
     for (const zb::wm::ShownMessageBox& shown : zb::wm::ShownMessageBoxes())
-      if (shown.text.find(u"was not saved") != std::u16string::npos) said = shown.text;
+      if (shown.text.find(u"could not be saved") != std::u16string::npos) said = shown.text;
     if (said.empty()) RealSleep(100);
   }
   EXPECT_NE(said.find(u"Taken.m3u"), std::u16string::npos) << zb::ToUtf8(said);
