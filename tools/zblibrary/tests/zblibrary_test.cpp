@@ -4,6 +4,8 @@
 // the next report finds.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "library_fixture.h"
 
 namespace {
@@ -170,7 +172,7 @@ TEST_F(ZbLibraryCommand, QueryExplainsConditionsItCannotRun) {
     int code;
   } cases[] = {
       {"query Artist", "zblibrary: \"Artist\" is not a condition\n", 1},
-      {"query 'Colour=red'", "zblibrary: no tag is called \"Colour\"\n", 1},
+      {"query 'Colour=red'", "zblibrary: no tag is called \"Colour\"; the tags are:\n", 1},
       {"query 'Rating~5'", "zblibrary: \"Rating~5\" has no operator for a tag of type 2\n", 1},
       {"query 'Rating=high'", "zblibrary: \"high\" is not a value of Rating\n", 1},
       {"query 'Artist:21=x'", "zblibrary: the query failed (0x80004005)\n", 1},
@@ -178,7 +180,11 @@ TEST_F(ZbLibraryCommand, QueryExplainsConditionsItCannotRun) {
   };
   for (const auto& c : cases) {
     const std::string out = Run(c.arguments, &code);
-    if (c.out) {
+    if (c.out && out.find("the tags are:") != std::string::npos) {
+      // An unknown name is followed by the names the library knows.
+      EXPECT_EQ(out.substr(0, std::strlen(c.out)), c.out) << c.arguments;
+      EXPECT_NE(out.find("Artist, "), std::string::npos) << out;
+    } else if (c.out) {
       EXPECT_EQ(out, c.out) << c.arguments;
     }
     EXPECT_EQ(code, c.code) << c.arguments;
