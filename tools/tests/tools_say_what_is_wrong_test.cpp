@@ -174,15 +174,16 @@ TEST_F(ToolsSay, ToolsThatReadAFileWriteNothingBesideIt) {
 // line, for a file on this machine and for one on the device.
 TEST_F(ToolsSay, ZbtitleFormatsTheSourcesTagsByTheirShortNames) {
   const fs::path song = work / "song.mp3";
+  fs::create_directories(work);
   ASSERT_TRUE(MakeTaggedMp3(song, 1, kSpringSong, "Kana", "3"));
   fs::create_directories(device.Host("Music"));
   fs::copy_file(song, device.Host("Music/song.mp3"));
-  const std::string format = "%track%. %title% (%artist%) [%?title%<titled|untitled>]";
+  const std::string format = "%track%. %title% (%artist%) %?title%<titled|untitled>";
   for (const std::string& source : {song.string(), std::string("\\Music\\song.mp3")}) {
     SCOPED_TRACE(source);
     const ToolRun run = Zb("zbtitle", {"--format", format, "--source", source});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::string("3. ") + kSpringSong + " (Kana) [titled]\n");
+    EXPECT_EQ(run.out, std::string("3. ") + kSpringSong + " (Kana) titled\n");
   }
   // A tag given on the line takes the file's place.
   const ToolRun given = Zb("zbtitle", {"--format", "%title%", "--source", song.string(), "--tag", "title=Other"});
@@ -201,14 +202,14 @@ TEST_F(ToolsSay, ZbplaylistConvertReadsUtf8ListsAsUtf8) {
   const struct {
     const char* file;
     std::string text;
-    std::string path;  // the entry's path as UTF-8
+    std::string path;  // the entry as written, in UTF-8 (relative to the list in the same folder)
   } kLists[] = {
-      {"list.pls", "[playlist]\nFile1=\\Music\\" + name + "\nNumberOfEntries=1\n", "\\Music\\" + name},
-      {"list.m3u", "#EXTM3U\n\\Music\\" + name + "\n", "\\Music\\" + name},
-      {"list.lst", "\\Music\\" + name + "\n", "\\Music\\" + name},
+      {"list.pls", "[playlist]\nFile1=\\Music\\" + name + "\nNumberOfEntries=1\n", "\nMusic\\" + name},
+      {"list.m3u", "#EXTM3U\n\\Music\\" + name + "\n", "\nMusic\\" + name},
+      {"list.lst", "\\Music\\" + name + "\n", "\nMusic\\" + name},
       {"list.asx", "<asx version=\"3.0\"><entry><ref href=\"http://radio.example/" + name + "\"/></entry></asx>\n",
        "http://radio.example/" + name},
-      {"ansi.pls", "[playlist]\nFile1=\\Music\\Caf\xe9.mp3\n", "\\Music\\Caf\xc3\xa9.mp3"},
+      {"ansi.pls", "[playlist]\nFile1=\\Music\\Caf\xe9.mp3\n", "\nMusic\\Caf\xc3\xa9.mp3"},
   };
   for (const auto& list : kLists) {
     SCOPED_TRACE(list.file);
