@@ -154,6 +154,14 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
   if (!playlist || !path) return 0;
   const std::u16string written = WrittenPlaylistName(path);
   const bool bound = _wcsicmp(written.c_str(), playlist->GetFileName().c_str()) == 0;
+  // A folder of that name is nothing a list can replace: said at once, not asked about.
+  if (FolderExists(written)) {
+    if (owner) {
+      const std::u16string message = u"'" + written.substr(0, MAX_PATH) + u"' could not be saved: a folder has that name.";
+      MessageBoxW(owner, message.c_str(), kCaption, MB_OK | MB_ICONERROR);
+    }
+    return 0;
+  }
   if (FileExists(written) && !bound) {
     if (!askToReplace) return 0;
     WCHAR question[MAX_PATH + 64];
@@ -174,16 +182,24 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
 
 void WaitForPlaylistUpdates(int count) {
   // The updaters hear of the file change through the shell and their timers; their messages run
-  // here for a while so the lists show the change when the dialog goes on.
-  Sleep(kWaitFirstMs);
+  // here for a while so the lists show the change when the dialog goes on. The windows repaint
+  // meanwhile: a closed save dialog leaves nothing half drawn behind it while this waits.
   int handled = 0;
-  for (int round = 0; round < kMostWaitRounds && handled < count; ++round) {
+  auto dispatch = [&] {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_FILECHANGEINFO) ++handled;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
+  };
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < kWaitFirstMs && handled < count) {
+    dispatch();
+    Sleep(10);
+  }
+  for (int round = 0; round < kMostWaitRounds && handled < count; ++round) {
+    dispatch();
     if (handled < count) Sleep(10);
   }
 }
@@ -200,10 +216,12 @@ void OpenSavedPlaylist(CPlaylist* playlist, LPCWSTR path) {
 int NewPlaylist(CPlaylist* shown, HWND parent, int mode, BOOL ask) {
   if (!shown) return 0;
   std::u16string path = NextFreePlaylistPath(GetPlaylistFolder(), DefaultPlaylistExtension());
-  // The save dialog has asked about a file that exists; a default name is free.
   if (ask && !AskSavePath(parent, u"Save Playlist", path)) return 0;
+  // The save dialog asked about the name it returned, not about the name the writer gives it
+  // ("Mix" is written as "Mix.m3u"): a file of the written name is asked about, never passed
+  // over in silence.
   if (mode == 1) {
-    if (!SavePlaylistFileChecked(parent, shown, path.c_str(), !ask)) return 0;
+    if (!SavePlaylistFileChecked(parent, shown, path.c_str(), TRUE)) return 0;
     shown->SetFileName(WrittenPlaylistName(path.c_str()).c_str());
   } else {
     CPlaylist fresh(nullptr);
@@ -214,7 +232,7 @@ int NewPlaylist(CPlaylist* shown, HWND parent, int mode, BOOL ask) {
       for (const PlaylistChoice& folder : folders) fresh.AddFolder(folder.path, folder.flags ? 1 : 0, -1, nullptr, 0);
       SetCursor(nullptr);
     }
-    if (!SavePlaylistFileChecked(parent, &fresh, path.c_str(), !ask)) return 0;
+    if (!SavePlaylistFileChecked(parent, &fresh, path.c_str(), TRUE)) return 0;
   }
   WaitForPlaylistUpdates(2);
   if (mode != 1) OpenSavedPlaylist(shown, WrittenPlaylistName(path.c_str()).c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -103,6 +104,47 @@ TEST_F(PlaylistDialogTest, SortsSavesUnderTheNextFreeNameClearsOnYesAndLetsGoWhe
   EXPECT_EQ(Read(u"\\Lists\\Playlist #2.m3u"), "#EXTM3U\r\n");
   const std::vector<HWND> views = playlist_.GetViews();
   EXPECT_EQ(std::find(views.begin(), views.end(), list), views.end()) << "the dialog's list is no view any more";
+}
+
+// A name typed without its extension is written with it: a file of that written name is asked
+// about (No keeps it, Yes replaces it), and a folder of that name is said to be in the way;
+// neither is passed over in silence.
+TEST_F(PlaylistDialogTest, SaveAsOverAnotherFileAsksAndOverAFolderSaysWhy) {
+  device_.Write(u"\\Lists\\Mix.m3u", "precious\r\n");
+  CreateDirectoryW(u"\\Lists\\Taken.m3u", nullptr);
+  script_.Paced();
+  wm::ClearShownMessageBoxes();
+  std::string afterNo, afterYes;
+  // Save Playlist As with this name typed, the answer to the box it brings scripted.
+  auto saveAs = [&](const char16_t* name, int answer) {
+    return std::vector<DialogStep>{
+        [&] { PostMessageW(Dialog(), WM_COMMAND, kSaveAs, 0); },
+        [name, answer] {
+          HWND save = DialogScript::Page(u"Save Playlist");
+          ASSERT_NE(save, nullptr) << "the save dialog is up";
+          SetDlgItemTextW(save, IDC_FD_NAME, name);
+          wm::ScriptMessageBox(u"Zonbrel", answer);
+          DialogScript::Command(save, IDOK);
+        }};
+  };
+  std::vector<DialogStep> steps;
+  for (auto& step : saveAs(u"Mix", IDNO)) steps.push_back(step);
+  steps.push_back([&] { afterNo = Read(u"\\Lists\\Mix.m3u"); });
+  for (auto& step : saveAs(u"Mix", IDYES)) steps.push_back(step);
+  steps.push_back([&] { afterYes = Read(u"\\Lists\\Mix.m3u"); });
+  for (auto& step : saveAs(u"Taken", IDOK)) steps.push_back(step);
+  steps.push_back([&] { DialogScript::Command(Dialog(), IDOK); });
+  script_.Run(steps, [&] { return ShowPlaylistDialog(script_.owner(), &playlist_); });
+
+  EXPECT_EQ(afterNo, "precious\r\n") << "No keeps the file";
+  EXPECT_NE(afterYes.find("a.mp3"), std::string::npos) << "Yes replaces it:\n" << afterYes;
+  std::vector<std::u16string> said;
+  for (const wm::ShownMessageBox& shown : wm::ShownMessageBoxes()) said.push_back(shown.text);
+  EXPECT_EQ(said, (std::vector<std::u16string>{u"'\\Lists\\Mix.m3u' already exists. Replace it?",
+                                               u"'\\Lists\\Mix.m3u' already exists. Replace it?",
+                                               u"'\\Lists\\Taken.m3u' could not be saved: a folder has that name."}));
+  DWORD attributes = GetFileAttributesW(u"\\Lists\\Taken.m3u");
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << "the folder stays";
 }
 
 }  // namespace
