@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gwes/gdi_host.h"
+#include "gwes/gdi_screen.h"
 #include "gwes/message_box.h"
 #include "gwes/message_box_record.h"
 #include "gwes/modal_end.h"
@@ -45,7 +46,11 @@ constexpr IconMark kIcons[] = {
     {MB_ICONASTERISK, u"i", RGB(0, 0, 160)},
 };
 
-constexpr int kCaption = 20, kMargin = 8, kButtonW = 60, kButtonH = 22, kGap = 6, kIconW = 24;
+// The box's measures in pixels at 96 dpi; a screen of more pixels per inch gets them in
+// proportion, as it gets its fonts.
+struct Sizes {
+  int caption = 20, margin = 8, buttonW = 60, buttonH = 22, gap = 6, iconW = 24, widest = 224;
+};
 const char16_t kClass[] = u"ZbMessageBox";
 
 struct Box {
@@ -54,6 +59,7 @@ struct Box {
   std::u16string text, caption;
   int defaultButton = 0;
   int answer = 0;
+  Sizes s;
   int width = 0, height = 0, textHeight = 0;
   RECT buttons[3]{};
   int count = 0;
@@ -85,20 +91,20 @@ void Paint(HWND hwnd, const Box& box) {
   if (!hdc) return;
   Fill(hdc, RECT{0, 0, box.width, box.height}, RGB(0, 0, 0));
   Fill(hdc, RECT{1, 1, box.width - 1, box.height - 1}, RGB(255, 255, 255));
-  Fill(hdc, RECT{1, 1, box.width - 1, kCaption}, GetSysColor(COLOR_ACTIVECAPTION));
+  Fill(hdc, RECT{1, 1, box.width - 1, box.s.caption}, GetSysColor(COLOR_ACTIVECAPTION));
   SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, GetSysColor(COLOR_CAPTIONTEXT));
-  RECT caption{kMargin, 1, box.width - kMargin, kCaption};
+  RECT caption{box.s.margin, 1, box.width - box.s.margin, box.s.caption};
   DrawTextW(hdc, box.caption.c_str(), -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-  int textLeft = kMargin;
+  int textLeft = box.s.margin;
   if (box.icon) {
     SetTextColor(hdc, box.icon->colour);
-    RECT mark{kMargin, kCaption + kMargin, kMargin + kIconW, kCaption + kMargin + kIconW};
+    RECT mark{box.s.margin, box.s.caption + box.s.margin, box.s.margin + box.s.iconW, box.s.caption + box.s.margin + box.s.iconW};
     DrawTextW(hdc, box.icon->mark, -1, &mark, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    textLeft += kIconW + kGap;
+    textLeft += box.s.iconW + box.s.gap;
   }
   SetTextColor(hdc, RGB(0, 0, 0));
-  RECT text{textLeft, kCaption + kMargin, box.width - kMargin, kCaption + kMargin + box.textHeight};
+  RECT text{textLeft, box.s.caption + box.s.margin, box.width - box.s.margin, box.s.caption + box.s.margin + box.textHeight};
   DrawTextW(hdc, box.text.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
   for (int i = 0; i < box.count; ++i) {
     RECT b = box.buttons[i];
@@ -153,20 +159,23 @@ void RegisterBoxClass() {
 
 void Lay(Box& box) {
   zb::gdi::ScreenMode mode = zb::gdi::CurrentScreenMode();
-  box.width = std::min(mode.width - 2 * kMargin, 224);
-  const int textWidth = box.width - 2 * kMargin - (box.icon ? kIconW + kGap : 0);
+  const int dpi = std::max(96, zb::gdi::ScreenDpi());
+  for (int* size : {&box.s.caption, &box.s.margin, &box.s.buttonW, &box.s.buttonH, &box.s.gap, &box.s.iconW, &box.s.widest})
+    *size = *size * dpi / 96;
+  box.width = std::min(mode.width - 2 * box.s.margin, box.s.widest);
+  const int textWidth = box.width - 2 * box.s.margin - (box.icon ? box.s.iconW + box.s.gap : 0);
   RECT measure{0, 0, textWidth, 0};
   HDC hdc = GetDC(nullptr);
   DrawTextW(hdc, box.text.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   ReleaseDC(nullptr, hdc);
-  box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? kIconW : 0);
-  box.height = kCaption + kMargin + box.textHeight + kMargin + kButtonH + kMargin;
+  box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? box.s.iconW : 0);
+  box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
   box.count = 0;
   while (box.count < 3 && box.kind->buttons[box.count].label) ++box.count;
-  const int row = box.count * kButtonW + (box.count - 1) * kGap;
+  const int row = box.count * box.s.buttonW + (box.count - 1) * box.s.gap;
   int x = (box.width - row) / 2;
-  const int y = box.height - kMargin - kButtonH;
-  for (int i = 0; i < box.count; ++i, x += kButtonW + kGap) box.buttons[i] = RECT{x, y, x + kButtonW, y + kButtonH};
+  const int y = box.height - box.s.margin - box.s.buttonH;
+  for (int i = 0; i < box.count; ++i, x += box.s.buttonW + box.s.gap) box.buttons[i] = RECT{x, y, x + box.s.buttonW, y + box.s.buttonH};
 }
 
 // The answer of a box the program's Exit closes: its way out, else No, else its only button.

@@ -2,7 +2,9 @@
 // return at once and are recorded; without one, a real box is drawn on the screen, disables its
 // owner, and answers the button tapped, Enter (the default button) or Escape (Cancel).
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "gwes/gdi_host.h"
 #include "gwes/input.h"
@@ -133,6 +135,36 @@ TEST_F(MessageBoxTest, EnterTakesTheDefaultButtonAndEscapeCancels) {
     Deliver(Event{Kind::KeyUp, 0, 0, c.key});
     EXPECT_EQ(shown.Answer(), c.answer) << c.type << " " << c.key;
   }
+}
+
+// A screen of more pixels per inch draws the box in proportion, as its fonts: twice the pixels
+// at 192 dpi, so the text that fills a line at 96 dpi fills one there too, and nothing is cut.
+TEST_F(MessageBoxTest, TheBoxGrowsWithTheScreensPixelsPerInch) {
+  struct Screen {
+    int width, height, dpi;
+  };
+  std::vector<RECT> boxes, buttons;
+  for (const Screen& s : {Screen{240, 320, 96}, Screen{480, 640, 192}}) {
+    device_.WriteProfile("[screen]\nwidth = " + std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
+                         "\ndpi = " + std::to_string(s.dpi) + "\n");
+    ShownBox shown(u"Sizes", MB_OKCANCEL | MB_ICONHAND);
+    ASSERT_NE(shown.box(), nullptr);
+    RECT r;
+    GetWindowRect(shown.box(), &r);
+    boxes.push_back(r);
+    POINT ok, cancel;
+    ASSERT_TRUE(zb::wm::MessageBoxButton(shown.box(), IDOK, &ok));
+    ASSERT_TRUE(zb::wm::MessageBoxButton(shown.box(), IDCANCEL, &cancel));
+    buttons.push_back(RECT{ok.x, ok.y, cancel.x, cancel.y});
+    Deliver(Event{Kind::KeyDown, 0, 0, VK_ESCAPE});
+    Deliver(Event{Kind::KeyUp, 0, 0, VK_ESCAPE});
+    EXPECT_EQ(shown.Answer(), IDCANCEL);
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].right - boxes[1].left, 2 * (boxes[0].right - boxes[0].left)) << "as wide in proportion";
+  EXPECT_EQ(boxes[1].bottom - boxes[1].top, 2 * (boxes[0].bottom - boxes[0].top)) << "as tall in proportion";
+  EXPECT_EQ(buttons[1].right - buttons[1].left, 2 * (buttons[0].right - buttons[0].left)) << "buttons as far apart";
+  EXPECT_EQ(boxes[1].left + boxes[1].right, 480) << "centred";
 }
 
 }  // namespace
