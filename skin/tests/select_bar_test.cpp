@@ -123,6 +123,19 @@ TEST_F(SelectBar, SizesAndLooksFollowTheDpi) {
   }
 }
 
+// A caption wider than its button (a long playlist name) shows its start and ends in "...":
+// what shows is the same however the name goes on, and its first word shows.
+TEST_F(SelectBar, ALongCaptionKeepsItsStart) {
+  Open(96);
+  const std::u16string name = u"Xylophone songs for the long road north through the hills and the valleys";
+  bar_->SetButtonText(0, name.c_str(), 0);
+  const zb::screen::Picture shown = Shot();
+  bar_->SetButtonText(0, (name + u" and the sea beyond them").c_str(), 0);
+  EXPECT_EQ(Shot().pixels, shown.pixels) << "the start shows, not a middle";
+  bar_->SetButtonText(0, (u"Mandolin" + name.substr(9)).c_str(), 0);
+  EXPECT_NE(Shot().pixels, shown.pixels) << "the first word shows";
+}
+
 TEST_F(SelectBar, ATapAsksTheParentForAMenuAndFallsBackToACommand) {
   Open(96);
   // The button, away from its arrow: pressed on the tap, the menu asked for on the release.

@@ -220,7 +220,9 @@ void CSelectBar::PaintButton(HDC dc, int i) {
     label.left += size + 2 * kMargin;
   }
   const std::u16string& caption = b.firstText.empty() ? b.secondText : b.firstText;
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // A caption wider than its room (a long playlist name) keeps its start and ends in "...".
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &label,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   // The menu side: the button's glyph, or a small arrow pointing up at the menu.
   const RECT& a = b.arrowRect;
   if (glyphs_[i]) {
