@@ -27,6 +27,8 @@ struct Screen {
   const char* name;
   int width, height, dpi;
 };
+// Tests are named by the screen's name (their list stays the same from run to run).
+void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
 
 constexpr UINT kShowPlaylist = 40083;  // the main menu's Playlist
 constexpr UINT kSaveAs = 62536;        // the playlist dialog's Save Playlist As...
@@ -142,20 +144,26 @@ TEST_P(TextOnScreen, APlaylistNamedByTypingIsSavedUnderThatName) {
   const fs::path saved = device.Host("My Documents") / (typed + ".m3u");
   for (int waited = 0; waited < 10000 && !fs::exists(saved); waited += 100) RealSleep(100);
   ASSERT_TRUE(fs::exists(saved)) << "saved in the documents folder a new device has";
+  // Japanese titles are kept whole: the list is written in UTF-16 with its mark.
   std::ifstream in(saved, std::ios::binary);
-  const std::string list((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(list.find("spring.mp3"), std::string::npos) << list;
-  EXPECT_NE(list.find("summer.mp3"), std::string::npos) << list;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_TRUE(bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.compare(0, 2, "\xFF\xFE") == 0) << bytes;
+  std::u16string list;
+  for (size_t i = 2; i < bytes.size(); i += 2)
+    list.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+  for (const std::string& entry : {std::string("\\Storage Card\\Music\\spring.mp3"), std::string("Kana - ") + kSpring,
+                                   std::string("\\Storage Card\\Music\\summer.mp3"), std::string("Kana - ") + kSummer})
+    EXPECT_NE(list.find(zb::FromUtf8(entry)), std::u16string::npos) << entry;
   Settled("4-saved");
   EXPECT_EQ(player.Stop(), 0);
 }
 
-// A save that cannot be written (a folder already has the name) is not passed over in silence.
+// A save that cannot be written (a folder already has the name the typed one is written under)
+// is not passed over in silence.
 TEST_P(TextOnScreen, ASaveThatFailsSaysSoOnScreen) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   fs::create_directories(device.Host("My Documents") / "Taken.m3u");
   zb::wm::ClearShownMessageBoxes();
-  zb::wm::ScriptMessageBox(u"Zonbrel", IDYES);  // "already exists. Replace it?"
   PlayerProcess player({});
   HWND window = WaitForShownWindow();
   ASSERT_NE(window, nullptr);
@@ -180,7 +188,7 @@ TEST_P(TextOnScreen, ASaveThatFailsSaysSoOnScreen) {
       if (shown.text.find(u"could not be saved") != std::u16string::npos) said = shown.text;
     if (said.empty()) RealSleep(100);
   }
-  EXPECT_NE(said.find(u"Taken.m3u"), std::u16string::npos) << zb::ToUtf8(said);
+  EXPECT_EQ(said, u"'\\My Documents\\Taken.m3u' could not be saved: a folder has that name.") << zb::ToUtf8(said);
   EXPECT_TRUE(fs::is_directory(device.Host("My Documents") / "Taken.m3u")) << "the folder is left as it was";
   EXPECT_EQ(player.Stop(), 0);
 }
