@@ -58,6 +58,8 @@ class Scheme : public ::testing::Test {
   void TearDown() override {
     SetPlaylistViewSink(nullptr);
     CurrentSkinSettings() = SkinSettings{};
+    // The scheme is the process's: later tests' windows start from a fresh player's.
+    LoadPlaylistColorScheme(nullptr, nullptr, 0);
   }
   const PlaylistColorScheme& Load(LPCWSTR text, int height = 12) {
     LoadPlaylistColorScheme(&playlist_, text, height);

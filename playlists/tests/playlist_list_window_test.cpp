@@ -107,6 +107,9 @@ class ListWindowTest : public ::testing::Test {
     SetPlaylistWindowHost(&host_);
     GetSettings()->playlistStatus = 1;
     GetSettings()->playlistFontSize = 0;
+    // The colour scheme is the process's: each test starts from the one a fresh player has, not
+    // from what an earlier test of the run loaded.
+    LoadPlaylistColorScheme(nullptr, nullptr, 0);
   }
   void TearDown() override {
     if (window_) playlist_.RemoveView(window_);
@@ -335,7 +338,6 @@ TEST_F(ListWindowTest, AScrollStepLeavesWhatAFullPaintDraws) {
   SetForegroundWindow(parent_);  // the rows' pixels are the list's own only in the window in front
   Make();
   playlist_.SetCurrentIndex(24);
-  Select({27});
   const RECT area{0, 0, 240, 200};
   auto screen = [&] {
     Pump();
@@ -351,7 +353,10 @@ TEST_F(ListWindowTest, AScrollStepLeavesWhatAFullPaintDraws) {
                                  u"Normal=#202020\nNormalBG=#FFFFF0\nNormalAltBG=#D8E0F8\nCurrentBG=#FFD890\nSelectedBG=#3050B0\n"}) {
     SCOPED_TRACE(scheme ? "alternating rows" : "gradient rows");
     LoadPlaylistColorScheme(&playlist_, scheme, 14);
+    list_ = GetDlgItem(window_, PLAYLIST_LISTVIEW_ID);  // a new row height takes a new list view
+    Select({27});
     const int rowHeight = RowHeight();
+    ASSERT_GT(rowHeight, 0);
     RECT rows;
     GetClientRect(list_, &rows);
     ASSERT_NE(rows.bottom % rowHeight, 0) << "a row shows in part at the bottom";
