@@ -130,8 +130,9 @@ void ContextMenu(HWND page, int row, POINT screen) {
       if (selected >= 0) s->SetButtonCommand(selected, 0);
       break;
     case kReset:
+      // From the chosen row down to the next header; the rows above it keep their buttons.
       if (selected >= 0) {
-        for (int i = header + 1; i < ListView_GetItemCount(list) && RowAt(list, i).indent != 0; ++i)
+        for (int i = fromHeader ? row + 1 : row; i < ListView_GetItemCount(list) && RowAt(list, i).indent != 0; ++i)
           if (RowAt(list, i).param >= 0) s->SetButtonCommand(static_cast<int>(RowAt(list, i).param), 0);
       }
       s->RebuildButtonCommands(action);

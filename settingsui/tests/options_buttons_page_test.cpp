@@ -4,6 +4,8 @@
 // map back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <aygshell.h>
 #include <commctrl.h>
 
@@ -126,6 +128,37 @@ TEST_F(ButtonsPage, AssigningACapturedButtonMovesItFromItsOldAction) {
   EXPECT_EQ(s->GetButtonCommand(button), kToggleScreen);
   EXPECT_FALSE(s->HasButtonCommand(kStop));
   EXPECT_EQ(RowText(list, HeaderRow(list, kStop) + 1), u"Not assigned");
+}
+
+// "Reset" on a button row clears that row and the rows below it under the same action, then
+// brings the action's default buttons back; the rows above the chosen one keep their buttons.
+TEST_F(ButtonsPage, ResetClearsFromTheChosenRowDown) {
+  CSettings* s = GetSettings();
+  s->RebuildButtonCommands(kMute);
+  std::vector<int> defaults;
+  for (int b = 0; b < s->GetButtonSlotCount(); ++b)
+    if (s->GetButtonCommand(b) == kMute) defaults.push_back(b), s->SetButtonCommand(b, 0);
+  std::vector<int> buttons;
+  for (int key = 0xC1; key <= 0xC5; ++key) {
+    const int b = FindButtonByKey(key);
+    if (b >= 0 && std::find(defaults.begin(), defaults.end(), b) == defaults.end()) buttons.push_back(b);
+  }
+  ASSERT_GE(buttons.size(), 3u);
+  std::sort(buttons.begin(), buttons.end());
+  buttons.resize(3);
+  for (int b : buttons) s->SetButtonCommand(b, kMute);
+  LonePage page(533, ButtonsPageProc);
+  HWND list = page.item(kList);
+  const int header = HeaderRow(list, kMute);
+  ASSERT_GE(header, 0);
+  WCHAR second[MAX_PATH];
+  GetButtonName(buttons[1], second);
+  ASSERT_EQ(RowText(list, header + 2), second) << "the rows follow the button slots";
+  Pick(page.page(), header + 2, 2);  // "Reset" on the second button's row
+  EXPECT_EQ(s->GetButtonCommand(buttons[0]), kMute) << "the row above keeps its button";
+  EXPECT_EQ(s->GetButtonCommand(buttons[1]), 0u);
+  EXPECT_EQ(s->GetButtonCommand(buttons[2]), 0u);
+  for (int d : defaults) EXPECT_EQ(s->GetButtonCommand(d), kMute) << "the defaults come back";
 }
 
 TEST_F(ButtonsPage, RemoveOnThePlaceholderChangesNothingAndCancelRestoresTheMap) {
