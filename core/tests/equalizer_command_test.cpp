@@ -1,5 +1,6 @@
 // The equaliser command as a table of cases: bands, preamp, the switches, reset, stepping through
-// the presets (wrapping, switching on, an empty list, names that differ only in case), names
+// the presets (wrapping, switching on, an empty list, names found without regard to case), the
+// equaliser window's Done naming the curve "Custom", names
 // longer than the settings hold, and when the curve reaches the playing decoder: at once, not
 // for the auto-load switch, and for a band set while the stylus is down only once it is lifted.
 #include <cstring>
@@ -66,7 +67,9 @@ TEST_F(EqualizerCommand, StepsThroughThePresetsAsTheTableSays) {
       {"next while off takes the first and switches on", {u"Rock", u"Jazz"}, FALSE, u"Jazz", -14, u"Rock"},
       {"previous with a name not in the list takes the last", {u"Rock", u"Jazz"}, TRUE, u"", -13, u"Jazz"},
       {"an empty list changes nothing", {}, TRUE, u"Rock", -14, nullptr},
-      {"a name in another case is another preset", {u"rock", u"Rock", u"Pop"}, TRUE, u"Rock", -14, u"Pop"},
+      {"the first entry of the name in any case is where a step starts", {u"rock", u"Rock", u"Pop"}, TRUE, u"Rock", -14,
+       u"Rock"},
+      {"previous from a name in another case", {u"Pop", u"rock", u"Rock"}, TRUE, u"Rock", -13, u"Pop"},
   };
   for (const auto& c : cases) {
     core_.reset();
@@ -169,6 +172,28 @@ TEST_F(EqualizerCommand, ABandSetWhileTheStylusIsDownIsHeardWhenItIsLifted) {
   RunTimers(200);
   EXPECT_EQ(g_pushes, 1);
   EXPECT_EQ(g_pushed[3], 50);
+}
+
+// "Adjust" (-15): Done takes the window's curve and names it "Custom", even when nothing moved
+// (every row comes back at its bar's step); Cancel changes nothing.
+TEST_F(EqualizerCommand, DoneInTheEqualizerWindowNamesTheCurveCustom) {
+  DialogScript script;
+  const BYTE bands[10] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 40};
+  core_->GetPresetList()->SetPreset(u"Rock", 31, bands);
+  core_->SetEqValue(-11, -14);  // "Rock"
+  ASSERT_EQ(Name(), u"Rock");
+  auto adjust = [&](int button) {
+    script.Run({[button] { DialogScript::Command(DialogScript::Page(u"Equalizer"), button); }},
+               [&] { return core_->SetEqValue(-15, 0), 0; });
+  };
+  adjust(IDCANCEL);
+  EXPECT_EQ(Name(), u"Rock");
+  EXPECT_EQ(core_->GetEqValue(9), 40);
+  adjust(IDOK);
+  EXPECT_EQ(Name(), u"Custom");
+  EXPECT_EQ(core_->GetEqValue(9), 37) << "40 at its bar's step";
+  EXPECT_EQ(core_->GetEqValue(0), 31);
+  EXPECT_EQ(core_->GetEqValue(-2), 1);
 }
 
 TEST_F(EqualizerCommand, AnEqfSavedThroughTheMenuLoadsBackAsCustom) {

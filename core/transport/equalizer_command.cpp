@@ -63,16 +63,12 @@ void CPlayerCore::SetEqValue(int code, int value) {
         values[0] = eqPreamp_;
         std::memcpy(values + 1, eqBands_, sizeof eqBands_);
         if (ShowEqualizerDialog(window_, &on, values)) {
-          // Done with nothing changed keeps the preset's name: only a changed curve is "Custom".
-          const bool changed = on != static_cast<DWORD>(eqOn_ ? 1 : 0) || values[0] != eqPreamp_ ||
-                               std::memcmp(values + 1, eqBands_, sizeof eqBands_) != 0;
-          if (changed) {
-            eqOn_ = on;
-            eqPreamp_ = values[0];
-            std::memcpy(eqBands_, values + 1, sizeof eqBands_);
-            eqPresetName_ = kCustom;
-            push = true;
-          }
+          // Done takes the window's curve, whatever it is, as the user's own.
+          eqOn_ = on;
+          eqPreamp_ = values[0];
+          std::memcpy(eqBands_, values + 1, sizeof eqBands_);
+          eqPresetName_ = kCustom;
+          push = true;
         }
         break;
       }
@@ -164,10 +160,13 @@ bool CPlayerCore::LoadEqPreset(int which) {
 bool CPlayerCore::StepEqPreset(int step) {
   const int count = presets_->GetCount();
   if (count == 0) return false;
-  // Names compare exactly here as everywhere else: the list keeps "rock" and "Rock" apart.
-  const int current = eqOn_ && !eqPresetName_.empty() ? presets_->IndexOf(eqPresetName_.c_str()) : -1;
-  const int index = current >= 0 ? (count + step + current) % count : (step > 0 ? 0 : count - 1);
+  // The first entry of the current name, without regard to case.
+  int current = -1;
   WCHAR name[CEqPresetList::kNameBytes];
+  if (eqOn_ && !eqPresetName_.empty())
+    for (int i = 0; current < 0 && presets_->GetName(i, name); ++i)
+      if (_wcsicmp(name, eqPresetName_.c_str()) == 0) current = i;
+  const int index = current >= 0 ? (count + step + current) % count : (step > 0 ? 0 : count - 1);
   signed char preamp = 0;
   BYTE bands[10];
   if (!presets_->GetName(index, name) || !presets_->GetPreset(name, &preamp, bands)) return false;

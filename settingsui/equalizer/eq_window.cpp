@@ -23,7 +23,6 @@ struct EqualizerWindow {
   HFONT normal = nullptr, bold = nullptr;
   HMENU popup = nullptr;
   HWND menuBar = nullptr;
-  bool moved[11] = {};  // rows the user moved (or Reset set): only these take a new value
 };
 EqualizerWindow g_window;  // one equaliser window at a time
 
@@ -93,9 +92,9 @@ void Initialise(HWND window, LPARAM parameter) {
 }
 
 void Done(HWND window) {
-  // An untouched row keeps its exact value: a bar has 11 steps, the scale 64.
+  // Every row takes the value of its bar's step, moved or not.
   for (int r = 0; r < kRows; ++r)
-    if (g_window.moved[r]) g_window.values[r] = EqValueOf(static_cast<int>(SendMessageW(Bar(window, r), TBM_GETPOS, 0, 0)));
+    g_window.values[r] = EqValueOf(static_cast<int>(SendMessageW(Bar(window, r), TBM_GETPOS, 0, 0)));
   EndDialog(window, IDOK);
 }
 
@@ -151,20 +150,11 @@ INT_PTR CALLBACK EqualizerDialogProc(HWND window, UINT message, WPARAM wParam, L
           *g_window.onOff = *g_window.onOff ? 0 : 1;
           return TRUE;
         case IDM_EQ_RESET:
-          for (int r = 0; r < kRows; ++r) {
-            SendMessageW(Bar(window, r), TBM_SETPOS, TRUE, 5);
-            g_window.moved[r] = true;
-          }
+          for (int r = 0; r < kRows; ++r) SendMessageW(Bar(window, r), TBM_SETPOS, TRUE, 5);
           return TRUE;
         default:
           return FALSE;
       }
-    case WM_HSCROLL:
-    case WM_VSCROLL: {
-      const int row = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - IDC_EQ_FIRST_BAR;
-      if (row >= 0 && row < kRows) g_window.moved[row] = true;
-      return TRUE;
-    }
     case WM_INITMENUPOPUP:
       CheckMenuItem(reinterpret_cast<HMENU>(wParam), IDM_EQ_ENABLED,
                     MF_BYCOMMAND | (*g_window.onOff ? MF_CHECKED : MF_UNCHECKED));

@@ -1,6 +1,7 @@
 // The equaliser's presets on a first start of the real player: the next-preset button steps to
 // the first of the presets a user expects and switches the equaliser on, and the player keeps
-// them in its presets file; a file the user emptied stays empty.
+// them in its presets file; a file the user emptied stays empty; the next preset after a name
+// kept in another case is the one after that name's entry.
 #include "options_in_player.h"
 #include "settingsui/eq_preset_list.h"
 
@@ -23,6 +24,14 @@ class EqPresetsInPlayer : public OptionsInPlayer {
       RegCloseKey(key);
     }
     return name;
+  }
+  static void SetSettings(const std::u16string& name, DWORD on) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
+    RegSetValueExW(key, u"eqName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                   static_cast<DWORD>((name.size() + 1) * sizeof(WCHAR)));
+    RegSetValueExW(key, u"preampEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    RegCloseKey(key);
   }
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
@@ -57,6 +66,25 @@ TEST_F(EqPresetsInPlayer, APresetsFileTheUserEmptiedStaysEmpty) {
   CEqPresetList kept;
   ASSERT_TRUE(kept.LoadEqf(u"Presets.EQF"));
   EXPECT_EQ(kept.GetCount(), 0);
+}
+
+// The settings keep the name as it was typed ("ROCK"); the list holds "Rock": the next preset is
+// the one after it, not the first of the list.
+TEST_F(EqPresetsInPlayer, TheNextPresetFollowsTheCurrentNameInAnyCase) {
+  CEqPresetList presets;
+  const BYTE pop[10] = {20, 31, 31, 31, 31, 31, 31, 31, 31, 31}, rock[10] = {25, 31, 31, 31, 31, 31, 31, 31, 31, 31},
+             jazz[10] = {40, 31, 31, 31, 31, 31, 31, 31, 31, 31};
+  presets.SetPreset(u"Pop", 31, pop);
+  presets.SetPreset(u"Rock", 31, rock);
+  presets.SetPreset(u"Jazz", 31, jazz);
+  ASSERT_TRUE(presets.SaveEqf(u"Presets.EQF"));
+  SetSettings(u"ROCK", 1);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(Ask(112), 1);
+  NextPreset();
+  EXPECT_EQ(ReadUntil([this] { return Ask(114, 0); }, [](LRESULT v) { return v != 31; }), 40) << "\"Jazz\" follows";
+  EXPECT_EQ(player->Stop(), 0);
+  EXPECT_EQ(EqName(), u"Jazz");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The equaliser window driven from inside its modal loop: the value a position stands for, Done
-// and Cancel, Reset, "Enabled" on the caller's copy, rows left alone keeping their exact values,
-// and a label font taller than a row shrunk to it.
+// and Cancel, Reset, "Enabled" on the caller's copy, every row stored at its bar's step at Done
+// (moved or not), and a label font taller than a row shrunk to it.
 #include <gtest/gtest.h>
 
 #include <aygshell.h>
@@ -49,7 +49,7 @@ class EqualizerWindow : public ::testing::Test {
   DialogScript script_;
 };
 
-TEST_F(EqualizerWindow, PositionsStandForValuesAndDoneStoresTheMovedRows) {
+TEST_F(EqualizerWindow, PositionsStandForValuesAndDoneStoresEveryRow) {
   signed char values[11] = {63, 0, 31, 40, 31, 31, 31, 31, 31, 31, 20};
   DWORD on = 0;
   int shown[3] = {};
@@ -68,8 +68,8 @@ TEST_F(EqualizerWindow, PositionsStandForValuesAndDoneStoresTheMovedRows) {
   EXPECT_EQ(values[0], 61);
   EXPECT_EQ(values[1], 1);
   EXPECT_EQ(values[2], 43);
-  EXPECT_EQ(values[3], 40);  // untouched rows keep their exact value
-  EXPECT_EQ(values[10], 20);
+  EXPECT_EQ(values[3], 37);  // untouched rows too take their bar's step: 40 shows at 4
+  EXPECT_EQ(values[10], 19);
 }
 
 TEST_F(EqualizerWindow, ResetThenDoneFlattensAndCancelChangesNothing) {
@@ -90,13 +90,12 @@ TEST_F(EqualizerWindow, ResetThenDoneFlattensAndCancelChangesNothing) {
   }
 }
 
-TEST_F(EqualizerWindow, OpeningAndClosingWithoutAChangeKeepsEveryValue) {
-  signed char values[11] = {63, 0, 1, 2, 33, 44, 55, 62, 7, 8, 9};
-  signed char original[11];
-  std::memcpy(original, values, sizeof values);
+TEST_F(EqualizerWindow, DoneWithoutAChangeStoresEveryRowAtItsBarsStep) {
+  signed char values[11] = {63, 0, 1, 2, 33, 44, 55, 62, 7, 8, 31};
+  const signed char stored[11] = {61, 1, 1, 1, 31, 43, 55, 61, 7, 7, 31};  // 61 - 6 x (10 - value / 6)
   DWORD on = 1;
   EXPECT_TRUE(script_.Run({[&] { Press(IDOK); }}, [&] { return ShowEqualizerDialog(script_.owner(), &on, values); }));
-  EXPECT_EQ(std::memcmp(values, original, sizeof values), 0);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(values[i], stored[i]) << i;
   EXPECT_EQ(on, 1u);
 }
 
