@@ -235,7 +235,7 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
 
   // ---- User-interface links (ui_links.cpp) ----
   // Offered to the hooks first (26 as event 38, 29 not at all, others as 39), then to the skin.
-  int SendUiCommand(int id, void* value);
+  INT_PTR SendUiCommand(int id, void* value);
   void ForwardVisFlags(int value);
   // One step of the visualisation host's view-mode cycle: 0 shows the view the skin provides
   // (small when it has VISSMALL), 1 toggles the large one.

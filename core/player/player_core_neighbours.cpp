@@ -43,7 +43,7 @@ void ShowStreamInfo(int bitrate, int sampleRate, int channelMode) {
   state->UpdateStereoElements(channelMode);
 }
 
-int RunUserInterfaceCommand(int command, void* value) {
+INT_PTR RunUserInterfaceCommand(int command, void* value) {
   CSkinState* state = CoreSkinState();
   return state ? state->HandleUiCommand(command, value) : 0;
 }

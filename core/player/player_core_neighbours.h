@@ -11,7 +11,7 @@ void RegisterBuiltInModules(HINSTANCE instance, HWND window);
 // The skin's stream-information display; -666 keeps a shown value.
 void ShowStreamInfo(int bitrate, int sampleRate, int channelMode);
 // A user-interface command to the skin and its windows.
-int RunUserInterfaceCommand(int command, void* value);
+INT_PTR RunUserInterfaceCommand(int command, void* value);
 // The skin's DSP displays follow the DSP choice.
 void RefreshSkinDsp();
 // The playlist re-reads the current item's information.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr UINT kDeviceFormatSize = 18;  // a WAVEFORMATEX without extra bytes
 constexpr int kBubbleHideForDialog = 0x1082;
+constexpr DWORD kUiFindElement = 10;  // user-interface command 10: the element of a name
 
 int RegisterCommand(CPlayerCore& core, const PlayerMessage& m) {
   DWORD* id = OutAs<DWORD>(m);
@@ -162,7 +163,12 @@ int RunPlayerCommand(CPlayerCore& core, const PlayerMessage& m) {
   // pointer-sized word gets all of it read, never cut to its low half.
   const UINT_PTR value = m.outSize >= sizeof(UINT_PTR) ? *static_cast<const UINT_PTR*>(m.out) : *OutAs<DWORD>(m);
   CSectionLock hold(core.MessageLock());
-  return core.SendUiCommand(static_cast<int>(*command), reinterpret_cast<void*>(value));
+  const INT_PTR answer = core.SendUiCommand(static_cast<int>(*command), reinterpret_cast<void*>(value));
+  if (*command != kUiFindElement) return static_cast<int>(answer);
+  // The element is a pointer: a pointer-sized out word gets it whole, and the result only says
+  // whether there is one, since an int would cut the pointer on a 64-bit build.
+  if (m.outSize >= sizeof(INT_PTR)) *static_cast<INT_PTR*>(m.out) = answer;
+  return answer ? 1 : 0;
 }
 
 int BeforeModalDialog(CPlayerCore&, const PlayerMessage&) {

@@ -2,6 +2,9 @@
 // button handler, categories, player values, user-interface commands, the player state item's
 // tags, and the ids the player does not serve.
 #include "core/settings/settings.h"
+#include "skin/elements/skin.h"
+#include "skin/elements/skin_label.h"
+#include "skin/state/skin_state.h"
 #include "media_item.h"
 #include "player_message_cases.h"
 #include "tagids.h"
@@ -80,6 +83,28 @@ TEST_F(PlayerMessages, CategoriesPlayerValuesAndCommands) {
   DWORD command = 27, value = 5;
   PlayerCallback(PLAYER_MSG_RUN_PLAYER_COMMAND, &command, sizeof command, &value, sizeof value);
   EXPECT_EQ(ScriptedHooks().TakeSeen(), std::vector<std::string>{"event 39 in 27 out"});
+}
+
+// User-interface command 10 through 4373, as a 64-bit plug-in asks it: the element of the name
+// comes back whole in the pointer-sized word, and the result says whether there is one.
+TEST_F(PlayerMessages, TheElementOfANameComesBackWholeToAPlugIn) {
+  auto* skin = new CSkin(window_.Handle());
+  auto* label = new CSkinLabel(skin);
+  label->SetName(u"SONGTITLE");
+  skin->AddElement(label, -1);
+  ASSERT_NE(core_->GetSkinState(), nullptr);
+  core_->GetSkinState()->SetSkin(skin);
+  const struct {
+    const char16_t* name;
+    int result;
+    CSkinElement* element;
+  } cases[] = {{u"SONGTITLE", 1, label}, {u"NOSUCH", 0, nullptr}};
+  for (const auto& c : cases) {
+    DWORD command = 10;
+    INT_PTR word = reinterpret_cast<INT_PTR>(c.name);
+    EXPECT_EQ(PlayerCallback(PLAYER_MSG_RUN_PLAYER_COMMAND, &command, sizeof command, &word, sizeof word), c.result);
+    EXPECT_EQ(reinterpret_cast<CSkinElement*>(word), c.element) << "the pointer, not its low half";
+  }
 }
 
 TEST_F(PlayerMessages, TheStateItemTakesTypedTagsAndTracksThem) {

@@ -18,7 +18,7 @@ constexpr int kUiCommandVisualization = 9;
 
 }  // namespace
 
-int CPlayerCore::SendUiCommand(int id, void* value) {
+INT_PTR CPlayerCore::SendUiCommand(int id, void* value) {
   if (id == kUiCommandLibraryOnStart) {
     CSettings* settings = GetSettings();
     DWORD show = settings ? settings->showLibraryOnStartup : 0;
@@ -30,7 +30,7 @@ int CPlayerCore::SendUiCommand(int id, void* value) {
     DispatchToHooks(PLAYER_EVENT_UI_COMMAND, &command, sizeof command, &value, &size);
   }
   CSectionLock hold(uiLock_);
-  const int answer = RunUserInterfaceCommand(id, value);
+  const INT_PTR answer = RunUserInterfaceCommand(id, value);
   if (id == kUiCommandVisualization) visHost_->Paint(static_cast<int>(reinterpret_cast<INT_PTR>(value)), FALSE);
   return answer;
 }

@@ -172,7 +172,7 @@ void CSkinState::RefreshAll() {
   SetOnOff(u"LOCKED", lockedState_);
 }
 
-int CSkinState::HandleUiCommand(int id, void* value) {
+INT_PTR CSkinState::HandleUiCommand(int id, void* value) {
   if (!skin_) return 0;
   for (const auto& q : kPragmaQueries)
     if (q.id == id) return skin_->GetPragma(q.pragma);
@@ -215,7 +215,7 @@ int CSkinState::HandleUiCommand(int id, void* value) {
       return 1;
     }
     case 10:
-      return text ? static_cast<int>(reinterpret_cast<INT_PTR>(skin_->FindElementByName(text))) : 0;
+      return text ? reinterpret_cast<INT_PTR>(skin_->FindElementByName(text)) : 0;
     case 11:
       if (host_) host_->SetSetting(SKIN_SETTING_SHOWING_ELAPSED, !host_->GetSetting(SKIN_SETTING_SHOWING_ELAPSED));
       UpdateTrackTimeElements(-1, -1, -1, -1);

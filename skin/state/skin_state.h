@@ -46,7 +46,8 @@ class CSkinState {
   // The skin window's paint, capture and stylus messages: 1 when the skin took one.
   BOOL HandleWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   // User-interface commands 0-30; 0 for an id it does not know and while no skin is loaded.
-  int HandleUiCommand(int id, void* value);
+  // Pointer-sized, since command 10 answers an element.
+  INT_PTR HandleUiCommand(int id, void* value);
 
   void UpdateBitrateElement(int kbps);
   void UpdateSampleRateElement(int khz);
