@@ -3,7 +3,11 @@
 // end of a stream handed to the player.
 #include <gtest/gtest.h>
 
+#include "core/settings/settings.h"
 #include "main_window_fixture.h"
+#include "skin/elements/skin.h"
+#include "skin/elements/skin_label.h"
+#include "skin/state/skin_state.h"
 #include "testing/test_clock.h"
 
 namespace zb::testing {
@@ -104,6 +108,34 @@ TEST_F(MainWindowLife, StreamEndsAndTheirTimersReachThePlayer) {
   EXPECT_EQ(target.Take(), (std::vector<std::string>{"StreamEnded 0", "StreamEnded 2"}));
   Wait(1000);
   EXPECT_TRUE(target.Take().empty()) << "timer 4 fires once";
+}
+
+// The large visualisation view is on while a module covers the playlist (message 1333 with 1):
+// a tap on the skin's playlist, as the label tells the main window, then takes a step of the
+// view cycle (with nothing open, between album art and no picture); without it the tap does
+// nothing.
+TEST_F(MainWindowLife, ATapOnThePlaylistLeavesTheLargeView) {
+  CPlayerCore* core = PeekPlayerCore();
+  ASSERT_NE(core, nullptr);
+  CSkinState* state = core->GetSkinState();
+  ASSERT_NE(state, nullptr);
+  core->ApplySkin(new CSkin(window));
+  ASSERT_NE(state->GetSkin(), nullptr);
+  auto* list = new CSkinLabel(state->GetSkin());
+  list->SetName(u"PLAYLISTLIST");
+  state->GetSkin()->AddElement(list, -1);
+  CSettings* settings = GetSettings();
+  ASSERT_NE(settings, nullptr);
+  const struct {
+    WPARAM moduleLoaded;
+    bool stepped;
+  } steps[] = {{0, false}, {1, true}, {0, false}};
+  for (const auto& step : steps) {
+    SendMessageW(window, WM_ZB_VIS_FULLSCREEN, step.moduleLoaded, 0);
+    const DWORD before = settings->visMode;
+    SendMessageW(window, SKN_LABELTAPPED, 0, reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(settings->visMode != before, step.stepped) << step.moduleLoaded;
+  }
 }
 
 }  // namespace

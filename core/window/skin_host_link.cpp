@@ -19,6 +19,7 @@
 #include "core/window/main_window_messages.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
+#include "core/window/main_window_state.h"
 #include "core/window/trusted_buffers.h"
 #include "library/items/mediaitem.h"
 #include "settingsui/options/options_sheet.h"
@@ -119,7 +120,15 @@ class CCoreSkinHost final : public ISkinHost {
   void ScrollPlaylist(int absolute, int amount, int count) override {
     if (CPlayerCore* core = PeekPlayerCore()) core->ScrollPlaylist(absolute, amount, count);
   }
-  BOOL IsLargeView() override { return FALSE; }
+  // The large view is on while a visualisation module is loaded in place of the playlist
+  // (message 1333).
+  BOOL IsLargeView() override { return MainWindow().lastVisWParam != 0; }
+  void RepaintCurrentPlaylistRow() override {
+    CPlayerCore* core = PeekPlayerCore();
+    CPlaylist* playlist = core ? core->GetPlaylist() : nullptr;
+    const int current = playlist ? playlist->GetCurrentIndex() : -1;
+    if (current >= 0) playlist->Notify(PLM_ITEMINFO, static_cast<WPARAM>(current), current);
+  }
   std::u16string ShowOpenDialog(int mode) override { return ShowOpenFileDialog(mode, Window()); }
   void EnqueuePath(LPCWSTR path, BOOL addOnly) override {
     CPlayerCore* core = PeekPlayerCore();

@@ -76,7 +76,10 @@ class ISkinHost {
   // The playlist's dialog and the scrolling of its view (mode, a, b as the core's).
   virtual void OpenPlaylistDialog() = 0;
   virtual void ScrollPlaylist(int mode, int a, int b) = 0;
+  // Whether the large visualisation view covers the playlist.
   virtual BOOL IsLargeView() = 0;
+  // Draws the playlist's row of the current entry again.
+  virtual void RepaintCurrentPlaylistRow() = 0;
   // The program's open dialog in a mode (0 the OPEN element, 1 file, 2 folder, 3 URL); empty
   // when cancelled. Then the path replaces the playlist and plays, or is added to it.
   virtual std::u16string ShowOpenDialog(int mode) = 0;

@@ -320,6 +320,9 @@ void RunMainMenuCommand(CSkinState* state, int id) {
   }
   switch (id) {
     case 8: {
+      // The skin's own playlist shows the current track already.
+      CSkin* skin = state->GetSkin();
+      if (skin && skin->HasVisibleElement(u"PLAYLISTLIST")) return host->RepaintCurrentPlaylistRow();
       HMENU menu = CreatePopupMenu();
       Append(menu, host->IsPlaying() ? 2 : 1, host->IsPlaying() ? u"Stop" : u"Play");
       Append(menu, 0, nullptr);

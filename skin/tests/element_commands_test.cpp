@@ -3,6 +3,7 @@
 // built for the skin and the player's state, and the chosen ids run (chosen by the test).
 #include "gwes/menu_popup.h"
 #include "skin/state/element_commands.h"
+#include "skin/state/skin_menus.h"
 #include "skin_state_support.h"
 
 namespace zb::testing {
@@ -139,6 +140,22 @@ TEST_F(ElementCommands, TheOpenElementReplacesThePlaylistWithTheChosenPath) {
 }
 
 std::vector<std::u16string> Texts(const zb::wm::ShownPopupMenu& menu) { return menu.texts; }
+
+// "Current Track..." of a skin whose playlist shows: the current row is drawn again, no menu.
+TEST_F(ElementCommands, CurrentTrackRepaintsTheRowWhenTheSkinShowsThePlaylist) {
+  zb::wm::ClearShownPopupMenus();
+  zb::wm::ScriptPopupMenu(0);
+  host.Take();
+  RunMainMenuCommand(state.get(), 8);
+  EXPECT_EQ(host.Take(), Calls{}) << "without a playlist: the menu, nothing chosen";
+  EXPECT_EQ(zb::wm::ShownPopupMenus().size(), 1u);
+
+  AddLabel(u"PLAYLISTLIST", RECT{0, 100, 200, 200});
+  zb::wm::ClearShownPopupMenus();
+  RunMainMenuCommand(state.get(), 8);
+  EXPECT_EQ(host.Take(), Calls{"RepaintCurrentRow"});
+  EXPECT_TRUE(zb::wm::ShownPopupMenus().empty());
+}
 
 TEST_F(ElementCommands, TheMainMenuIsBuiltForTheSkinAndThePlayersState) {
   CSkinButton* menu = AddButton(u"MENU", 0);

@@ -78,6 +78,7 @@ class RecordingHost : public ISkinHost {
     Note("Scroll " + std::to_string(mode) + " " + std::to_string(a) + " " + std::to_string(b));
   }
   BOOL IsLargeView() override { return FALSE; }
+  void RepaintCurrentPlaylistRow() override { Note("RepaintCurrentRow"); }
   std::u16string ShowOpenDialog(int mode) override {
     Note("OpenDialog " + std::to_string(mode));
     return openAnswer;
