@@ -4,7 +4,8 @@
 // the sink SHNN_LINKSEL with its target and the bubble goes away (the notification stays, as an
 // icon in the tray that shows the bubble again); a soft key sends the sink its command and then
 // dismisses, hides or keeps the bubble as its flags say. A bubble with a duration hides by itself
-// when the duration is over (SHNN_DISMISS with the timeout flag).
+// when the duration is over (SHNN_DISMISS with the timeout flag). While it is shown the bubble
+// holds the stylus: a tap anywhere outside it (its own icon on the bar too) only hides it.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -42,6 +43,7 @@ struct Notification {
   LPARAM lParam = 0;
   SoftKey keys[NOTIF_NUM_SOFTKEYS];
   HWND bubble = nullptr;
+  bool dismissing = false;  // a tap began outside the bubble: its end hides it
   std::vector<HtmlPiece> pieces;
 };
 
@@ -189,6 +191,7 @@ void Tell(const Notification& n, HWND bubble, UINT code, const std::u16string* l
 void Hide(const std::shared_ptr<Notification>& n, bool timeout) {
   HWND bubble = std::exchange(n->bubble, nullptr);
   if (!bubble) return;
+  if (GetCapture() == bubble) ReleaseCapture();
   DestroyWindow(bubble);
   Tell(*n, bubble, SHNN_DISMISS, nullptr, timeout ? TRUE : FALSE, nullptr);
   RefreshNavigationBar();
@@ -246,7 +249,21 @@ LRESULT CALLBACK BubbleProc(HWND bubble, UINT message, WPARAM wParam, LPARAM lPa
         ValidateRect(bubble, nullptr);
       }
       return 0;
-    case WM_LBUTTONUP: Tap(bubble, zb::wm::PointOf(lParam)); return 0;
+    case WM_LBUTTONDOWN:
+      if (auto n = OfBubble(bubble)) {
+        RECT client;
+        GetClientRect(bubble, &client);
+        const POINT at = zb::wm::PointOf(lParam);
+        n->dismissing = !PtInRect(&client, at);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (auto n = OfBubble(bubble); n && n->dismissing) {
+        Hide(n, false);  // the whole tap was the bubble's, so nothing beneath it sees half of one
+      } else {
+        Tap(bubble, zb::wm::PointOf(lParam));
+      }
+      return 0;
     case WM_TIMER:
       if (wParam == kDurationTimer) {
         KillTimer(bubble, kDurationTimer);
@@ -282,6 +299,8 @@ void Show(const std::shared_ptr<Notification>& n) {
   Place(n->bubble, *n);
   ShowWindow(n->bubble, SW_SHOWNA);
   InvalidateRect(n->bubble, nullptr, TRUE);
+  n->dismissing = false;
+  SetCapture(n->bubble);
   // A duration in seconds that a timer can hold hides the bubble when it is over.
   if (n->duration > 0 && n->duration < 0x7FFFFFFF / 1000) {
     SetTimer(n->bubble, kDurationTimer, n->duration * 1000, nullptr);

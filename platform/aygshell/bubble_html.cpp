@@ -100,7 +100,8 @@ class Builder {
     if (text_.empty()) return;
     if (inLink_) {
       linkText_ += text_;
-    } else if (!out_.empty() && out_.back().kind == HtmlPiece::Text && out_.back().bold == bold_ && SameCell(out_.back())) {
+    } else if (!out_.empty() && out_.back().kind == HtmlPiece::Text && out_.back().bold == bold_ &&
+               out_.back().nobr == nobr_ && SameCell(out_.back())) {
       out_.back().text += text_;
     } else {
       HtmlPiece piece;
@@ -117,6 +118,7 @@ class Builder {
     piece.cell = cell_;
     piece.align = align_;
     piece.widthPercent = width_;
+    piece.nobr = nobr_;
     out_.push_back(std::move(piece));
   }
   // A space waiting before a link stays, at the end of the text before it.
@@ -142,6 +144,10 @@ class Builder {
       KeepSpaceInText();
       Flush();
       bold_ = n[0] != u'/';
+    } else if (n == u"nobr" || n == u"/nobr") {
+      KeepSpaceInText();
+      Flush();
+      nobr_ = n[0] != u'/';
     } else if (n == u"br" || n == u"p" || n == u"/p" || n == u"div" || n == u"/div") {
       Break(HtmlPiece::Break);
     } else if (n == u"hr") {
@@ -220,7 +226,7 @@ class Builder {
 
   std::vector<HtmlPiece> out_;
   std::u16string text_, linkText_, linkTarget_;
-  bool bold_ = false, inLink_ = false, pendingSpace_ = false, lineStart_ = true;
+  bool bold_ = false, nobr_ = false, inLink_ = false, pendingSpace_ = false, lineStart_ = true;
   int tables_ = 0, table_ = -1, row_ = 0, cell_ = 0, width_ = 0;
   char align_ = 'l';
 };
@@ -291,16 +297,24 @@ int LayFlow(HDC dc, HFONT font, HFONT bold, const std::vector<HtmlPiece>& pieces
     x = 0;
     lineHeight = line;
   };
+  // A piece of a <nobr> run goes on the line of the run's piece before it, however long.
+  bool inRun = false;
   auto place = [&](size_t piece, int w, int h, size_t start, size_t length) {
-    if (x > 0 && x + w > width) newLine();
+    const bool keep = inRun && pieces[piece].nobr;
+    if (x > 0 && x + w > width && !keep) newLine();
     boxes->push_back({piece, RECT{x0 + x, y0 + y, x0 + x + w, y0 + y + h}, start, length});
     x += w;
     lineHeight = std::max(lineHeight, h);
+    inRun = pieces[piece].nobr;
   };
   for (size_t i = first; i < last; ++i) {
     const HtmlPiece& p = pieces[i];
     switch (p.kind) {
       case HtmlPiece::Text: {
+        if (p.nobr) {
+          place(i, measure(p.text, p.bold), line, 0, p.text.size());
+          break;
+        }
         // Word by word, each with the space after it.
         size_t at = 0;
         while (at < p.text.size()) {
@@ -321,6 +335,7 @@ int LayFlow(HDC dc, HFONT font, HFONT bold, const std::vector<HtmlPiece>& pieces
         break;
       case HtmlPiece::Break:
         newLine();
+        inRun = false;
         break;
       case HtmlPiece::Rule:
         if (x > 0) newLine();
@@ -366,26 +381,33 @@ std::vector<HtmlBox> LayOutBubbleHtml(HDC dc, HFONT font, HFONT bold, const std:
     }
     const int total = std::max(asked, 100);
     const int spare = std::max(100 - asked, 0);
-    std::vector<int> widths, natural;
+    // What a cell needs laid out `within` pixels: its widest line.
+    auto need = [&](const std::pair<size_t, size_t>& cell, int within) {
+      std::vector<HtmlBox> trial;
+      LayFlow(dc, font, bold, pieces, cell.first, cell.second, 0, 0, within, &trial);
+      int widest = 0;
+      for (const HtmlBox& b : trial)
+        if (pieces[b.piece].kind != HtmlPiece::Rule) widest = std::max<int>(widest, b.rect.right + 2 * kCellPad);
+      return widest;
+    };
+    std::vector<int> widths, natural, least;
     for (size_t c = 0; c < cells.size(); ++c) {
       const int percent = pieces[cells[c].first].widthPercent;
       widths.push_back(percent ? width * percent / total : (unsized ? width * spare / 100 / unsized : 0));
-      // What the cell needs to keep each of its lines whole.
-      std::vector<HtmlBox> trial;
-      LayFlow(dc, font, bold, pieces, cells[c].first, cells[c].second, 0, 0, width * 4, &trial);
-      int need = 0;
-      for (const HtmlBox& b : trial)
-        if (pieces[b.piece].kind != HtmlPiece::Rule) need = std::max<int>(need, b.rect.right + 2 * kCellPad);
-      natural.push_back(need);
+      natural.push_back(need(cells[c], width * 4));  // each line whole
+      least.push_back(need(cells[c], 1));            // its widest word or run
     }
-    // A cell too narrow for its lines takes room from cells that have more than they need.
-    for (size_t c = 0; c < cells.size(); ++c) {
-      for (size_t d = 0; d < cells.size() && widths[c] < natural[c]; ++d) {
-        const int slack = widths[d] - natural[d];
-        if (d == c || slack <= 0) continue;
-        const int take = std::min(slack, natural[c] - widths[c]);
-        widths[d] -= take;
-        widths[c] += take;
+    // A cell too narrow takes room from cells that have more than they need: first for its
+    // widest word, then for whole lines.
+    for (const std::vector<int>* wanted : {&least, &natural}) {
+      for (size_t c = 0; c < cells.size(); ++c) {
+        for (size_t d = 0; d < cells.size() && widths[c] < (*wanted)[c]; ++d) {
+          const int slack = widths[d] - std::max(least[d], (*wanted)[d]);
+          if (d == c || slack <= 0) continue;
+          const int take = std::min(slack, (*wanted)[c] - widths[c]);
+          widths[d] -= take;
+          widths[c] += take;
+        }
       }
     }
     int x = 0, rowHeight = 0;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "aygshell/shell_state.h"
+#include "device/idle_timers.h"
 
 namespace zb::shell {
 namespace {
@@ -184,8 +185,10 @@ extern "C" BOOL SHSendBackToFocusWindow(UINT message, WPARAM, LPARAM lParam) {
   return TRUE;
 }
 
-// The idle timer is the activity event the window system names in the registry.
+// The shell's idle timer restarts, and the window system hears of the activity through the event
+// it names in the registry.
 extern "C" void SHIdleTimerReset() {
+  zb::device::idle::Reset(zb::device::idle::Timer::Shell);
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\GWE", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   WCHAR name[64] = {};

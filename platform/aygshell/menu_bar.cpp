@@ -5,6 +5,8 @@
 // resource, whose top-level items become the keys. A tap on a key sends its command to the
 // owner; a key with a submenu pops that menu up above the bar. SHCMBM_OVERRIDEKEY hands the Back
 // key to the owner as WM_HOTKEY while the owner is in front.
+#include <winuser_display.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <map>
@@ -207,6 +209,14 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     }
     case SHCMBM_SETBKCOLOR: return TRUE;
+    case WM_SETTINGCHANGE:
+      if (wParam == SETTINGCHANGE_RESET) {  // the screen turned: the bar keeps to its bottom
+        const RECT screen = ScreenRect();
+        const int height = MenuBarHeight();
+        SetWindowPos(bar, nullptr, screen.left, screen.bottom - height, screen.right - screen.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      break;
     case WM_HOTKEY:
       if (wParam == kBackHotKey) {
         RouteBack(wParam, lParam);

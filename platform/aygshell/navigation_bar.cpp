@@ -5,8 +5,11 @@
 // front its own bar holds the tray icons instead. A window that asked SHFullScreen to hide the bar
 // has the screen to itself while it is in front. The bar follows the window in front by looking
 // again a few times a second; the shell's own calls make it look at once.
+#include <winuser_display.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -141,6 +144,13 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(bar); return 0;
     case WM_LBUTTONUP: Tap(bar, zb::wm::PointOf(lParam)); return 0;
+    case WM_SETTINGCHANGE:
+      if (wParam == SETTINGCHANGE_RESET) {  // the screen turned: the bar spans it anew
+        const RECT r = BarRect();
+        SetWindowPos(bar, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Update(bar, true);
+      }
+      return 0;
     case WM_DESTROY: KillTimer(bar, kLookTimer); return 0;
     default: return DefWindowProcW(bar, message, wParam, lParam);
   }
@@ -215,6 +225,23 @@ RECT TrayIconRect(HWND owner, UINT id) {
       MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&r), 2);
       return r;
     }
+  }
+  return RECT{};
+}
+
+RECT NotificationIconRect(const CLSID& clsid, DWORD id) {
+  HWND bar = FindWindowW(kClass, nullptr);
+  if (!bar) return RECT{};
+  RECT client;
+  GetClientRect(bar, &client);
+  size_t index = gShown.icons.size();
+  for (const auto& [c, n] : NotificationsInTray()) {
+    if (n == id && std::memcmp(&c, &clsid, sizeof clsid) == 0) {
+      RECT r = IconRect(client, index, gShown.ok);
+      MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    }
+    ++index;
   }
   return RECT{};
 }

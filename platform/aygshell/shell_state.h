@@ -46,6 +46,7 @@ inline constexpr char16_t kTodayScreenClass[] = u"DesktopExplorerWindow";
 // navigation bar; where an icon is on the bar of this process as it last drew it (empty when it
 // is not shown there).
 RECT TrayIconRect(HWND owner, UINT id);
+RECT NotificationIconRect(const CLSID& clsid, DWORD id);
 std::vector<std::pair<CLSID, DWORD>> NotificationsInTray();
 HICON NotificationIcon(const CLSID& clsid, DWORD id);
 void ShowNotification(const CLSID& clsid, DWORD id);

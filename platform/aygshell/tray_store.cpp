@@ -43,33 +43,9 @@ struct Table {
   Slot slots[kMaxIcons];
 };
 
-void Initialise(void* p, bool fresh) {
-  if (!fresh) std::memset(p, 0, sizeof(Table));
-  device::StampLayout(static_cast<Table*>(p), kMagic, kVersion);
-}
-
-bool HoldsThisLayout(const void* p) { return device::HoldsLayout<Table>(p, kMagic, kVersion); }
-
 Table& Current() {
-  static std::mutex mapLock;
-  static Table* current = nullptr;
-  static unsigned generation = 0;
-  std::lock_guard lock(mapLock);
-  if (!current || generation != device::Generation()) {
-    current = static_cast<Table*>(device::MapSharedFile(
-        "tray-v1.map", sizeof(Table), HoldsThisLayout, Initialise,
-        "aygshell: cannot share the device's tray; its icons stay in this process\r\n"));
-    generation = device::Generation();
-    if (!current) {  // not even a private mapping: an empty tray of this process
-      static Table* fallback = [] {
-        auto* t = new Table{};
-        Initialise(t, true);
-        return t;
-      }();
-      current = fallback;
-    }
-  }
-  return *current;
+  return device::SharedTable<Table, kMagic, kVersion>(
+      "tray-v1.map", "aygshell: cannot share the device's tray; its icons stay in this process\r\n");
 }
 
 class Locked : public device::RobustLock {

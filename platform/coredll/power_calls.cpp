@@ -7,6 +7,7 @@
 #include <string>
 
 #include "coredll/waitable.h"
+#include "device/idle_timers.h"
 #include "device/power_state.h"
 
 namespace power = zb::device::power;
@@ -116,6 +117,8 @@ extern "C" DWORD GetDevicePower(PVOID device, DWORD deviceFlags, PCEDEVICE_POWER
 }
 
 extern "C" BOOL PowerPolicyNotify(DWORD, DWORD) { return TRUE; }
+
+extern "C" void SystemIdleTimerReset() { zb::device::idle::Reset(zb::device::idle::Timer::System); }
 
 // The kernel mode switch of old systems: every thread already reaches all memory here.
 extern "C" BOOL SetKMode(BOOL) { return TRUE; }

@@ -1,9 +1,11 @@
 // The version and platform queries, answered from the device profile: OS version, platform type
-// ("PocketPC" or "SmartPhone"), OEM text, and the work area (the screen below the task bar).
+// ("PocketPC" or "SmartPhone"), OEM text, and the work area (the screen below the task bar, as the
+// window system has it now: a turned screen is as wide as the profile's is high).
 #include <algorithm>
 #include <string>
 #include <windows.h>
 
+#include "coredll/resource_gwes.h"
 #include "device/profile.h"
 
 namespace {
@@ -51,7 +53,18 @@ extern "C" BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT)
     case SPI_GETWORKAREA: {
       auto* rect = static_cast<RECT*>(data);
       LONG bar = static_cast<LONG>(kTaskBarHeight * profile->dpi / 96);
-      *rect = RECT{0, bar, static_cast<LONG>(profile->screenWidth), static_cast<LONG>(profile->screenHeight)};
+      LONG width = static_cast<LONG>(profile->screenWidth), height = static_cast<LONG>(profile->screenHeight);
+      static const auto metrics = [] {
+        const DWORD error = GetLastError();
+        auto found = zb::res::WindowCall<int (*)(int)>("GetSystemMetrics");
+        SetLastError(error);  // a program without the window system is no failure here
+        return found;
+      }();
+      if (metrics) {
+        width = metrics(SM_CXSCREEN);
+        height = metrics(SM_CYSCREEN);
+      }
+      *rect = RECT{0, bar, width, height};
       return TRUE;
     }
     default:

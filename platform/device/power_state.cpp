@@ -30,6 +30,7 @@ struct State {
   std::u16string stateName = u"on";
   uint32_t stateFlags = POWER_STATE_ON;
   uint32_t requestedFlags = 0;
+  int switchedOff = 0;
   bool displayEscapes = true;
   uint32_t displayPower = 1;
   std::map<std::u16string, int> devices;
@@ -157,6 +158,19 @@ uint32_t LastRequestedFlags() {
   return S().requestedFlags;
 }
 
+void SwitchOff() {
+  std::lock_guard<std::mutex> hold(S().lock);
+  S().stateName = u"suspend";
+  S().stateFlags = POWER_STATE_SUSPEND;
+  S().displayPower = 4;
+  ++S().switchedOff;
+}
+
+int TimesSwitchedOff() {
+  std::lock_guard<std::mutex> hold(S().lock);
+  return S().switchedOff;
+}
+
 void NoteRequestedFlags(uint32_t flags) {
   std::lock_guard<std::mutex> hold(S().lock);
   S().requestedFlags = flags;
@@ -219,6 +233,7 @@ void Reset() {
     s.stateName = u"on";
     s.stateFlags = POWER_STATE_ON;
     s.requestedFlags = 0;
+    s.switchedOff = 0;
     s.displayEscapes = true;
     s.displayPower = 1;
     s.devices.clear();

@@ -38,6 +38,11 @@ uint32_t SystemStateFlags();
 uint32_t LastRequestedFlags();
 void NoteRequestedFlags(uint32_t flags);
 
+// The power key (VK_OFF) switches the device off: the system goes to "suspend" and the display
+// off. How often that happened.
+void SwitchOff();
+int TimesSwitchedOff();
+
 // The display: whether the driver takes the power escapes, and its power state (1 on, 4 off).
 void SetDisplayEscapes(bool supported);
 bool DisplayEscapes();

@@ -6,8 +6,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <string_view>
+
+#include "device/device.h"
 
 namespace zb::device {
 
@@ -43,6 +47,40 @@ void StampLayout(Table* t, uint32_t magic, uint32_t version) {
   t->size = sizeof(Table);
   std::atomic_thread_fence(std::memory_order_release);
   t->magic = magic;
+}
+
+// A small table of the current device kept in the shared file `fileName` (header first: magic,
+// version, size and lock), zeroed and stamped when it holds another layout, mapped again when
+// the device changes; when not even a private mapping can be had, a table of this process alone.
+template <class Table, uint32_t Magic, uint32_t Version>
+struct SharedTableLayout {
+  static void Initialise(void* p, bool fresh) {
+    if (!fresh) std::memset(p, 0, sizeof(Table));
+    StampLayout(static_cast<Table*>(p), Magic, Version);
+  }
+  static bool Holds(const void* p) { return HoldsLayout<Table>(p, Magic, Version); }
+};
+
+template <class Table, uint32_t Magic, uint32_t Version>
+Table& SharedTable(std::string_view fileName, std::string_view privateNote) {
+  using Layout = SharedTableLayout<Table, Magic, Version>;
+  static std::mutex mapLock;
+  static Table* current = nullptr;
+  static unsigned generation = 0;
+  std::lock_guard lock(mapLock);
+  if (!current || generation != Generation()) {
+    current = static_cast<Table*>(MapSharedFile(fileName, sizeof(Table), Layout::Holds, Layout::Initialise, privateNote));
+    generation = Generation();
+    if (!current) {
+      static Table* fallback = [] {
+        auto* t = new Table{};
+        Layout::Initialise(t, true);
+        return t;
+      }();
+      current = fallback;
+    }
+  }
+  return *current;
 }
 
 // Holds a table's lock. `recovered` runs under the lock when its previous owner died holding it,

@@ -16,6 +16,8 @@ struct ScreenMode {
 
 // The screen of the current device: its profile's mode, or the default 240x320 5-6-5 at 96 dpi.
 ScreenMode CurrentScreenMode();
+// The mode the device profile describes: the screen as the device is held by default.
+ScreenMode ProfileScreenMode();
 // Gives this device a screen of another mode, cleared to black, until the device (or its
 // profile) changes. For tests and tools; returns false for a mode the screen cannot have.
 bool SetScreenMode(const ScreenMode& mode);

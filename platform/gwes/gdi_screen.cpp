@@ -88,6 +88,11 @@ ScreenMode CurrentScreenMode() {
   return Current().mode;
 }
 
+ScreenMode ProfileScreenMode() {
+  ZB_GDI_LOCK;
+  return Current().profile;
+}
+
 bool SetScreenMode(const ScreenMode& mode) {
   if (!screen::ValidMode(mode)) return false;
   ZB_GDI_LOCK;

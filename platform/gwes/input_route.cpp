@@ -1,9 +1,12 @@
 // input::Deliver, keybd_event and GetAsyncKeyState. Whoever delivers (the presenter, a test,
 // zbdev) runs the routing itself against the shared table, in any process: hooks are sent to
-// their threads and answered, and the message is queued on the target window's thread.
+// their threads and answered, and the message is queued on the target window's thread. Every
+// key and tap is activity: it restarts the device's idle timers.
 #include <algorithm>
 #include <vector>
 
+#include "device/idle_timers.h"
+#include "device/power_state.h"
 #include "device/text.h"
 #include "gwes/input.h"
 #include "gwes/input_route.h"
@@ -83,7 +86,13 @@ bool TextFieldFocused(Segment& s) {
   return target && EqualNoCase(std::u16string_view(target->className), u"EDIT");
 }
 
+void NoteActivity() {
+  device::idle::Reset(device::idle::Timer::System);
+  device::idle::Reset(device::idle::Timer::Shell);
+}
+
 bool DeliverStylus(input::Kind kind, POINT at) {
+  NoteActivity();
   Segment& s = *CurrentSession().seg;
   HWND activate = nullptr;
   {
@@ -131,6 +140,7 @@ LRESULT RunHook(const uint64_t* aux, WPARAM wParam) {
 }
 
 bool DeliverKey(UINT vk, bool up, bool injected, DWORD scan, ULONG_PTR extra, char16_t typed, UINT button) {
+  NoteActivity();
   const DWORD time = NowTick();
   Segment& s = *CurrentSession().seg;
   bool wasDown;
@@ -184,8 +194,14 @@ bool Deliver(const Event& event) {
 
 }  // namespace zb::input
 
+// The power key is the system's: its press switches the device off, whoever sends it, and no
+// window hears it.
 extern "C" void keybd_event(BYTE key, BYTE scan, DWORD flags, ULONG_PTR extraInfo) {
-  zb::wm::DeliverKey(key, (flags & KEYEVENTF_KEYUP) != 0, true, scan, extraInfo);
+  if (key == VK_OFF) {
+    if (!(flags & KEYEVENTF_KEYUP)) zb::device::power::SwitchOff();
+    return;
+  }
+  zb::wm::DeliverKey(key, (flags & KEYEVENTF_KEYUP) != 0, true, scan, extraInfo, 0, 0);
 }
 
 extern "C" SHORT GetAsyncKeyState(int key) {

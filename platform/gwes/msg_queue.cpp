@@ -227,6 +227,15 @@ bool FilterAllows(Segment& s, uint64_t hwnd, HWND filter) {
 
 using namespace zb::wm;
 
+namespace {
+
+// Messages whose pointers would be read after the sender has moved on: only sent, never posted.
+bool SyncOnly(UINT message) {
+  return message == WM_COPYDATA || message == WM_SETTEXT || message == WM_GETTEXT || message == WM_NOTIFY;
+}
+
+}  // namespace
+
 extern "C" BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   int r = Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE, true);
   if (r < 0) return -1;
@@ -241,8 +250,7 @@ extern "C" BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMa
 }
 
 extern "C" BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COPYDATA || message == WM_SETTEXT || message == WM_GETTEXT) {
-    // Their pointers would be read after the sender has moved on.
+  if (SyncOnly(message)) {
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
     return FALSE;
   }
@@ -282,7 +290,7 @@ extern "C" BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 extern "C" BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COPYDATA || message == WM_SETTEXT || message == WM_GETTEXT) {
+  if (SyncOnly(message)) {
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
     return FALSE;
   }

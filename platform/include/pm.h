@@ -55,5 +55,7 @@ DWORD GetSystemPowerState(LPWSTR buffer, DWORD chars, PDWORD stateFlags);
 DWORD SetDevicePower(PVOID device, DWORD deviceFlags, CEDEVICE_POWER_STATE state);
 DWORD GetDevicePower(PVOID device, DWORD deviceFlags, PCEDEVICE_POWER_STATE state);
 BOOL PowerPolicyNotify(DWORD message, DWORD data);
+// Restarts the system's idle time-out, after which the device would suspend.
+void SystemIdleTimerReset();
 
 }  // extern "C"

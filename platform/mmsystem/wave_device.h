@@ -1,7 +1,8 @@
 // The sound devices a waveOut stream can play on, chosen by ZONBREL_AUDIO: "sdl" (real sound
 // through SDL2; the default when the machine has a sound device), "null" (consumes in real time,
-// plays nothing), "wav:FILE" (writes a WAVE file of what was played, as fast as it is written);
-// and, for tests, a device paced by the device clock that records what it gets.
+// plays nothing), "wav:FILE" (writes a WAVE file of what was played, as fast as it is written),
+// "pacedwav:FILE" (the same file, written in real time as a device plays it); and, for tests, a
+// device paced by the device clock that records what it gets.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,8 @@ class WaveDevice {
 std::unique_ptr<WaveDevice> OpenWaveDevice(const WAVEFORMATEX& format, MMRESULT* error);
 
 std::unique_ptr<WaveDevice> OpenPacedDevice(const WAVEFORMATEX& format, bool record);
-std::unique_ptr<WaveDevice> OpenWavFileDevice(const std::string& path, const WAVEFORMATEX& format, MMRESULT* error);
+std::unique_ptr<WaveDevice> OpenWavFileDevice(const std::string& path, const WAVEFORMATEX& format, bool paced,
+                                              MMRESULT* error);
 std::unique_ptr<WaveDevice> OpenSdlDevice(const WAVEFORMATEX& format, MMRESULT* error);
 // Whether SDL finds a real sound device on this machine (not its dummy or disk drivers).
 bool MachineHasSoundDevice();

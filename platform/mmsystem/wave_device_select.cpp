@@ -42,8 +42,11 @@ std::unique_ptr<WaveDevice> OpenWaveDevice(const WAVEFORMATEX& format, MMRESULT*
   if (choice.empty()) choice = MachineHasSoundDevice() ? "sdl" : "null";
   if (choice == "sdl") return OpenSdlDevice(format, error);
   if (choice == "null") return OpenPacedDevice(format, false);
-  if (choice.rfind("wav:", 0) == 0 && choice.size() > 4) return OpenWavFileDevice(choice.substr(4), format, error);
-  device::DebugLog("waveOut: ZONBREL_AUDIO=" + choice + " is not sdl, null or wav:FILE; playing on the null device\n");
+  if (choice.rfind("wav:", 0) == 0 && choice.size() > 4) return OpenWavFileDevice(choice.substr(4), format, false, error);
+  if (choice.rfind("pacedwav:", 0) == 0 && choice.size() > 9)
+    return OpenWavFileDevice(choice.substr(9), format, true, error);
+  device::DebugLog("waveOut: ZONBREL_AUDIO=" + choice +
+                   " is not sdl, null, wav:FILE or pacedwav:FILE; playing on the null device\n");
   return OpenPacedDevice(format, false);
 }
 

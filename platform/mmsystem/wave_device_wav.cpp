@@ -1,4 +1,5 @@
-// The WAVE-file device: what is played goes to a file, as fast as it is written. The file is
+// The WAVE-file device: what is played goes to a file, as fast as it is written, or at the pace
+// of the device clock (as a real device plays, so a recording shows when sound stopped). The file is
 // made at the first audio written, so an open that never plays leaves nothing behind. A program
 // that closes the device and opens it again with the same format (between tracks) goes on in the
 // same file; a second device writing at the same time, or another format, writes FILE-2.wav and
@@ -100,9 +101,10 @@ std::FILE* Claim(const std::string& base, const WAVEFORMATEX& format, std::strin
 
 class WavFileDevice : public WaveDevice {
  public:
-  WavFileDevice(std::string base, const WAVEFORMATEX& format) : base_(std::move(base)), format_(format) {}
+  WavFileDevice(std::string base, const WAVEFORMATEX& format, Pacing pacing)
+      : base_(std::move(base)), format_(format), pacing_(pacing) {}
   ~WavFileDevice() override { Stop(); }
-  Pacing pacing() const override { return Pacing::Immediate; }
+  Pacing pacing() const override { return pacing_; }
   void Played(const uint8_t* data, size_t size) override {
     if (size == 0 || failed_) return;
     if (!file_) {
@@ -142,6 +144,7 @@ class WavFileDevice : public WaveDevice {
 
   std::string base_;
   WAVEFORMATEX format_;
+  Pacing pacing_;
   std::string path_;  // the numbered file claimed at the first audio
   std::FILE* file_ = nullptr;
   uint64_t dataBytes_ = 0;
@@ -158,13 +161,15 @@ bool Writable(const std::string& base) {
 
 }  // namespace
 
-std::unique_ptr<WaveDevice> OpenWavFileDevice(const std::string& base, const WAVEFORMATEX& format, MMRESULT* error) {
+std::unique_ptr<WaveDevice> OpenWavFileDevice(const std::string& base, const WAVEFORMATEX& format, bool paced,
+                                              MMRESULT* error) {
   if (!Writable(base)) {
     device::DebugLog("waveOut: cannot write the WAVE file " + base + "\n");
     *error = MMSYSERR_ERROR;
     return nullptr;
   }
-  return std::make_unique<WavFileDevice>(base, format);
+  const auto pacing = paced ? WaveDevice::Pacing::Clock : WaveDevice::Pacing::Immediate;
+  return std::make_unique<WavFileDevice>(base, format, pacing);
 }
 
 }  // namespace zb::mm

@@ -4,6 +4,7 @@
 #include <notify.h>
 #include <string>
 
+#include "device/idle_timers.h"
 #include "device/notify_store.h"
 #include "device/power_state.h"
 
@@ -23,6 +24,7 @@ int AnnounceDevice(const GUID& deviceClass, std::u16string_view name, bool attac
 
 void SetPowerState(std::u16string_view name, DWORD flags) { power::SetSystemState(name, flags); }
 DWORD RequestedPowerFlags() { return power::LastRequestedFlags(); }
+int TimesSwitchedOff() { return power::TimesSwitchedOff(); }
 void FailDeviceNotifications(bool fail) { power::SetDeviceRequestsFail(fail); }
 int PowerSubscribers(bool devices) { return power::Subscribers(devices); }
 
@@ -31,6 +33,12 @@ DWORD DisplayPower() { return power::DisplayPower(); }
 void SetDisplayPower(DWORD state) { power::SetDisplayPower(state); }
 int DevicePower(std::u16string_view device) { return power::DevicePowerState(device); }
 void SetDevicePower(std::u16string_view device, int state) { power::SetDevicePowerState(device, state); }
+
+namespace idle = device::idle;
+DWORD SystemIdleResets() { return idle::Resets(idle::Timer::System); }
+DWORD ShellIdleResets() { return idle::Resets(idle::Timer::Shell); }
+uint64_t SystemIdleLastReset() { return idle::LastResetMs(idle::Timer::System); }
+uint64_t ShellIdleLastReset() { return idle::LastResetMs(idle::Timer::Shell); }
 
 std::vector<DWORD> RaiseWakeupEvent() {
   std::vector<DWORD> started;

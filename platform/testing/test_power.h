@@ -19,6 +19,8 @@ int BroadcastPower(DWORD message, DWORD flags, std::u16string_view state);
 int AnnounceDevice(const GUID& deviceClass, std::u16string_view name, bool attached);
 void SetPowerState(std::u16string_view name, DWORD flags);
 DWORD RequestedPowerFlags();
+// How often the power key (VK_OFF) switched the device off.
+int TimesSwitchedOff();
 void FailDeviceNotifications(bool fail);
 // Open power (devices false) or device-class subscriptions.
 int PowerSubscribers(bool devices);
@@ -28,6 +30,13 @@ DWORD DisplayPower();  // 1 on, 4 off
 void SetDisplayPower(DWORD state);
 int DevicePower(std::u16string_view device);
 void SetDevicePower(std::u16string_view device, int state);
+
+// The device's idle timers: how often the system's (SystemIdleTimerReset, and every key and tap)
+// and the shell's (SHIdleTimerReset, keys and taps) were reset, and when last (device clock, ms).
+DWORD SystemIdleResets();
+DWORD ShellIdleResets();
+uint64_t SystemIdleLastReset();
+uint64_t ShellIdleLastReset();
 
 // The system's wake-up: starts every program registered for NOTIFICATION_EVENT_WAKEUP with its
 // arguments as its command line; returns their process ids.

@@ -57,6 +57,43 @@ TEST(BubbleHtmlTest, PiecesOfTheHtml) {
   EXPECT_EQ(link[0].text, u"Play");
 }
 
+// The player's header: "Now Playing:" kept on one line in its cell, however narrow the bubble,
+// and the title's cell beside it, not over it; the title wraps in what is left.
+TEST(BubbleHtmlTest, ANobrRunStaysWholeAndCellsDoNotOverlap) {
+  const std::u16string header =
+      u"<table width=\"100%\"><tr><td width=40% align=right><nobr><a href=\"zb-10\">Now Playing</a>:</nobr></td>"
+      u"<td width=100%><b>1. The Testers - Morning Tune &lt;00:30&gt;</b></td></tr></table><hr size=1>";
+  const auto pieces = zb::shell::ParseBubbleHtml(header);
+  ASSERT_GE(pieces.size(), 3u);
+  EXPECT_TRUE(pieces[0].nobr && pieces[1].nobr) << "the link and its colon";
+  EXPECT_FALSE(pieces[2].nobr) << "the title";
+  HDC dc = GetDC(nullptr);
+  HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  LOGFONTW f{};
+  GetObjectW(font, sizeof f, &f);
+  f.lfWeight = FW_BOLD;
+  HFONT bold = CreateFontIndirectW(&f);
+  for (int width : {212, 150, 456}) {
+    SCOPED_TRACE(width);
+    int height = 0;
+    const auto boxes = zb::shell::LayOutBubbleHtml(dc, font, bold, pieces, width, &height);
+    LONG firstCellRight = 0, secondCellLeft = width, linkTop = -1, colonTop = -2;
+    for (const auto& b : boxes) {
+      const auto& p = pieces[b.piece];
+      if (p.kind == zb::shell::HtmlPiece::Rule) continue;
+      if (p.cell == 0) firstCellRight = std::max(firstCellRight, b.rect.right);
+      if (p.cell == 1) secondCellLeft = std::min(secondCellLeft, b.rect.left);
+      if (p.kind == zb::shell::HtmlPiece::Link) linkTop = b.rect.top;
+      if (p.kind == zb::shell::HtmlPiece::Text && p.text == u":") colonTop = b.rect.top;
+      EXPECT_LE(b.rect.right, width) << "inside the bubble";
+    }
+    EXPECT_EQ(linkTop, colonTop) << "\"Now Playing:\" on one line";
+    EXPECT_LE(firstCellRight, secondCellLeft) << "the cells side by side";
+  }
+  DeleteObject(bold);
+  ReleaseDC(nullptr, dc);
+}
+
 constexpr CLSID kBubbleClass = {0x4A12308B, 0x1064, 0x4A40, {0xAF, 0xA2, 0xCD, 0x03, 0x51, 0xD5, 0xDE, 0x04}};
 
 const char16_t* kTransport =
@@ -124,6 +161,38 @@ TEST_F(BubbleTest, ShownBubbleTellsTheSinkTheTappedLink) {
   SHNOTIFICATIONDATA read{};
   read.cbStruct = sizeof read;
   EXPECT_EQ(SHNotificationGetData(&kBubbleClass, 1023, &read), E_INVALIDARG) << "a dismissing soft key removes it";
+}
+
+// A shown bubble holds the stylus: a tap outside it, on the window beneath or on the bubble's own
+// icon in the navigation bar, hides it and reaches nothing else; the icon then shows it again.
+TEST_F(BubbleTest, ATapOutsideTheBubbleOrOnItsIconHidesItAndReachesNothingElse) {
+  SHNOTIFICATIONDATA d = Data(SHNF_STRAIGHTTOTRAY);
+  ASSERT_EQ(SHNotificationAdd(&d), S_OK);
+  wtest::Pump();
+  RECT icon{};
+  ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&(icon = zb::shell::NotificationIconRect(kBubbleClass, 1023))); }));
+  EXPECT_LE(icon.bottom, 26) << "on the navigation bar";
+  for (bool onTheIcon : {false, true}) {
+    SCOPED_TRACE(onTheIcon ? "a tap on its icon" : "a tap on the window beneath");
+    TapScreen(Middle(icon));  // the icon shows the bubble
+    HWND bubble = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (bubble = zb::shell::BubbleWindow(kBubbleClass, 1023)) != nullptr; }));
+    RECT shown;
+    GetWindowRect(bubble, &shown);
+    Log().clear();
+    TapScreen(onTheIcon ? Middle(icon) : POINT{120, 300});
+    wtest::Pump();
+    EXPECT_EQ(zb::shell::BubbleWindow(kBubbleClass, 1023), nullptr) << "hidden";
+    const auto notes = Only(WM_NOTIFY);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].code, static_cast<UINT>(SHNN_DISMISS));
+    EXPECT_TRUE(Only(WM_LBUTTONDOWN).empty() && Only(WM_LBUTTONUP).empty()) << "the tap went to the bubble alone";
+    EXPECT_TRUE(Only(WM_COMMAND).empty());
+    EXPECT_EQ(zb::shell::NotificationsInTray().size(), 1u) << "the notification stays in the tray";
+  }
+  Log().clear();
+  TapScreen(POINT{120, 300});
+  EXPECT_EQ(Only(WM_LBUTTONDOWN).size(), 1u) << "with the bubble gone, taps reach the window again";
 }
 
 TEST_F(BubbleTest, StraightToTrayUpdateReadAndRemove) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "aygshell/shell_state.h"
+#include "device/idle_timers.h"
 #include "gwes/tests/dialog_support.h"
 
 namespace {
@@ -177,8 +178,12 @@ TEST_F(DialogShellTest, IdleTimerResetSignalsTheActivityEvent) {
   RegCloseKey(key);
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
   EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  const uint32_t shell = zb::device::idle::Resets(zb::device::idle::Timer::Shell);
+  const uint32_t system = zb::device::idle::Resets(zb::device::idle::Timer::System);
   SHIdleTimerReset();
   EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(zb::device::idle::Resets(zb::device::idle::Timer::Shell), shell + 1) << "the shell's idle timer restarted";
+  EXPECT_EQ(zb::device::idle::Resets(zb::device::idle::Timer::System), system) << "the system's is not the shell's";
   CloseHandle(event);
   EXPECT_EQ(SHCloseApps(1 << 20), S_OK);
 }

@@ -49,6 +49,10 @@ inline LRESULT CALLBACK SinkProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     case kTrayMessage:
       Log().push_back(h);
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      Log().push_back(h);
+      return DefWindowProcW(hwnd, m, w, l);
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(l);
       h.code = n->code;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "device/idle_timers.h"
 #include "device/notify_store.h"
 #include "device/power_state.h"
 #include "testing/test_device.h"
@@ -155,6 +156,19 @@ TEST(ToolhelpTest, TheSnapshotNamesThisProcess) {
     if (entry.th32ProcessID == GetCurrentProcessId()) found = std::u16string(entry.szExeFile) == u"coredll_tests";
   EXPECT_TRUE(found);
   EXPECT_TRUE(CloseToolhelp32Snapshot(snapshot));
+}
+
+// SystemIdleTimerReset restarts the system's idle timer, device-wide: the count and the time of
+// the last reset are what another process of the device reads.
+TEST_F(PowerNotifyTest, SystemIdleTimerResetRestartsTheSystemsIdleTimer) {
+  namespace idle = zb::device::idle;
+  const uint32_t before = idle::Resets(idle::Timer::System);
+  const uint32_t shell = idle::Resets(idle::Timer::Shell);
+  SystemIdleTimerReset();
+  SystemIdleTimerReset();
+  EXPECT_EQ(idle::Resets(idle::Timer::System), before + 2);
+  EXPECT_EQ(idle::Resets(idle::Timer::Shell), shell) << "the shell's timer is its own";
+  EXPECT_GT(idle::LastResetMs(idle::Timer::System), 0u);
 }
 
 }  // namespace

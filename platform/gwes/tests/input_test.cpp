@@ -1,9 +1,13 @@
 // Input through the one entry: keys reach the focus window of the foreground thread after the
 // low-level hooks and hot keys had their say, the stylus reaches the window under it (or the
 // capture window), and the key state, foreground changes and the wait cursor are device-wide.
+#include <pm.h>
+
 #include <atomic>
 #include <thread>
 
+#include "device/idle_timers.h"
+#include "device/power_state.h"
 #include "gwes/cursor_state.h"
 #include "gwes/input.h"
 #include "window_support.h"
@@ -109,6 +113,48 @@ TEST_F(InputTest, ADigitThatIsAlsoAButtonTypesIntoATextFieldAndIsTheButtonElsewh
   WCHAR text[8] = {};
   GetWindowTextW(edit, text, 8);
   EXPECT_EQ(std::u16string(text), u"1") << "the second press typed into the field";
+}
+
+// A key or a tap, whoever it reaches, is the user's activity: both of the device's idle timers
+// start again.
+TEST_F(InputTest, KeysAndTapsRestartTheDevicesIdleTimers) {
+  namespace idle = zb::device::idle;
+  HWND a = Make(WS_VISIBLE, nullptr, {0, 0, 50, 50});
+  Pump();
+  const Event inputs[] = {{Kind::KeyDown, 0, 0, 'X'}, {Kind::KeyUp, 0, 0, 'X'}, {Kind::StylusDown, 10, 10, 0},
+                          {Kind::StylusUp, 10, 10, 0}};
+  for (const Event& input : inputs) {
+    const uint32_t system = idle::Resets(idle::Timer::System), shell = idle::Resets(idle::Timer::Shell);
+    Deliver(input);
+    EXPECT_EQ(idle::Resets(idle::Timer::System), system + 1) << static_cast<int>(input.kind);
+    EXPECT_EQ(idle::Resets(idle::Timer::Shell), shell + 1) << static_cast<int>(input.kind);
+  }
+  Pump();
+  DestroyWindow(a);
+}
+
+// The power key switches the device off: the system state and the display go off at its press.
+TEST_F(InputTest, ThePowerKeySwitchesTheDeviceOffAndReachesNoWindow) {
+  namespace power = zb::device::power;
+  power::Reset();
+  HWND a = Make(WS_VISIBLE);
+  Pump();
+  TheTrace().Take();
+  keybd_event(VK_OFF, 0, KEYEVENTF_SILENT, 0);
+  EXPECT_EQ(power::TimesSwitchedOff(), 1);
+  EXPECT_EQ(power::SystemStateName(), u"suspend");
+  EXPECT_EQ(power::SystemStateFlags(), static_cast<uint32_t>(POWER_STATE_SUSPEND));
+  EXPECT_EQ(power::DisplayPower(), 4u);
+  keybd_event(VK_OFF, 0, KEYEVENTF_KEYUP | KEYEVENTF_SILENT, 0);
+  EXPECT_EQ(power::TimesSwitchedOff(), 1) << "its release does nothing more";
+  keybd_event(VK_F24, 0, KEYEVENTF_KEYUP | KEYEVENTF_SILENT, 0);
+  EXPECT_EQ(power::TimesSwitchedOff(), 1) << "another key switches nothing off";
+  Pump();
+  const std::vector<Entry> keys = Only({WM_KEYDOWN, WM_KEYUP});
+  ASSERT_EQ(keys.size(), 1u) << "only the other key reached the window";
+  EXPECT_EQ(keys[0].wParam, static_cast<WPARAM>(VK_F24));
+  power::Reset();
+  DestroyWindow(a);
 }
 
 // A second tap soon after the first and close to it, on a window whose class asks for double

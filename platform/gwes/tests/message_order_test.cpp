@@ -309,8 +309,11 @@ TEST_F(MessageOrderTest, SendNotifyReturnsAtOnceAndArrivesBeforePostedMessages) 
 
 TEST_F(MessageOrderTest, PostingFailsClearly) {
   HWND a = Make(0);
-  EXPECT_FALSE(PostMessageW(a, WM_COPYDATA, 0, 0));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+  for (UINT pointers : {WM_COPYDATA, WM_SETTEXT, WM_GETTEXT, WM_NOTIFY}) {
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageW(a, pointers, 0, 0)) << pointers;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY)) << pointers;
+  }
   EXPECT_FALSE(PostThreadMessageW(0x7FFFFFF0, U(1), 0, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
   int posted = 0;

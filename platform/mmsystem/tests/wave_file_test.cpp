@@ -1,8 +1,11 @@
 // The WAVE-file device (ZONBREL_AUDIO=wav:FILE): a tone written through waveOut comes back from
 // the file sample for sample; the file is made at the first audio, not at the open; a later open
 // with the same format goes on in the same file, and one that cannot share it writes the next
-// numbered file instead of overwriting.
+// numbered file instead of overwriting. The paced one (pacedwav:FILE) writes what the device
+// clock lets it play, and nothing while paused.
 #include <fstream>
+
+#include "testing/test_clock.h"
 
 #include "testing/test_device.h"
 #include "wave_support.h"
@@ -131,6 +134,32 @@ TEST_F(WaveFileTest, TheFileIsMadeAtTheFirstAudioSoASongAfterAnIdleOpenLandsInIt
   EXPECT_EQ(w.format.nChannels, 2);
   EXPECT_EQ(w.data, Tone(song, 4410));
   EXPECT_FALSE(std::filesystem::exists(file_.parent_path() / (file_.stem().string() + "-2.wav")));
+}
+
+TEST_F(WaveFileTest, ThePacedFileGrowsWithTheClockAndNotWhilePaused) {
+  EnvScope paced("ZONBREL_AUDIO", ("pacedwav:" + file_.string()).c_str());
+  zb::testing::TakeOverClock(1000);
+  const WAVEFORMATEX f = Pcm(2, 8000, 16);
+  HWAVEOUT wave = nullptr;
+  ASSERT_EQ(waveOutOpen(&wave, 0, &f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  Buffer tone(Tone(f, 8000));
+  ASSERT_EQ(Prepare(wave, tone), MMSYSERR_NOERROR);
+  ASSERT_EQ(Write(wave, tone), MMSYSERR_NOERROR);
+  const struct {
+    bool pause, restart;
+    uint64_t advance;
+    size_t frames;  // in the file afterwards
+  } steps[] = {{false, false, 250, 2000}, {true, false, 500, 2000}, {false, true, 250, 4000}, {false, false, 2000, 8000}};
+  for (const auto& step : steps) {
+    if (step.pause) waveOutPause(wave);
+    if (step.restart) waveOutRestart(wave);
+    zb::testing::AdvanceClock(step.advance);
+    PositionIn(wave, TIME_SAMPLES);  // brings the device up to the clock
+    EXPECT_EQ(ReadWave(file_).data.size(), step.frames * 4) << "after " << step.advance << " ms";
+  }
+  EXPECT_EQ(ReadWave(file_).data, Tone(f, 8000));
+  ASSERT_EQ(waveOutClose(wave), MMSYSERR_NOERROR);
+  zb::testing::ReleaseClock();
 }
 
 TEST_F(WaveFileTest, UnwritableFileRefusesTheOpen) {
