@@ -71,6 +71,28 @@ TEST_F(Dispatcher, HeldBackSeeksBackwardByJumpSpeedBack) {
   EXPECT_EQ(target.Take(), (std::vector<std::string>{"SeekRelative -3000", "SeekRelative -3150"}));
 }
 
+// Held for minutes, fast forward keeps going forward: the steps grow to a hundredfold of the
+// first and stay there, never wrapping into a backward seek.
+TEST_F(Dispatcher, FastForwardHeldForMinutesStopsGrowingAtAHundredfoldAndNeverSeeksBack) {
+  GetSettings()->jumpAmount = 10;
+  target.playing = TRUE;
+  Control(12, 0, CONTROL_KEY_DOWN);
+  std::vector<long long> steps;
+  for (int tick = 0; tick < 400; ++tick) {  // 200 s of held button
+    AdvanceClock(500);
+    PumpMainThread();
+    for (const std::string& call : target.Take()) {
+      ASSERT_EQ(call.rfind("SeekRelative ", 0), 0u) << call;
+      steps.push_back(std::stoll(call.substr(13)));
+    }
+  }
+  Control(12, 0, CONTROL_KEY_UP);
+  ASSERT_GT(steps.size(), 300u);
+  EXPECT_EQ(steps.front(), 10000);
+  for (size_t i = 1; i < steps.size(); ++i) ASSERT_GE(steps[i], steps[i - 1]) << "step " << i;
+  EXPECT_EQ(steps.back(), 100 * 10000LL) << "a hundredfold of the first step at most";
+}
+
 TEST_F(Dispatcher, NextWhileNothingPlaysMovesAtOnceAndHeldKeepsMoving) {
   Control(5, 0, CONTROL_KEY_DOWN);
   EXPECT_EQ(target.Take(), std::vector<std::string>{"Next"});

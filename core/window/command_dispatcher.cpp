@@ -26,7 +26,6 @@ struct DispatcherState {
 
 DispatcherState g_state;
 
-constexpr int kSeekStepMs = 1000;
 constexpr int kAccelerationStep = 500;  // 5 %
 constexpr UINT kFirstRepeatMs = 1000;
 constexpr UINT kSeekRepeatMs = 500;
@@ -101,7 +100,7 @@ void NextOrBackKey(HWND window, int command, bool repeat, bool forward) {
     move();
   } else {
     const int seconds = static_cast<int>(forward ? Settings().jumpSpeed : Settings().jumpSpeedBack);
-    const int step = ScaleBySeekAcceleration(kSeekStepMs) * seconds;
+    const int step = SeekStepMs(seconds);
     target->SeekRelative(forward ? step : -step);
     UpdatePositionWords(window);
     AccelerateSeek(kAccelerationStep);
@@ -113,7 +112,7 @@ void NextOrBackKey(HWND window, int command, bool repeat, bool forward) {
 void SeekKey(HWND window, int command, bool repeat, bool forward) {
   if (!repeat) ResetSeekAcceleration();
   const int seconds = static_cast<int>(forward ? Settings().jumpAmount : Settings().jumpAmountBack);
-  const int step = ScaleBySeekAcceleration(kSeekStepMs) * seconds;
+  const int step = SeekStepMs(seconds);
   GetCommandTarget()->SeekRelative(forward ? step : -step);
   UpdatePositionWords(window);
   AccelerateSeek(kAccelerationStep);

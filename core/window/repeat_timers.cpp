@@ -2,6 +2,8 @@
 // uses them, inside the control message's critical section.
 #include "core/window/repeat_timers.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <utility>
 
@@ -41,6 +43,17 @@ void ClearRepeatTimers() { Timers().clear(); }
 
 void ResetSeekAcceleration() { g_acceleration = 1000; }
 
-void AccelerateSeek(int x) { g_acceleration += g_acceleration * x / 10000; }
+namespace {
 
-int ScaleBySeekAcceleration(int x) { return g_acceleration * x / 1000; }
+int ClampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+void AccelerateSeek(int x) {
+  const long long grown = g_acceleration + static_cast<long long>(g_acceleration) * x / 10000;
+  g_acceleration = static_cast<int>(std::clamp<long long>(grown, 0, kMaxSeekAcceleration));
+}
+
+int ScaleBySeekAcceleration(int x) { return ClampToInt(static_cast<long long>(g_acceleration) * x / 1000); }
+
+int SeekStepMs(int seconds) { return ClampToInt(static_cast<long long>(ScaleBySeekAcceleration(1000)) * seconds); }

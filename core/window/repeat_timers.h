@@ -16,8 +16,12 @@ BOOL IsRepeatTimerActive(HWND window, UINT_PTR id);
 // Forgets every repeat timer (program exit).
 void ClearRepeatTimers();
 
-// The seek acceleration in per mille, 1000 after a reset.
+// The seek acceleration in per mille, 1000 after a reset. A button held for minutes would grow
+// it without end; it stops at a hundredfold, and every product stays within an int.
+constexpr int kMaxSeekAcceleration = 100000;
 void ResetSeekAcceleration();
 // Adds factor * x / 10000 to the factor (x = 500 makes the next step 5 % longer).
 void AccelerateSeek(int x);
 int ScaleBySeekAcceleration(int x);
+// One held seek's step in ms: a second scaled by the acceleration, times `seconds`.
+int SeekStepMs(int seconds);
