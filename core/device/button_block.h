@@ -10,6 +10,7 @@ struct ButtonBlock {
   HWND captureWindow = nullptr;
   int lockState = 0;
   BOOL bubbleShown = FALSE;
+  BOOL reregister = FALSE;  // a capture ended: the main window registers the buttons again
   // The running mapping.
   HHOOK hook = nullptr;
   HWND hotKeyWindow = nullptr;

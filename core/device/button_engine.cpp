@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/common/os_version.h"
 #include "core/device/button_block.h"
 #include "core/modules/bound_function.h"
 #include "core/settings/button_table.h"
@@ -30,12 +31,6 @@ constexpr UINT kCaptureMessage = 1428;
 bool IsArrow(DWORD key) { return key >= 37 && key <= 40; }
 bool IsModifier(DWORD key) { return key == kModifierA || key == kModifierB; }
 bool IsLockAction(DWORD action) { return action == 17 || action == 18 || action == 29; }
-
-DWORD OsMajor() {
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExW(&version) ? version.dwMajorVersion : 0;
-}
 
 bool CaptureAlive() {
   HWND capture = ButtonState().captureWindow;
@@ -151,7 +146,7 @@ bool States(Event& e, bool wasPress) {
       b.engineState = 6;
       b.heldKey = 4;
       e.consumed = true;
-      if (OsMajor() < 4) {
+      if (OsMajorVersion() < 4) {
         const BYTE key = static_cast<BYTE>(b.stateKey);
         e.injections.push_back({key, KEYEVENTF_KEYUP | KEYEVENTF_SILENT});
         e.injections.push_back({kWindowsKey, KEYEVENTF_SILENT});
@@ -216,7 +211,7 @@ void WindowsKeyStates(Event& e, bool wasPress) {
     } else {
       b.engineState = 5;
       e.consumed = true;
-      if (OsMajor() >= 4) {
+      if (OsMajorVersion() >= 4) {
         const BYTE key = static_cast<BYTE>(e.key);
         e.injections.push_back({kWindowsKey, KEYEVENTF_KEYUP | KEYEVENTF_SILENT});
         e.injections.push_back({key, KEYEVENTF_KEYUP | KEYEVENTF_SILENT});

@@ -2,6 +2,7 @@
 // of a bubble; older systems get Unlock and Dismiss buttons in the bubble itself.
 #include "core/device/button_lock.h"
 
+#include "core/common/os_version.h"
 #include "core/device/button_block.h"
 #include "core/device/button_engine.h"
 #include "core/device/button_mapping.h"
@@ -18,12 +19,6 @@ constexpr WCHAR kTitle[] = u"Zonbrel";
 constexpr int kLockIcon = 111;
 constexpr UINT kUnlockCommand = 2399;
 constexpr DWORD kBubbleDuration = 0x40000000;
-
-DWORD OsMajor() {
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  return GetVersionExW(&version) ? version.dwMajorVersion : 0;
-}
 
 int FindByAction(bool (*wanted)(DWORD)) {
   const int count = GetButtonCount();
@@ -67,14 +62,14 @@ void ShowLockBubble(int unlock) {
     return;
   }
   const int other = FindByAction([](DWORD action) { return action == 18; });
-  const DWORD major = OsMajor();
+  const DWORD major = OsMajorVersion();
   const std::u16string html = LockBubbleHtml(unlockName, other >= 0 ? NameOf(other) : std::u16string(), major);
   SHNOTIFICATIONDATA data{};
   data.cbStruct = sizeof data;
   data.dwID = kBubbleId;
   data.npPriority = SHNP_INFORM;
   data.csDuration = kBubbleDuration;
-  data.hicon = LoadNotificationIcon(kLockIcon);
+  data.hicon = LoadNotificationIcon(kLockIcon, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
   data.clsid = kLockBubbleClsid;
   data.hwndSink = Program().mainWindow;
   data.pszHTML = html.c_str();

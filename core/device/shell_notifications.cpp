@@ -51,4 +51,6 @@ BOOL WriteNotificationOptions(const CLSID& clsid) {
   return TRUE;
 }
 
-HICON LoadNotificationIcon(int resource) { return LoadIconW(Program().instance, MAKEINTRESOURCEW(resource)); }
+HICON LoadNotificationIcon(int resource, int width, int height) {
+  return static_cast<HICON>(LoadImageW(Program().instance, MAKEINTRESOURCEW(resource), IMAGE_ICON, width, height, 0));
+}

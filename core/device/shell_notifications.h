@@ -13,5 +13,5 @@ BOOL ShellSetNavBarText(HWND window, LPCWSTR text);
 // Writes "Duration" = 0 and "Options" = 8 under "ControlPanel\Notifications\{clsid}" (HKCU);
 // FALSE when the key cannot be created.
 BOOL WriteNotificationOptions(const CLSID& clsid);
-// An icon of the program; null when it has none.
-HICON LoadNotificationIcon(int resource);
+// An icon of the program at the given size; null when it has none.
+HICON LoadNotificationIcon(int resource, int width, int height);

@@ -69,7 +69,8 @@ void CreateBubble(HWND window) {
   data.dwID = kBubbleId;
   data.npPriority = SHNP_INFORM;
   data.csDuration = 0x40000000;
-  data.hicon = LoadNotificationIcon(kBubbleIcon);
+  const SIZE icon = NotificationIconSize();
+  data.hicon = LoadNotificationIcon(kBubbleIcon, icon.cx, icon.cy);
   data.grfFlags = SHNF_STRAIGHTTOTRAY;
   data.clsid = kPlayerBubbleClsid;
   data.hwndSink = window;
@@ -88,7 +89,7 @@ void MenuBarStep(HWND window, int mode) {
   const bool wanted = smartphone || RunUserInterfaceCommand(kUiWantsMenuBar, nullptr) != 0;
   if (!c.menuBar && wanted) {
     SHMENUBARINFO info{};
-    info.cbSize = 36;
+    info.cbSize = sizeof info;  // the platform's record, 36 bytes on the device
     info.hwndParent = window;
     info.nToolBarId = kMenuResource;
     info.hInstRes = Program().instance;
@@ -152,6 +153,51 @@ std::u16string BubbleTransportRow() {
          u"<td width=20% align=\"center\">||<BR><a href=\"zb-12\">Pause</a></td>"
          u"<td width=20% align=\"center\">[]<BR><a href=\"zb-13\">Stop</a></td>"
          u"<td width=20% align=\"center\">&gt;&gt;|<BR><a href=\"zb-15\">Next</a></td></tr></table>";
+}
+
+std::u16string NowPlayingBubbleHtml(LPCWSTR title, DWORD osMajor) {
+  std::u16string html;
+  if (!title || !*title) {
+    html = u"<table width=\"100%\"><tr><td width=40% align=right><nobr><a href=\"zb-10\">Zonbrel</a> "
+           u"controls:</nobr></td></tr></table><hr size=1>";
+  } else {
+    // A title is text, whatever marks it holds.
+    std::u16string text;
+    for (const WCHAR* c = title; *c; ++c) {
+      switch (*c) {
+        case u'&': text += u"&amp;"; break;
+        case u'<': text += u"&lt;"; break;
+        case u'>': text += u"&gt;"; break;
+        default: text += *c; break;
+      }
+    }
+    html = u"<table width=\"100%\"><tr><td width=40% align=right><nobr><a href=\"zb-10\">Now Playing</a>:</nobr>"
+           u"</td><td width=100%><b>" +
+           text + u"</b></td></tr></table><hr size=1>";
+  }
+  html += BubbleTransportRow();
+  if (osMajor < 5)
+    html += u"<hr size=1><p align=\"right\"><input type=button name='zb-10' value='Activate'>  <input type=button "
+            u"name='zb-24' value='Dismiss'></p></body></html>";
+  return html;
+}
+
+BOOL UpdateNotificationBubble(const std::u16string& html) {
+  SHNOTIFICATIONDATA data{};
+  data.cbStruct = sizeof data;
+  if (FAILED(ShellNotificationGetData(kPlayerBubbleClsid, kBubbleId, &data))) return FALSE;
+  data.cbStruct = sizeof data;
+  data.pszHTML = html.c_str();
+  data.pszTitle = nullptr;
+  return SUCCEEDED(ShellNotificationUpdate(SHNUM_HTML, &data));
+}
+
+SIZE NotificationIconSize() {
+  HDC screen = GetDC(nullptr);
+  const int x = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  const int y = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return SIZE{(x + 3) * 16 / 96, (y + 3) * 16 / 96};
 }
 
 void ShowNotificationBubble(HWND window, int mode) {

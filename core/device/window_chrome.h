@@ -14,6 +14,14 @@ void ShowNotificationBubble(HWND window, int mode);
 void ShowInputPanel(BOOL show);
 // The transport row of the bubble (the links zb-11 to zb-15).
 std::u16string BubbleTransportRow();
+// The whole bubble for a title (null or empty: the player's controls without one): its header,
+// the title made safe as HTML text, the transport row, and on systems before version 5 the
+// Activate and Dismiss buttons.
+std::u16string NowPlayingBubbleHtml(LPCWSTR title, DWORD osMajor);
+// Gives the player's bubble new HTML; FALSE when it has none (it was never added, or removed).
+BOOL UpdateNotificationBubble(const std::u16string& html);
+// The bubble's icon size at the screen's dpi: 16 pixels at 96 dpi.
+SIZE NotificationIconSize();
 BOOL IsWindowMinimised();
 HWND ChromeMenuBar();
 // Forgets the menu bar and the minimised flag (tests).

@@ -2,6 +2,7 @@
 // applied to the device and, on old systems or when asked, to the system volume as well.
 #include <algorithm>
 
+#include "core/common/os_version.h"
 #include "core/settings/registry_values.h"
 #include "core/settings/settings.h"
 #include "core/output/wave_writer_state.h"
@@ -9,12 +10,6 @@
 namespace {
 
 constexpr int kMaxVolume = 255, kMaxPan = 128;
-
-DWORD OsMajorVersion() {
-  OSVERSIONINFOW info = {};
-  info.dwOSVersionInfoSize = sizeof info;
-  return GetVersionExW(&info) ? info.dwMajorVersion : 0;
-}
 
 void StoreSystemVolume(DWORD value) {
   waveOutSetVolume(nullptr, value);

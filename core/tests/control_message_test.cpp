@@ -5,6 +5,8 @@
 
 #include "core/common/named_events.h"
 #include "main_window_fixture.h"
+#include "playlist.h"
+#include "playlist_neighbours.h"
 
 namespace zb::testing {
 namespace {
@@ -149,6 +151,25 @@ TEST_F(ControlMessage, StringCommandsForThePlaylistAndTheClientEvents) {
   const LRESULT number = SendControlString(window, 8537, 0, name, std::size(name));
   EXPECT_GE(number, 2);
   CloseEventWaiters();
+}
+
+// The Local Content list's entries by number, for plug-ins in the player; nothing to copy when
+// the list does not exist.
+TEST_F(ControlMessage, TheLocalContentListsEntriesByNumber) {
+  if (!GetLocalContentPlaylist()) CreateLocalContentLists();
+  CPlaylist* local = GetLocalContentPlaylist();
+  ASSERT_NE(local, nullptr);
+  for (const char16_t* path : {u"\\Storage Card\\a.mp3", u"\\Storage Card\\b.mp3"}) local->InsertItem(path, -1, nullptr, -2);
+  WCHAR buffer[64];
+  std::fill(std::begin(buffer), std::end(buffer), u'#');
+  EXPECT_EQ(SendControlString(window, 8534, 1, buffer, std::size(buffer)), 1);
+  EXPECT_EQ(std::u16string(buffer), u"\\Storage Card\\b.mp3");
+  EXPECT_EQ(SendControlString(window, 8534, 7, buffer, std::size(buffer)), 1);
+  EXPECT_EQ(std::u16string(buffer), u"") << "no such entry: an empty text";
+  DestroyLocalContentLists();
+  std::fill(std::begin(buffer), std::end(buffer), u'#');
+  EXPECT_EQ(SendControlString(window, 8534, 0, buffer, std::size(buffer)), 0) << "no list";
+  EXPECT_EQ(buffer[0], u'#') << "and the buffer untouched";
 }
 
 TEST_F(ControlMessage, AnUnterminatedBufferIsReadOnlyWithinItsSize) {

@@ -1,7 +1,11 @@
 // The main window's life on the test clock: closing by hand while it plays, the sleep timer's
-// fade and stop, pausing in the background and resuming on return, the suspend message, and the
-// end of a stream handed to the player.
+// fade, stop and switch-off, pausing in the background and resuming on return, the suspend
+// message, and the end of a stream handed to the player.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/settings/settings.h"
 #include "main_window_fixture.h"
@@ -9,6 +13,8 @@
 #include "skin/elements/skin_label.h"
 #include "skin/state/skin_state.h"
 #include "testing/test_clock.h"
+#include "testing/test_power.h"
+#include "settingsui/shell_platform.h"
 
 namespace zb::testing {
 namespace {
@@ -17,6 +23,7 @@ class MainWindowLife : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
+    ResetPower();
     TakeOverClock(2'000'000);
   }
   void TearDown() override {
@@ -28,6 +35,20 @@ class MainWindowLife : public MainWindowTest {
       AdvanceClock(250);
       PumpMainThread();
     }
+  }
+  // As Wait, while the window may sleep on this thread itself: the device's time goes on for it.
+  void WaitThroughSleeps(int ms) {
+    const uint32_t idle = TimedWaiters();
+    std::atomic<bool> done{false};
+    std::thread clock([&] {
+      while (!done) {
+        if (TimedWaiters() > idle) AdvanceClock(250);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    Wait(ms);
+    done = true;
+    clock.join();
   }
   std::vector<std::string> TakeWithoutActivation() {
     std::vector<std::string> calls = target.Take();
@@ -68,10 +89,40 @@ TEST_F(MainWindowLife, SleepTimerFadesByTenEachSecondStopsAndRestoresTheVolume) 
   EXPECT_EQ(target.Take(), std::vector<std::string>{"Stop 0"});
   Wait(4750);
   EXPECT_TRUE(target.Take().empty());
-  Wait(250);
+  EXPECT_EQ(TimesSwitchedOff(), 0);
+  WaitThroughSleeps(250);
   EXPECT_EQ(target.Take(), std::vector<std::string>{"SetVolume 30"}) << "5 s after the stop";
+  EXPECT_EQ(TimesSwitchedOff(), 1) << "and the device went off";
   Wait(20000);
   EXPECT_TRUE(target.Take().empty()) << "nothing plays: the timer ends";
+  EXPECT_EQ(TimesSwitchedOff(), 1) << "once";
+}
+
+class SmartphoneWindowLife : public MainWindowLife {
+ protected:
+  void SetUp() override {
+    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[os]\nplatform = SmartPhone\n");
+    ForgetSmartphonePlatform();
+    MainWindowLife::SetUp();
+  }
+  void TearDown() override {
+    MainWindowLife::TearDown();
+    ForgetSmartphonePlatform();
+  }
+};
+
+TEST_F(SmartphoneWindowLife, TheSleepTimerOnASmartphoneStopsTheMusicButLeavesTheDeviceOn) {
+  GetSettings()->enableSleep = 1;
+  GetSettings()->sleepTimeout = 10;
+  target.playing = TRUE;
+  target.volume = 10;
+  Control(15, 0, CONTROL_KEY_DOWN);
+  target.Take();
+  Wait(11000);
+  EXPECT_EQ(target.Take(), (std::vector<std::string>{"SetVolume 0", "Stop 0"}));
+  WaitThroughSleeps(5000);
+  EXPECT_EQ(target.Take(), std::vector<std::string>{"SetVolume 10"});
+  EXPECT_EQ(TimesSwitchedOff(), 0) << "a phone stays on";
 }
 
 TEST_F(MainWindowLife, PausedInTheBackgroundResumesOnReturn) {

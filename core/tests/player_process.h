@@ -177,8 +177,9 @@ inline std::vector<std::filesystem::path> Recordings(const std::filesystem::path
   return found;
 }
 
-// `seconds` of a stereo tone (440 Hz left, 660 Hz right) as a 128 kbit/s MP3 at `mp3`.
-inline bool MakeMp3(const std::filesystem::path& mp3, uint32_t seconds) {
+// `seconds` of a stereo tone (440 Hz left, 660 Hz right) as a 128 kbit/s MP3 at `mp3`; `tags`
+// are more of lame's arguments ("--tt", "Title", "--ta", "Artist").
+inline bool MakeMp3(const std::filesystem::path& mp3, uint32_t seconds, std::vector<std::string> tags = {}) {
   const std::filesystem::path wav = std::filesystem::path(mp3).replace_extension(".source.wav");
   const uint32_t frames = 44100 * seconds;
   std::ofstream out(wav, std::ios::binary);
@@ -194,7 +195,10 @@ inline bool MakeMp3(const std::filesystem::path& mp3, uint32_t seconds) {
     word(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 660 * i / 44100.0))), 2);
   }
   out.close();
-  const bool made = RunTool({"lame", "--quiet", "-b", "128", wav.string(), mp3.string()}).status == 0;
+  std::vector<std::string> args{"lame", "--quiet", "-b", "128"};
+  args.insert(args.end(), tags.begin(), tags.end());
+  args.insert(args.end(), {wav.string(), mp3.string()});
+  const bool made = RunTool(args).status == 0;
   std::filesystem::remove(wav);
   return made;
 }

@@ -42,16 +42,9 @@ class SheetInPlayer : public OnXDisplay {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     return POINT{at.x * width / 240, at.y * width / 240};
   }
-  // A tap where the device's screen has `at`, in the presenter's scale.
-  void Tap(POINT at) {
-    const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
-    const size_t geometry = out.find("Geometry: ");
-    ASSERT_NE(geometry, std::string::npos);
-    const int shownWidth = std::stoi(out.substr(geometry + 10)), width = GetSystemMetrics(SM_CXSCREEN);
-    ASSERT_GT(shownWidth, 0);
-    auto shown = [&](int device) { return std::to_string((2 * device + 1) * shownWidth / (2 * width)); };
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", shownOn, shown(at.x), shown(at.y), "click", "1"}).status, 0);
-  }
+  // A tap where the device's screen has `at`, in the presenter's scale; a tap-and-hold there.
+  void Tap(POINT at) { TapOnDisplay(shownOn, at); }
+  void Hold(POINT at) { HoldOnDisplay(shownOn, at); }
   void Key(const char* key) {
     ASSERT_EQ(RunTool({"xdotool", "key", "--window", shownOn, key}).status, 0);
     RealSleep(150);

@@ -4,6 +4,8 @@
 // button, and the hold-mode message either way.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include "core/device/button_block.h"
 #include "core/device/button_lock.h"
 #include "core/device/shell_notifications.h"
@@ -14,6 +16,7 @@
 #include "core/window/main_window_protocol.h"
 #include "core/window/main_window_state.h"
 #include "core/window/program_state.h"
+#include "settingsui/shell_platform.h"
 #include "product_device.h"
 
 namespace zb::testing {
@@ -142,6 +145,91 @@ TEST(LockBubbleHtmlTest, NamesTheUnlockButtonsAndAddsButtonsOnOlderSystems) {
       {u"", 4, head + u"Action.</td></tr></table><hr size=1>" + buttons},
   };
   for (const Case& c : cases) EXPECT_EQ(LockBubbleHtml(u"Action", c.other, c.major), c.expected);
+}
+
+TEST(NowPlayingBubbleHtmlTest, NamesTheTitleAsTextOverTheTransportRow) {
+  const std::u16string controls =
+      u"<table width=\"100%\"><tr><td width=40% align=right><nobr><a href=\"zb-10\">Zonbrel</a> controls:</nobr>"
+      u"</td></tr></table><hr size=1>";
+  const std::u16string playing =
+      u"<table width=\"100%\"><tr><td width=40% align=right><nobr><a href=\"zb-10\">Now Playing</a>:</nobr></td>"
+      u"<td width=100%><b>";
+  const std::u16string tail = u"</b></td></tr></table><hr size=1>";
+  const std::u16string buttons =
+      u"<hr size=1><p align=\"right\"><input type=button name='zb-10' value='Activate'>  <input type=button "
+      u"name='zb-24' value='Dismiss'></p></body></html>";
+  struct Case {
+    const char16_t* title;
+    DWORD major;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {nullptr, 5, controls + BubbleTransportRow()},
+      {u"", 5, controls + BubbleTransportRow()},
+      {u"Morning Tune", 5, playing + u"Morning Tune" + tail + BubbleTransportRow()},
+      {u"Rock & <Roll>", 5, playing + u"Rock &amp; &lt;Roll&gt;" + tail + BubbleTransportRow()},
+      {u"Morning Tune", 4, playing + u"Morning Tune" + tail + BubbleTransportRow() + buttons},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NowPlayingBubbleHtml(c.title, c.major), c.expected);
+}
+
+TEST_F(WindowChromeTest, TheBubblesTextIsReplacedWhileItExists) {
+  settings_->showNotificationIcon = 1;
+  EXPECT_FALSE(UpdateNotificationBubble(NowPlayingBubbleHtml(u"Song", 5))) << "no bubble yet";
+  ShowNotificationBubble(window_, 0);
+  EXPECT_TRUE(UpdateNotificationBubble(NowPlayingBubbleHtml(u"Song", 5)));
+  ShowNotificationBubble(window_, 0x40);
+  EXPECT_FALSE(UpdateNotificationBubble(NowPlayingBubbleHtml(u"Song", 5))) << "removed";
+}
+
+// The device's profile is the one the test's windows are made on.
+class ChromeOnDevice : public WindowChromeTest {
+ protected:
+  void SetUpOn(const std::string& profile) {
+    device_.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n" + profile);
+    ForgetSmartphonePlatform();
+    WindowChromeTest::SetUp();
+  }
+  void TearDown() override {
+    WindowChromeTest::TearDown();
+    ForgetSmartphonePlatform();
+  }
+};
+
+struct LargeScreenChrome : ChromeOnDevice {
+  void SetUp() override { SetUpOn("[screen]\nwidth = 480\nheight = 640\ndpi = 192\n"); }
+};
+
+TEST_F(WindowChromeTest, TheBubblesIconIsSixteenPixelsAt96Dpi) {
+  EXPECT_EQ(NotificationIconSize().cx, 16);
+  EXPECT_EQ(NotificationIconSize().cy, 16);
+}
+
+TEST_F(LargeScreenChrome, TheBubblesIconIsTwiceAsLargeAtTwiceTheDpi) {
+  EXPECT_EQ(NotificationIconSize().cx, 32);
+  EXPECT_EQ(NotificationIconSize().cy, 32);
+}
+
+struct SmartphoneChrome : ChromeOnDevice {
+  void SetUp() override { SetUpOn("[os]\nplatform = SmartPhone\n"); }
+};
+
+TEST_F(WindowChromeTest, APocketPcSkinWithoutTheWishHasNoMenuBar) {
+  ShowNotificationBubble(window_, 1);
+  EXPECT_EQ(ChromeMenuBar(), nullptr);
+}
+
+// A Smartphone always has the menu bar, from the program's resource 168: "Playlist" and "Menu".
+TEST_F(SmartphoneChrome, ASmartphonesWindowGetsTheMenuBarOfItsResource) {
+  ShowNotificationBubble(window_, 1);
+  HWND bar = ChromeMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(GetWindow(bar, GW_OWNER), window_);
+  EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 2);
+  for (int command : {40083, 40086}) EXPECT_GE(SendMessageW(bar, TB_COMMANDTOINDEX, command, 0), 0) << command;
+  WCHAR text[32] = {};
+  SendMessageW(bar, TB_GETBUTTONTEXTW, 40083, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::u16string(text), u"Playlist");
 }
 
 void IgnoreButton(int, DWORD, void*) {}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "device_screen.h"
 #include "player_process.h"
@@ -72,6 +73,37 @@ inline HWND ShownPlayerWindow(std::string* shownOn) {
   if (!presenter) return nullptr;
   *shownOn = *presenter;
   return window;
+}
+
+// Where on the presenter window `shownOn` the device's screen has `at`, for xdotool: the middle
+// of the window's pixels that show that device pixel (the device's width as the test's own
+// process sees the device). Empty when the window's size cannot be read.
+inline std::vector<std::string> OnPresenter(const std::string& shownOn, POINT at) {
+  const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
+  const size_t geometry = out.find("Geometry: ");
+  if (geometry == std::string::npos) return {};
+  const int shownWidth = std::stoi(out.substr(geometry + 10)), width = GetSystemMetrics(SM_CXSCREEN);
+  if (shownWidth <= 0 || width <= 0) return {};
+  auto shown = [&](int device) { return std::to_string((2 * device + 1) * shownWidth / (2 * width)); };
+  return {"mousemove", "--window", shownOn, shown(at.x), shown(at.y)};
+}
+
+// A tap on the presenter window where the device's screen has `at`.
+inline void TapOnDisplay(const std::string& shownOn, POINT at) {
+  std::vector<std::string> args = OnPresenter(shownOn, at);
+  ASSERT_FALSE(args.empty()) << "the presenter's size";
+  args.insert(args.begin(), "xdotool");
+  args.insert(args.end(), {"click", "1"});
+  ASSERT_EQ(RunTool(args).status, 0);
+}
+
+// A press held there as long as a tap-and-hold takes, then let go.
+inline void HoldOnDisplay(const std::string& shownOn, POINT at) {
+  std::vector<std::string> args = OnPresenter(shownOn, at);
+  ASSERT_FALSE(args.empty()) << "the presenter's size";
+  args.insert(args.begin(), "xdotool");
+  args.insert(args.end(), {"mousedown", "1", "sleep", "1.5", "mouseup", "1"});
+  ASSERT_EQ(RunTool(args).status, 0);
 }
 
 // The device's screen once it has been the same for two grabs in a row, also kept as `png` (as

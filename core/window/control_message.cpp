@@ -56,7 +56,7 @@ LRESULT DispatchCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         return RunRemoteCommand(window, wParam);
       case CONTROL_RESET:
         WakeDisplay(FALSE);
-        MapHardwareButtons();
+        ReregisterHardwareButtons(FALSE);
         return 0;
       default:
         break;

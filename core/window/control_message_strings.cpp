@@ -12,6 +12,8 @@
 #include "core/common/named_events.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
+#include "playlist.h"
+#include "playlist_neighbours.h"
 
 namespace {
 
@@ -74,7 +76,13 @@ constexpr StringHandler kStrings[] = {
     },
     /*8532*/ [](const StringCall& c) -> LRESULT { return c.target()->InsertItem(c.arg, c.Text().c_str()); },
     /*8533*/ [](const StringCall& c) -> LRESULT { return c.target()->AddFilesFromPath(c.Text().c_str()); },
-    /*8534*/ [](const StringCall&) -> LRESULT { return 0; },  // no Local Content list yet
+    /*8534*/
+    [](const StringCall& c) -> LRESULT {
+      const CPlaylist* local = GetLocalContentPlaylist();
+      if (!local) return 0;
+      c.Put(local->GetItemPath(c.arg));  // empty for an item the list does not have
+      return 1;
+    },
     /*8535*/
     [](const StringCall& c) -> LRESULT {
       CPlayerCore* core = PeekPlayerCore();

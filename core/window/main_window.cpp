@@ -3,6 +3,8 @@
 // the titles, the timers and the control message have files of their own.
 #include "core/window/main_window.h"
 
+#include <winuser_display.h>
+
 #include "core/device/activity_watch.h"
 #include "core/interface/player_messages.h"
 #include "core/device/call_handling.h"
@@ -13,6 +15,7 @@
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_state.h"
 #include "core/common/named_events.h"
+#include "core/player/favorites_entry.h"
 #include "core/player/open_library.h"
 #include "core/player/player_core.h"
 #include "core/player/player_core_neighbours.h"
@@ -28,6 +31,7 @@
 namespace {
 
 constexpr int kStoredValue = -666;
+constexpr UINT kRepeatItem = 40092, kShuffleItem = 40093;
 
 void MakeBackBuffer(HWND window) {
   MainWindowState& state = MainWindow();
@@ -104,7 +108,7 @@ LRESULT OnActivate(HWND window, WPARAM wParam, LPARAM lParam) {
   CSettings* settings = GetSettings();
   const HWND other = reinterpret_cast<HWND>(lParam);
   if (LOWORD(wParam)) {
-    MapHardwareButtons();
+    if (!ReregisterHardwareButtons(TRUE)) MapHardwareButtons();
     if (state.pausedByBackground && target->IsPaused()) target->TogglePause();
     state.pausedByBackground = FALSE;
     SetActivityWatch(window, FALSE);
@@ -179,8 +183,11 @@ LRESULT OnClose(HWND window, WPARAM wParam, LPARAM) {
   MainWindowState& state = MainWindow();
   ICommandTarget* target = GetCommandTarget();
   CSettings* settings = GetSettings();
+  CPlayerCore* core = PeekPlayerCore();
   if (wParam == 0 && settings && settings->noCloseWhilePlaying && target->IsPlaying() && !target->IsPaused()) {
-    // Closing by hand while it plays only keeps what would be lost.
+    // Closing by hand while it plays only keeps what would be lost: the playlists, bookmarks,
+    // recent items and presets, and the settings.
+    if (core) core->SavePresetsAndLists(0);
     settings->Save();
     return 1;
   }
@@ -196,7 +203,7 @@ LRESULT OnClose(HWND window, WPARAM wParam, LPARAM) {
   StopRefresh();
   ShowNotificationBubble(0x40);
   ShowWindow(window, SW_HIDE);
-  DestroyWindow(window);
+  DestroyWindow(window);  // the core saves its lists and presets as it goes
   return 1;
 }
 
@@ -253,10 +260,10 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM) {
     case 40086:
       RunNamedCommand(u"MENU");
       break;
-    case 40092:
+    case kRepeatItem:
       target->SetRepeat(!target->GetRepeat());
       break;
-    case 40093:
+    case kShuffleItem:
       target->SetShuffle(!target->GetShuffle());
       break;
     case 40094:
@@ -264,6 +271,9 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM) {
       break;
     case 40095:
       target->ResumeFromBookmark();
+      break;
+    case 40096:
+      if (CPlayerCore* core = PeekPlayerCore()) AddToFavorites(core, nullptr);
       break;
     case 40105:
       RunNamedCommand(u"OPEN");
@@ -274,45 +284,68 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM) {
   return 1;
 }
 
-LRESULT OnPhoneState(HWND window, WPARAM wParam, LPARAM) {
-  const bool inCall = (wParam & 0x20030000) != 0;
-  SendMessageW(window, inCall ? WM_ZB_CALL_CONNECTED : WM_ZB_CALL_ENDED, 0x23, 0);
-  return 1;
-}
-
-// Work of the phone and power messages runs from the queue: a message that did not come from
-// there (wParam 0x23) is posted again.
-constexpr WPARAM kFromQueue = 0x23;
-constexpr DWORD kSuspendGraceMs = 14999;
-
-LRESULT OnSuspend(HWND window, WPARAM wParam, LPARAM lParam) {
-  // lParam: the wake-up helper's process id, when the helper sent it.
-  if (wParam != kFromQueue) return PostMessageW(window, WM_ZB_SUSPEND, kFromQueue, lParam);
-  ICommandTarget* target = GetCommandTarget();
-  CSettings* settings = GetSettings();
-  if (settings && settings->stopAtSuspend && target->IsPlaying() && !target->IsPaused()) {
-    // A play command just before the suspend (a button that woke the device) keeps playing.
-    SYSTEMTIME now{};
-    GetSystemTime(&now);
-    FILETIME then{}, nowTime{};
-    SystemTimeToFileTime(&Program().lastPlayTime, &then);
-    SystemTimeToFileTime(&now, &nowTime);
-    const auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    const ULONGLONG systemMs = ticks(nowTime) > ticks(then) ? (ticks(nowTime) - ticks(then)) / 10000 : 0;
-    if (GetTickCount() - Program().lastPlayTick > kSuspendGraceMs || systemMs > kSuspendGraceMs) target->TogglePause();
+LRESULT OnHelp(HWND, WPARAM, LPARAM) {
+  PROCESS_INFORMATION started{};
+  if (CreateProcessW(u"peghelp", u"file:zonbrel.htm#Main_Contents", nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     nullptr, &started)) {
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
   }
-  RegisterCallHandling(2, window, static_cast<DWORD>(lParam));
   return 1;
 }
 
-LRESULT OnCallConnected(HWND, WPARAM, LPARAM) {
-  RaiseNamedEvent(u"Zonbrel/Call/Connected");
+// A menu about to open shows the play order as it is now.
+LRESULT OnInitMenuPopup(HWND, WPARAM menu, LPARAM) {
+  WakeDisplay(TRUE);
+  ICommandTarget* target = GetCommandTarget();
+  auto check = [&](UINT id, BOOL on) {
+    CheckMenuItem(reinterpret_cast<HMENU>(menu), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+  };
+  check(kRepeatItem, target->GetRepeat());
+  check(kShuffleItem, target->GetShuffle());
   return 1;
 }
 
-LRESULT OnCallEnded(HWND, WPARAM, LPARAM) {
-  MainWindow().callLogMark = -1;
-  RaiseNamedEvent(u"Zonbrel/Call/Ended");
+// The screen turned: the skin made for its new size is worn, on a window of that size.
+LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM) {
+  if (wParam != SETTINGCHANGE_RESET) return 1;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  WCHAR skin[MAX_PATH] = {};
+  if (!FindSkinForScreen(skin, width, height)) return 0;
+  MainWindowState& state = MainWindow();
+  state.skinLoading = TRUE;
+  RunUserInterfaceCommand(25, reinterpret_cast<void*>(1));
+  if (state.visFullscreen) {
+    GetCommandTarget()->SetVisMode(1);
+    state.visRestoreMark = TRUE;
+  }
+  RECT client{};
+  GetClientRect(window, &client);
+  if (HDC dc = GetDC(window)) {
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window, dc);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+  SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER);
+  StoreChosenSkin(skin);
+  PostMessageW(window, WM_ZB_APPLY_SKIN, 0, 0);
+  return 0;
+}
+
+LRESULT OnApplySkin(HWND window, WPARAM, LPARAM) {
+  HANDLE thread = GetCurrentThread();
+  const int saved = GetThreadPriority(thread);
+  SetThreadPriority(thread, 5);
+  if (!ApplyChosenSkin()) {
+    SetCursor(nullptr);
+    MainWindowState& state = MainWindow();
+    if (state.skinLoading) {  // nothing new was worn: the skin there is shown again
+      state.skinLoading = FALSE;
+      RunUserInterfaceCommand(25, nullptr);
+      InvalidateRect(window, nullptr, TRUE);
+    }
+  }
+  SetThreadPriority(thread, saved);
   return 1;
 }
 
@@ -339,6 +372,10 @@ constexpr MessageEntry kMessages[] = {
     {WM_HOTKEY, [](HWND w, WPARAM wParam, LPARAM lParam) { return OnKey(w, WM_HOTKEY, wParam, lParam); }},
     {WM_KEYUP, [](HWND w, WPARAM wParam, LPARAM lParam) { return OnKey(w, WM_KEYUP, wParam, lParam); }},
     {WM_COMMAND, OnCommand},
+    {WM_NOTIFY, OnBubbleNotify},
+    {WM_HELP, OnHelp},
+    {WM_SETTINGCHANGE, OnSettingChange},
+    {WM_INITMENUPOPUP, OnInitMenuPopup},
     {WM_TIMER, [](HWND w, WPARAM wParam, LPARAM) { return OnMainTimer(w, wParam); }},
     {WM_MOUSEMOVE, [](HWND w, WPARAM wParam, LPARAM lParam) { return OnPointer(w, WM_MOUSEMOVE, wParam, lParam); }},
     {WM_LBUTTONDOWN,
@@ -395,15 +432,7 @@ constexpr MessageEntry kMessages[] = {
        return 1;
      }},
     {WM_ZB_NEW_TITLE, [](HWND w, WPARAM, LPARAM lParam) { return OnNewTitle(w, lParam); }},
-    {WM_ZB_APPLY_SKIN,
-     [](HWND, WPARAM, LPARAM) -> LRESULT {
-       HANDLE thread = GetCurrentThread();
-       const int saved = GetThreadPriority(thread);
-       SetThreadPriority(thread, 5);
-       if (!ApplyChosenSkin()) SetCursor(nullptr);
-       SetThreadPriority(thread, saved);
-       return 1;
-     }},
+    {WM_ZB_APPLY_SKIN, OnApplySkin},
     {WM_ZB_HOLD_CHANGED,
      [](HWND, WPARAM, LPARAM) -> LRESULT {
        if (PeekPlayerCore()) RunUserInterfaceCommand(28, nullptr);

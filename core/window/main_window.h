@@ -18,6 +18,15 @@ LRESULT OnSkinShown(HWND window, WPARAM temporary, LPARAM commandLine);
 LRESULT OnNewTitle(HWND window, LPARAM title);
 LRESULT OnMainTimer(HWND window, UINT_PTR id);
 LRESULT OnStarted(HWND window);
+// The phone and power messages 1357, 1358, 1360 and 1361, and the call timers 8 and 16.
+LRESULT OnSuspend(HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT OnCallConnected(HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT OnCallEnded(HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT OnPhoneState(HWND window, WPARAM wParam, LPARAM lParam);
+void OnCallLogTimer(HWND window);
+// WM_NOTIFY from the notification bubble: a tapped link.
+LRESULT OnBubbleNotify(HWND window, WPARAM wParam, LPARAM lParam);
+void OnCallResumeTimer(HWND window);
 
 // Sends message 1329 with a text of this process.
 LRESULT SendOpenPath(HWND window, BOOL enqueue, const std::u16string& path);

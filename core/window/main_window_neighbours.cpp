@@ -2,10 +2,14 @@
 // main_window_neighbours.h), and the storing of the chosen skin.
 #include "core/window/main_window_neighbours.h"
 
+#include <utility>
+
 #include "core/interface/player_events.h"
 #include "playlist_dialogs.h"
 #include "core/device/button_engine.h"
+#include "core/device/button_block.h"
 #include "core/device/button_lock.h"
+#include "core/device/button_mapping.h"
 #include "core/device/display_control.h"
 #include "core/device/window_chrome.h"
 #include "core/player/player_core.h"
@@ -47,6 +51,13 @@ void MapHardwareButtons() {
 }
 void UnmapHardwareButtons() {
   if (CSettings* settings = GetSettings()) settings->ApplyButtonCommands(FALSE);
+}
+BOOL ReregisterHardwareButtons(BOOL onlyWhenMarked) {
+  const BOOL marked = std::exchange(ButtonState().reregister, FALSE);
+  if (onlyWhenMarked && !marked) return FALSE;
+  StopButtonMapping();
+  MapHardwareButtons();
+  return TRUE;
 }
 LRESULT HandleHardwareKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return OnButtonKey(window, message, wParam, lParam);

@@ -44,6 +44,10 @@ void EnterHoldMode();
 void LeaveHoldMode();
 void MapHardwareButtons();
 void UnmapHardwareButtons();
+// Registers the buttons anew on the main window and maps them from the settings: always, or with
+// `onlyWhenMarked` only when a key capture left them registered on its own window. TRUE when it
+// did.
+BOOL ReregisterHardwareButtons(BOOL onlyWhenMarked);
 // The key handler of WM_KEYDOWN, WM_KEYUP and WM_HOTKEY; its answer is the message's result.
 LRESULT HandleHardwareKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The name of the button action bound to a command number (empty: none), and running it.

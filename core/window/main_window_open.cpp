@@ -2,7 +2,9 @@
 // start's command line), a new stream or title (1334) and the continuation after creation (1224).
 #include <string>
 
+#include "core/common/os_version.h"
 #include "core/device/call_handling.h"
+#include "core/device/window_chrome.h"
 #include "core/window/command_line_switches.h"
 #include "core/window/command_target.h"
 #include "core/window/main_window.h"
@@ -132,6 +134,12 @@ LRESULT OnNewTitle(HWND window, LPARAM title) {
     }
   }
   RaiseNamedEvent(u"Zonbrel/Stream/Title");
+  CSettings* settings = GetSettings();
+  if (settings && settings->showNotificationIcon) {
+    UpdateNotificationBubble(NowPlayingBubbleHtml(given.empty() ? nullptr : state.title, OsMajorVersion()));
+  }
+  // The lock's bubble goes back in front of the new title.
+  if (IsHoldModeOn()) EnterHoldMode();
   return 1;
 }
 

@@ -18,6 +18,7 @@ struct MainWindowState {
   int savedVolume = -1;  // the volume before the sleep timer began to fade
   BOOL powerOffPending = FALSE;
   int callLogMark = -1;
+  BOOL pausedByCall = FALSE;  // a call paused the playback; its end may resume it
   WCHAR streamPath[STREAM_PATH_CHARS] = {};
   WCHAR title[TITLE_CHARS] = {};
   std::u16string lastOpenedPath;

@@ -15,34 +15,10 @@
 
 namespace {
 
-enum TrayCommand : UINT { kPlay = 1, kPause, kStop, kBack, kNext, kRestore, kExit };
-
 BOOL NotifyIcon(DWORD message, NOTIFYICONDATA* data) {
   using Function = BOOL (*)(DWORD, PNOTIFYICONDATA);
   auto call = BoundFunction<Function>(GetModuleHandleW(u"aygshell"), u"Shell_NotifyIcon");
   return call ? call(message, data) : FALSE;
-}
-
-void RunTrayCommand(HWND window, UINT command) {
-  ICommandTarget* target = GetCommandTarget();
-  switch (command) {
-    case kPlay:
-      if (target->IsPlaying()) {
-        target->TogglePause();
-      } else {
-        target->Play();
-      }
-      break;
-    case kPause:
-      if (target->IsPlaying()) target->TogglePause();
-      break;
-    case kStop: target->Stop(TRUE); break;
-    case kBack: target->PreviousItem(); break;
-    case kNext: target->NextItem(); break;
-    case kRestore: ShowNotificationBubble(0x20); break;
-    case kExit: PostMessageW(window, WM_CLOSE, 1, 0); break;
-    default: break;
-  }
 }
 
 void TrayMenu(HWND window) {
@@ -51,9 +27,9 @@ void TrayMenu(HWND window) {
   const struct {
     UINT id;
     const WCHAR* text;
-  } kItems[] = {{kRestore, u"Restore"}, {0, nullptr},    {kPlay, u"Play"}, {kPause, u"Pause"},
-                {kStop, u"Stop"},       {0, nullptr},    {kBack, u"Back"}, {kNext, u"Next"},
-                {0, nullptr},           {kExit, u"Exit"}};
+  } kItems[] = {{kTrayRestore, u"Restore"}, {0, nullptr},        {kTrayPlay, u"Play"}, {kTrayPause, u"Pause"},
+                {kTrayStop, u"Stop"},       {0, nullptr},        {kTrayBack, u"Back"}, {kTrayNext, u"Next"},
+                {0, nullptr},               {kTrayExit, u"Exit"}};
   for (const auto& item : kItems) {
     if (item.text) {
       AppendMenuW(menu, MF_STRING, item.id, item.text);
@@ -72,6 +48,28 @@ void TrayMenu(HWND window) {
 }
 
 }  // namespace
+
+void RunTrayCommand(HWND window, UINT command) {
+  ICommandTarget* target = GetCommandTarget();
+  switch (command) {
+    case kTrayPlay:
+      if (target->IsPlaying()) {
+        target->TogglePause();
+      } else {
+        target->Play();
+      }
+      break;
+    case kTrayPause:
+      if (target->IsPlaying()) target->TogglePause();
+      break;
+    case kTrayStop: target->Stop(TRUE); break;
+    case kTrayBack: target->PreviousItem(); break;
+    case kTrayNext: target->NextItem(); break;
+    case kTrayRestore: ShowNotificationBubble(0x20); break;
+    case kTrayExit: PostMessageW(window, WM_CLOSE, 1, 0); break;
+    default: break;
+  }
+}
 
 void AddTrayIcon(HWND window) {
   CSettings* settings = GetSettings();

@@ -10,3 +10,7 @@ void AddTrayIcon(HWND window);
 void RemoveTrayIcon(HWND window);
 // Message 1237, lParam the mouse message on the icon.
 LRESULT OnTrayMessage(HWND window, LPARAM mouse);
+
+// The tray menu's choices, which the notification bubble's links offer too.
+enum TrayCommand : UINT { kTrayPlay = 1, kTrayPause, kTrayStop, kTrayBack, kTrayNext, kTrayRestore, kTrayExit };
+void RunTrayCommand(HWND window, UINT command);

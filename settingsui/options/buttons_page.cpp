@@ -81,7 +81,7 @@ void Refresh(HWND list) {
 }
 
 int Capture(HWND page) {
-  const int button = CaptureButtonDialog(page, GetModuleHandleW(nullptr), kCaptureButtonDialog);
+  const int button = RunCaptureDialog(page, GetModuleHandleW(nullptr), kCaptureButtonDialog);
   SetFocus(GetDlgItem(page, kList));
   return button;
 }

@@ -104,10 +104,10 @@ TEST_F(ButtonsPage, AKeyPressedInTheCaptureDialogBecomesTheButton) {
     zb::input::Deliver({zb::input::Kind::KeyUp, 0, 0, 0xC1});
   });
   const int captured =
-      script_.Run(press, [&] { return CaptureButtonDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
+      script_.Run(press, [&] { return RunCaptureDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
   EXPECT_EQ(captured, button);
   const int cancelled = script_.Run({[] { PostMessageW(FindWindowW(nullptr, u"Assign Button"), WM_COMMAND, IDCANCEL, 0); }},
-                                    [&] { return CaptureButtonDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
+                                    [&] { return RunCaptureDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
   EXPECT_EQ(cancelled, -1);
 }
 
@@ -117,9 +117,12 @@ TEST_F(ButtonsPage, AssigningACapturedButtonMovesItFromItsOldAction) {
   s->SetButtonCommand(button, kStop);
   LonePage page(533, ButtonsPageProc);
   HWND list = page.item(kList);
+  script_.Paced();
   script_.Run({[&] {
-                 // The capture dialog is up: its key.
-                 PostMessageW(FindWindowW(nullptr, u"Assign Button"), WM_KEYDOWN, 0xC2, 0);
+                 // The capture dialog is up: the button goes down and up.
+                 ASSERT_NE(FindWindowW(nullptr, u"Assign Button"), nullptr);
+                 zb::input::Deliver({zb::input::Kind::KeyDown, 0, 0, 0xC2});
+                 zb::input::Deliver({zb::input::Kind::KeyUp, 0, 0, 0xC2});
                }},
               [&] {
                 Pick(page.page(), HeaderRow(list, kToggleScreen) + 1, 1);  // the placeholder's "Assign"

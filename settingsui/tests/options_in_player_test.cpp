@@ -3,7 +3,8 @@
 // chosen on the Skins page is worn as soon as "ok" is tapped and again after a restart; a skin of
 // another shape on the card is neither worn nor listed, and the built-in skin is always listed
 // and worn again when chosen; a DSP module chosen on the DSP page is heard in what the WAVE-file
-// device records.
+// device records; on the Buttons page the key-capture dialog learns a plain button, an arrow with
+// its modifier key and a button the system only sends as a hot key, and the map keeps each.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kAccent = 0x4C9EFF, kSoundBlue = 0x2878DC;
-constexpr int kSkinsPage = 2, kDspPage = 5;
+constexpr int kSkinsPage = 2, kButtonsPage = 3, kDspPage = 5;
 constexpr int kSkinList = 1040, kDspList = 1051, kDspOn = 1045;
 
 class OptionsInPlayer : public SheetInPlayer {
@@ -53,6 +54,94 @@ class OptionsInPlayer : public SheetInPlayer {
     return p;
   }
 };
+
+// The hardware buttons as the device's input sends them: down, then up.
+void Press(std::initializer_list<BYTE> keys) {
+  for (BYTE key : keys) {
+    keybd_event(key, 0, 0, 0);
+    RealSleep(60);
+  }
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+    keybd_event(*key, 0, KEYEVENTF_KEYUP, 0);
+    RealSleep(60);
+  }
+}
+
+class ButtonsInPlayer : public OptionsInPlayer {
+ protected:
+  void SetUp() override {
+    OptionsInPlayer::SetUp();
+    // No button mapped yet: every action's rows are its header and "Not assigned".
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
+    const DWORD none[20] = {};
+    RegSetValueExW(key, u"buttoncommands", 0, REG_BINARY, reinterpret_cast<const BYTE*>(none), sizeof none);
+    RegCloseKey(key);
+  }
+  // The capture for `action`: a tap-and-hold on its "Not assigned" row, "Assign" from the row's
+  // menu, then the button pressed; true once the capture dialog has come and gone.
+  bool Capture(HWND list, int action, std::initializer_list<BYTE> button) {
+    RECT r{}, client{};
+    GetWindowRect(list, &r);
+    GetClientRect(list, &client);
+    const LRESULT perPage = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    if (perPage <= 0) return false;
+    const int rowHeight = static_cast<int>(client.bottom / perPage);
+    const int row = 2 * action - 1;  // the rows are each action's header and its one button row
+    Hold(POINT{(r.left + r.right) / 2, r.top + row * rowHeight + rowHeight / 2});
+    if (ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }) != 1)
+      return false;
+    Press({VK_DOWN});  // "Assign"
+    Press({VK_RETURN});
+    HWND capture = nullptr;
+    ReadUntil([&] { return reinterpret_cast<LRESULT>(capture = FindWindowW(nullptr, u"Assign Button")); },
+              [](LRESULT w) { return w != 0; });
+    if (!capture) return false;
+    Shot("buttons-capture-for-" + std::to_string(action));
+    Press(button);
+    return ReadUntil([&] { return static_cast<LRESULT>(IsWindow(capture)); }, [](LRESULT v) { return !v; }) == 0;
+  }
+  // The action the saved map gives a button slot (fixed slots in "buttoncommands").
+  static DWORD SavedAction(int slot) {
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key);
+    DWORD commands[20] = {}, size = sizeof commands;
+    RegQueryValueExW(key, u"buttoncommands", nullptr, nullptr, reinterpret_cast<BYTE*>(commands), &size);
+    RegCloseKey(key);
+    return slot >= 0 && slot < 20 ? commands[slot] : 0;
+  }
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(ButtonsInPlayer, TheCaptureDialogLearnsPlainModifiedAndHotKeyOnlyButtons) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+  HWND page = ShowPage(sheet, kButtonsPage);
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, 1023);
+  ASSERT_NE(list, nullptr);
+  Shot("buttons-0-none");
+  struct Case {
+    int action;  // its rows: header, then "Not assigned"
+    std::initializer_list<BYTE> keys;
+    int slot;  // the button the map then holds for it
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, {VK_LEFT}, 4, "a plain button (Left)"},
+      {2, {131, VK_UP}, 16, "an arrow with its modifier key (Up (Alternate))"},
+      {3, {VK_APP1}, 5, "a button sent only as a hot key (Button 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(Capture(list, c.action, c.keys)) << "the capture dialog came and went";
+  }
+  Shot("buttons-1-captured");
+  TapOk(sheet);
+  EXPECT_EQ(player->Stop(), 0);
+  for (const Case& c : cases) EXPECT_EQ(SavedAction(c.slot), static_cast<DWORD>(c.action)) << c.what;
+}
 
 class SkinsInPlayer : public OptionsInPlayer {
  protected:

@@ -1,0 +1,163 @@
+// The player's notification bubble on a display, used as a user uses it: a tap on the player's
+// icon in the navigation bar opens the bubble, which names the song playing ("Now Playing") over
+// the transport links; a tap on its Pause pauses the player, on its Next goes to the next song,
+// whose title the bubble then shows; a tap outside the bubble or on its icon only closes it. On
+// the small and the large screen; the screens are kept as PNG files for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device_screen.h"
+#include "player_process.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Screen {
+  const char* name;
+  int width, height, dpi;
+};
+
+void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
+
+constexpr uint32_t kLinkBlue = 0x000080;  // the bubble's links
+
+class Bubble : public OnXDisplay, public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const Screen& s = GetParam();
+    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " +
+                        std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
+                        "\ndpi = " + std::to_string(s.dpi) + "\n");
+    fs::create_directories(shots);
+  }
+  LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
+  int Scaled(int at96) const { return at96 * GetParam().dpi / 96; }
+  void Tap(POINT at) { TapOnDisplay(shownOn, at); }
+  // The player's icon on the navigation bar: the rightmost, small icons a few pixels apart.
+  POINT Icon() {
+    RECT bar{};
+    EXPECT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar));
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    return POINT{bar.right - Scaled(4) - Scaled(4) - size / 2, (bar.top + bar.bottom) / 2};
+  }
+  HWND ShownBubble() {
+    HWND bubble = nullptr;
+    ReadUntil([&] { return reinterpret_cast<LRESULT>(bubble = FindWindowW(u"SHNotificationBubble", nullptr)); },
+              [](LRESULT w) { return w != 0 && IsWindowVisible(reinterpret_cast<HWND>(w)); });
+    return bubble && IsWindowVisible(bubble) ? bubble : nullptr;
+  }
+  bool BubbleGone() {
+    return ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(u"SHNotificationBubble", nullptr)); },
+                     [](LRESULT w) { return w == 0; }) == 0;
+  }
+  // The middle of the lowest link drawn in the bubble between `from` and `to` (shares of its
+  // width): the transport row's link there, found on the screen as a user finds the word.
+  static POINT LinkAt(const zb::screen::Picture& p, RECT bubble, double from, double to) {
+    const int left = bubble.left + static_cast<int>((bubble.right - bubble.left) * from);
+    const int right = bubble.left + static_cast<int>((bubble.right - bubble.left) * to);
+    int bottom = -1;
+    for (int y = bubble.bottom - 1; y >= bubble.top && bottom < 0; --y)
+      for (int x = left; x < right && bottom < 0; ++x)
+        if (Near(At(p, x, y), kLinkBlue)) bottom = y;
+    if (bottom < 0) return POINT{-1, -1};
+    long sumX = 0, sumY = 0, n = 0;
+    for (int y = bottom, gap = 0; y >= bubble.top && gap < 3; --y) {
+      bool any = false;
+      for (int x = left; x < right; ++x) {
+        if (!Near(At(p, x, y), kLinkBlue)) continue;
+        any = true;
+        sumX += x, sumY += y, ++n;
+      }
+      gap = any ? 0 : gap + 1;
+    }
+    return POINT{static_cast<int>(sumX / n), static_cast<int>(sumY / n)};
+  }
+  zb::screen::Picture Settled(const std::string& what) {
+    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
+  }
+
+  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "bubble";
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+  HWND window = nullptr;
+  std::string shownOn;
+};
+
+TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
+  CreateDirectoryW(u"\\Music", nullptr);
+  ASSERT_TRUE(MakeMp3(device.Host("Music/first.mp3"), 30, {"--tt", "Morning Tune", "--ta", "The Testers"}));
+  ASSERT_TRUE(MakeMp3(device.Host("Music/second.mp3"), 30, {"--tt", "Evening Song", "--ta", "The Testers"}));
+  KeepClosableWhilePlaying();
+  PlayerProcess player({"\\Music\\first.mp3"});
+  window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  PlayerProcess enqueue({"/ENQUEUE", "\\Music\\second.mp3"});
+  EXPECT_EQ(enqueue.Wait(20000), 0);
+  ASSERT_EQ(AskUntil(window, 125, 2), 2);
+  const std::optional<std::string> presenter = PresenterWindow();
+  ASSERT_TRUE(presenter) << "no window on the display";
+  shownOn = *presenter;
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  ASSERT_EQ(FindWindowW(u"SHNotificationBubble", nullptr), nullptr) << "the bubble waits in the tray";
+
+  Tap(Icon());
+  HWND bubble = ShownBubble();
+  ASSERT_NE(bubble, nullptr) << "the icon opened the bubble";
+  RECT shown{};
+  GetWindowRect(bubble, &shown);
+  EXPECT_GE(shown.left, 0);
+  EXPECT_LE(shown.right, GetParam().width) << "the bubble fits the screen";
+  const zb::screen::Picture first = Settled("1-now-playing-first");
+  const POINT pause = LinkAt(first, shown, 0.4, 0.6);
+  ASSERT_GE(pause.x, 0) << "the Pause link is on the screen";
+  Tap(pause);
+  EXPECT_TRUE(BubbleGone()) << "a link closes the bubble";
+  EXPECT_EQ(AskUntil(window, 122, 1), 1) << "its Pause paused the player";
+  Settled("2-paused");
+
+  Tap(Icon());
+  bubble = ShownBubble();
+  ASSERT_NE(bubble, nullptr);
+  GetWindowRect(bubble, &shown);
+  const POINT next = LinkAt(Settled("3-bubble-again"), shown, 0.8, 1.0);
+  ASSERT_GE(next.x, 0) << "the Next link is on the screen";
+  Tap(next);
+  EXPECT_TRUE(BubbleGone());
+  EXPECT_EQ(AskUntil(window, 123, 1), 1) << "its Next went to the second song";
+
+  // The bubble follows the song: the header line shows the new title.
+  Tap(Icon());
+  bubble = ShownBubble();
+  ASSERT_NE(bubble, nullptr);
+  RECT again{};
+  GetWindowRect(bubble, &again);
+  const zb::screen::Picture second = Settled("4-now-playing-second");
+  const int header = again.top + GetSystemMetrics(SM_CYCAPTION);
+  EXPECT_TRUE(RegionDiffers(first, second, RECT{again.left, header, again.right, header + Scaled(24)}))
+      << "the bubble names the second song";
+
+  // A tap outside closes it and does nothing else; so does a tap on its icon.
+  const LRESULT playing = Ask(121), index = Ask(123);
+  Tap(POINT{GetParam().width / 2, GetParam().height - Scaled(40)});
+  EXPECT_TRUE(BubbleGone()) << "a tap outside closed the bubble";
+  Tap(Icon());
+  ASSERT_NE(ShownBubble(), nullptr);
+  Tap(Icon());
+  EXPECT_TRUE(BubbleGone()) << "a tap on its icon closed the bubble";
+  Settled("5-closed");
+  EXPECT_EQ(Ask(121), playing);
+  EXPECT_EQ(Ask(123), index) << "the taps that closed it reached nothing else";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Bubble,
+                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return "s" + std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zb::testing

@@ -1,0 +1,94 @@
+// The player on a display whose screen turns: held upright it wears the skin chosen for 240x320;
+// turned to 320x240 it wears the skin chosen for that size, on a window of that size, and the
+// picture is the landscape skin's, not the portrait one squeezed. Turned back, the first skin
+// returns. The screens are kept as PNG files for a person to look at.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winuser_display.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device_screen.h"
+#include "player_process.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void ChooseSkinFor(int width, int height, const std::u16string& path) {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
+  WCHAR name[64];
+  wsprintfW(name, u"skin.%d.%d", width, height);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                 static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+}
+
+constexpr uint32_t kAccent = 0x4C9EFF;
+
+LONG Turn(DWORD orientation) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_DISPLAYORIENTATION;
+  mode.dmDisplayOrientation = orientation;
+  return ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_RESET, nullptr);
+}
+
+class Rotation : public OnXDisplay {
+ protected:
+  zb::screen::Picture Settled(const std::string& what) { return SettledScreen((shots / (what + ".png")).string()); }
+  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "rotation";
+  bool made = (fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "rotation"), true);
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(Rotation, ATurnedScreenWearsTheSkinChosenForItsNewSize) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  fs::copy_file(CALM_SKIN_PACKAGE, device.card() / "calm-portrait.zsz");
+  fs::copy_file(LANDSCAPE_SKIN_PACKAGE, device.card() / "calm-landscape.zsz");
+  ChooseSkinFor(240, 320, u"\\Storage Card\\calm-portrait.zsz");
+  ChooseSkinFor(320, 240, u"\\Storage Card\\calm-landscape.zsz");
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  const zb::screen::Picture upright = ShownScreen(kAccent, 98, 206);
+  Settled("1-upright");
+  ASSERT_EQ(upright.width, 240);
+  ASSERT_EQ(upright.height, 320);
+  EXPECT_TRUE(Near(At(upright, 98, 206), kAccent)) << "the portrait skin's play button";
+
+  ASSERT_EQ(Turn(DMDO_90), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 240);
+  RECT turned{};
+  ReadUntil([&] { return GetWindowRect(window, &turned) ? static_cast<LRESULT>(turned.right - turned.left) : 0; },
+            [](LRESULT width) { return width == 320; });
+  EXPECT_EQ(turned.right - turned.left, 320) << "the window spans the turned screen";
+  // The landscape skin's play button sits in the middle of the turned screen, its ring in the
+  // accent colour; the portrait skin has nothing there.
+  const zb::screen::Picture landscape = ShownScreen(kAccent, 138, 162);
+  Settled("2-turned-320x240");
+  ASSERT_EQ(landscape.width, 320);
+  ASSERT_EQ(landscape.height, 240);
+  EXPECT_TRUE(Near(At(landscape, 138, 162), kAccent)) << "the landscape skin's play button";
+  EXPECT_TRUE(Near(At(landscape, 160, 162), 0xFFFFFF)) << "its triangle";
+
+  ASSERT_EQ(Turn(DMDO_0), DISP_CHANGE_SUCCESSFUL);
+  RECT back{};
+  ReadUntil([&] { return GetWindowRect(window, &back) ? static_cast<LRESULT>(back.right - back.left) : 0; },
+            [](LRESULT width) { return width == 240; });
+  EXPECT_EQ(back.right - back.left, 240) << "upright again";
+  const zb::screen::Picture again = ShownScreen(kAccent, 98, 206);
+  Settled("3-upright-again");
+  EXPECT_EQ(again.width, 240);
+  EXPECT_TRUE(Near(At(again, 98, 206), kAccent)) << "the portrait skin's play button again";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace zb::testing
