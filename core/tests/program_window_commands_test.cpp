@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <winuser_help.h>
+
 #include "player_process.h"
 #include "product_device.h"
 #include "testing/env_scope.h"
@@ -78,7 +80,12 @@ TEST_F(WindowCommands, HelpOpensTheHelpViewerOnThePlayersPage) {
   fs::copy_file(CMDLINE_PROBE_PATH, device.Host("Windows/peghelp.exe"));
   KeepClosableWhilePlaying();
   ASSERT_NO_FATAL_FAILURE(Start());
-  SendMessageW(window, WM_HELP, 0, 0);
+  // The shell's Help asks the window in front, from its own process.
+  HELPINFO help{};
+  help.cbSize = sizeof help;
+  help.iContextType = HELPINFO_WINDOW;
+  help.hItemHandle = window;
+  SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
   EXPECT_TRUE(Appears(device.Host("cmdline.txt"), "file:zonbrel.htm#Main_Contents"));
   EXPECT_EQ(ReadDeviceText(u"\\cmdline.txt"), "file:zonbrel.htm#Main_Contents");
   EXPECT_EQ(player->Stop(), 0);

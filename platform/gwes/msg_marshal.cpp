@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "gwes/system_classes.h"
+#include <winuser_help.h>
 
 namespace zb::wm {
 namespace {
@@ -35,7 +36,7 @@ constexpr PointerMessage kPointerMessages[] = {
     Refused(WM_COMPAREITEM),
     RecordOf<WINDOWPOS>(WM_WINDOWPOSCHANGED, true, false),
     Refused(WM_NOTIFY),  // records of any size, told apart only by their codes
-    Refused(WM_HELP),
+    RecordOf<HELPINFO>(WM_HELP, true, false, true),  // the shell asks another program's window for its help
     Refused(WM_STYLECHANGED),
     RecordOf<MSG>(WM_GETDLGCODE, true, false, true),
     Refused(EM_GETSEL),  // two pointers

@@ -78,17 +78,34 @@ class ButtonsInPlayer : public OptionsInPlayer {
     RegSetValueExW(key, u"buttoncommands", 0, REG_BINARY, reinterpret_cast<const BYTE*>(none), sizeof none);
     RegCloseKey(key);
   }
-  // The capture for `action`: a tap-and-hold on its "Not assigned" row, "Assign" from the row's
-  // menu, then the button pressed; true once the capture dialog has come and gone.
+  // The middle of the list's highlighted row on the screen (y), -1 when none shows: the band
+  // the selection paints across the row, where no text lies (near its right end).
+  static int HighlightedRow(RECT list) {
+    const zb::screen::Picture p = DeviceScreen();
+    const int x = list.right - 30;  // clear of the scroll bar
+    for (int y = list.top, top = -1; y < list.bottom && y < p.height; ++y) {
+      const bool white = Near(At(p, x, y), 0xFFFFFF);
+      if (!white && top < 0) top = y;
+      if (white && top >= 0) {
+        if (y - top >= 6) return (top + y) / 2;  // a band as tall as a row, not a border's line
+        top = -1;
+      }
+    }
+    return -1;
+  }
+  // The capture for `action`: its "Not assigned" row chosen with the d-pad from the first row (a
+  // tap on it), a tap-and-hold on it for its menu, "Assign", then the button pressed; true once
+  // the capture dialog has come and gone. The row is found on the screen as a user finds it.
   bool Capture(HWND list, int action, std::initializer_list<BYTE> button) {
-    RECT r{}, client{};
+    RECT r{};
     GetWindowRect(list, &r);
-    GetClientRect(list, &client);
-    const LRESULT perPage = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
-    if (perPage <= 0) return false;
-    const int rowHeight = static_cast<int>(client.bottom / perPage);
+    Tap(POINT{(r.left + r.right) / 2, r.top + 4});
     const int row = 2 * action - 1;  // the rows are each action's header and its one button row
-    Hold(POINT{(r.left + r.right) / 2, r.top + row * rowHeight + rowHeight / 2});
+    for (int down = 0; down < row; ++down) Press({VK_DOWN});
+    RealSleep(200);
+    const int y = HighlightedRow(r);
+    if (y < 0) return false;
+    Hold(POINT{(r.left + r.right) / 2, y});
     if (ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }) != 1)
       return false;
     Press({VK_DOWN});  // "Assign"

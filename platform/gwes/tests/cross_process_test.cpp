@@ -231,6 +231,7 @@ TEST_F(CrossProcessTest, StrayAddressesInSystemMessagesCostTheSenderAnErrorNotTh
       {WM_SETTINGCHANGE, 0, stray, ERROR_NOACCESS},
       {WM_WINDOWPOSCHANGED, 0, stray, ERROR_NOACCESS},  // a record
       {WM_GETDLGCODE, 0, stray, ERROR_NOACCESS},
+      {WM_HELP, 0, stray, ERROR_NOACCESS},
       {EM_GETRECT, 0, 0, ERROR_INVALID_PARAMETER},      // a record that must be there
       {WM_NOTIFY, 0, stray, ERROR_ACCESS_DENIED},       // never carried
       {WM_CREATE, 0, stray, ERROR_ACCESS_DENIED},
