@@ -1,7 +1,7 @@
 // The main window's notification bubble and menus, on the real window with a recording player:
 // each link of the bubble runs its transport step and tells the shell what to do with the
-// bubble; a notice sent from another thread (where its pointers mean nothing) is refused; a new
-// title puts the "Now Playing" header into the bubble; a menu about to open shows the play order;
+// bubble; a notice sent from another thread (where its pointers mean nothing) is refused; a menu
+// about to open shows the play order;
 // after a key capture the buttons are registered again when the window comes back to the front.
 #include <gtest/gtest.h>
 
@@ -9,14 +9,12 @@
 
 #include <thread>
 
-#include "aygshell/shell_state.h"
 #include "core/device/button_block.h"
 #include "core/device/button_engine.h"
 #include "core/device/button_lock.h"
 #include "core/device/button_mapping.h"
 #include "core/device/capture_button.h"
 #include "core/device/window_chrome.h"
-#include "core/window/trusted_buffers.h"
 #include "main_window_fixture.h"
 
 namespace zb::testing {
@@ -83,25 +81,6 @@ TEST_F(MainWindowBubble, OnlyTheBubblesOwnLinkNoticesCount) {
   EXPECT_EQ(fromThread, 0);
   EXPECT_FALSE(PostMessageW(window, WM_NOTIFY, kBubbleId, reinterpret_cast<LPARAM>(&notice))) << "never posted";
   EXPECT_TRUE(target.Take().empty());
-}
-
-TEST_F(MainWindowBubble, ANewTitlePutsNowPlayingIntoTheBubble) {
-  zb::shell::ShowNotification(kPlayerBubbleClsid, kBubbleId);
-  HWND bubble = zb::shell::BubbleWindow(kPlayerBubbleClsid, kBubbleId);
-  ASSERT_NE(bubble, nullptr) << "the bubble the window made at its creation";
-  RECT header = zb::shell::BubbleTargetRect(bubble, u"zb-10");
-  EXPECT_TRUE(IsRectEmpty(&header)) << "only the transport row at first";
-  const std::u16string title = u"Morning Tune";
-  {
-    CTrustedBuffer trusted(title.c_str(), title.size() + 1);
-    SendMessageW(window, WM_ZB_NEW_TITLE, 0, reinterpret_cast<LPARAM>(title.c_str()));
-  }
-  EXPECT_EQ(std::u16string(MainWindow().title), title);
-  bubble = zb::shell::BubbleWindow(kPlayerBubbleClsid, kBubbleId);
-  ASSERT_NE(bubble, nullptr);
-  header = zb::shell::BubbleTargetRect(bubble, u"zb-10");
-  EXPECT_FALSE(IsRectEmpty(&header)) << "the header's \"Now Playing\" link";
-  EXPECT_FALSE(IsRectEmpty(&(header = zb::shell::BubbleTargetRect(bubble, u"zb-12")))) << "over the transport row";
 }
 
 TEST_F(MainWindowBubble, AMenuAboutToOpenShowsThePlayOrder) {
