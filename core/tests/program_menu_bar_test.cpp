@@ -49,8 +49,9 @@ TEST_F(SmartphoneMenuBar, TheMainWindowHasItsMenuBarAndItsLeftKeyShowsThePlaylis
   GetWindowRect(bar, &r);
   EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN)) << "along the bottom of the screen";
   EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
-  // Its keys are the bar's own to tell (a toolbar answers its class messages only in its
-  // process): the screen shows them, and the left one is tapped below.
+  EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 2) << "two soft keys";
+  EXPECT_GE(SendMessageW(bar, TB_COMMANDTOINDEX, 40083, 0), 0) << "the playlist's";
+  EXPECT_GE(SendMessageW(bar, TB_COMMANDTOINDEX, 40086, 0), 0) << "the menu's";
   SettledScreen((shots / "smartphone-240x320.png").string());
 
   // A tap on the left key opens the playlist.
