@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "local_content.h"
+#include "media_library.h"
 #include "shell_calls.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
@@ -88,6 +89,13 @@ std::u16string PassedOverText() {
   return text;
 }
 
+// Whether a full or failing store stopped the library's writes: the scan goes on finding files
+// but stores none of them, until the library is opened again.
+bool LibraryStoppedWriting(CPlayerCore* core) {
+  const CMediaLibrary* library = core ? core->GetMediaLibrary() : nullptr;
+  return library && library->WriteSuspended();
+}
+
 void Tick(HWND dialog) {
   CPlayerCore* core = PeekPlayerCore();
   const int found = static_cast<int>(Ask(core, kMsgFound));
@@ -106,7 +114,11 @@ void Tick(HWND dialog) {
     SendMessageW(bar, PBM_SETPOS, found - pending, 0);
   }
   std::u16string status;
-  if (pending == 0 && scan == 0) {
+  if (LibraryStoppedWriting(core)) {
+    if (pending == 0 && scan == 0) KillTimer(dialog, kScanTimer);
+    status = u"The library stopped writing: the storage is full or failing. What it stored before is kept; free "
+             u"some space and start Zonbrel again to add the rest.";
+  } else if (pending == 0 && scan == 0) {
     KillTimer(dialog, kScanTimer);
     status = u"The library has been updated.";
     const std::u16string passedOver = PassedOverText();

@@ -1,7 +1,11 @@
 // "Perform Media Scan" in the real player, as a user runs it from the Library page: when the
 // scan has passed over files for being small, the dialog says how many, below which size, and
-// which setting does it, at 240x320 and at 480x640 (kept as PNG files to look at).
+// which setting does it; on a store that is full the dialog says that the library stopped writing,
+// and what the library held stays whole. At 240x320 and at 480x640 (kept as PNG files to look at).
+#include <cstdlib>
+
 #include "options_in_player.h"
+#include "testing/small_store.h"
 
 namespace zb::testing {
 namespace {
@@ -15,15 +19,43 @@ struct Screen {
 
 constexpr int kLibraryPage = 1, kAutoScan = 1029, kScan = 1044, kStatus = 1126;
 
-class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInterface<Screen> {
- protected:
-  EnvScope audio{"ZONBREL_AUDIO", "null"};
-};
-
 std::u16string TextOf(HWND control) {
   WCHAR text[400] = {};
   GetWindowTextW(control, text, 400);
   return text;
+}
+
+class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInterface<Screen> {
+ protected:
+  // Opens the Library page, turns automatic scanning off and runs "Perform Media Scan": its dialog.
+  HWND RunScanFromTheLibraryPage(HWND sheet) {
+    HWND page = ShowPage(sheet, kLibraryPage);
+    EXPECT_NE(page, nullptr);
+    if (!page) return nullptr;
+    TapWindow(GetDlgItem(page, kAutoScan));
+    EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(IsWindowEnabled(GetDlgItem(page, kScan))); },
+                        [](LRESULT on) { return on != 0; }),
+              TRUE)
+        << "\"Perform Media Scan\" is there once automatic scanning is off";
+    TapWindow(GetDlgItem(page, kScan));
+    HWND dialog = nullptr;
+    ReadUntil([&] { return reinterpret_cast<LRESULT>(dialog = FindWindowW(nullptr, u"Update")); },
+              [](LRESULT w) { return w != 0; });
+    return dialog;
+  }
+
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+// The dialog's status once it holds `wanted`, or as it stands after `ms`.
+std::u16string StatusOnceItSays(HWND dialog, const char16_t* wanted, int ms = 20000) {
+  std::u16string status;
+  for (int waited = 0; waited <= ms; waited += 50) {
+    status = TextOf(GetDlgItem(dialog, kStatus));
+    if (status.find(wanted) != std::u16string::npos) break;
+    RealSleep(50);
+  }
+  return status;
 }
 
 TEST_P(MediaScanInPlayer, TheScanSaysHowManySmallFilesItPassedOverAndWhy) {
@@ -40,39 +72,91 @@ TEST_P(MediaScanInPlayer, TheScanSaysHowManySmallFilesItPassedOverAndWhy) {
 
   HWND sheet = OpenSheet();
   ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
-  HWND page = ShowPage(sheet, kLibraryPage);
-  ASSERT_NE(page, nullptr);
-  // "Perform Media Scan" is there once automatic scanning is off.
-  TapWindow(GetDlgItem(page, kAutoScan));
-  ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(IsWindowEnabled(GetDlgItem(page, kScan))); },
-                      [](LRESULT on) { return on != 0; }),
-            TRUE);
-  TapWindow(GetDlgItem(page, kScan));
-  HWND dialog = nullptr;
-  ReadUntil([&] { return reinterpret_cast<LRESULT>(dialog = FindWindowW(nullptr, u"Update")); },
-            [](LRESULT w) { return w != 0; });
+  HWND dialog = RunScanFromTheLibraryPage(sheet);
   ASSERT_NE(dialog, nullptr) << "the scan dialog opened";
-  std::u16string status;
-  ReadUntil(
-      [&] {
-        status = TextOf(GetDlgItem(dialog, kStatus));
-        return static_cast<LRESULT>(status.find(u"has been updated") != std::u16string::npos);
-      },
-      [](LRESULT done) { return done != 0; });
+  const std::u16string status = StatusOnceItSays(dialog, u"has been updated");
   RealSleep(500);  // the last tick painted
   Shot(std::string("scan-") + s.name);
   EXPECT_NE(status.find(u"The library has been updated."), std::u16string::npos);
   EXPECT_NE(status.find(u"2 files smaller than 300 KB were left out"), std::u16string::npos)
-      << std::string(status.begin(), status.end());
+      << std::string(status.begin(), status.end()) << RunTool({"tail", "-c", "6000", (device.root() / ".zonbrel" / "debug.log").string()}).out;
   EXPECT_NE(status.find(u"\"Hide small files from Local Content\" (Advanced)"), std::u16string::npos) << "and why";
   EXPECT_EQ(player->Stop(), 0);
 }
 
+std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
+  return "Screen" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+// The store is made before the fixture's device, which then lies on it.
+struct StoreMadeFirst {
+  SmallStore store{64 << 20};
+};
+
+class MediaScanOnAFullStore : public StoreMadeFirst, public MediaScanInPlayer {};
+
+TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHadStaysWhole) {
+  if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+  const Screen& s = GetParam();
+  UseScreen(s.width, s.height, s.dpi);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD everySize = 0;  // the songs are short
+  RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
+  RegCloseKey(key);
+  auto track = [&](int k) {
+    const fs::path album = device.card() / "Music" / ("Album " + std::to_string(k / 20));
+    fs::create_directories(album);
+    return album / ("track " + std::to_string(k) + ".mp3");
+  };
+  const fs::path song = track(0);
+  ASSERT_TRUE(MakeMp3(song, 1));
+  auto put = [&](int from, int to) {
+    for (int k = from; k < to; ++k) fs::copy_file(song, track(k));
+  };
+  put(1, 40);
+  const std::string db = device.ProgramFile("metadata.db").string();
+  auto stored = [&] {
+    return static_cast<LRESULT>(std::atoi(RunTool({"sqlite3", db, "select count(*) from media;"}).out.c_str()));
+  };
+  // The library holds its file for itself while the player runs, and stores what the scan listed
+  // a moment later: it is read between runs until it holds the first songs.
+  for (int run = 0; run < 5 && stored() < 40; ++run) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(AskUntil(window, 125, 40), 40) << "the scan at start-up listed the first songs";
+    RealSleep(2000);
+    ASSERT_EQ(player->Stop(), 0);
+  }
+  ASSERT_EQ(stored(), 40) << "the library stored the first songs";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(AskUntil(window, 125, 40), 40);
+
+  put(40, 400);
+  store.Fill();
+  HWND sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+  HWND dialog = RunScanFromTheLibraryPage(sheet);
+  ASSERT_NE(dialog, nullptr) << "the scan dialog opened";
+  const std::u16string status = StatusOnceItSays(dialog, u"stopped writing", 60000);
+  RealSleep(500);  // the last tick painted
+  Shot(std::string("full-store-") + s.name);
+  EXPECT_NE(status.find(u"The library stopped writing: the storage is full or failing."), std::u16string::npos)
+      << std::string(status.begin(), status.end()) << RunTool({"tail", "-c", "6000", (device.root() / ".zonbrel" / "debug.log").string()}).out;
+  EXPECT_EQ(status.find(u"has been updated"), std::u16string::npos);
+  EXPECT_EQ(player->Stop(), 0);
+
+  store.Free();
+  EXPECT_EQ(RunTool({"sqlite3", db, "PRAGMA integrity_check;"}).out, "ok\n");
+  EXPECT_GE(stored(), 40) << "what it had is kept";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, MediaScanInPlayer,
                          ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return "Screen" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         ScreenName);
+
+INSTANTIATE_TEST_SUITE_P(Screens, MediaScanOnAFullStore,
+                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
+                         ScreenName);
 
 }  // namespace
 }  // namespace zb::testing
