@@ -286,8 +286,9 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM) {
 
 LRESULT OnHelp(HWND, WPARAM, LPARAM) {
   PROCESS_INFORMATION started{};
-  if (CreateProcessW(u"peghelp", u"file:zonbrel.htm#Main_Contents", nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     nullptr, &started)) {
+  // The command line is the callee's to write in.
+  WCHAR page[] = u"file:zonbrel.htm#Main_Contents";
+  if (CreateProcessW(u"peghelp", page, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started)) {
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
   }
