@@ -94,6 +94,37 @@ TEST(VisSampleRing, ShortBlocksAreCollectedUntil576FramesAreTogether) {
   EXPECT_EQ(slots[0]->pairs[1150], 5);
 }
 
+// A chained stream whose next link has another format: what was gathered at the old frame size
+// (here more than a whole snapshot of the new one) is not read at the new size, and the snapshots
+// that follow carry the new format only.
+TEST(VisSampleRing, ABlockInAnotherFormatStartsTheRingAfresh) {
+  struct Case {
+    const char* name;
+    int channels, bits;
+  } cases[] = {{"stereo to mono", 1, 16}, {"16 to 8 bits", 2, 8}, {"to 8-bit mono", 1, 8}};
+  for (const Case& c : cases) {
+    CVisSampleRing ring;
+    ring.Allocate(10, 2000);
+    // 576 frames of 16-bit stereo make a snapshot; a block of 500 more (2000 bytes) is gathered.
+    const auto stereo = Stereo16(576, 0x0700, 0x0700);
+    ring.Feed(reinterpret_cast<const BYTE*>(stereo.data()), 576 * 4, 2, 16, 44100, 0);
+    ring.Feed(reinterpret_cast<const BYTE*>(stereo.data()), 500 * 4, 2, 16, 44100, 13);
+    ASSERT_EQ(ValidSlots(ring).size(), 1u) << c.name;
+    const int frameBytes = c.channels * c.bits / 8;
+    std::vector<BYTE> block(200 * frameBytes, 0x30);
+    ring.Feed(block.data(), static_cast<int>(block.size()), c.channels, c.bits, 44100, 1000);
+    EXPECT_TRUE(ValidSlots(ring).empty()) << c.name << ": the old link's snapshot and gathered frames are gone";
+    std::vector<BYTE> rest(376 * frameBytes, 0x30);
+    ring.Feed(rest.data(), static_cast<int>(rest.size()), c.channels, c.bits, 44100, 1004);
+    const auto slots = ValidSlots(ring);
+    ASSERT_EQ(slots.size(), 1u) << c.name << ": 576 frames of the new link make one snapshot";
+    EXPECT_EQ(slots[0]->timeStamp, 1000u) << c.name;
+    EXPECT_EQ(slots[0]->format, static_cast<DWORD>(c.bits) << 16 | static_cast<DWORD>(c.channels)) << c.name;
+    const signed char value = c.bits == 8 ? 0x30 - 128 : 0x30;
+    for (int i = 0; i < 1152; ++i) ASSERT_EQ(slots[0]->pairs[i], value) << c.name << " value " << i;
+  }
+}
+
 TEST(VisSampleRing, FormatsBeyondSixBytesAFrameAreRefused) {
   CVisSampleRing ring;
   ring.Allocate(10, 2000);

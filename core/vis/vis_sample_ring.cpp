@@ -42,6 +42,7 @@ void CVisSampleRing::Clear() {
   collected_ = 0;
   anyStored_ = false;
   newest_ = 0;
+  format_ = 0;
 }
 
 VisSlot* CVisSampleRing::FreeSlot() {
@@ -80,6 +81,11 @@ void CVisSampleRing::Snapshot(const BYTE* frames, int channels, int bits, int sa
 void CVisSampleRing::Feed(const BYTE* block, int bytes, int channels, int bits, int sampleRate, int timeStampMs) {
   if (!slots_ || !block || bytes <= 0) return;
   if ((bits != 8 && bits != 16) || channels < 1 || channels > 2) return;
+  // What was gathered at another frame size cannot be completed by this block, and snapshots of
+  // the old format no longer match what is heard.
+  const DWORD format = static_cast<DWORD>(bits) << 16 | static_cast<DWORD>(channels);
+  if (format_ != 0 && format_ != format) Clear();
+  format_ = format;
   const int frameBytes = channels * bits / 8;
   const int need = frameBytes * kVisSnapshotFrames;
   int stride = (sampleRate / visSpeed_) * frameBytes;

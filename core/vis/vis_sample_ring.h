@@ -32,7 +32,8 @@ class CVisSampleRing {
   int SlotCount() const { return count_; }
   VisSlot* Slot(int i) { return &slots_[i]; }
 
-  // A decoder's PCM block; time stamp in ms of its first frame.
+  // A decoder's PCM block; time stamp in ms of its first frame. A block in another format than
+  // the ones before (the next link of a chained stream) starts the ring afresh.
   void Feed(const BYTE* block, int bytes, int channels, int bitsPerSample, int sampleRate, int timeStampMs);
   // The valid slot nearest to `positionMs` (null when none fits); older slots that lose to it
   // are dropped. A slot ahead of the position counts only within one frame period.
@@ -47,6 +48,7 @@ class CVisSampleRing {
   int visSpeed_ = 10;
   int collected_ = 0;  // bytes gathered in the spare slots towards the next snapshot
   int collectedStamp_ = 0;
+  DWORD format_ = 0;  // bits per sample << 16 | channels of the blocks fed since the last Clear
   DWORD newest_ = 0;
   bool anyStored_ = false;
 };
