@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 
+#include "core/common/random_guid.h"
 #include "sql_device_vfs.h"
 #include "tag_value.h"
 #include "utf8_text.h"
@@ -49,17 +49,6 @@ void WriteIdentityFile(const std::u16string& path, REFGUID id) {
   CloseHandle(file);
 }
 
-GUID RandomGuid() {
-  std::random_device random;
-  GUID id;
-  DWORD words[4];
-  for (DWORD& word : words) word = random();
-  std::memcpy(&id, words, sizeof id);
-  id.Data3 = static_cast<WORD>((id.Data3 & 0x0FFF) | 0x4000);  // a random identifier
-  id.Data4[0] = static_cast<BYTE>((id.Data4[0] & 0x3F) | 0x80);
-  return id;
-}
-
 DWORD SeedOf(REFGUID id) {
   DWORD words[4];
   std::memcpy(words, &id, sizeof words);
@@ -99,7 +88,7 @@ void DeleteLeftovers() {
 bool VolumeIdentity(std::u16string_view root, GUID* id) {
   const std::u16string folder(root);
   if (ReadIdentityFile(folder + u"\\WMPInfo.xml", id) || ReadIdentityFile(folder + u"\\ZBInfo.xml", id)) return true;
-  *id = RandomGuid();
+  MakeRandomGuid(id);
   WriteIdentityFile(folder + u"\\ZBInfo.xml", *id);
   return false;
 }

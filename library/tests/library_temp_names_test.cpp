@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/common/random_guid.h"
 #include "library_fixture.h"
 #include "library_temp_names.h"
 #include "tag_value.h"
@@ -67,6 +68,14 @@ TEST_F(TempNamesTest, ACardIsSeededWithTheIdentityItWritesOnce) {
   GUID id{};
   ASSERT_TRUE(TextToGuid(text.substr(38, 38), &id));
   EXPECT_EQ(GuidToText(id), text.substr(38, 38)) << "registry form, upper case";
+  // Made as the player makes every identifier: time-based, with the process's clock sequence,
+  // which the next identifier made continues.
+  EXPECT_EQ(id.Data3 & 0xF000, 0x1000) << std::hex << id.Data3;
+  EXPECT_EQ(id.Data4[1] & 0xC0, 0x80) << std::hex << int{id.Data4[1]};
+  GUID next{};
+  ASSERT_EQ(MakeRandomGuid(&next), S_OK);
+  auto sequence = [](const GUID& g) { return g.Data4[0] | (g.Data4[1] & 0x3F) << 8; };
+  EXPECT_EQ(sequence(next), (sequence(id) + 1) & 0x3FFF);
   DWORD words[4];
   std::memcpy(words, &id, sizeof words);
   EXPECT_EQ(first, "\\Temp\\kstrzb_x-" + Hex(Fold(words[0] ^ words[1] ^ words[2] ^ words[3], "\\Storage Card\\Music\\")));
