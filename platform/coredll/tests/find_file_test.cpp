@@ -81,7 +81,7 @@ const FindCase kFindCases[] = {
     {u"\\Music\\a|b*", {}, ERROR_INVALID_NAME},
     {u"\\Mu*\\a.mp3", {}, ERROR_INVALID_NAME},
     {u"\\.zonbrel\\*", {}, ERROR_PATH_NOT_FOUND},
-    {u"\\*", {"Empty", "Music", "Program Files", "Storage Card"}, ERROR_NO_MORE_FILES},
+    {u"\\*", {"Application Data", "Empty", "Music", "My Documents", "Program Files", "Storage Card", "Temp", "Windows"}, ERROR_NO_MORE_FILES},
     {u"\\.*", {}, ERROR_NO_MORE_FILES},
     {u"\\Storage Card\\*", {"Album"}, ERROR_NO_MORE_FILES},
     {u"\\STORAGE CARD\\album\\*.MP3", {"track.mp3"}, ERROR_NO_MORE_FILES},
@@ -144,11 +144,11 @@ TEST_F(FindFileTest, SeveralCardsAndNone) {
   fs::path second = device_.root().string() + "-cf";
   fs::create_directories(second);
   device_.WriteProfile("[storage cards]\nSD Card = " + device_.card().string() + "\nCF = " + second.string() + "\n");
-  EXPECT_EQ(Search(u"\\*").names, (Names{"CF", "Empty", "Music", "Program Files", "SD Card"}));
+  EXPECT_EQ(Search(u"\\*").names, (Names{"Application Data", "CF", "Empty", "Music", "My Documents", "Program Files", "SD Card", "Temp", "Windows"}));
   fs::remove_all(second);  // taken out
-  EXPECT_EQ(Search(u"\\*").names, (Names{"Empty", "Music", "Program Files", "SD Card"}));
+  EXPECT_EQ(Search(u"\\*").names, (Names{"Application Data", "Empty", "Music", "My Documents", "Program Files", "SD Card", "Temp", "Windows"}));
   device_.WriteProfile("[storage cards]\n");
-  EXPECT_EQ(Search(u"\\*").names, (Names{"Empty", "Music", "Program Files"}));
+  EXPECT_EQ(Search(u"\\*").names, (Names{"Application Data", "Empty", "Music", "My Documents", "Program Files", "Temp", "Windows"}));
 }
 
 TEST_F(FindFileTest, LinksAreReparsePointsAndWhatTheyLeadToIsNot) {
@@ -188,7 +188,7 @@ TEST_F(FindFileTest, LinksAreReparsePointsAndWhatTheyLeadToIsNot) {
 TEST_F(FindFileTest, MountShadowsAHostFolderOfTheSameName) {
   fs::create_directories(Host("storage card/hidden below the card"));
   std::vector<WIN32_FIND_DATAW> data;
-  EXPECT_EQ(Search(u"\\*", &data).names, (Names{"Empty", "Music", "Program Files", "Storage Card"}));
+  EXPECT_EQ(Search(u"\\*", &data).names, (Names{"Application Data", "Empty", "Music", "My Documents", "Program Files", "Storage Card", "Temp", "Windows"}));
   EXPECT_EQ(Search(u"\\Storage Card\\*").names, Names{"Album"});
 }
 

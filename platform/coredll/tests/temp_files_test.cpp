@@ -31,7 +31,9 @@ std::optional<unsigned> NumberIn(std::u16string_view name, std::u16string_view s
 }
 
 TEST_F(TempFilesTest, TempPathIsMadeOnUse) {
-  ASSERT_FALSE(fs::exists(Host("Temp")));
+  // A device has its temp folder from the first start; one removed since is made again.
+  ASSERT_TRUE(fs::is_directory(Host("Temp")));
+  fs::remove_all(Host("Temp"));
   WCHAR buffer[MAX_PATH];
   EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), 6u);
   EXPECT_EQ(std::u16string(buffer), u"\\Temp\\");
@@ -46,6 +48,7 @@ TEST_F(TempFilesTest, TempPathTooLongForTheBufferGivesTheSizeNeeded) {
 }
 
 TEST_F(TempFilesTest, ExistingTempFolderInAnotherCaseIsUsed) {
+  fs::remove_all(Host("Temp"));
   fs::create_directories(Host("TEMP"));
   WCHAR buffer[MAX_PATH];
   GetTempPathW(MAX_PATH, buffer);
