@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "plugins/vis/effects/effect_options.h"
 #include "plugins/vis/vis_records.h"
@@ -44,6 +46,28 @@ void FullScreenBlt(benchmark::State& state) {
   for (auto _ : state) BitBlt(to.dc, 0, 0, kWidth, kHeight, from.dc, 0, 0, SRCCOPY);
 }
 
+// The sound of a run of frames, made before the clock starts: a frame is what the module draws,
+// not the sines of the test signal.
+struct Sound {
+  signed char waveform[2][VIS_SAMPLES];
+  unsigned char spectrum[2][VIS_SAMPLES];
+};
+constexpr int kSoundFrames = 64;
+
+const std::vector<Sound>& Sounds() {
+  static const std::vector<Sound> sounds = [] {
+    std::vector<Sound> out(kSoundFrames);
+    for (int frame = 0; frame < kSoundFrames; ++frame)
+      for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < VIS_SAMPLES; ++i) {
+          out[frame].waveform[k][i] = static_cast<signed char>(100 * std::sin((i + frame) * (k + 1) * 0.05));
+          out[frame].spectrum[k][i] = static_cast<unsigned char>((i * 7 + frame) & 0xFF);
+        }
+    return out;
+  }();
+  return sounds;
+}
+
 // The effects and examples; the album-art view needs a player and is measured by its frames
 // without news, which is what it draws most of the time.
 void ModuleFrame(benchmark::State& state, int index, int scale = 1) {
@@ -63,13 +87,11 @@ void ModuleFrame(benchmark::State& state, int index, int scale = 1) {
     state.SkipWithError("Init refused the module");
     return;
   }
+  const std::vector<Sound>& sounds = Sounds();
   for (auto _ : state) {
-    for (int k = 0; k < 2; ++k)
-      for (int i = 0; i < VIS_SAMPLES; ++i) {
-        m->waveformData[k][i] = static_cast<signed char>(100 * std::sin((i + frame) * (k + 1) * 0.05));
-        m->spectrumData[k][i] = static_cast<unsigned char>((i * 7 + frame) & 0xFF);
-      }
-    ++frame;
+    const Sound& sound = sounds[frame++ % kSoundFrames];
+    std::memcpy(m->waveformData, sound.waveform, sizeof sound.waveform);
+    std::memcpy(m->spectrumData, sound.spectrum, sizeof sound.spectrum);
     m->Render(m);
   }
   m->Quit(m);

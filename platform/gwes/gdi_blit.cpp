@@ -8,10 +8,20 @@
 #include <cstring>
 
 #include "gwes/gdi_blit_fast.h"
+#include "gwes/gdi_fast_paths.h"
+#include "gwes/gdi_rows.h"
 #include "gwes/gdi_rop.h"
 
 namespace zb::gdi {
 namespace {
+
+constexpr int kMaxTableBits = 12;  // wider channels convert value by value
+
+// A channel whose bits are one run of at most kMaxTableBits: its value indexes a table of
+// 2^bits entries. A mask with holes (a bitmap's header may give any) has values past that.
+bool Tabulable(const Channel& c) {
+  return c.bits <= kMaxTableBits && (c.mask >> c.shift) == (uint32_t{1} << c.bits) - 1;
+}
 
 struct Span {
   int start = 0;
@@ -73,6 +83,21 @@ void MoveInPlace(Surface& s, const RECT& shown, int offX, int offY) {
     std::memmove(s.Row(row) + static_cast<size_t>(left) * bytes, s.Row(row + offY) + static_cast<size_t>(left + offX) * bytes,
                  static_cast<size_t>(right - left) * bytes);
   }
+}
+
+// The part of the source that the maps sample inside it; false when they sample none of it.
+bool SampledArea(const SampleMap& cols, const SampleMap& rows, const Surface& s, RECT& out) {
+  auto range = [](const SampleMap& m, int size, LONG& lo, LONG& hi) {
+    lo = size;
+    hi = 0;
+    for (int at : m.at) {
+      if (at < 0 || at >= size) continue;
+      lo = std::min<LONG>(lo, at);
+      hi = std::max<LONG>(hi, at + 1);
+    }
+    return lo < hi;
+  };
+  return range(cols, s.width, out.left, out.right) && range(rows, s.height, out.top, out.bottom);
 }
 
 }  // namespace
@@ -163,6 +188,18 @@ Converter::Converter(const Surface& src, const Surface& dst, COLORREF srcBk, COL
     kind_ = Kind::kTable;
     table_.resize(size_t{1} << src.bpp);
     for (size_t i = 0; i < table_.size(); ++i) table_[i] = dst.FromRgb(src.ToRgb(static_cast<uint32_t>(i)));
+  } else if (FastPathsOn() && !dst.Palettized() && Tabulable(src.Red()) && Tabulable(src.Green()) &&
+             Tabulable(src.Blue())) {
+    // Between channel layouts each channel converts on its own: RGB of one channel, the others 0.
+    kind_ = Kind::kChannels;
+    greenAt_ = size_t{1} << src.Red().bits;
+    blueAt_ = greenAt_ + (size_t{1} << src.Green().bits);
+    table_.resize(blueAt_ + (size_t{1} << src.Blue().bits));
+    for (size_t i = 0; i < greenAt_; ++i) table_[i] = dst.FromRgb(RGB(WidenChannel(i, src.Red().bits), 0, 0));
+    for (size_t i = greenAt_; i < blueAt_; ++i)
+      table_[i] = dst.FromRgb(RGB(0, WidenChannel(i - greenAt_, src.Green().bits), 0));
+    for (size_t i = blueAt_; i < table_.size(); ++i)
+      table_[i] = dst.FromRgb(RGB(0, 0, WidenChannel(i - blueAt_, src.Blue().bits)));
   } else {
     kind_ = Kind::kRgb;
   }
@@ -181,10 +218,26 @@ void Converter::Row(const uint32_t* in, uint32_t* out, int n) const {
       for (int i = 0; i < n; ++i) out[i] = (in[i] & mask) == key_ ? 1 : 0;
       return;
     }
+    case Kind::kChannels: {
+      const Channel &r = src_.Red(), &g = src_.Green(), &b = src_.Blue();
+      const uint32_t* red = table_.data();
+      const uint32_t* green = red + greenAt_;
+      const uint32_t* blue = red + blueAt_;
+      for (int i = 0; i < n; ++i)
+        out[i] = red[(in[i] & r.mask) >> r.shift] | green[(in[i] & g.mask) >> g.shift] | blue[(in[i] & b.mask) >> b.shift];
+      return;
+    }
     case Kind::kRgb:
       for (int i = 0; i < n; ++i) out[i] = dst_.FromRgb(src_.ToRgb(in[i]));
       return;
   }
+}
+
+bool Converter::Channels(ChannelTables& out) const {
+  if (kind_ != Kind::kChannels) return false;
+  out = ChannelTables{{table_.data(), table_.data() + greenAt_, table_.data() + blueAt_},
+                      {src_.Red(), src_.Green(), src_.Blue()}};
+  return true;
 }
 
 void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSource* source, const Paint* paint,
@@ -207,21 +260,17 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
 
   // Source geometry. A plain, unstretched copy within the target into one visible rectangle (a
   // scroll) moves its rows in place, in an order that reads each row before it is overwritten;
-  // any other source that is the target is read from a copy.
+  // any other source that is the target is read from a copy, unless the pixels it reads lie
+  // outside what it draws.
   std::shared_ptr<Surface> copy;
   const Surface* src = needSource ? source->surface : nullptr;
   SampleMap colMap, rowMap;
   std::optional<Converter> convert;
   uint32_t transparentKey = 0, keyMask = ~0u;
-  bool inPlace = false;
   if (src) {
-    inPlace = src == &dst && rop == 0xCC && !mask && !source->transparent && dst.bpp >= 8 && source->width == width &&
-              source->height == height && width > 0 && height > 0 && visible.Rects().size() <= 1;
-    if (src == &dst && !inPlace) {
-      copy = dst.Clone();
-      if (!copy) return;
-      src = copy.get();
-    }
+    const bool inPlace = src == &dst && rop == 0xCC && !mask && !source->transparent && dst.bpp >= 8 &&
+                         source->width == width && source->height == height && width > 0 && height > 0 &&
+                         visible.Rects().size() <= 1;
     if (inPlace) {
       MoveInPlace(dst, visible.Bounds(), source->x - x, source->y - y);
       return;
@@ -231,6 +280,12 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
     const RECT shown = visible.Bounds();
     colMap = MakeSampleMap(dx, sx, shown.left, shown.right);
     rowMap = MakeSampleMap(dy, sy, shown.top, shown.bottom);
+    RECT read, overlap;
+    if (src == &dst && (!FastPathsOn() || !SampledArea(colMap, rowMap, dst, read) || IntersectRects(overlap, read, shown))) {
+      copy = dst.Clone();
+      if (!copy) return;
+      src = copy.get();
+    }
     convert.emplace(*src, dst, dc.Resolve(source->bkColour), dc.Resolve(dc.state.textColour),
                     dc.Resolve(dc.state.bkColour));
     if (source->transparent) {
@@ -239,8 +294,17 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
     }
   }
 
-  const bool plainCopy = src && rop == 0xCC && !mask && !source->transparent && convert->Identity() && dst.bpp >= 8 &&
-                         source->width == width && source->height == height && width > 0 && height > 0;
+  const bool copyOnly = src && rop == 0xCC && !mask && !source->transparent;
+  const bool plainCopy = copyOnly && convert->Identity() && dst.bpp >= 8 && source->width == width &&
+                         source->height == height && width > 0 && height > 0;
+  // Other copies between whole-byte layouts, stretched or through a colour table, store bytes
+  // directly; a row whose source row is the one before's (an enlargement) repeats that row.
+  const uint32_t* table = src && src->bpp == 8 ? convert->Table(8) : nullptr;
+  ChannelTables channels;
+  const bool channelled = src && src->bpp >= 16 && convert->Channels(channels);
+  const bool pickCopy = FastPathsOn() && copyOnly && WholeBytes(dst) && (convert->Identity() || table || channelled);
+  // What any other copy converts is what it stores.
+  const bool storeSource = FastPathsOn() && copyOnly;
 
   // The skin's masked copies between surfaces of one layout take a kernel of their own.
   std::optional<FastMaskedCopy> fast;
@@ -255,11 +319,9 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   }
 
   std::vector<uint32_t> raw, line, S, P, D, M, back, out;
-  // Rows moving down within the target are copied from the bottom up.
-  const bool bottomUp = inPlace && !rowMap.at.empty() && rowMap.at[0] < rowMap.first;
   for (const RECT& clip : visible.Rects()) {
-    for (int i = clip.top; i < clip.bottom; ++i) {
-      const int row = bottomUp ? clip.bottom - 1 - (i - clip.top) : i;
+    int lastRow = -1, lastSrcRow = -1, lastLeft = 0, lastRight = 0;
+    for (int row = clip.top; row < clip.bottom; ++row) {
       int left = clip.left, right = clip.right;
       int srcRow = 0;
       if (src) {
@@ -276,6 +338,24 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
         std::memmove(dst.Row(row) + static_cast<size_t>(left) * bytes,
                      src->Row(srcRow) + static_cast<size_t>(colMap[left]) * bytes,
                      static_cast<size_t>(n) * bytes);
+        continue;
+      }
+      if (pickCopy) {
+        const int bytes = dst.bpp / 8;
+        if (srcRow == lastSrcRow && left == lastLeft && right == lastRight) {
+          std::memcpy(dst.Row(row) + static_cast<size_t>(left) * bytes, dst.Row(lastRow) + static_cast<size_t>(left) * bytes,
+                      static_cast<size_t>(n) * bytes);
+        } else if (table) {
+          TableRow(dst, row, left, n, *src, srcRow, &colMap.at[left - colMap.first], table);
+        } else if (channelled) {
+          ChannelRow(dst, row, left, n, *src, srcRow, &colMap.at[left - colMap.first], channels);
+        } else {
+          PickRow(dst, row, left, n, *src, srcRow, &colMap.at[left - colMap.first]);
+        }
+        lastRow = row;
+        lastSrcRow = srcRow;
+        lastLeft = left;
+        lastRight = right;
         continue;
       }
       if (fast && fast->Row(dst, left, row, *src, colMap[left], srcRow,
@@ -297,6 +377,10 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
           for (int i = 0; i < n; ++i) raw[i] = line[colMap[left + i] - lo];
         }
         convert->Row(raw.data(), S.data(), n);
+        if (storeSource) {
+          dst.WriteRow(row, left, n, S.data());
+          continue;
+        }
       }
       if (needPattern) {
         P.resize(n);
@@ -343,11 +427,16 @@ void FillTargetRects(DeviceContext& dc, std::span<const RECT> rects, const Paint
   std::vector<uint32_t>& P = scratch.P;
   std::vector<uint32_t>& D = scratch.D;
   std::vector<uint32_t>& out = scratch.out;
+  const bool solidCopy = FastPathsOn() && rop == 0xF0 && paint.Solid() && WholeBytes(dst);
   for (const RECT& rect : rects) {
     for (const RECT& clip : visible.Rects()) {
       RECT r;
       if (!IntersectRects(r, rect, clip)) continue;
       const int n = r.right - r.left;
+      if (solidCopy) {
+        for (int row = r.top; row < r.bottom; ++row) FillRow(dst, row, r.left, n, paint.SolidValue());
+        continue;
+      }
       P.resize(n);
       D.resize(n);
       out.resize(n);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gwes/gdi_dc.h"
+#include "gwes/gdi_rows.h"
 
 namespace zb::gdi {
 
@@ -21,6 +22,9 @@ class Paint {
   static Paint FromBrush(const DeviceContext& dc, const Brush& brush);
   static Paint Solid(const DeviceContext& dc, COLORREF colour);
   bool None() const { return none_; }
+  // A paint of one value everywhere (a solid brush or pen).
+  bool Solid() const { return !none_ && !source_; }
+  uint32_t SolidValue() const { return solid_; }
   void Row(int x, int y, int n, uint32_t* out) const;
 
  private:
@@ -35,19 +39,27 @@ class Paint {
 
 // Turns source pixel values into destination values: monochrome into the destination DC's text
 // and background colours, colour into monochrome by the source DC's background colour, and
-// colour into colour through RGB.
+// colour into colour through RGB. Conversions that go value by value through RGB are tables
+// made once: by source value for a palettised source, by channel value between channel layouts.
 class Converter {
  public:
   Converter(const Surface& src, const Surface& dst, COLORREF srcBk, COLORREF dstText, COLORREF dstBk);
   bool Identity() const { return kind_ == Kind::kSame; }
   void Row(const uint32_t* in, uint32_t* out, int n) const;
+  // The destination value of each source value, for a source of 2^bits values; else null.
+  const uint32_t* Table(int bits) const {
+    return kind_ == Kind::kTable && table_.size() == (size_t{1} << bits) ? table_.data() : nullptr;
+  }
+  // Between channel layouts, the tables of each channel; false for other conversions.
+  bool Channels(ChannelTables& out) const;
 
  private:
-  enum class Kind { kSame, kTable, kToMono, kRgb } kind_;
+  enum class Kind { kSame, kTable, kToMono, kChannels, kRgb } kind_;
   const Surface& src_;
   const Surface& dst_;
-  std::vector<uint32_t> table_;
+  std::vector<uint32_t> table_;  // kChannels: red, green and blue tables one after another
   uint32_t key_ = 0;
+  size_t greenAt_ = 0, blueAt_ = 0;
 };
 
 struct BlitSource {

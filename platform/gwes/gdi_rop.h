@@ -32,6 +32,16 @@ constexpr uint8_t Rop2AsRop3(int rop2) {
   return out;
 }
 
+// Whether a ROP3 of pattern and destination leaves a pixel drawn twice as drawing it once does:
+// for either pattern bit, the destination bit is kept, set or cleared but never inverted.
+constexpr bool DrawsTwiceAsOnce(uint8_t rop) {
+  for (int p = 0; p < 2; ++p) {
+    const bool fromZero = (rop >> (p << 2)) & 1, fromOne = (rop >> (p << 2 | 1)) & 1;
+    if (fromZero && !fromOne) return false;
+  }
+  return true;
+}
+
 // out[i] = rop(P[i], S[i], D[i]) for a row; P, S or D may be null when the ROP does not use it.
 void ApplyRop3(uint8_t rop, const uint32_t* p, const uint32_t* s, const uint32_t* d, uint32_t* out, int n);
 

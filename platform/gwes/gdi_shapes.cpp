@@ -1,11 +1,15 @@
 // Pens and filled shapes: Polyline, Polygon, Rectangle and Ellipse. Shapes are rasterised into
 // spans of target pixels, each pixel once, so that XOR-like ROP2 modes never touch a pixel
-// twice; both the outline and the interior go through the DC's ROP2.
+// twice; both the outline and the interior go through the DC's ROP2. Under the ROP2s for which a
+// pixel drawn twice looks as drawn once (the copy pen among them) outlines go straight into the
+// target run by run.
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "gwes/gdi_blit.h"
+#include "gwes/gdi_fast_paths.h"
+#include "gwes/gdi_lines.h"
 #include "gwes/gdi_rop.h"
 
 using namespace zb::gdi;
@@ -38,41 +42,6 @@ class PixelSet {
   std::vector<RECT> spans_;
 };
 
-struct Stroke {
-  int width = 1;
-  bool dashed = false;
-  int step = 0;  // pixels drawn so far, for the dash pattern
-};
-
-void Stamp(PixelSet& set, int x, int y, Stroke& pen) {
-  const bool on = !pen.dashed || (pen.step % 8) < 6;
-  ++pen.step;
-  if (!on) return;
-  const int lo = -(pen.width - 1) / 2, hi = pen.width / 2;
-  for (int dy = lo; dy <= hi; ++dy)
-    for (int dx = lo; dx <= hi; ++dx) set.Add(x + dx, y + dy);
-}
-
-// Bresenham from a to b, leaving out b itself as the platform does.
-void Line(PixelSet& set, POINT a, POINT b, Stroke& pen) {
-  int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-  int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  int x = a.x, y = a.y;
-  while (x != b.x || y != b.y) {
-    Stamp(set, x, y, pen);
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
-}
-
 struct Shape {
   std::shared_ptr<DeviceContext> dc;
   uint8_t rop;
@@ -88,14 +57,47 @@ std::optional<Shape> Begin(HDC hdc) {
   return Shape{dc, Rop2AsRop3(dc->state.rop2), stroke, pen.style != PS_NULL};
 }
 
-void DrawPen(Shape& s, PixelSet& set) {
-  if (!s.hasPen) return;
-  FillTargetRects(*s.dc, set.Spans(), Paint::Solid(*s.dc, s.dc->state.pen->colour), s.rop);
-}
-
 void DrawBrush(Shape& s, PixelSet& set) {
   FillTargetRects(*s.dc, set.Spans(), Paint::FromBrush(*s.dc, *s.dc->state.brush), s.rop);
 }
+
+// The outline of a shape: the pen's lines drawn run by run as they are walked, or gathered and
+// drawn once each pixel is known.
+class Outline {
+ public:
+  explicit Outline(Shape& s) : shape_(s) {
+    if (s.hasPen && FastPathsOn() && DrawsTwiceAsOnce(s.rop)) direct_.emplace(*s.dc, s.dc->state.pen->colour, s.rop);
+  }
+  void Line(POINT a, POINT b) {
+    if (!shape_.hasPen) return;
+    if (direct_) {
+      StrokeLine(a, b, shape_.pen, *direct_);
+    } else {
+      StrokeLine(a, b, shape_.pen, [this](int y, int left, int right) {
+        for (int x = left; x < right; ++x) set_.Add(x, y);
+      });
+    }
+  }
+  // One stamp of the pen at (x, y), as a line of one pixel lays it.
+  void Stamp(int x, int y) { Line(POINT{x, y}, POINT{x + 1, y}); }
+  void Span(int y, int left, int right) {
+    if (!shape_.hasPen) return;
+    if (direct_) {
+      (*direct_)(y, left, right);
+    } else {
+      set_.AddSpan(y, left, right);
+    }
+  }
+  void Draw() {
+    if (!shape_.hasPen || direct_) return;
+    FillTargetRects(*shape_.dc, set_.Spans(), Paint::Solid(*shape_.dc, shape_.dc->state.pen->colour), shape_.rop);
+  }
+
+ private:
+  Shape& shape_;
+  std::optional<RunWriter> direct_;
+  PixelSet set_;
+};
 
 std::vector<POINT> ToTarget(const DeviceContext& dc, const POINT* points, int count) {
   std::vector<POINT> out(count);
@@ -136,14 +138,15 @@ BOOL DrawPoints(HDC hdc, const POINT* points, int count, bool closed) {
   auto s = Begin(hdc);
   if (!s) return FALSE;
   std::vector<POINT> p = ToTarget(*s->dc, points, count);
-  PixelSet fill, outline;
   if (closed) {
+    PixelSet fill;
     FillPolygon(fill, p);
     DrawBrush(*s, fill);
   }
-  for (int i = 0; i + 1 < count; ++i) Line(outline, p[i], p[i + 1], s->pen);
-  if (closed) Line(outline, p[count - 1], p[0], s->pen);
-  DrawPen(*s, outline);
+  Outline outline(*s);
+  for (int i = 0; i + 1 < count; ++i) outline.Line(p[i], p[i + 1]);
+  if (closed) outline.Line(p[count - 1], p[0]);
+  outline.Draw();
   return TRUE;
 }
 
@@ -166,7 +169,7 @@ extern "C" BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   POINT a, b;
   Box(*s->dc, left, top, right, bottom, a, b);
   if (b.x - a.x < 1 || b.y - a.y < 1) return TRUE;
-  PixelSet fill, outline;
+  PixelSet fill;
   if (!s->hasPen) {
     // Without a pen the platform fills one pixel less to the right and below.
     for (int y = a.y; y < b.y - 1; ++y) fill.AddSpan(y, a.x, b.x - 1);
@@ -175,10 +178,11 @@ extern "C" BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   }
   for (int y = a.y + 1; y < b.y - 1; ++y) fill.AddSpan(y, a.x + 1, b.x - 1);
   DrawBrush(*s, fill);
+  Outline outline(*s);
   const POINT corners[5] = {{a.x, a.y}, {b.x - 1, a.y}, {b.x - 1, b.y - 1}, {a.x, b.y - 1}, {a.x, a.y}};
-  for (int i = 0; i < 4; ++i) Line(outline, corners[i], corners[i + 1], s->pen);
-  if (b.x - a.x == 1 || b.y - a.y == 1) Stamp(outline, b.x - 1, b.y - 1, s->pen);  // a line-thin box
-  DrawPen(*s, outline);
+  for (int i = 0; i < 4; ++i) outline.Line(corners[i], corners[i + 1]);
+  if (b.x - a.x == 1 || b.y - a.y == 1) outline.Stamp(b.x - 1, b.y - 1);  // a line-thin box
+  outline.Draw();
   return TRUE;
 }
 
@@ -202,7 +206,8 @@ extern "C" BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     end = static_cast<int>(std::floor(cx + half - 0.5)) + 1;
   };
   const int pen = s->hasPen ? s->pen.width : 0;
-  PixelSet fill, outline;
+  PixelSet fill;
+  Outline outline(*s);
   for (int y = a.y; y < b.y; ++y) {
     int first, end, innerFirst, innerEnd;
     spanOf(y, rx, ry, first, end);
@@ -220,13 +225,13 @@ extern "C" BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     innerEnd = std::min({innerEnd, aboveEnd, belowEnd, end - pen});
     if (innerEnd > innerFirst) {
       fill.AddSpan(y, innerFirst, innerEnd);
-      outline.AddSpan(y, first, innerFirst);
-      outline.AddSpan(y, innerEnd, end);
+      outline.Span(y, first, innerFirst);
+      outline.Span(y, innerEnd, end);
     } else {
-      outline.AddSpan(y, first, end);
+      outline.Span(y, first, end);
     }
   }
   DrawBrush(*s, fill);
-  DrawPen(*s, outline);
+  outline.Draw();
   return TRUE;
 }

@@ -19,6 +19,7 @@ struct CanvasFormat {
   bool topDown;
   bool bitfields565;             // 16 bits: 5-6-5 through BI_BITFIELDS instead of 5-5-5
   std::vector<RGBQUAD> colours;  // tables for 8 bits and fewer (default: a grey ramp)
+  std::vector<DWORD> masks;      // 16 and 32 bits: BI_BITFIELDS with these red, green, blue masks
 };
 
 class Canvas {
@@ -31,9 +32,11 @@ class Canvas {
     h->biHeight = format.topDown ? -height : height;
     h->biPlanes = 1;
     h->biBitCount = static_cast<WORD>(format.bpp);
-    h->biCompression = format.bitfields565 ? BI_BITFIELDS : BI_RGB;
+    h->biCompression = format.bitfields565 || !format.masks.empty() ? BI_BITFIELDS : BI_RGB;
     auto* table = info.data() + sizeof(BITMAPINFOHEADER);
-    if (format.bitfields565) {
+    if (!format.masks.empty()) {
+      std::memcpy(table, format.masks.data(), 3 * sizeof(DWORD));
+    } else if (format.bitfields565) {
       const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
       std::memcpy(table, masks, sizeof masks);
     } else if (format.bpp <= 8) {

@@ -1,0 +1,83 @@
+// Pen strokes: the pixels a pen lays along a line, as runs along rows, and a writer that draws
+// such runs straight into a DC's target. Lines are walked as the platform walks them
+// (Bresenham, leaving out the last point); a wide pen stamps a square at each pixel, a dashed
+// one skips two pixels of every eight.
+#pragma once
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "gwes/gdi_dc.h"
+
+namespace zb::gdi {
+
+struct Stroke {
+  int width = 1;
+  bool dashed = false;
+  int step = 0;  // pixels walked so far, for the dash pattern
+};
+
+// Calls run(y, left, right) for columns [left, right) of row y, for every pixel the pen lays on
+// the line from a to b. A one-pixel solid pen's pixels on one row come as one run.
+template <class Run>
+void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
+  const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  const bool thin = pen.width <= 1 && !pen.dashed;
+  const int lo = -(pen.width - 1) / 2, hi = pen.width / 2;
+  int err = dx + dy;
+  int x = a.x, y = a.y;
+  int runY = 0, runLeft = 0, runRight = 0;  // the thin pen's run being gathered
+  bool open = false;
+  while (x != b.x || y != b.y) {
+    if (thin) {
+      if (open && y == runY && (x == runRight || x == runLeft - 1)) {
+        runLeft = std::min(runLeft, x);
+        runRight = std::max(runRight, x + 1);
+      } else {
+        if (open) run(runY, runLeft, runRight);
+        open = true;
+        runY = y;
+        runLeft = x;
+        runRight = x + 1;
+      }
+      ++pen.step;
+    } else {
+      const bool on = !pen.dashed || pen.step % 8 < 6;
+      ++pen.step;
+      if (on)
+        for (int k = lo; k <= hi; ++k) run(y + k, x + lo, x + hi + 1);
+    }
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  if (open) run(runY, runLeft, runRight);
+}
+
+// Runs of one colour drawn into a DC's target through a ROP3 of pattern and destination, inside
+// the DC's visible region, each as it comes: for ROPs under which a pixel drawn twice looks as
+// drawn once (DrawsTwiceAsOnce).
+class RunWriter {
+ public:
+  RunWriter(const DeviceContext& dc, COLORREF colour, uint8_t rop);
+  void operator()(int y, int left, int right);
+
+ private:
+  void Draw(int y, int left, int right);
+
+  Surface& target_;
+  std::vector<RECT> clip_;
+  uint32_t value_;
+  uint8_t rop_;
+  bool store_;  // a plain store of the value into whole bytes
+  std::vector<uint32_t> p_, d_, out_;
+};
+
+}  // namespace zb::gdi
