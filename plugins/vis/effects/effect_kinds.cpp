@@ -19,9 +19,8 @@ class CWarp : public CEffect {
   void Update(VisModule* module) override {
     reverse_ = false;
     const EffectPicture& p = frame_->picture;
-    EffectFade(p, 5);
-    EffectRotateZoom(p, 4, 1.07);
-    EffectBlur(p);
+    EffectRotateZoomToScratch(p, 4, 1.07);
+    EffectFinish(p, true, 5, nullptr);
     const int n = VisChannels(module);
     const int w2 = p.width / 2, h2 = p.height / 2;
     const int turn = TurnOf(FrameNumber());
@@ -45,11 +44,9 @@ class CXTwirl : public CEffect {
   void Update(VisModule* module) override {
     reverse_ = false;
     const EffectPicture& p = frame_->picture;
-    EffectFade(p, 1);
-    EffectRotateZoom(p, 4, 1.0);
-    EffectBlur(p);
-    EffectGain(p, -10);
-    EffectBrighten(p, 7);
+    static const EffectTable after = EffectGainAndBrighten(-10, 7);
+    EffectRotateZoomToScratch(p, 4, 1.0);
+    EffectFinish(p, true, 1, after.value);
     if (!EffectLoudEnough(module)) return;
     const int n = VisChannels(module);
     const int w2 = p.width / 2, h2 = p.height / 2;
@@ -76,11 +73,9 @@ class CWaterfall : public CEffect {
   void Update(VisModule* module) override {
     reverse_ = false;
     const EffectPicture& p = frame_->picture;
-    EffectFade(p, 1);
+    static const EffectTable after = EffectGainAndBrighten(-10, 4);
     EffectShrink(p, 0.9, 1.0, 0, 3);
-    EffectBlur(p);
-    EffectGain(p, -10);
-    EffectBrighten(p, 4);
+    EffectFinish(p, false, 1, after.value);
     if (!EffectLoudEnough(module)) return;
     const int n = VisChannels(module);
     const int w2 = p.width / 2;
@@ -101,9 +96,8 @@ class CSpiral : public CEffect {
   void Update(VisModule* module) override {
     reverse_ = false;
     const EffectPicture& p = frame_->picture;
-    EffectFade(p, 1);
-    EffectRotateZoom(p, 8, 0.93);
-    EffectBlur(p);
+    EffectRotateZoomToScratch(p, 8, 0.93);
+    EffectFinish(p, true, 1, nullptr);
     const int n = VisChannels(module);
     const int h2 = p.height / 2;
     POINT points[kPoints];

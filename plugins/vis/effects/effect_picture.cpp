@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 int EffectBufferWidth(int areaWidth, int scale) {
   const int w = (std::max(areaWidth, 0) / scale) & ~3;
@@ -58,6 +59,11 @@ void EffectBlur(const EffectPicture& p) {
 }
 
 void EffectRotateZoom(const EffectPicture& p, int angle, double zoom) {
+  EffectRotateZoomToScratch(p, angle, zoom);
+  for (int y = 0; y < p.height; ++y) std::memcpy(p.Row(y), p.ScratchRow(y), static_cast<size_t>(p.width));
+}
+
+void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
   const int w = p.width, h = p.height;
   if (w <= 0 || h <= 0 || zoom <= 0) return;
   const double theta = angle * 2 * std::numbers::pi / 1024;
@@ -77,28 +83,73 @@ void EffectRotateZoom(const EffectPicture& p, int angle, double zoom) {
   }
   long long lineX = (static_cast<long long>(cx) << 16) + (x0 - cx) * colX + (y0 - cy) * rowX;
   long long lineY = (static_cast<long long>(cy) << 16) + (x0 - cx) * colY + (y0 - cy) * rowY;
+  // Locals: the stores below are of bytes, which the compiler must assume could change `p`.
+  const BYTE* const bits = p.bits;
+  const ptrdiff_t stride = p.stride;
+  const unsigned long long w16 = static_cast<unsigned long long>(w) << 16, h16 = static_cast<unsigned long long>(h) << 16;
   for (int y = y0; y < y1; ++y, lineX += rowX, lineY += rowY) {
     BYTE* out = p.ScratchRow(y);
     long long sx = lineX, sy = lineY;
     for (int x = x0; x < x1; ++x, sx += colX, sy += colY) {
-      if (sx < 0 || sy < 0) continue;
-      const long long ix = sx >> 16, iy = sy >> 16;
-      if (ix < w && iy < h) out[x] = p.Row(static_cast<int>(iy))[ix];
+      // Negative positions turn into huge unsigned ones: one test a side.
+      if (static_cast<unsigned long long>(sx) < w16 && static_cast<unsigned long long>(sy) < h16)
+        out[x] = bits[(sy >> 16) * stride + (sx >> 16)];
     }
   }
-  const int fromY = zoom >= 1 ? 0 : y0, toY = zoom >= 1 ? h : y1;
-  const int fromX = zoom >= 1 ? 0 : x0, toX = zoom >= 1 ? w : x1;
-  for (int y = fromY; y < toY; ++y) std::memcpy(p.Row(y) + fromX, p.ScratchRow(y) + fromX, static_cast<size_t>(toX - fromX));
+}
+
+namespace {
+
+// One row of EffectFinish, `in` and `out` apart. The neighbours beyond the row's ends are the
+// end pixels themselves.
+template <bool kAfter>
+void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, int fade, const BYTE* after) {
+  auto faded = [fade](int v) { return v > fade ? v - fade : 0; };
+  auto put = [after](BYTE* to, int v) { *to = kAfter ? after[v] : static_cast<BYTE>(v); };
+  if (w == 1) return put(out, faded(in[0]));
+  put(out, (faded(in[1]) + 3 * faded(in[0])) >> 2);
+  for (int x = 1; x < w - 1; ++x) put(out + x, (faded(in[x - 1]) + 2 * faded(in[x]) + faded(in[x + 1])) >> 2);
+  put(out + w - 1, (faded(in[w - 2]) + 3 * faded(in[w - 1])) >> 2);
+}
+
+}  // namespace
+
+void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
+  if (p.width <= 0) return;
+  std::vector<BYTE> line(fromScratch ? 0 : static_cast<size_t>(p.width));
+  for (int y = 0; y < p.height; ++y) {
+    const BYTE* in = p.ScratchRow(y);
+    if (!fromScratch) {
+      std::memcpy(line.data(), p.Row(y), line.size());
+      in = line.data();
+    }
+    if (after) {
+      FinishRow<true>(in, p.Row(y), p.width, fade, after);
+    } else {
+      FinishRow<false>(in, p.Row(y), p.width, fade, nullptr);
+    }
+  }
+}
+
+EffectTable EffectGainAndBrighten(int gain, int brighten) {
+  EffectTable t;
+  for (int i = 0; i < 256; ++i) t.value[i] = static_cast<BYTE>(i);
+  const EffectPicture ramp{t.value, 256, 1, 256};
+  EffectGain(ramp, gain);
+  EffectBrighten(ramp, brighten);
+  return t;
 }
 
 void EffectShrink(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy) {
   const int w = p.width, h = p.height;
   const int sw = std::clamp(static_cast<int>(w * zoomX), 1, w), sh = std::clamp(static_cast<int>(h * zoomY), 1, h);
   if (w <= 0 || h <= 0) return;
+  std::vector<int> column(static_cast<size_t>(sw));
+  for (int x = 0; x < sw; ++x) column[x] = x * w / sw;
   for (int y = 0; y < sh; ++y) {
     const BYTE* from = p.Row(y * h / sh);
     BYTE* to = p.ScratchRow(y);
-    for (int x = 0; x < sw; ++x) to[x] = from[x * w / sw];
+    for (int x = 0; x < sw; ++x) to[x] = from[column[x]];
   }
   const int left = (w - sw) / 2 + dx, top = (h - sh) / 2 + dy;
   for (int y = 0; y < sh; ++y) {

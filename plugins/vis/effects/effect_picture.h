@@ -25,6 +25,20 @@ void EffectGain(const EffectPicture& p, int a);
 void EffectBlur(const EffectPicture& p);
 // Angle in 1/1024 turns; the picture turned about its centre and zoomed by `zoom`.
 void EffectRotateZoom(const EffectPicture& p, int angle, double zoom);
+// The same, leaving the whole turned picture in the scratch half for EffectFinish to take.
+void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom);
+
+// The rest of a frame after its move, in one pass: every pixel faded by `fade`, the rows blurred,
+// then each value through `after` (256 entries, or null). The rows come from the scratch half
+// (a move left there) or from the picture itself. The pixels are those of EffectFade before
+// the move, then EffectBlur and the operations `after` stands for: moves only pick pixels or
+// clear them, and fading a cleared pixel leaves it clear.
+void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after);
+// A table for EffectFinish: EffectGain by `gain`, then EffectBrighten by `brighten`.
+struct EffectTable {
+  BYTE value[256];
+};
+EffectTable EffectGainAndBrighten(int gain, int brighten);
 // The picture shrunk to (W x zoomX, H x zoomY), put back centred and moved by (dx, dy).
 void EffectShrink(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy);
 

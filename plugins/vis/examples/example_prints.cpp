@@ -3,6 +3,7 @@
 // print scrolling left under an oscilloscope line.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "plugins/vis/examples/example_draw.h"
 #include "plugins/vis/vis_records.h"
@@ -128,11 +129,14 @@ int RenderOscillozoom(VisModule* module) {
   const int rw = std::min(w * 7 / 8, w - 2), rh = std::min(h * 7 / 8, h - 2);
   const int rx = (w - rw) / 2, ry = (h - rh) / 2;
   const COLORREF background = ExampleColour(module, kExampleBackground);
-  const BYTE backgroundBytes[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
   if (rw > 0 && rh > 0) {
+    // The background's bytes along a row, so that the mix runs over plain bytes.
+    std::vector<BYTE> backgroundRow(static_cast<size_t>(3 * rw));
+    for (int x = 0; x < rw; ++x) Put(&backgroundRow[3 * x], background);
+    const BYTE* back = backgroundRow.data();
     for (int y = ry; y < ry + rh; ++y) {
       BYTE* row = state->bits + static_cast<ptrdiff_t>(y) * state->stride + 3 * rx;
-      for (int i = 0; i < 3 * rw; ++i) row[i] = static_cast<BYTE>((row[i] + row[i + 3] + backgroundBytes[i % 3]) / 3);
+      for (int i = 0; i < 3 * rw; ++i) row[i] = static_cast<BYTE>((row[i] + row[i + 3] + back[i]) / 3);
     }
     StretchBlt(state->memory, 0, h, w, h, state->memory, rx, ry, rw, rh, SRCCOPY);
     BitBlt(state->memory, 0, 0, w, h, state->memory, 0, h, SRCCOPY);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "plugins/vis/effects/effect_colours.h"
@@ -91,6 +92,59 @@ TEST(EffectBuffer, ShrinkPutsTheNarrowedPictureBackCentredAndMovedDown) {
   EXPECT_EQ(b.picture.Row(3)[0], 1) << "row 0 moved down by 3";
   EXPECT_EQ(b.picture.Row(9)[5], 61) << "row 6 lands on row 9";
   EXPECT_EQ(b.picture.Row(0)[5], 1) << "rows above are left as they were";
+}
+
+// Each effect's frame as separate passes (fade, move, blur, gain, brighten) against the one pass
+// the effects take, over random pictures of odd and even sizes.
+TEST(EffectBuffer, TheOnePassFinishLaysThePixelsOfTheSeparatePasses) {
+  const struct {
+    const char* name;
+    int fade;
+    bool shrink;  // else a turn and zoom
+    int angle;
+    double zoom;
+    int gain, brighten;
+  } steps[] = {
+      {"warp", 5, false, 4, 1.07, 256, 0},    {"twirl", 1, false, 4, 1.0, -10, 7},
+      {"waterfall", 1, true, 0, 0, -10, 4},   {"spiral", 1, false, 8, 0.93, 256, 0},
+      {"half turn", 0, false, 512, 1.0, 128, 0}, {"deep zoom out", 200, false, -100, 0.4, 256, 9},
+  };
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 3}, {5, 7}, {37, 11}, {120, 160}};
+  std::mt19937 rng(70);
+  for (const auto& step : steps)
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(::testing::Message() << step.name << " on " << size.w << "x" << size.h);
+      std::vector<BYTE> rows(static_cast<size_t>(size.w * size.h));
+      for (BYTE& v : rows) v = static_cast<BYTE>(rng());
+      Buffer separate(size.w, size.h, rows), joined(size.w, size.h, rows);
+      EffectFade(separate.picture, step.fade);
+      if (step.shrink) {
+        EffectShrink(separate.picture, 0.9, 1.0, 0, 3);
+      } else {
+        EffectRotateZoom(separate.picture, step.angle, step.zoom);
+      }
+      EffectBlur(separate.picture);
+      EffectGain(separate.picture, step.gain);
+      EffectBrighten(separate.picture, step.brighten);
+
+      const EffectTable after = EffectGainAndBrighten(step.gain, step.brighten);
+      if (step.shrink) {
+        EffectShrink(joined.picture, 0.9, 1.0, 0, 3);
+      } else {
+        EffectRotateZoomToScratch(joined.picture, step.angle, step.zoom);
+      }
+      EffectFinish(joined.picture, !step.shrink, step.fade, after.value);
+      ASSERT_EQ(joined.Rows(), separate.Rows());
+    }
+}
+
+TEST(EffectBuffer, FinishWithoutATableOnlyFadesAndBlurs) {
+  Buffer b(4, 2, {0, 10, 255, 10, 8, 8, 8, 8});
+  EffectFinish(b.picture, false, 10, nullptr);
+  // Faded: 0 0 245 0 / 0 0 0 0; x1 (0 + 0 + 245) >> 2 = 61, x2 (0 + 490 + 0) >> 2 = 122, x3 (245 + 0) >> 2.
+  EXPECT_EQ(b.Rows(), (std::vector<BYTE>{0, 61, 122, 61, 0, 0, 0, 0}));
 }
 
 TEST(EffectColours, HslToRgbInFixedPoint) {
