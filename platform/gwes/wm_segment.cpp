@@ -11,6 +11,9 @@
 #include "device/device.h"
 #include "device/shared_file.h"
 
+// LeakSanitizer's, present in a sanitized build only.
+extern "C" void __lsan_register_root_region(const void* begin, size_t size) __attribute__((weak));
+
 namespace zb::wm {
 namespace {
 
@@ -49,6 +52,10 @@ Segment& Current() {
       device::DebugLog("gwes: cannot map the device's window table\r\n");
       std::abort();
     }
+    // A window's words (user data, extra and dialog words) live here, outside the heap, and are
+    // often the only place that holds a live window's state: the leak checker looks for
+    // references in the window slots too. A freed slot is cleared, and no mapping is unmapped.
+    if (__lsan_register_root_region) __lsan_register_root_region(mapped->windows, sizeof mapped->windows);
     g_current = mapped;
     g_generation = generation;
   }
