@@ -1,6 +1,8 @@
 // The run-time-bound system functions (see bound_system_functions.h).
 #include "core/modules/bound_system_functions.h"
 
+#include <pm.h>
+
 #include <atomic>
 
 #include "core/modules/bound_function.h"
@@ -128,12 +130,19 @@ void ResetShellIdleTimer() {
   FreeLibrary(aygshell);
 }
 
+// The state is the system's enumeration: a function called through a type that spells it as an
+// int is called through the wrong type.
 DWORD SetDevicePowerBound(PVOID device, DWORD deviceFlags, int state) {
-  return CallCoredllOnce<DWORD (*)(PVOID, DWORD, int)>(u"SetDevicePower", device, deviceFlags, state);
+  return CallCoredllOnce<decltype(&SetDevicePower)>(u"SetDevicePower", device, deviceFlags,
+                                                    static_cast<CEDEVICE_POWER_STATE>(state));
 }
 
 DWORD GetDevicePowerBound(PVOID device, DWORD deviceFlags, int* state) {
-  return CallCoredllOnce<DWORD (*)(PVOID, DWORD, int*)>(u"GetDevicePower", device, deviceFlags, state);
+  CEDEVICE_POWER_STATE got = static_cast<CEDEVICE_POWER_STATE>(state ? *state : 0);
+  const DWORD result =
+      CallCoredllOnce<decltype(&GetDevicePower)>(u"GetDevicePower", device, deviceFlags, state ? &got : nullptr);
+  if (state) *state = got;
+  return result;
 }
 
 BOOL BoundSHChangeNotifyRegister(HWND window, SHCHANGENOTIFYENTRY* entry) {
