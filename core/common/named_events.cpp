@@ -19,6 +19,10 @@ LONG volatile g_counter = 1;  // the first number handed out is 2
 
 // Each taken name costs one number; this many in a row means something else is wrong.
 constexpr int kMaxAttempts = 10000;
+// Each client event is an object of the device's kernel table, which every program shares: a
+// client that registers without end would take the table from all of them. The Today item and a
+// few other clients use a handful each.
+constexpr size_t kMaxClients = 64;
 
 }  // namespace
 
@@ -34,7 +38,7 @@ void RaiseNamedEvent(const WCHAR* name) {
 }
 
 DWORD RegisterEventWaiter(const WCHAR* name) {
-  if (!name || !*name) return 0;
+  if (!name || !*name || g_clients.size() >= kMaxClients) return 0;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const DWORD number = static_cast<DWORD>(InterlockedIncrement(&g_counter));
     WCHAR suffix[16];

@@ -7,7 +7,7 @@
 
 void RaiseNamedEvent(const WCHAR* name);
 // A new client event for the name: its number n (the client opens the event named by the name
-// followed by n in decimal), or 0 on failure.
+// followed by n in decimal), or 0 on failure, also while 64 client events are registered.
 DWORD RegisterEventWaiter(const WCHAR* name);
 void UnregisterEventWaiter(DWORD number);
 // Closes every client event (shutdown).

@@ -2,12 +2,14 @@
 // reaching a client in another process both through its own event and through the pulse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
 #include "core/common/named_events.h"
+#include "device/text.h"
 #include "product_device.h"
 
 namespace zb::testing {
@@ -70,6 +72,27 @@ TEST_F(NamedEvents, UnregisteringClosesOneClientAndAnUnknownNumberChangesNothing
   RaiseNamedEvent(kTitle);
   EXPECT_EQ(WaitForSingleObject(three, 0), WAIT_OBJECT_0);
   CloseHandle(three);
+}
+
+// Each client event takes an object of the device's kernel table, which every program shares.
+TEST_F(NamedEvents, AtMostSixtyFourClientEventsAreHeldAndAnUnregisteredOneMakesRoom) {
+  std::vector<DWORD> numbers;
+  for (int i = 0; i < 64; ++i) numbers.push_back(RegisterEventWaiter(kTitle));
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 0u), 0);
+  SetLastError(0);
+  EXPECT_EQ(RegisterEventWaiter(kTitle), 0u);
+  EXPECT_EQ(RegisterEventWaiter(u"Zonbrel/Stream/Open"), 0u) << "whatever the name";
+  HANDLE next = CreateEventW(nullptr, FALSE, FALSE, (kTitle + FromUtf8(std::to_string(numbers.back() + 1))).c_str());
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the refused one made no event";
+  CloseHandle(next);
+  UnregisterEventWaiter(numbers[10]);
+  const DWORD again = RegisterEventWaiter(kTitle);
+  EXPECT_GT(again, numbers.back());
+  // Raising still reaches the clients that were kept.
+  HANDLE first = CreateEventW(nullptr, FALSE, FALSE, (kTitle + FromUtf8(std::to_string(numbers[0]))).c_str());
+  RaiseNamedEvent(kTitle);
+  EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+  CloseHandle(first);
 }
 
 // Starts the client program; the device reaches it through ZONBREL_DEVICE.

@@ -3,6 +3,7 @@
 // sender an error, never the player its life; a real buffer of another process gets the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,18 @@ struct Sent {
   const char* lParam;
 };
 
-TEST(ForeignMessages, StrayAddressesInSentSystemMessagesLeaveThePlayerRunning) {
+// The player running headless on a device of the test's own, its main window shown.
+class ForeignMessages : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(window, nullptr); }
+
   ProductDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
-  PlayerProcess player({});
+  PlayerProcess player{std::vector<std::string>{}};
   HWND window = WaitForShownWindow();
-  ASSERT_NE(window, nullptr);
+};
+
+TEST_F(ForeignMessages, StrayAddressesInSentSystemMessagesLeaveThePlayerRunning) {
   const Sent cases[] = {
       {"0x0D", "100", "0x41414141"},  // WM_GETTEXT
       {"0x0C", "0", "0x41414141"},    // WM_SETTEXT
@@ -52,6 +59,30 @@ TEST(ForeignMessages, StrayAddressesInSentSystemMessagesLeaveThePlayerRunning) {
   GetWindowTextW(window, listed, 64);
   EXPECT_EQ(std::u16string(title), std::u16string(listed));
   EXPECT_EQ(player.Stop(), 0) << "ended by the close, not by a signal";
+}
+
+// A client that registers event waiters through WM_COPYDATA 232 without end: each is an object of
+// the device's kernel table, which every program shares. The player holds a bounded number, the
+// device's programs can still make their events, and a client that unregisters makes room again.
+TEST_F(ForeignMessages, AClientRegisteringEventsWithoutEndLeavesTheDeviceItsKernelTable) {
+  const std::u16string name = u"Zonbrel/Stream/Title";
+  COPYDATASTRUCT record{232, static_cast<DWORD>((name.size() + 1) * 2), const_cast<char16_t*>(name.c_str())};
+  std::vector<LRESULT> held;
+  for (int i = 0; i < 2500; ++i) {
+    const LRESULT number = SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+    if (number) held.push_back(number);
+  }
+  EXPECT_GE(held.size(), 9u) << "a client event for each of the player's names fits";
+  EXPECT_LE(held.size(), 64u);
+  std::vector<HANDLE> mine;
+  for (int i = 0; i < 100; ++i) mine.push_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  EXPECT_EQ(std::count(mine.begin(), mine.end(), nullptr), 0) << "another program still makes its events";
+  for (HANDLE h : mine) CloseHandle(h);
+  ASSERT_FALSE(held.empty());
+  SendMessageW(window, 1428, MAKELONG(136, held.front()), 3);  // the client lets one go
+  EXPECT_GT(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record)), held.back());
+  EXPECT_EQ(SendMessageW(window, 1428, 100, 3), 351) << "the player still answers";
+  EXPECT_EQ(player.Stop(), 0);
 }
 
 }  // namespace
