@@ -1,10 +1,11 @@
-// The presenter's SDL2 window. It polls the shared screen's change counter between events and
-// uploads a fresh picture when it moved; the picture's size sets the window's, so a screen
-// whose mode changes gets a window of its new size.
+// The presenter's SDL2 window. It polls the shared screen's change counter between events and,
+// when it moved, shows the rectangles that changed since it last looked; the screen's size sets
+// the window's, so a screen whose mode changes gets a window of its new size.
 #include "gwes/presenter_window.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "device/device.h"
 #include "gwes/presenter_input.h"
+#include "gwes/screen_changes.h"
 #include "gwes/screen_picture.h"
 #include "gwes/shared_screen.h"
 
@@ -33,21 +35,42 @@ void Send(const std::vector<input::Event>& events) {
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 
-// The window, sized for the screen it shows.
+// The window, sized for the screen it shows. The screen's pixels are enlarged straight into the
+// window's own surface, and only the rectangles that changed are converted and sent.
 class View {
  public:
-  bool Show(const screen::Picture& picture) {
-    if (!window_ || picture.width != width_ || picture.height != height_) {
-      if (!Resize(picture.width, picture.height)) return false;
+  // Shows `rects` of `screen` (all of it when the window is new or takes another size).
+  bool Show(const gdi::Surface& screen, std::vector<RECT> rects) {
+    if (!window_ || screen.width != width_ || screen.height != height_) {
+      if (!Resize(screen.width, screen.height)) return false;
+      rects = {RECT{0, 0, width_, height_}};
     }
-    SDL_UpdateTexture(texture_.get(), nullptr, picture.pixels.data(), picture.width * 4);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-    SDL_RenderPresent(renderer_.get());
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    if (!target) return Log("cannot draw in the window"), false;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return Log("cannot draw in the window"), false;
+    std::vector<SDL_Rect> sent;
+    for (const RECT& r : rects) {
+      const int n = r.right - r.left, wide = n * scale_;
+      if (n <= 0 || r.bottom <= r.top) continue;
+      line_.resize(n);
+      enlarged_.resize(wide);
+      for (int y = r.top; y < r.bottom; ++y) {
+        screen::PictureRow(screen, y, r.left, n, line_.data());
+        for (int i = 0; i < n; ++i) std::fill_n(&enlarged_[static_cast<size_t>(i) * scale_], scale_, line_[i]);
+        for (int k = 0; k < scale_; ++k) {
+          auto* row = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y * scale_ + k) * target->pitch +
+                      static_cast<ptrdiff_t>(r.left) * scale_ * target->format->BytesPerPixel;
+          SDL_ConvertPixels(wide, 1, SDL_PIXELFORMAT_RGB888, enlarged_.data(), wide * 4, target->format->format, row,
+                            target->pitch);
+        }
+      }
+      sent.push_back(SDL_Rect{r.left * scale_, r.top * scale_, wide, (r.bottom - r.top) * scale_});
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (!sent.empty() && SDL_UpdateWindowSurfaceRects(window_.get(), sent.data(), static_cast<int>(sent.size())) != 0)
+      return Log("cannot show the window"), false;
     return true;
   }
 
@@ -56,31 +79,24 @@ class View {
 
  private:
   bool Resize(int width, int height) {
-    const int scale = ScaleFor(width, height);
-    texture_.reset();
+    scale_ = ScaleFor(width, height);
     if (!window_) {
-      window_.reset(SDL_CreateWindow("Zonbrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                                     height * scale, SDL_WINDOW_SHOWN));
+      window_.reset(SDL_CreateWindow("Zonbrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
+                                     height * scale_, SDL_WINDOW_SHOWN));
       if (!window_) return Log("cannot open the window"), false;
-      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-      if (!renderer_) return Log("cannot draw in the window"), false;
     } else {
-      SDL_SetWindowSize(window_.get(), width * scale, height * scale);
+      SDL_SetWindowSize(window_.get(), width * scale_, height * scale_);
     }
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width,
-                                     height));
-    if (!texture_) return Log("cannot make the screen's texture"), false;
     width_ = width;
     height_ = height;
-    stylus_.emplace(width, height, scale);
+    stylus_.emplace(width, height, scale_);
     return true;
   }
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
-  std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
-  std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
-  int width_ = 0, height_ = 0;
+  int width_ = 0, height_ = 0, scale_ = 1;
   std::optional<Stylus> stylus_;
+  std::vector<uint32_t> line_, enlarged_;  // a row of the screen, and as wide as the window
 };
 
 // Returns true when the screen must be drawn again.
@@ -121,10 +137,8 @@ class Video {
  public:
   Video() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM belong to the device's close
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A small bitmap enlarged by a whole factor needs no GPU: software drawing over the
-    // window's own framebuffer works the same on every host, Xvfb included.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // A small bitmap enlarged by a whole factor needs no GPU: the window's own framebuffer in
+    // memory works the same on every host, Xvfb included.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a tap counts even when it focuses the window
@@ -165,6 +179,7 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
   View view;
   Keyboard keyboard;
   std::shared_ptr<screen::SharedScreen> screen;
+  screen::ChangeFinder changed;
   uint32_t drawn = 0;
   bool redraw = true;
   while (!stop.load()) {
@@ -179,7 +194,8 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
         auto pixels = screen->Pixels();
         if (pixels) {
           const bool first = !view.open();
-          if (!view.Show(screen::PictureOf(*pixels))) return shown(false), false;
+          if (redraw) changed.Forget();
+          if (!view.Show(*pixels, changed.Changed(*pixels))) return shown(false), false;
           if (first) shown(true);
         }
         drawn = changes;

@@ -7,16 +7,16 @@ namespace zb::screen {
 
 Picture PictureOf(const gdi::Surface& s) {
   Picture p{s.width, s.height, std::vector<uint32_t>(static_cast<size_t>(s.width) * s.height)};
-  std::vector<uint32_t> row(s.width);
-  for (int y = 0; y < s.height; ++y) {
-    s.ReadRow(y, 0, s.width, row.data());
-    uint32_t* out = p.pixels.data() + static_cast<size_t>(y) * s.width;
-    for (int x = 0; x < s.width; ++x) {
-      const COLORREF c = s.ToRgb(row[x]);
-      out[x] = (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
-    }
-  }
+  for (int y = 0; y < s.height; ++y) PictureRow(s, y, 0, s.width, p.pixels.data() + static_cast<size_t>(y) * s.width);
   return p;
+}
+
+void PictureRow(const gdi::Surface& s, int y, int x, int n, uint32_t* out) {
+  s.ReadRow(y, x, n, out);
+  for (int i = 0; i < n; ++i) {
+    const COLORREF c = s.ToRgb(out[i]);
+    out[i] = (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+  }
 }
 
 bool WritePng(const Picture& picture, const std::filesystem::path& path) {

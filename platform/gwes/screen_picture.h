@@ -16,6 +16,8 @@ struct Picture {
 };
 
 Picture PictureOf(const gdi::Surface& surface);
+// n pixels of row y of `surface` from column x on, as 0x00RRGGBB.
+void PictureRow(const gdi::Surface& surface, int y, int x, int n, uint32_t* out);
 
 // Writes a 24-bit PNG. False when the file cannot be written.
 bool WritePng(const Picture& picture, const std::filesystem::path& path);

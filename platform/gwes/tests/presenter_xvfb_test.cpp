@@ -4,6 +4,7 @@
 // coordinates, the window follows drawing by other processes, closing it closes the program,
 // and zbdev's screenshot of it equals the headless rendering. The dialog of standard controls
 // shows on X as its golden rendering and takes clicks and keys there.
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -201,6 +202,25 @@ TEST_F(PresenterOnX, TheWindowShowsTheScreenAndTurnsClicksDragsAndKeysIntoDevice
     for (int x = 0; x < 240; ++x) drawn->pixels[static_cast<size_t>(y) * 240 + x] = 0x00FF00;
   }
   EXPECT_TRUE(ComesToShow(x, *window, *drawn));
+  // Small changes anywhere, the window's edges and corners among them, show as they are drawn
+  // (the window is sent only what changed).
+  const struct {
+    int left, top, right, bottom;
+    uint32_t rgb;
+  } fills[] = {{239, 319, 240, 320, 0xFF0000}, {0, 0, 1, 1, 0x0000FF}, {3, 200, 4, 317, 0xFFFFFF},
+               {101, 7, 238, 9, 0xFFFF00},   {0, 170, 240, 171, 0x00FFFF}};
+  for (const auto& f : fills) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", f.rgb);
+    ASSERT_EQ(RunToEnd(SCREEN_PROBE_PATH,
+                       {"fill", std::to_string(f.left), std::to_string(f.top), std::to_string(f.right),
+                        std::to_string(f.bottom), colour},
+                       Env("none")),
+              0);
+    for (int y = f.top; y < f.bottom; ++y)
+      for (int col = f.left; col < f.right; ++col) drawn->pixels[static_cast<size_t>(y) * 240 + col] = f.rgb;
+    EXPECT_TRUE(ComesToShow(x, *window, *drawn)) << f.left << "," << f.top;
+  }
 
   EXPECT_EQ(probe->Wait(), 0);
   EXPECT_EQ(probe->ReadLine(1s), std::nullopt) << "no input after the last";
