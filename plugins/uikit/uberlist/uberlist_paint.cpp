@@ -75,16 +75,28 @@ void DrawLetters(State& s, HDC dc, COLORREF ink) {
   SetBkMode(dc, oldMode);
 }
 
-void DrawBar(State& s, HDC dc) {
-  if (IsRectEmpty(&s.bar) || !s.CanScroll()) return;
-  HBRUSH back = CreateSolidBrush(s.background);
-  FillRect(dc, &s.bar, back);
-  DeleteObject(back);
+State::BarLook LookOf(const State& s) {
+  return State::BarLook{s.bar,   s.background,   s.draw.clrText,         s.draw.clrTextBk,
+                        s.thumb, s.letterHeight, s.letters.size(), s.letterFont};
+}
+
+int ThumbTop(const State& s) {
   const int r = s.bar.bottom - s.thumb;
   int top = s.minOffset < 0 ? (r * (0 - s.offset)) / (0 - s.minOffset) : 0;
   // A bounce past either end keeps the thumb inside the bar.
   top = std::clamp(top, 0, std::max(0, r));
   if (s.style & UBERLIST_JUMPBAR) top = ScrollToBar(s, top, r);
+  return top;
+}
+
+void DrawBar(State& s, HDC dc) {
+  if (IsRectEmpty(&s.bar) || !s.CanScroll()) return;
+  HBRUSH back = CreateSolidBrush(s.background);
+  FillRect(dc, &s.bar, back);
+  DeleteObject(back);
+  const int top = ThumbTop(s);
+  s.drawnBar = LookOf(s);
+  s.drawnThumb = top;
   const COLORREF ink = Blend(s.draw.clrTextBk, s.draw.clrText, 192);
   const COLORREF fill = Blend(s.draw.clrTextBk, s.draw.clrText, 64);
   const int w = (DpiX() + 48) / 96;
@@ -106,6 +118,32 @@ void DrawBar(State& s, HDC dc) {
   SelectObject(dc, oldBrush);
   DeleteObject(pen);
   DeleteObject(brush);
+}
+
+// A bar whose thumb moved: only the rows the thumb left and the rows it takes are drawn again,
+// as the whole bar would draw them (the fill and the letters around the thumb stay as they are).
+// Sets the part of the bar that changed.
+void DrawThumbMove(State& s, HDC dc) {
+  s.barChange = s.bar;
+  if (IsRectEmpty(&s.bar) || !s.CanScroll() || s.drawnThumb < 0 || !(s.drawnBar == LookOf(s))) {
+    DrawBar(s, dc);
+    return;
+  }
+  const int top = ThumbTop(s);
+  if (top == s.drawnThumb) {
+    SetRectEmpty(&s.barChange);
+    return;
+  }
+  // The pen's width on either side, for an outline drawn across the thumb's edge.
+  const int pen = (DpiX() + 48) / 96;
+  const int from = std::max<int>(s.bar.top, std::min(top, s.drawnThumb) - pen);
+  const int to = std::min<int>(s.bar.bottom, std::max(top, s.drawnThumb) + s.thumb + pen);
+  const RECT band{s.bar.left, from, s.bar.right, to};
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
+  DrawBar(s, dc);
+  RestoreDC(dc, saved);
+  s.barChange = band;
 }
 
 void DrawSelectionBar(State& s, HDC dc, const RECT& paint, RECT* bar) {
@@ -199,7 +237,12 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
     OffsetRect(&row, 0, s.rowHeight);
   }
   RECT meet{};
-  if (s.barDirty || IntersectRect(&meet, &paint, &s.bar)) DrawBar(s, dc);
+  if (IntersectRect(&meet, &paint, &s.bar)) {
+    DrawBar(s, dc);
+    s.barChange = s.bar;
+  } else if (s.barDirty) {
+    DrawThumbMove(s, dc);
+  }
 }
 
 void OnPaint(State& s, HDC given) {
@@ -215,6 +258,7 @@ void OnPaint(State& s, HDC given) {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, s.back);
     EraseStep(s, memory, update);
+    s.barChange = s.bar;  // unless the pass finds less to copy
     PaintPass(s, memory, &update);
     if (s.deferred) {
       s.pending.push_back(update);
@@ -223,11 +267,14 @@ void OnPaint(State& s, HDC given) {
              update.top, SRCCOPY);
     }
     if (s.barDirty) {
-      if (s.deferred) {
-        s.pending.push_back(s.bar);
+      const RECT& change = s.barChange;
+      if (IsRectEmpty(&change)) {
+        // The thumb stayed where it was.
+      } else if (s.deferred) {
+        s.pending.push_back(change);
       } else if (HDC window = GetDC(s.hwnd)) {
-        BitBlt(window, s.bar.left, s.bar.top, s.bar.right - s.bar.left, s.bar.bottom - s.bar.top, memory, s.bar.left,
-               s.bar.top, SRCCOPY);
+        BitBlt(window, change.left, change.top, change.right - change.left, change.bottom - change.top, memory,
+               change.left, change.top, SRCCOPY);
         ReleaseDC(s.hwnd, window);
       }
       s.barDirty = false;

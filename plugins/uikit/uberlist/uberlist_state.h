@@ -91,6 +91,22 @@ struct State {
   bool deferred = false;
   bool wholeBuffer = false;
   bool barDirty = false;
+  // How the back buffer's bar was last drawn and its thumb's top there (-1: not drawn), and the
+  // part of the bar the last paint changed, for the copy to the screen.
+  struct BarLook {
+    RECT bar;
+    COLORREF background, text, textBack;
+    int thumb, letterHeight;
+    size_t letters;
+    HFONT letterFont;
+    bool operator==(const BarLook& o) const {
+      return EqualRect(&bar, &o.bar) && background == o.background && text == o.text && textBack == o.textBack &&
+             thumb == o.thumb && letterHeight == o.letterHeight && letters == o.letters && letterFont == o.letterFont;
+    }
+  };
+  BarLook drawnBar{};
+  int drawnThumb = -1;
+  RECT barChange{};
   std::vector<RECT> pending;
   HFONT letterFont = nullptr;
   int letterHeight = 0;

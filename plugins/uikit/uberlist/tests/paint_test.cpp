@@ -246,8 +246,9 @@ std::vector<uint32_t> Shown(HWND list) {
   return pixels;
 }
 
-// Scrolling moves pixels and paints only the uncovered band: after steps each way the screen
-// must hold what a full repaint draws.
+// Scrolling moves pixels and paints only the uncovered band and the part of the bar its thumb
+// left and took: after every step, each way, by a pixel or by many, to either end and past it,
+// the screen must hold what a full repaint draws.
 TEST_F(UberTest, ScrollStepsLeaveTheSamePictureAsAFullPaint) {
   for (DWORD style : {DWORD{UBERLIST_FINGER}, DWORD{UBERLIST_FINGER | UBERLIST_JUMPBAR}}) {
     SCOPED_TRACE(style);
@@ -256,18 +257,19 @@ TEST_F(UberTest, ScrollStepsLeaveTheSamePictureAsAFullPaint) {
     FillNumbered(200);
     UberListSetItemState(list_, 4, LVIS_SELECTED, LVIS_SELECTED);
     UpdateWindow(parent_);
-    for (int dy : {7, 20, 33, 1, 300, -13, -40, 5, -2}) {
+    for (int dy : {7, 20, 33, 1, 0, 300, -13, -40, 5, -2, 20, 20, 20, 9000, -3, -9000, 4, 160, -1}) {
+      SCOPED_TRACE(dy);
       UberListScroll(list_, 0, dy);
       UpdateWindow(list_);
+      const auto stepped = Shown(list_);
+      InvalidateRect(list_, nullptr, TRUE);
+      UpdateWindow(list_);
+      const auto painted = Shown(list_);
+      size_t differ = 0;
+      for (size_t i = 0; i < stepped.size(); ++i) differ += stepped[i] != painted[i];
+      ASSERT_EQ(differ, 0u);
+      EXPECT_GT(std::set<uint32_t>(painted.begin(), painted.end()).size(), 2u) << "rows, text and bar on the screen";
     }
-    const auto stepped = Shown(list_);
-    InvalidateRect(list_, nullptr, TRUE);
-    UpdateWindow(list_);
-    const auto painted = Shown(list_);
-    size_t differ = 0;
-    for (size_t i = 0; i < stepped.size(); ++i) differ += stepped[i] != painted[i];
-    EXPECT_EQ(differ, 0u);
-    EXPECT_GT(std::set<uint32_t>(painted.begin(), painted.end()).size(), 2u) << "rows, text and bar on the screen";
     DestroyWindow(list_);
   }
 }
