@@ -84,6 +84,11 @@ template <int SB, int DB>
 void ByteChannels(uint8_t* __restrict d, const uint8_t* __restrict s, const int* cols, int n, const ChannelTables& t) {
   const uint32_t *red = t.table[0], *green = t.table[1], *blue = t.table[2];
   const int r = t.channel[0].shift / 8, g = t.channel[1].shift / 8, b = t.channel[2].shift / 8;
+  if (cols[n - 1] - cols[0] == n - 1) {  // unstretched: the source pixels one after another
+    const uint8_t* p = s + static_cast<ptrdiff_t>(SB) * cols[0];
+    for (int i = 0; i < n; ++i, p += SB) Put<DB>(d + DB * i, red[p[r]] | green[p[g]] | blue[p[b]]);
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     const uint8_t* p = s + static_cast<ptrdiff_t>(SB) * cols[i];
     Put<DB>(d + DB * i, red[p[r]] | green[p[g]] | blue[p[b]]);
