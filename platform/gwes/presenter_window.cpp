@@ -22,6 +22,9 @@ namespace zb::presenter {
 namespace {
 
 constexpr Uint32 kFrameMs = 15;
+// A screen that has not changed and a user who has not touched it for this long are looked at
+// less often: the wait between looks is what a shown but idle player costs.
+constexpr Uint32 kIdleAfterMs = 250, kIdleFrameMs = 50;
 
 void Log(const std::string& what) { device::DebugLog("presenter: " + what + ": " + SDL_GetError() + "\r\n"); }
 
@@ -182,6 +185,7 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
   screen::ChangeFinder changed;
   uint32_t drawn = 0;
   bool redraw = true;
+  Uint32 lastActive = SDL_GetTicks();
   while (!stop.load()) {
     if (!screen || screen->Stale()) {
       std::string why;
@@ -200,10 +204,13 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
         }
         drawn = changes;
         redraw = !pixels;
+        lastActive = SDL_GetTicks();
       }
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kFrameMs)) {
+    const bool idle = SDL_GetTicks() - lastActive > kIdleAfterMs;
+    if (SDL_WaitEventTimeout(&e, idle ? kIdleFrameMs : kFrameMs)) {
+      lastActive = SDL_GetTicks();
       do {
         redraw |= Handle(e, view, keyboard, closeRequested);
       } while (SDL_PollEvent(&e));
