@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <aygshell.h>
+
 #include "vis_host_fixture.h"
 
 namespace zb::testing {
@@ -221,6 +223,113 @@ TEST_F(VisHost, TheCycleWalksModesThenTheModuleInTheLargeAreaAndFullScreen) {
   FixtureModule(u"vis_v3.dll", 0)->flags = 0;
   EXPECT_EQ(Steps(host, 7), (std::vector<std::string>{"1", "2", "3", "0+module", "0+module full", "0", "1"}));
   EXPECT_EQ(GetSettings()->visMode, 1u);
+}
+
+// From full screen the cycle takes the module view away: the overlay window it drew in goes with
+// it, and a run that goes on keeps its ring and gets the built-in view's surface again.
+TEST_F(VisHost, LeavingFullScreenDropsTheOverlayAndStartsTheRunsViewAgain) {
+  CVisHost& host = MakeHost(u"vis_v3.dll", 0);
+  FixtureModule(u"vis_v3.dll", 0)->flags = 0;
+  GetSettings()->visPersistence = 1;
+  for (bool running : {true, false}) {
+    SCOPED_TRACE(running ? "while a decoder runs" : "without a run");
+    if (running) host.Init(2000, 44100);
+    while (Shown(host) != "0+module full") {
+      host.CycleMode(0);
+      ASSERT_LT(host.BuiltInMode(), 4);
+    }
+    ASSERT_NE(host.Overlay(), nullptr);
+    const HWND overlay = host.Overlay();
+    host.CycleMode(0);
+    EXPECT_EQ(Shown(host), "0");
+    EXPECT_EQ(host.Overlay(), nullptr);
+    EXPECT_FALSE(IsWindow(overlay)) << "the overlay window is destroyed";
+    EXPECT_EQ(host.Ring().Exists(), running);
+    EXPECT_EQ(host.Surface() != nullptr, running);
+    host.Deinit();
+  }
+}
+
+// A module whose area the skin moves (another skin, another layout) is made again there, and a
+// module full screen keeps the full-screen area whatever the large area becomes.
+TEST_F(VisHost, AModuleFollowsItsAreaWhenTheSkinMovesIt) {
+  CVisHost& host = MakeHost(u"vis_v3.dll", 0);
+  FixtureModule(u"vis_v3.dll", 0)->flags = 0;
+  GetSettings()->visPersistence = 1;
+  while (Shown(host) != "0+module") host.CycleMode(0);
+  TakeFixtureLog();
+  const RECT moved{10, 60, 110, 160};
+  host.SetLargeRect(moved);
+  EXPECT_TRUE(EqualRect(&host.CurrentModule()->drawRect, &moved));
+  RECT overlay{};
+  GetWindowRect(host.Overlay(), &overlay);
+  MapWindowPoints(nullptr, MainWindow(), reinterpret_cast<POINT*>(&overlay), 2);
+  EXPECT_TRUE(EqualRect(&overlay, &moved)) << overlay.left << "," << overlay.top;
+  const std::vector<std::string> log = TakeFixtureLog();
+  EXPECT_TRUE(Logged(log, "vis_v3#0 Quit") && Logged(log, "vis_v3#0 Init window 0 dc 1")) << "made again for the new area";
+
+  host.CycleMode(0);
+  ASSERT_EQ(Shown(host), "0+module full");
+  const RECT full = host.CurrentModule()->drawRect;
+  TakeFixtureLog();
+  host.SetLargeRect(RECT{0, 40, 200, 240});
+  EXPECT_TRUE(EqualRect(&host.CurrentModule()->drawRect, &full)) << "full screen stays full screen";
+  EXPECT_FALSE(Logged(TakeFixtureLog(), "vis_v3#0 Init window 0 dc 1")) << "nothing moved, nothing made again";
+}
+
+// Full screen without "visForceFullscreen": the shell's task bar at the top and the menu bar at
+// the bottom stay in view over a main window that reaches under both, so the module's area ends
+// where they begin. Forced, the area is the whole client area (the bars are hidden first).
+TEST_F(VisHost, TheFullScreenAreaLeavesTheTaskBarAndTheMenuBarInView) {
+  CVisHost& host = MakeHost(u"vis_v3.dll", 0);
+  FixtureModule(u"vis_v3.dll", 0)->flags = ZB_VIS_FLAG_SCREEN_RECT;
+  HMODULE shell = LoadLibraryW(u"aygshell.dll");
+  ASSERT_NE(shell, nullptr);
+  auto createBar = reinterpret_cast<BOOL (*)(SHMENUBARINFO*)>(reinterpret_cast<void (*)()>(GetProcAddressW(shell, u"SHCreateMenuBar")));
+  ASSERT_NE(createBar, nullptr);
+  SHMENUBARINFO info{};
+  info.cbSize = sizeof info;
+  info.hwndParent = MainWindow();
+  info.dwFlags = SHCMBF_EMPTYBAR;
+  ASSERT_TRUE(createBar(&info));
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  ShowWindow(MainWindow(), SW_SHOW);
+  SetWindowPos(MainWindow(), nullptr, 0, 0, width, height, SWP_NOZORDER);
+  HWND taskBar = FindWindowW(u"HHTaskBar", nullptr);
+  ASSERT_NE(taskBar, nullptr);
+  ASSERT_TRUE(IsWindowVisible(taskBar) && IsWindowVisible(info.hwndMB));
+  RECT top{}, bottom{}, client{};
+  GetWindowRect(taskBar, &top);
+  GetWindowRect(info.hwndMB, &bottom);
+  GetClientRect(MainWindow(), &client);
+  ASSERT_GT(top.bottom, 0);
+  ASSERT_LT(bottom.top, height);
+
+  GetSettings()->visForceFullscreen = 0;
+  while (Shown(host) != "0+module full") {
+    host.CycleMode(0);
+    ASSERT_LT(host.BuiltInMode(), 4);
+  }
+  const RECT beside = host.CurrentModule()->drawRect;
+  EXPECT_EQ(beside.top, top.bottom) << "under the task bar";
+  EXPECT_EQ(beside.bottom, bottom.top) << "above the menu bar";
+  EXPECT_EQ(beside.left, client.left);
+  EXPECT_EQ(beside.right, client.right);
+  EXPECT_EQ(host.CurrentModule()->screenRect.top, top.bottom) << "on the screen as well";
+
+  // Another window covering the task bar whole: the bar takes no room then.
+  ShowWindow(taskBar, SW_HIDE);
+  host.SetLargeRect(RECT{0, 40, 200, 240});
+  host.ToggleFullscreen();
+  host.ToggleFullscreen();
+  EXPECT_EQ(host.CurrentModule()->drawRect.top, client.top) << "a hidden task bar leaves the top";
+  ShowWindow(taskBar, SW_SHOWNA);
+
+  GetSettings()->visForceFullscreen = 1;
+  host.ToggleFullscreen();
+  host.ToggleFullscreen();
+  EXPECT_TRUE(EqualRect(&host.CurrentModule()->drawRect, &client)) << "forced: the whole client area";
+  DestroyWindow(info.hwndMB);
 }
 
 TEST_F(VisHost, BesideAnOverlayModuleTheBuiltInModesGoOn) {

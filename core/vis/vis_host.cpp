@@ -202,8 +202,20 @@ void CVisHost::VisHostSetRect1(const RECT& rect) {
 void CVisHost::SetLargeRect(const RECT& rect) {
   Lock(3);
   largeRect_ = rect;
-  if (module_) module_->drawRect = rect;
+  CSettings* settings = GetSettings();
+  const bool fullScreen = settings && settings->visFullscreen;
+  // A module keeps its area only as its Init saw it: moved, it is made again there. Full screen
+  // does not follow the large area, and a video's record only takes the new place.
+  bool follow = false;
+  if (module_ && !fullScreen && !EqualRect(&module_->drawRect, &rect)) {
+    if (video_) {
+      module_->drawRect = rect;
+    } else {
+      follow = true;
+    }
+  }
   Unlock(3);
+  if (follow) HandOver(kHandOverReload);
   MarkRefreshPainted();
 }
 

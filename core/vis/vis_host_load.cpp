@@ -3,6 +3,7 @@
 // whether the view is on. Also the player state bits and the values the control message reads.
 #include <cstring>
 
+#include "core/modules/bound_system_functions.h"
 #include "core/modules/plugin_scan.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
@@ -123,9 +124,31 @@ void CVisHost::FillModule(VisModule* module) {
   }
 }
 
+// The main window's client area; unless the module is forced over the whole screen (the bars are
+// hidden then), the shell's task bar above and the window's menu bar below stay in view.
 RECT CVisHost::FullScreenArea() {
   RECT area = largeRect_;
-  if (HWND window = core_ ? core_->GetMainWindow() : nullptr) GetClientRect(window, &area);
+  HWND window = core_ ? core_->GetMainWindow() : nullptr;
+  if (!window) return area;
+  GetClientRect(window, &area);
+  CSettings* settings = GetSettings();
+  if (settings && settings->visForceFullscreen) return area;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HWND taskBar = FindWindowW(u"HHTaskBar", nullptr);
+  RECT bar{};
+  if (taskBar && IsWindowVisible(taskBar) && GetWindowRect(taskBar, &bar) && origin.y + area.top < bar.bottom) {
+    // Only a bar that shows: a window over it whole leaves its room to the module.
+    HDC dc = GetDC(taskBar);
+    RECT own{0, 0, bar.right - bar.left, bar.bottom - bar.top};
+    const bool shown = dc && RectVisible(dc, &own);
+    if (dc) ReleaseDC(taskBar, dc);
+    if (shown) area.top += bar.bottom - (origin.y + area.top);
+  }
+  HWND menuBar = BoundSHFindMenuBar(window);
+  if (menuBar && IsWindowVisible(menuBar) && GetWindowRect(menuBar, &bar) && origin.y + area.bottom > bar.top)
+    area.bottom -= origin.y + area.bottom - bar.top;
+  if (area.bottom < area.top) area.bottom = area.top;
   return area;
 }
 
@@ -144,34 +167,30 @@ void CVisHost::LoadModule(int on) {
   HWND window = core_ ? core_->GetMainWindow() : nullptr;
   Lock(3);
   RestoreColors();
-  if (!on) {
-    UnloadLocked();
-  } else {
-    UnloadLocked();
+  // A video keeps its own record across loads; anything else goes first.
+  if (!on || !(video_ && module_ == &g_visVideoRecord)) UnloadLocked();
+  if (on) {
     // A forced full-screen module hides the taskbar and the menu bar first.
     CSettings* settings = GetSettings();
     if (settings && settings->visForceFullscreen && settings->visFullscreen) ShowNotificationBubble(0x184);
     HINSTANCE library = nullptr;
-    VisModule* module = FindModule(&library);
-    if (module) {
+    module_ = FindModule(&library);
+    if (module_) {
       library_ = library;
-      FillModule(module);
-      module->hwndParent = nullptr;
-      const int answer = CallWithDc(window, module, module->Init);
-      if (answer < 0) {
+      FillModule(module_);
+      module_->hwndParent = nullptr;
+      if (CallWithDc(window, module_, module_->Init) < 0) {
+        if ((module_->flags & ZB_VIS_FLAG_ARTWORK) && module_->artwork) {
+          module_->artwork->Release();
+          module_->artwork = nullptr;
+        }
+        module_ = nullptr;
         library_ = nullptr;
-        if ((module->flags & ZB_VIS_FLAG_ARTWORK) && module->artwork) {
-          module->artwork->Release();
-          module->artwork = nullptr;
-        }
       } else {
-        module->hwndParent = window;
-        if (settings && settings->visPersistence) PlaceOverlay(module->drawRect);
-        if (module->flags & ZB_VIS_FLAG_RESTART_BITS) {
-          if (library == lastLibrary_) module->restartBits |= 1;
-        }
+        module_->hwndParent = window;
+        if (settings && settings->visPersistence) PlaceOverlay(module_->drawRect);
+        if ((module_->flags & ZB_VIS_FLAG_RESTART_BITS) && library == lastLibrary_) module_->restartBits |= 1;
         lastLibrary_ = library;
-        module_ = module;
       }
     }
   }

@@ -55,6 +55,7 @@ void CVisHost::CycleMode(int request) {
 
   const BOOL fsBefore = fullscreen;
   if (switches) {
+    const bool loadedBefore = module_ != nullptr;
     if (module_ && settings && !settings->visFullscreen) {
       LoadModule(0);
       settings->visFullscreen = 1;
@@ -76,6 +77,13 @@ void CVisHost::CycleMode(int request) {
         moduleView_ = FALSE;
         switches = false;
       }
+    }
+    // The module view went away (full screen to off): its overlay window goes with it, and a run
+    // that goes on gets the built-in view's surface and a fresh ring again.
+    if (loadedBefore && !module_) {
+      const bool running = ring_.Exists();
+      Reset(TRUE);
+      if (running) Init(maxLatency_, sampleRate_);
     }
     if (module_) SetInfo(sampleRate_, channels_);
   }
