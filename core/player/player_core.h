@@ -53,7 +53,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   CPlayerCore& operator=(const CPlayerCore&) = delete;
 
   HINSTANCE GetInstance() const { return instance_; }
-  HWND GetMainWindow() const { return window_; }
+  // The worn skin's window.
+  HWND GetMainWindow() const;
   CVisHost* GetVisHost() { return visHost_.get(); }
   DWORD GetState() const { return state_.load(); }
   int GetVolume() const { return volume_; }

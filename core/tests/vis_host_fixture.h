@@ -1,5 +1,5 @@
-// A player core whose visualisation host names a fixture library's module, with a small area of
-// 100x20 above a large one apart from it, and 24 distinct colours.
+// A player core wearing a skin, whose visualisation host names a fixture library's module, with a
+// small area of 100x20 above a large one apart from it, and 24 distinct colours.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin_device.h"
+#include "skin/elements/skin.h"
 
 namespace zb::testing {
 
@@ -29,6 +30,8 @@ class VisHost : public CoreTest {
     settings->visSpectrumMode = 0;
     settings->visFullscreen = 0;
     MakeCore();
+    // The view draws into the skin's window: a skin without elements is worn.
+    core_->ApplySkin(new CSkin(MainWindow()));
     CVisHost& host = *core_->GetVisHost();
     host.VisHostSetRect1(RECT{0, 0, 100, 20});
     host.SetLargeRect(RECT{0, 40, 200, 240});
