@@ -32,6 +32,29 @@ class SheetInPlayer : public OnXDisplay {
     ASSERT_TRUE(presenter) << "no window on the display";
     shownOn = *presenter;
   }
+  // The player started on `item` and playing.
+  void PlayItem(const std::string& item) {
+    player = std::make_unique<PlayerProcess>(std::vector<std::string>{item});
+    window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    const std::optional<std::string> presenter = PresenterWindow();
+    ASSERT_TRUE(presenter) << "no window on the display";
+    shownOn = *presenter;
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  }
+  // `seconds` of a chord that swells and moves, made by sox and encoded by lame into `mp3` with
+  // the `tags` given as lame's options.
+  static void MakeChord(const std::filesystem::path& mp3, int seconds, const std::vector<std::string>& tags = {}) {
+    std::filesystem::path wav = mp3;
+    wav.replace_extension(".wav");
+    ASSERT_EQ(RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", std::to_string(seconds),
+                       "sine", "220-660", "sine", "330-990", "tremolo", "3", "80", "vol", "0.5"}).status, 0);
+    std::vector<std::string> lame = {"lame", "--quiet", "-b", "128"};
+    lame.insert(lame.end(), tags.begin(), tags.end());
+    lame.insert(lame.end(), {wav.string(), mp3.string()});
+    ASSERT_EQ(RunTool(lame).status, 0);
+    std::filesystem::remove(wav);
+  }
   // The device's screen as `width` x `height` at `dpi`, before the player starts.
   void UseScreen(int width, int height, int dpi) {
     device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(width) +

@@ -1,6 +1,7 @@
 // The settings sheet: the pages for the modules registered now, the run of the sheet, and what
 // follows its close: the screen-switching default, one save of the settings, the library moved
-// when its folder changed, and the playlist laid out again when its text size changed.
+// when its folder changed, the playlist laid out again when its text size changed, and the
+// visualisation host given the module the Vis page chose.
 #include "shell_calls.h"
 #include "settingsui/options/options_sheet.h"
 
@@ -11,6 +12,7 @@
 #include "core/player/player_core.h"
 #include "core/player/playlist_skin.h"
 #include "core/settings/settings.h"
+#include "core/vis/vis_host.h"
 #include "core/window/main_window_neighbours.h"
 #include "library/files/library_location.h"
 #include "settingsui/options/options_pages.h"
@@ -144,6 +146,8 @@ void ShowOptionsSheet(HWND owner) {
   WCHAR oldLocation[MAX_PATH];
   lstrcpynW(oldLocation, settings->metadataLocation, MAX_PATH);
   const std::u16string oldPath = GetLibraryDatabasePath(*settings);
+  const std::u16string visFile = settings->PluginFile;
+  const DWORD visIndex = settings->PluginIndex;
 
   // Cancel undoes what pages changed at once, so there is nothing to save then.
   if (RunOptionsPages(owner, pages, u"Options") > 0) {
@@ -152,6 +156,10 @@ void ShowOptionsSheet(HWND owner) {
       settings->unDimOnButtonPress = switchedNow ? 0 : 1;
     settings->Save();
     MoveLibraryIfNeeded(owner, settings, oldPath, oldLocation);
+    // The view shows the module just chosen, not the one it had loaded before.
+    if (visIndex != settings->PluginIndex || _wcsicmp(visFile.c_str(), settings->PluginFile) != 0)
+      if (CPlayerCore* core = PeekPlayerCore())
+        if (CVisHost* vis = core->GetVisHost()) vis->SwitchPlugin();
   }
   if (settings->playlistFontSize != fontSize) {
     if (CPlayerCore* core = PeekPlayerCore()) {

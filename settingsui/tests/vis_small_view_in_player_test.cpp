@@ -1,0 +1,146 @@
+// A visualisation of vis_omnia in the built-in skin's small view, as a new user meets it: the song
+// plays with the small view on album art, Menu > More... > Visualization turns the library's view
+// on (its album-art module, the first one), and Waterfall chosen on the Vis page of the settings
+// is what the small view shows once "ok" is tapped: it moves with the music, with nothing white
+// painted over it. On the 240x320 and the 480x640 screen; the screens are kept as PNG files for a
+// person to look at.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/tests/device_screen.h"
+#include "core/tests/sheet_in_player.h"
+#include "gwes/ctl_common.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The small visualisation area of the built-in 240x320 skin, on its time card.
+constexpr RECT kSmallView{168, 96, 226, 136};
+constexpr int kVisPage = 4, kModules = 1051;
+
+class VisSmallViewInPlayer : public SheetInPlayer {
+ protected:
+  VisSmallViewInPlayer() : SheetInPlayer("vis-small-view") {}
+  void SetUp() override {
+    SheetInPlayer::SetUp();
+    CreateDirectoryW(u"\\Music", nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeChord(device.Host("Music/song.mp3"), 20));
+  }
+  // vis_omnia beside the player, its first module (the album-art view) chosen as the default
+  // settings have it, and the small view on the built-in album art: the next step of the view's
+  // cycle is the library's view.
+  void Install() {
+    fs::copy_file(fs::path(PLUGINS_FOLDER) / "vis_omnia.dll", device.ProgramFile("vis_omnia.dll"),
+                  fs::copy_options::overwrite_existing);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    const struct {
+      const WCHAR* name;
+      DWORD value;
+    } values[] = {{u"PluginIndex", 0}, {u"visMode", 3}, {u"visFullscreen", 0}, {u"visSpeed", 10}};
+    for (const auto& v : values)
+      RegSetValueExW(key, v.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v.value), sizeof v.value);
+    RegCloseKey(key);
+    KeepClosableWhilePlaying();
+  }
+  // Menu, up twice to "More...", into it and down to its first item, "Visualization".
+  void MenuVisualization() {
+    Tap(OnSkin(kMenuButton));
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }), 1)
+        << "the menu opened";
+    Key("Up");
+    Key("Up");
+    Key("Right");
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 2; }), 2)
+        << "\"More...\" opened";
+    Key("Down");
+    Key("Return");
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 0; }), 0)
+        << "the menus closed";
+  }
+  // The Vis page's entry of vis_omnia's module `index`, chosen, and the sheet closed with "ok".
+  void ChooseOnVisPage(LRESULT index) {
+    HWND sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+    HWND page = ShowPage(sheet, kVisPage);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, kModules);
+    int found = -1;
+    for (int i = 0; i < static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0)) && found < 0; ++i)
+      if (SendMessageW(list, CB_GETITEMDATA, i, 0) == index) found = i;
+    ASSERT_GE(found, 0) << "the page lists the module";
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kModules, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    RECT bar{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar));
+    const RECT ok = zb::wm::TitleOkBox(bar);
+    Tap(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+    ASSERT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
+        << "the sheet closed";
+  }
+  LRESULT Position() { return SendMessageW(window, 1428, 105, 3); }
+  // The screen once the song has played `ms`, kept as `name`.png.
+  zb::screen::Picture ShotAt(LRESULT ms, const std::string& name) {
+    ReadUntil([this] { return Position(); }, [ms](LRESULT v) { return v >= ms; });
+    const zb::screen::Picture p = DeviceScreen();
+    Shot(name);
+    return p;
+  }
+  // The small area on this screen.
+  static RECT Area() {
+    const POINT a = OnSkin(POINT{kSmallView.left, kSmallView.top}), b = OnSkin(POINT{kSmallView.right, kSmallView.bottom});
+    return RECT{a.x, a.y, b.x, b.y};
+  }
+  static int Pixels() {
+    const RECT r = Area();
+    return (r.right - r.left) * (r.bottom - r.top);
+  }
+  static int DifferingInArea(const zb::screen::Picture& a, const zb::screen::Picture& b) {
+    const RECT r = Area();
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(a, x, y) != At(b, x, y);
+    return n;
+  }
+  // Pixels of the area that are white, or near it.
+  static int WhiteInArea(const zb::screen::Picture& p) {
+    const RECT r = Area();
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const uint32_t c = At(p, x, y);
+        n += ((c >> 16) & 0xFF) > 0xE0 && ((c >> 8) & 0xFF) > 0xE0 && (c & 0xFF) > 0xE0;
+      }
+    return n;
+  }
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(VisSmallViewInPlayer, WaterfallChosenInTheSettingsMovesInTheSmallViewWithNoWhiteBlock) {
+  for (const ScreenSize size : {ScreenSize{240, 320}, ScreenSize{480, 640}}) {
+    SCOPED_TRACE(SizeName(size));
+    const std::string name = SizeName(size);
+    UseScreen(size.width, size.height, 96 * size.width / 240);
+    Install();
+    ASSERT_NO_FATAL_FAILURE(PlayItem("\\Music\\song.mp3"));
+    ASSERT_NO_FATAL_FAILURE(MenuVisualization());
+    const zb::screen::Picture turnedOn = ShotAt(1500, name + "-1-turned-on-from-the-menu");
+    EXPECT_LT(WhiteInArea(turnedOn), Pixels() / 4) << "no white block over the small view";
+    ASSERT_NO_FATAL_FAILURE(ChooseOnVisPage(3)  /* Waterfall */);
+    const zb::screen::Picture first = ShotAt(Position() + 500, name + "-2-waterfall-chosen");
+    const zb::screen::Picture second = ShotAt(Position() + 1000, name + "-3-a-second-later");
+    EXPECT_GT(DifferingInArea(first, second), Pixels() / 10) << "the small view moves with the music";
+    EXPECT_LT(WhiteInArea(second), Pixels() / 4) << "no white block over the small view";
+    EXPECT_EQ(player->Stop(), 0);
+    player.reset();
+  }
+}
+
+}  // namespace
+}  // namespace zb::testing
