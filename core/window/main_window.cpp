@@ -210,18 +210,36 @@ LRESULT OnClose(HWND window, WPARAM wParam, LPARAM) {
 LRESULT OnPointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (WakeDisplay(FALSE)) return 0;  // the tap only switched the display back on
   MainWindowState& state = MainWindow();
-  if (state.visFullscreen) {
-    GetCommandTarget()->SetVisMode(1);
-  } else if (message == WM_LBUTTONDOWN) {
-    SetFocus(window);
-  }
   RestartSleepTimer(window);
+  // A tap on the full-screen visualisation only leaves it: none of it, up to the stylus's lift,
+  // reaches the skin's controls hidden beneath.
+  if (state.visFullscreen || state.tapLeftVis) {
+    if (state.visFullscreen) GetCommandTarget()->SetVisMode(1);
+    if (message == WM_LBUTTONDOWN) state.tapLeftVis = TRUE;
+    if (message == WM_LBUTTONUP) state.tapLeftVis = FALSE;
+    return 1;
+  }
+  if (message == WM_LBUTTONDOWN) SetFocus(window);
   if (CPlayerCore* core = PeekPlayerCore())
     if (CSkinState* skin = core->GetSkinState()) skin->HandleWindowMessage(window, message, wParam, lParam);
   return 1;
 }
 
 LRESULT OnKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Escape (the device's Back) leaves the full-screen visualisation as a tap does, and does
+  // nothing else: its press and its lift stay away from the buttons' actions.
+  MainWindowState& state = MainWindow();
+  const WPARAM key = message == WM_HOTKEY ? HIWORD(lParam) : wParam;
+  if (key == VK_ESCAPE && (state.visFullscreen || state.escapeLeftVis)) {
+    if (message == WM_KEYUP || (message == WM_HOTKEY && (LOWORD(lParam) & MOD_KEYUP))) {
+      state.escapeLeftVis = FALSE;
+    } else if (state.visFullscreen) {
+      state.escapeLeftVis = TRUE;
+      GetCommandTarget()->SetVisMode(1);
+    }
+    RestartSleepTimer(window);
+    return 0;
+  }
   if (message != WM_KEYUP) {
     WakeDisplay(TRUE);
     CSettings* settings = GetSettings();

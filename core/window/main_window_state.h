@@ -23,6 +23,9 @@ struct MainWindowState {
   WCHAR title[TITLE_CHARS] = {};
   std::u16string lastOpenedPath;
   BOOL visFullscreen = FALSE;
+  // The stylus or the Escape key that left the full-screen visualisation, held until its lift.
+  BOOL tapLeftVis = FALSE;
+  BOOL escapeLeftVis = FALSE;
   WPARAM lastVisWParam = 0;
   BOOL restoreOwnedWindow = FALSE;
   WPARAM boostValue = 0;

@@ -67,7 +67,6 @@ void StretchInto(HDC dc, const RECT& to, HBITMAP bitmap) {
   DeleteDC(memory);
 }
 
-COLORREF Colour(const VisModule* module, int index) { return module->colours ? module->colours[index] : 0; }
 
 }  // namespace
 
@@ -114,7 +113,7 @@ void DrawAlbumArtFrame(VisModule* module) {
       ++trackers.frames;
       if ((imageNew || textDue) && size.cx > 0 && !RectEmpty(layout.image)) {
         if ((module->playerState & VIS_STATE_FULLSCREEN) || !module->playerCallback) {
-          HBRUSH brush = CreateSolidBrush(Colour(module, 0));
+          HBRUSH brush = CreateSolidBrush(AlbumArtColour(module, 0));
           FillRect(dc, &area, brush);
           DeleteObject(brush);
         } else {

@@ -18,7 +18,6 @@ namespace {
 constexpr DWORD kTagArtworkInstance = 0x00021B5D;
 constexpr const WCHAR* kDefaultImages[] = {u"\\default_album.jpg", u"\\default_album.gif"};
 
-COLORREF Colour(const VisModule* module, int index) { return module->colours ? module->colours[index] : 0; }
 
 // The whole file, or nothing when it cannot be opened or reads short.
 std::vector<BYTE> ReadWhole(const std::u16string& path) {
@@ -97,11 +96,11 @@ HBITMAP MakeTextBitmap(const VisModule* module, const WCHAR* text, const RECT& a
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, bitmap);
     RECT all = {0, 0, side, side};
-    HBRUSH brush = CreateSolidBrush(Colour(module, 0));
+    HBRUSH brush = CreateSolidBrush(AlbumArtColour(module, 0));
     FillRect(memory, &all, brush);
     DeleteObject(brush);
-    SetTextColor(memory, Colour(module, 1));
-    SetBkColor(memory, Colour(module, 0));
+    SetTextColor(memory, AlbumArtTextColour(module));
+    SetBkColor(memory, AlbumArtColour(module, 0));
     // Centred both ways; the vertical centring of multi-line drawing is done by hand.
     RECT measured = all;
     DrawTextW(memory, text, -1, &measured, DT_CALCRECT | DT_CENTER);
@@ -135,7 +134,7 @@ HBITMAP MakeReflection(const VisModule* module, AlbumArtView& view, HBITMAP imag
     const RECT part = {0, static_cast<LONG>(static_cast<long long>(bmHeight) * (imageHeight - stripHeight) / imageHeight),
                        bm.bmWidth, bmHeight};
     const bool apart = strip.top >= imageRect.bottom;
-    const COLORREF c = Colour(module, 0);
+    const COLORREF c = AlbumArtColour(module, 0);
     const COLOR16 alpha = apart ? 0xAAAA : 0xFFFF;
     const COLOR16 bottomAlpha = static_cast<COLOR16>((c >> 24) * 257);
     auto channel = [](BYTE value, COLOR16 a) { return static_cast<COLOR16>(value * 257u * (0xFFFFu - a) / 0xFFFFu); };
@@ -161,7 +160,7 @@ HBITMAP MakeReflection(const VisModule* module, AlbumArtView& view, HBITMAP imag
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, reflection);
     RECT all = {0, 0, stripWidth, stripHeight};
-    HBRUSH brush = CreateSolidBrush(Colour(module, 0));
+    HBRUSH brush = CreateSolidBrush(AlbumArtColour(module, 0));
     FillRect(memory, &all, brush);
     DeleteObject(brush);
     SelectObject(memory, old);

@@ -15,8 +15,6 @@ constexpr DWORD kTagArtist = 0x00010005, kTagAlbum = 0x00010006, kTagTitle = 0x0
 constexpr DWORD kTagRating = 0x000203EA;
 constexpr UINT kLineFlags = DT_WORDBREAK | DT_NOPREFIX;
 
-COLORREF Colour(const VisModule* module, int index) { return module->colours ? module->colours[index] : 0; }
-
 std::u16string Tag(IMediaItem* item, DWORD tag) {
   BSTR text = nullptr;
   if (!item || FAILED(item->GetString(tag, &text)) || !text) return {};
@@ -106,12 +104,12 @@ HBITMAP Tile(const VisModule* module, IArtworkImaging* imaging, HDC dc, int d, b
   }
   if (tile != plain) DropBitmap(plain);
   GRADIENT_RECT r = {0, 1};
-  const COLORREF top = Colour(module, fill ? 22 : 0), bottom = Colour(module, fill ? 18 : 1);
+  const COLORREF top = AlbumArtColour(module, fill ? 22 : 0), bottom = AlbumArtColour(module, fill ? 18 : 1);
   TRIVERTEX v[2] = {Vertex(0, 0, top, static_cast<COLOR16>((top >> 24) * 257)),
                     Vertex(d, d, bottom, static_cast<COLOR16>((bottom >> 24) * 257))};
   bool made = SUCCEEDED(imaging->FillGradient(tile, v, 2, &r, 1, GRADIENT_FILL_RECT_V));
   if (made && fill) {
-    const COLORREF c = Colour(module, 18);
+    const COLORREF c = AlbumArtColour(module, 18);
     const COLOR16 middleAlpha = 0x8888;
     auto scaled = [](BYTE b) { return static_cast<COLOR16>(b * 257u * (0xFFFFu - 0x8888u) / 0xFFFFu); };
     const TRIVERTEX left = {0, 0, 0, 0, 0, 0xFFFF};
@@ -144,7 +142,7 @@ std::u16string Clock(const WCHAR* format, int ms) {
 
 void DrawAlbumArtText(VisModule* module, HDC dc, const RECT& textRect, const RECT& image) {
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, Colour(module, 1));
+  SetTextColor(dc, AlbumArtTextColour(module));
   const UINT align = textRect.left >= image.right ? DT_LEFT : textRect.right <= image.left ? DT_RIGHT : DT_CENTER;
   const UINT flags = kLineFlags | align;
   IMediaItem* item = module->artwork;
@@ -189,9 +187,9 @@ void DrawAlbumArtLine(VisModule* module, HDC target, const RECT& line, HDC backg
     view.trackTile = Tile(module, view.imaging, target, d, false);
     view.fillTile = Tile(module, view.imaging, target, d, true);
   }
-  Scratch s(target, SIZE{w, d}, background, POINT{line.left, line.top}, Colour(module, 0));
+  Scratch s(target, SIZE{w, d}, background, POINT{line.left, line.top}, AlbumArtColour(module, 0));
   SetBkMode(s.dc, TRANSPARENT);
-  SetTextColor(s.dc, Colour(module, 1));
+  SetTextColor(s.dc, AlbumArtTextColour(module));
   const std::u16string elapsed = Clock(u" %02d:%02d  ", module->position);
   const std::u16string remaining = Clock(u"  -%02d:%02d ", module->length - module->position);
   const SIZE elapsedSize = Measure(s.dc, elapsed), remainingSize = Measure(s.dc, remaining);
@@ -200,7 +198,7 @@ void DrawAlbumArtLine(VisModule* module, HDC target, const RECT& line, HDC backg
   if (module->length != 0) DrawTextW(s.dc, remaining.c_str(), -1, &all, DT_RIGHT);
   const RECT bar = {elapsedSize.cx, d / 8, w - remainingSize.cx, d - d / 8};
   if (!RectEmpty(bar)) {
-    FillBar(s.dc, bar, view.trackTile, Colour(module, 0));
+    FillBar(s.dc, bar, view.trackTile, AlbumArtColour(module, 0));
     const DWORD position = static_cast<DWORD>(module->position), length = static_cast<DWORD>(module->length);
     const DWORD barWidth = static_cast<DWORD>(RectWidth(bar));
     DWORD played;
@@ -211,7 +209,7 @@ void DrawAlbumArtLine(VisModule* module, HDC target, const RECT& line, HDC backg
     }
     if (played > barWidth) played = barWidth;
     FillBar(s.dc, RECT{bar.left, bar.top, bar.left + static_cast<LONG>(played), bar.bottom}, view.fillTile,
-            Colour(module, 1));
+            AlbumArtTextColour(module));
   }
   BitBlt(target, line.left + offset.x, line.top + offset.y, w, d, s.dc, 0, 0, SRCCOPY);
 }
@@ -220,11 +218,11 @@ void DrawAlbumArtPauseMark(VisModule* module, HDC target, const RECT& text, HDC 
   const int w = GetSystemMetrics(SM_CXSMICON) * 3 / 4, h = GetSystemMetrics(SM_CYSMICON) * 3 / 4;
   if (w <= 0 || h <= 0) return;
   const POINT at = {text.right - w, text.bottom - h};
-  Scratch s(target, SIZE{w, h}, background, at, Colour(module, 0));
+  Scratch s(target, SIZE{w, h}, background, at, AlbumArtColour(module, 0));
   if (paused) {
     const int bar = w * 5 / 12;
-    FillWith(s.dc, RECT{0, 0, bar, h}, Colour(module, 1));
-    FillWith(s.dc, RECT{w - bar, 0, w, h}, Colour(module, 1));
+    FillWith(s.dc, RECT{0, 0, bar, h}, AlbumArtTextColour(module));
+    FillWith(s.dc, RECT{w - bar, 0, w, h}, AlbumArtTextColour(module));
   }
   BitBlt(target, at.x + offset.x, at.y + offset.y, w, h, s.dc, 0, 0, SRCCOPY);
 }

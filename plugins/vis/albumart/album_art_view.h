@@ -85,6 +85,13 @@ HBITMAP MakeTextBitmap(const VisModule* module, const WCHAR* text, const RECT& a
 HBITMAP MakeReflection(const VisModule* module, AlbumArtView& view, HBITMAP image, const RECT& imageRect,
                        const RECT& strip);
 
+// The player's visualisation colour `index` (black without the table); colour 0 is the view's
+// background.
+COLORREF AlbumArtColour(const VisModule* module, int index);
+// The colour of the view's text and marks: colour 1 where it reads against colour 0 (a contrast
+// of 4.5:1 or more), else white or black, whichever reads better.
+COLORREF AlbumArtTextColour(const VisModule* module);
+
 // One frame into the back buffer (or the record's DC), as much of it as is due.
 void DrawAlbumArtFrame(VisModule* module);
 // The text of the panel, the position line and the pause mark.

@@ -107,7 +107,9 @@ TEST_F(AlbumArtTest, WithoutServiceOrDefaultsTheViewSaysNoArtwork) {
   Record(RECT{0, 0, 240, 320}, nullptr, u"\\Music\\a.mp3");
   EXPECT_EQ(Start(), 0);
   EXPECT_PRED2(Near, At(2, 42), DistinctColours()[0]) << "a square of colour 0";
-  EXPECT_GT(surface_.CountNear(DistinctColours()[1], RECT{0, 40, 240, 280}), 10) << "with text in colour 1";
+  // Colour 1 lies too close to colour 0's green to be read on it: the text takes black.
+  EXPECT_EQ(surface_.CountNear(DistinctColours()[1], RECT{0, 40, 240, 280}), 0) << "no text in colour 1";
+  EXPECT_GT(surface_.CountNear(RGB(0, 0, 0), RECT{0, 40, 240, 280}), 10) << "with text in black";
 }
 
 TEST_F(AlbumArtTest, TheDefaultImagesAreTriedJpegFirstThenGif) {
@@ -242,17 +244,20 @@ TEST_F(AlbumArtTest, TheLargeViewDrawsTheTextAndThePositionLine) {
 }
 
 TEST_F(AlbumArtTest, WithoutALengthTheRemainingTimeIsNotDrawnAndTheBarFillsAfterASecond) {
-  ThePlayer().imaging = nullptr;  // plain brushes: colour 0 for the track, colour 1 played
+  ThePlayer().imaging = nullptr;  // plain brushes: colour 0 for the track, the text's colour played
+  // Colour 1 lies too close to colour 0's green to be read on it: the text and the played part
+  // take black.
+  const COLORREF text = RGB(0, 0, 0);
   Surface line(200, 14);
   Record(RECT{0, 0, 240, 320}, nullptr, u"\\Music\\a.mp3");
   module_->length = 0;
   module_->position = 500;
   DrawAlbumArtLine(module_, line.Dc(), RECT{0, 0, 200, 14}, nullptr, POINT{0, 0});
-  EXPECT_EQ(line.Count(DistinctColours()[1], RECT{150, 2, 200, 12}), 0) << "no remaining time on the right";
-  const int playedEarly = line.Count(DistinctColours()[1], RECT{80, 3, 140, 11});
+  EXPECT_EQ(line.Count(text, RECT{150, 2, 200, 12}), 0) << "no remaining time on the right";
+  const int playedEarly = line.Count(text, RECT{80, 3, 140, 11});
   module_->position = 1500;
   DrawAlbumArtLine(module_, line.Dc(), RECT{0, 0, 200, 14}, nullptr, POINT{0, 0});
-  const int playedLate = line.Count(DistinctColours()[1], RECT{80, 3, 140, 11});
+  const int playedLate = line.Count(text, RECT{80, 3, 140, 11});
   EXPECT_EQ(playedEarly, 0) << "empty during the first second";
   EXPECT_EQ(playedLate, 60 * 8) << "the whole bar after it";
 }
