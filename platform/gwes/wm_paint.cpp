@@ -79,6 +79,21 @@ RECT VisibleScreenRect(HWND hwnd, POINT* origin) {
   return VisibleLocked(s, *w, origin);
 }
 
+namespace {
+
+// Where a window's drawing reaches the screen: nowhere while it or an ancestor is hidden, so a
+// paint left pending when it was hidden draws nothing over what shows there now.
+RECT DrawableScreenRect(HWND hwnd, POINT* origin) {
+  Segment& s = *CurrentSession().seg;
+  Locked lock(s);
+  WindowSlot* w = Slot(s, hwnd);
+  if (!w) return RECT{0, 0, 0, 0};
+  const RECT visible = VisibleLocked(s, *w, origin);
+  return ShownOnScreen(s, *w) ? visible : RECT{0, 0, 0, 0};
+}
+
+}  // namespace
+
 void InvalidateTree(HWND hwnd) {
   std::vector<HWND> shown;
   {
@@ -255,7 +270,7 @@ extern "C" HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     window->invalid = window->erase = false;
   }
   POINT origin{0, 0};
-  RECT visible = VisibleScreenRect(hwnd, &origin);
+  RECT visible = DrawableScreenRect(hwnd, &origin);
   RECT clip = update;
   OffsetRect(&clip, origin.x, origin.y);
   clip = Intersect(clip, visible);
@@ -284,7 +299,7 @@ extern "C" HDC GetDC(HWND hwnd) {
     return nullptr;
   }
   POINT origin{0, 0};
-  RECT visible = VisibleScreenRect(hwnd, &origin);
+  RECT visible = DrawableScreenRect(hwnd, &origin);
   HDC hdc = zb::gdi::CreateDisplayDC(origin, visible);
   ClipCovered(hwnd, hdc);
   return hdc;
