@@ -59,7 +59,7 @@ int OpenDialog(CPlayerCore& core, const PlayerMessage& m) {
 }
 
 int ShowPlaylistDialog(CPlayerCore& core, const PlayerMessage& m) {
-  ::ShowPlaylistDialog(Owner(core, m), core.GetPlaylist());
+  ::ShowPlaylistDialog(&core, Owner(core, m));
   return -1;
 }
 

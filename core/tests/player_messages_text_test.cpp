@@ -11,7 +11,7 @@
 #include "player_message_cases.h"
 #include "product_device.h"
 #include "settingsui/filedialogs/dialog_templates.h"
-#include "settingsui/tree_items.h"
+#include "playlists/tests/folder_chooser_steps.h"
 #include "testing/test_clock.h"
 
 namespace zb::testing {
@@ -143,17 +143,6 @@ class DialogMessages : public TextMessages {
     });
   }
   static void TypeName(HWND page, LPCWSTR name) { SetDlgItemTextW(page, IDC_FD_NAME, name); }
-  static void ChooseFolder(HWND page, LPCWSTR name) {
-    HWND tree = GetDlgItem(page, IDC_BROWSE_TREE);
-    for (HTREEITEM top = TreeNext(tree, nullptr, TVGN_ROOT); top; top = TreeNext(tree, top, TVGN_NEXT)) {
-      SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));  // listed, as a tap on it lists it
-      HTREEITEM item = _wcsicmp(TreeItemText(tree, top).c_str(), name) == 0 ? top : TreeChildNamed(tree, top, name);
-      if (!item) continue;
-      SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-      return;
-    }
-    ADD_FAILURE() << "no folder to choose";
-  }
   DialogScript script_;
 };
 
@@ -192,8 +181,10 @@ TEST_F(DialogMessages, OpenDialogsAnswerWhetherTheyCopiedAPath) {
        u""},
       {"4353 out size 0", PLAYER_MSG_OPEN_DIALOG_KIND3, true, 0, {Answer(u"Add URL", IDCANCEL)}, 0, std::nullopt},
       {"4355 folder", PLAYER_MSG_OPEN_DIALOG_KIND2, true, 128,
-       {Answer(u"Choose Folder", IDOK, [](HWND page) { ChooseFolder(page, u"Music"); })}, 1, u"**\\Music\\"},
-      {"4355 cancelled", PLAYER_MSG_OPEN_DIALOG_KIND2, true, 128, {Answer(u"Choose Folder", IDCANCEL)}, 0, u""},
+       {Answer(u"Choose Folders", IDOK, [](HWND page) { ChooseFolder(page, u"\\Music", true); })}, 1, u"**\\Music"},
+      {"4355 folder alone", PLAYER_MSG_OPEN_DIALOG_KIND2, true, 128,
+       {Answer(u"Choose Folders", IDOK, [](HWND page) { ChooseFolder(page, u"\\Music", false); })}, 1, u"*?\\Music"},
+      {"4355 cancelled", PLAYER_MSG_OPEN_DIALOG_KIND2, true, 128, {Answer(u"Choose Folders", IDCANCEL)}, 0, u""},
   });
   for (UINT id : {PLAYER_MSG_OPEN_DIALOG_KIND3, PLAYER_MSG_OPEN_DIALOG_KIND2, PLAYER_MSG_OPEN_DIALOG_KIND1}) {
     RunMessageCases({

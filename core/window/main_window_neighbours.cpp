@@ -89,7 +89,7 @@ void TogglePlaylistDialog(HWND) {
   CPlayerCore* core = PeekPlayerCore();
   // A plug-in may show its own playlist in place of the dialog.
   if (core && core->DispatchToHooks(kPlaylistDialogEvent, nullptr, 0, nullptr, nullptr) < 0)
-    ShowPlaylistDialog(core->GetMainWindow(), core->GetPlaylist());
+    ShowPlaylistDialog(core, nullptr);
 }
 
 std::u16string ShowOpenFileDialog(HWND window) { return ShowOpenFileDialog(0, window); }

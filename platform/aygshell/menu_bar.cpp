@@ -2,7 +2,7 @@
 // programs change its keys with TB_* messages) in a popup owned by the window it serves. Its keys
 // come from a menu-bar resource (SHMENUBAR: the menu's id, the key count, then per key its image,
 // command, state, style, string id, a reserved word and the index of its submenu) or from a menu
-// resource, whose top-level items become the keys. A tap on a key sends its command to the
+// resource, whose top-level items become the keys; a key's image is a cell of the bitmap nBmpId. A tap on a key sends its command to the
 // owner; a key with a submenu pops that menu up above the bar. SHCMBM_OVERRIDEKEY hands the Back
 // key to the owner as WM_HOTKEY while the owner is in front.
 #include <winuser_display.h>
@@ -27,6 +27,7 @@ struct MenuBar {
   WNDPROC toolbarProc = nullptr;
   UINT backFlags = 0;    // SHMBOF_* the Back key was overridden with
   bool holdsHotKey = false;
+  HIMAGELIST images = nullptr;  // the keys' pictures (nBmpId), the bar's own
 };
 
 struct Bars {
@@ -104,6 +105,24 @@ bool KeysFromMenuBarResource(HWND bar, HINSTANCE instance, UINT id, HMENU* menu)
     AddKey(bar, key[1], static_cast<BYTE>(key[2]), static_cast<BYTE>(key[3]), image, sub, text);
   }
   return true;
+}
+
+// The keys' pictures: the bitmap `id` cut into `count` cells side by side; its light grey, the
+// classic background of toolbar pictures, is left transparent.
+HIMAGELIST PicturesOf(HINSTANCE instance, int id, int count) {
+  HBITMAP strip = LoadBitmapW(instance, MAKEINTRESOURCEW(id));
+  if (!strip) return nullptr;
+  BITMAP b{};
+  HIMAGELIST list = nullptr;
+  if (GetObjectW(strip, sizeof b, &b) && b.bmWidth >= count && b.bmHeight > 0) {
+    list = ImageList_Create(b.bmWidth / count, b.bmHeight, ILC_COLOR | ILC_MASK, count, 0);
+    if (list && ImageList_AddMasked(list, strip, RGB(192, 192, 192)) < 0) {
+      ImageList_Destroy(list);
+      list = nullptr;
+    }
+  }
+  DeleteObject(strip);
+  return list;
 }
 
 HWND FrontOwner() {
@@ -230,6 +249,7 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
         All().bars.erase(bar);
       }
       if (copy.menu) DestroyMenu(copy.menu);
+      if (copy.images) ImageList_Destroy(copy.images);
       HoldBackKey();  // another bar takes the Back key over
       LRESULT r = CallWindowProcW(copy.toolbarProc, bar, message, wParam, lParam);
       RefreshNavigationBar();
@@ -277,6 +297,16 @@ extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   if (!bar) return FALSE;
   SendMessageW(bar, zb::cc::kToolbarSpread, TRUE, 0);
   SendMessageW(bar, WM_USER + 37 /* TB_SETPARENT */, reinterpret_cast<WPARAM>(bar), 0);
+  HIMAGELIST images = nullptr;
+  if (info->nBmpId && info->cBmpImages > 0) {
+    images = PicturesOf(info->hInstRes, info->nBmpId, info->cBmpImages);
+    if (!images) {
+      DestroyWindow(bar);
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return FALSE;
+    }
+    SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  }
   HMENU menu = nullptr;
   if (!(info->dwFlags & SHCMBF_EMPTYBAR)) {
     const bool fromMenu = (info->dwFlags & SHCMBF_HMENU) != 0;
@@ -284,6 +314,7 @@ extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
       menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(info->nToolBarId));
       if (!menu) {
         DestroyWindow(bar);
+        if (images) ImageList_Destroy(images);
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return FALSE;
       }
@@ -295,6 +326,7 @@ extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     MenuBar& b = All().bars[bar];
     b.owner = owner;
     b.menu = menu;
+    b.images = images;
     b.toolbarProc = reinterpret_cast<WNDPROC>(SetWindowLongW(bar, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(MenuBarProc)));
   }
   // A top-level owner reaching under the bar ends where the bar begins.

@@ -46,6 +46,17 @@ int IndexOf(const Toolbar& t, int id) {
 
 HWND Target(HWND hwnd, const Toolbar& t) { return t.notify ? t.notify : GetParent(hwnd); }
 
+bool IsPictureOnly(const Toolbar& t, const Button& b) {
+  return t.images && b.image >= 0 && b.text.empty() && !(b.style & TBSTYLE_SEP);
+}
+
+// A picture button's width: the picture and a margin either side.
+int PictureWidth(const Toolbar& t) {
+  int cx = 0, cy = 0;
+  if (t.images) ImageList_GetIconSize(t.images, &cx, &cy);
+  return cx + Scaled(12);
+}
+
 // The buttons' rectangles across the bar; hidden buttons take none.
 std::vector<RECT> Layout(HWND hwnd, const Toolbar& t) {
   RECT client;
@@ -55,10 +66,21 @@ std::vector<RECT> Layout(HWND hwnd, const Toolbar& t) {
   for (int i = 0; i < Count(t); ++i)
     if (!(t.buttons[i].state & TBSTATE_HIDDEN)) shown.push_back(i);
   if (t.spread && !shown.empty()) {
-    const int width = (client.right - client.left) / static_cast<int>(shown.size());
-    for (size_t k = 0; k < shown.size(); ++k) {
-      const int left = client.left + static_cast<int>(k) * width;
-      rects[shown[k]] = RECT{left, client.top, k + 1 == shown.size() ? client.right : left + width, client.bottom};
+    // Picture buttons keep their own width; the keys with words share what is left equally.
+    int pictures = 0, keys = 0;
+    for (int i : shown) {
+      if (IsPictureOnly(t, t.buttons[i])) pictures += PictureWidth(t);
+      else ++keys;
+    }
+    const int shared = std::max(0, static_cast<int>(client.right - client.left) - pictures);
+    const int width = keys ? shared / keys : 0;
+    int x = client.left, keysPlaced = 0;
+    for (int i : shown) {
+      int w = width;
+      if (IsPictureOnly(t, t.buttons[i])) w = PictureWidth(t);
+      else if (++keysPlaced == keys) w = shared - width * (keys - 1);  // the last key takes the remainder
+      rects[i] = RECT{x, client.top, x + w, client.bottom};
+      x += w;
     }
     return rects;
   }
@@ -110,7 +132,8 @@ void Paint(HWND hwnd, Toolbar& t) {
     const COLORREF colour = pushed ? GetSysColor(COLOR_HIGHLIGHTTEXT) : enabled ? ink : GetSysColor(COLOR_GRAYTEXT);
     int cx = 0, cy = 0;
     if (t.images && b.image >= 0 && ImageList_GetIconSize(t.images, &cx, &cy)) {
-      ImageList_Draw(t.images, b.image, dc, r.left + Scaled(4), (r.top + r.bottom - cy) / 2, ILD_TRANSPARENT);
+      const int left = b.text.empty() ? (r.left + r.right - cx) / 2 : r.left + Scaled(4);
+      ImageList_Draw(t.images, b.image, dc, left, (r.top + r.bottom - cy) / 2, ILD_TRANSPARENT);
       r.left += cx + Scaled(4);
     }
     SetTextColor(dc, colour);

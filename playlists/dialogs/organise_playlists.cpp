@@ -1,5 +1,5 @@
 // Organising the saved playlists through the name-list sheet (open, add, copy, rename, delete,
-// new), the Local Content chooser, and the folder chooser that new playlists are filled from.
+// new) and the Local Content chooser.
 #include <windows.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include "playlist.h"
 #include "playlist_dialogs.h"
 #include "playlist_file_writer.h"
-#include "settingsui/filedialogs/file_dialogs.h"
 #include "skin/ui/name_list_sheet.h"
 
 namespace {
@@ -119,14 +118,3 @@ void AddPlaylistDialog(HWND owner, CPlaylist* playlist) {
 }
 
 void ShowLocalContentChooser(HWND owner, CPlaylist* playlist) { NewPlaylist(playlist, owner, 1, FALSE); }
-
-BOOL ChoosePlaylistDialog(HWND owner, int, std::vector<PlaylistChoice>& choices) {
-  choices.clear();
-  WCHAR folder[MAX_PATH] = u"\\";
-  if (!BrowseFolderDialog(owner, folder, u"Choose Folder") || !folder[0]) return FALSE;
-  PlaylistChoice choice{};
-  choice.flags = 1;  // with its subfolders
-  wcscpy(choice.path, folder);
-  choices.push_back(choice);
-  return TRUE;
-}

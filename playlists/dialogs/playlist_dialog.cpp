@@ -1,18 +1,21 @@
 // The playlist dialog: the full-screen editor of the player's playlist. A select bar on top picks
 // the playlist shown (Local Content, favourites, the saved ones) and the sort order; the list
-// window below shows it; the menu bar adds, removes, moves and plays entries.
+// window below shows it; the menu bar adds, removes, moves and plays entries and drives the
+// player (previous, stop, pause, next).
 #include <aygshell.h>
 #include <windows.h>
 
 #include <memory>
 
+#include "core/device/window_chrome.h"
 #include "core/player/player_core.h"
 #include "core/transport/open_filter.h"
 #include "favorites.h"
 #include "playlist.h"
+#include "playlist_dialog_ids.h"
 #include "playlist_dialogs.h"
 #include "playlist_list_window.h"
-#include "settingsui/filedialogs/dialog_menu_bar.h"
+#include "plugins/uikit/platform_probe.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialogs.h"
 #include "shell_calls.h"
@@ -20,23 +23,8 @@
 
 namespace {
 
-enum DialogIds : UINT {
+enum SelectBarIds : UINT {
   IDC_PLAYLIST_SELECTBAR = 1070,
-  IDM_ADD_FILE = 40015,
-  IDM_ADD_FOLDER = 40016,
-  IDM_ADD_URL = 40017,
-  IDM_REMOVE = 40021,
-  IDM_REMOVE_ALL = 40022,
-  IDM_INVERT = 40081,
-  IDM_DELETE_FILES = 40082,
-  IDM_MOVE_UP = 40035,
-  IDM_MOVE_DOWN = 40036,
-  IDM_PLAY_PAUSE = 40066,
-  IDM_PREVIOUS = 40067,
-  IDM_STOP = 40069,
-  IDM_NEXT = 40071,
-  IDM_PAUSE = 40072,
-  IDM_MULTIPLE = 40076,
   IDM_LOCAL_CONTENT = 64536,
   IDM_FAVORITES = 61536,
   IDM_ORGANIZE = 63536,
@@ -50,14 +38,16 @@ enum DialogIds : UINT {
 constexpr struct {
   UINT id;
   int mode;
-} kSortModes[] = {{40053, 1}, {40054, 2}, {40055, 3}, {40130, 6}, {40056, 4}, {40057, 5}};
+} kSortModes[] = {{IDM_SORT_TITLE, 1},   {IDM_SORT_FILENAME, 2}, {IDM_SORT_PATH, 3},
+                  {IDM_SORT_TRACK, 6},   {IDM_SORT_REVERSE, 4},  {IDM_SORT_RANDOM, 5}};
 
 constexpr struct {
   UINT id;
   int listCommand;
-} kListCommands[] = {{IDM_REMOVE, PLC_REMOVE},       {IDM_INVERT, PLC_INVERT},      {IDM_DELETE_FILES, PLC_DELETE_FILES},
-                     {IDM_MOVE_UP, PLC_MOVE_UP},     {40078, PLC_MOVE_UP},         {40100, PLC_MOVE_UP},
-                     {IDM_MOVE_DOWN, PLC_MOVE_DOWN}, {40080, PLC_MOVE_DOWN},       {40101, PLC_MOVE_DOWN}};
+} kListCommands[] = {{IDM_REMOVE, PLC_REMOVE},       {IDM_INVERT, PLC_INVERT},
+                     {IDM_DELETE_FILES, PLC_DELETE_FILES},
+                     {IDM_MOVE_UP, PLC_MOVE_UP},     {IDM_MOVE_UP_KEY, PLC_MOVE_UP},     {IDM_MOVE_UP_PHONE, PLC_MOVE_UP},
+                     {IDM_MOVE_DOWN, PLC_MOVE_DOWN}, {IDM_MOVE_DOWN_KEY, PLC_MOVE_DOWN}, {IDM_MOVE_DOWN_PHONE, PLC_MOVE_DOWN}};
 
 constexpr UINT kIconLocalContent = 108, kIconPlaylist = 109;
 constexpr int kUrlChars = 2048;
@@ -68,7 +58,6 @@ struct PlaylistDialog {
   HWND list = nullptr;
   std::unique_ptr<CSelectBar> bar;
   HMENU sortMenu = nullptr;
-  HMENU popup = nullptr;
   SavedPlaylists saved;  // as the select menu listed them
 };
 
@@ -96,33 +85,34 @@ void ShowName(PlaylistDialog& d) {
 
 HMENU BuildSortMenu() {
   HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, 40053, u"Title");
-  AppendMenuW(menu, MF_STRING, 40054, u"Filename");
-  AppendMenuW(menu, MF_STRING, 40055, u"Full Path");
-  AppendMenuW(menu, MF_STRING, 40130, u"Album / Track #");
+  AppendMenuW(menu, MF_STRING, IDM_SORT_TITLE, u"Title");
+  AppendMenuW(menu, MF_STRING, IDM_SORT_FILENAME, u"Filename");
+  AppendMenuW(menu, MF_STRING, IDM_SORT_PATH, u"Full Path");
+  AppendMenuW(menu, MF_STRING, IDM_SORT_TRACK, u"Album / Track #");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, 40056, u"Reverse List");
-  AppendMenuW(menu, MF_STRING, 40057, u"Randomize");
+  AppendMenuW(menu, MF_STRING, IDM_SORT_REVERSE, u"Reverse List");
+  AppendMenuW(menu, MF_STRING, IDM_SORT_RANDOM, u"Randomize");
   return menu;
 }
 
-HMENU BuildMenuBarPopup() {
-  HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, IDM_ADD_FILE, u"Add File");
-  AppendMenuW(menu, MF_STRING, IDM_ADD_FOLDER, u"Add Folder");
-  AppendMenuW(menu, MF_STRING, IDM_ADD_URL, u"Add URL");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, IDM_REMOVE, u"Remove Selected");
-  AppendMenuW(menu, MF_STRING, IDM_REMOVE_ALL, u"Remove All");
-  AppendMenuW(menu, MF_STRING, IDM_INVERT, u"Invert Selection");
-  AppendMenuW(menu, MF_STRING, IDM_DELETE_FILES, u"Delete Selected File(s)");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, IDM_MOVE_UP, u"Move Up");
-  AppendMenuW(menu, MF_STRING, IDM_MOVE_DOWN, u"Move Down");
-  AppendMenuW(menu, MF_STRING, IDM_MULTIPLE, u"Multiple Selection");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, IDM_PLAY_PAUSE, u"Play/Pause");
-  return menu;
+// The menu bar: a menu key and picture keys at the screen's density on a touch screen, "Done"
+// and a menu key on a Smartphone. The bar belongs to the dialog and goes with it.
+void CreatePlaylistMenuBar(HWND window) {
+  SHMENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.hwndParent = window;
+  bar.hInstRes = GetModuleHandleW(nullptr);
+  if (IsSmartphonePlatform()) {
+    bar.nToolBarId = IDR_PLAYLIST_MENUBAR_PHONE;
+  } else {
+    HDC screen = GetDC(nullptr);
+    const int scale = GetDeviceCaps(screen, LOGPIXELSY) / 96;
+    ReleaseDC(nullptr, screen);
+    bar.nToolBarId = IDR_PLAYLIST_MENUBAR;
+    bar.nBmpId = scale < 2 ? IDB_PLAYLIST_TOOLBAR : IDB_PLAYLIST_TOOLBAR_LARGE;
+    bar.cBmpImages = PLAYLIST_TOOLBAR_CELLS;
+  }
+  ShellCreateMenuBar(&bar);
 }
 
 void FillSelectMenu(PlaylistDialog& d, HMENU menu) {
@@ -161,8 +151,7 @@ void Initialise(HWND window, PlaylistDialog* d) {
   init.hDlg = window;
   init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
   ShellInitDialog(&init);
-  d->popup = BuildMenuBarPopup();
-  CreateDialogMenuBar(window, u"Done", IDOK, d->popup);
+  CreatePlaylistMenuBar(window);
 
   d->bar = std::make_unique<CSelectBar>(window, 0, window);
   SetWindowLongW(d->bar->GetWindow(), GWL_ID, IDC_PLAYLIST_SELECTBAR);
@@ -237,7 +226,7 @@ void RunCommand(PlaylistDialog& d, HWND window, UINT id) {
           d.playlist->Clear();
         break;
       case IDM_PLAY_PAUSE:
-      case 40102: PlayPause(d); break;
+      case IDM_PLAY_PAUSE_PHONE: PlayPause(d); break;
       case IDM_PREVIOUS: if (core) core->PreviousItem(); break;
       case IDM_STOP: if (core) core->Stop(TRUE); break;
       case IDM_NEXT: if (core) core->NextItem(TRUE); break;
@@ -303,8 +292,7 @@ INT_PTR CALLBACK PlaylistDialogProc(HWND window, UINT message, WPARAM wParam, LP
       if (d) {
         d->bar.reset();
         if (d->sortMenu) DestroyMenu(d->sortMenu);
-        if (d->popup) DestroyMenu(d->popup);
-        d->sortMenu = d->popup = nullptr;
+        d->sortMenu = nullptr;
       }
       return FALSE;
     default:
@@ -313,6 +301,14 @@ INT_PTR CALLBACK PlaylistDialogProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 }  // namespace
+
+INT_PTR ShowPlaylistDialog(CPlayerCore* core, HWND parent) {
+  if (!core) return 0;
+  // The dialog's chrome first: the taskbar (with the dialog's OK) comes back over a full-screen skin.
+  constexpr int kBubbleDialog = 130;
+  ShowNotificationBubble(core->GetMainWindow(), kBubbleDialog);
+  return ShowPlaylistDialog(parent ? parent : core->GetMainWindow(), core->GetPlaylist());
+}
 
 INT_PTR ShowPlaylistDialog(HWND parent, CPlaylist* playlist) {
   if (!playlist) return 0;

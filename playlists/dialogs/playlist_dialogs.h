@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CPlayerCore;
 class CPlaylist;
 
 // Folder choice: include-subfolders flag, folder.
@@ -64,10 +65,15 @@ void AppendSavedPlaylistItems(HMENU menu, const SavedPlaylists& saved, UINT base
 int MenuItemsThatFit();
 
 // Dialogs.
+// The playlist dialog over `parent` (null: the main window) on the core's playlist, after the
+// notification bubble's dialog mode.
+INT_PTR ShowPlaylistDialog(CPlayerCore* core, HWND parent);
 INT_PTR ShowPlaylistDialog(HWND parent, CPlaylist* playlist);
 BOOL ShowPlaylistEntryDialog(HWND parent, std::u16string& path);
 // The URL dialog with the recent URLs of `recentId`; false when cancelled or refused.
 BOOL ShowAddUrlDialog(HWND parent, LPWSTR buffer, int bufferChars, int recentId);
+// The folder chooser: the chosen folders, sorted by path, each with its include-subfolders flag;
+// false when cancelled or nothing was chosen.
 BOOL ChoosePlaylistDialog(HWND owner, int unused, std::vector<PlaylistChoice>& choices);
 
 // Copies `text` into a buffer of `size` characters when it fits; false (and a message to `owner`

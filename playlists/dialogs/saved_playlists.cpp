@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "local_content.h"
 #include "playlist.h"
@@ -228,8 +229,12 @@ int NewPlaylist(CPlaylist* shown, HWND parent, int mode, BOOL ask) {
     if (mode == 0) {
       std::vector<PlaylistChoice> folders;
       if (!ChoosePlaylistDialog(parent, 0, folders)) return 0;
+      // The new list has no core to say what plays: the player's types are asked for here.
+      CPlayerCore* core = PeekPlayerCore();
+      const std::u16string playable = core ? core->GetPlayableExtensions() : std::u16string();
       SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-      for (const PlaylistChoice& folder : folders) fresh.AddFolder(folder.path, folder.flags ? 1 : 0, -1, nullptr, 0);
+      for (const PlaylistChoice& folder : folders)
+        fresh.AddFolder(folder.path, folder.flags ? 1 : 0, -1, playable.c_str(), 0);
       SetCursor(nullptr);
     }
     if (!SavePlaylistFileChecked(parent, &fresh, path.c_str(), TRUE)) return 0;

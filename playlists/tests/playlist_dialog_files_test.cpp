@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core_playlist_fixture.h"
+#include "folder_chooser_steps.h"
 #include "recent_list.h"
 #include "settingsui/filedialogs/dialog_templates.h"
-#include "settingsui/tree_items.h"
 #include "skin/ui/name_list_sheet.h"
 
 namespace zb::testing {
@@ -74,16 +74,6 @@ class PlaylistDialogFiles : public CorePlaylistTest {
     n.iItem = item;
     SendMessageW(page, WM_NOTIFY, IDC_FD_LIST, reinterpret_cast<LPARAM>(&n));
   }
-  static HTREEITEM FindInTree(HWND tree, HTREEITEM under, LPCWSTR name, int depth) {
-    for (HTREEITEM child = TreeNext(tree, under, TVGN_CHILD); child; child = TreeNext(tree, child, TVGN_NEXT)) {
-      if (_wcsicmp(TreeItemText(tree, child).c_str(), name) == 0) return child;
-      if (depth > 0) {
-        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(child));
-        if (HTREEITEM deeper = FindInTree(tree, child, name, depth - 1)) return deeper;
-      }
-    }
-    return nullptr;
-  }
   INT_PTR RunDialog(std::vector<DialogStep> steps) {
     script_.Paced();
     return script_.Run(std::move(steps), [&] { return ShowPlaylistDialog(script_.owner(), &Playlist()); });
@@ -116,13 +106,10 @@ TEST_F(PlaylistDialogFiles, AddFileFolderAndUrlLandInTheSavedListAndTheUrlAmongT
       [&] { OpenInFileDialog(DialogScript::Page(u"Open file(s)"), u"d.mp3"); },
       Choosing(kAddFolder),
       [&] {
-        HWND browse = DialogScript::Await(u"Choose Folder");
-        if (!browse) return;
-        HWND tree = GetDlgItem(browse, IDC_BROWSE_TREE);
-        HTREEITEM extra = FindInTree(tree, TVI_ROOT, u"Extra", 1);
-        ASSERT_NE(extra, nullptr);
-        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(extra));
-        DialogScript::Command(browse, IDOK);
+        HWND chooser = DialogScript::Await(u"Choose Folders");
+        if (!chooser) return;
+        ChooseFolder(chooser, u"\\Extra", true);
+        DialogScript::Command(chooser, IDOK);
       },
       Choosing(kAddUrl),
       [&] {

@@ -54,6 +54,20 @@ void DeleteChildren(HWND tree, HTREEITEM item) {
   while (HTREEITEM child = TreeNext(tree, item, TVGN_CHILD)) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
 }
 
+// Whether the search finds a folder: only those get an expand button, files alone do not.
+bool HasSubfolder(LPCWSTR searchPath) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(searchPath, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool folder = false;
+  do {
+    folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(found.cFileName, u".") != 0 &&
+             wcscmp(found.cFileName, u"..") != 0;
+  } while (!folder && FindNextFileW(search, &found));
+  FindClose(search);
+  return folder;
+}
+
 // The selected folder's path (the search path without its "*.*").
 std::u16string FolderOf(HWND tree, HTREEITEM item) {
   WCHAR search[MAX_PATH];
@@ -340,12 +354,7 @@ HTREEITEM AddItem(HWND tree, LPCWSTR name, HTREEITEM parent, BOOL isFolder, BOOL
     GetItemSearchPath(tree, parent, search);
     std::u16string path = search;
     path = path.substr(0, path.size() - 3) + name + u"\\*.*";
-    WIN32_FIND_DATAW found;
-    HANDLE any = FindFirstFileW(path.c_str(), &found);
-    if (any != INVALID_HANDLE_VALUE) {
-      children = 1;
-      FindClose(any);
-    }
+    children = HasSubfolder(path.c_str()) ? 1 : 0;
   }
   insert.item.iImage = image;
   insert.item.iSelectedImage = selected;

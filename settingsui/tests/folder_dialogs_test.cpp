@@ -28,6 +28,15 @@ std::vector<std::u16string> Children(HWND tree, HTREEITEM item) {
   return names;
 }
 
+// The item's children flag: 1 shows an expand button.
+int ItemChildren(HWND tree, HTREEITEM item) {
+  TVITEMW info{};
+  info.mask = TVIF_CHILDREN;
+  info.hItem = item;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+  return info.cChildren;
+}
+
 // Ends a label edit on `item` with `text` as the user's typing.
 void Rename(HWND tree, HTREEITEM item, const char16_t* text) {
   HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item)));
@@ -148,15 +157,27 @@ TEST_F(DirViewTest, ReadsALevelWhenItOpensAndAgainAfterItClosed) {
   EXPECT_TRUE(Children(tree, music).empty());  // forgotten while closed
   SendMessageW(tree, WM_KEYDOWN, VK_RIGHT, 0);
   EXPECT_EQ(Children(tree, music), (std::vector<std::u16string>{u"Jazz", u"New Folder", u"New Folder (2)", u"Rock"}));
-  // A folder with files but no subfolders loses its button once opened.
+  // Only a folder with subfolders shows an expand button, before it is ever opened: files alone
+  // give it none, and neither does opening it.
+  const struct {
+    const char16_t* folder;
+    int children;
+  } kButtons[] = {{u"Empty", 0}, {u"Music", 1}};
+  for (const auto& c : kButtons) {
+    HTREEITEM item = TreeChildNamed(tree, root, c.folder);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ItemChildren(tree, item), c.children) << "unopened";
+  }
+  HTREEITEM rock = TreeChildNamed(tree, music, u"Rock");
+  ASSERT_NE(rock, nullptr);
+  SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(rock));
+  HTREEITEM live = TreeChildNamed(tree, rock, u"Live");
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(ItemChildren(tree, rock), 1);
+  EXPECT_EQ(ItemChildren(tree, live), 0) << "a folder holding nothing";
   HTREEITEM empty = TreeChildNamed(tree, root, u"Empty");
-  ASSERT_NE(empty, nullptr);
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(empty));
-  TVITEMW info{};
-  info.mask = TVIF_CHILDREN;
-  info.hItem = empty;
-  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-  EXPECT_EQ(info.cChildren, 0);
+  EXPECT_EQ(ItemChildren(tree, empty), 0) << "opened";
 }
 
 TEST_F(DirViewTest, AMissingInitialFolderLeavesTheDeepestExistingOneSelected) {

@@ -3,6 +3,8 @@
 // handed to the owner, and the hold that becomes the context-menu gesture.
 #include "shell_support.h"
 
+#include <cstdlib>
+
 #include "gwes/menu_popup.h"
 #include "gwes/tests/dialog_support.h"
 #include "resources/ids.h"
@@ -37,13 +39,15 @@ std::vector<Key> Keys(HWND bar) {
   return keys;
 }
 
-HWND MakeBar(HWND owner, UINT id, DWORD flags = 0) {
+HWND MakeBar(HWND owner, UINT id, DWORD flags = 0, int bitmap = 0, int cells = 0) {
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;
   info.hwndParent = owner;
   info.dwFlags = flags;
   info.nToolBarId = id;
   info.hInstRes = GetModuleHandleW(nullptr);
+  info.nBmpId = bitmap;
+  info.cBmpImages = cells;
   if (!SHCreateMenuBar(&info)) return nullptr;
   wtest::Pump();
   return info.hwndMB;
@@ -125,6 +129,50 @@ TEST_F(MenuBarTest, KeysFromAPlainMenuAndTheKeysProgramsChange) {
   EXPECT_TRUE(Only(WM_COMMAND).empty());
   DestroyWindow(bar);
   EXPECT_EQ(MakeBar(sink_, 999), nullptr) << "no resource by that id";
+}
+
+// Whether the screen's pixel is the colour, give or take the screen's 16-bit rounding.
+bool ScreenShows(POINT at, COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, at.x, at.y);
+  ReleaseDC(nullptr, screen);
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 8) return false;
+  return true;
+}
+
+TEST_F(MenuBarTest, PictureKeysShowTheirCellKeepTheirWidthAndSendTheirCommand) {
+  HWND bar = MakeBar(sink_, IDR_PICTURE_BAR, 0, IDB_KEYS, 3);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(Keys(bar).size(), 4u);
+  RECT bounds;
+  GetWindowRect(bar, &bounds);
+  // Each picture key is its 16-pixel cell and a margin; the menu key takes the rest of the bar.
+  RECT menu{}, red{}, blue{};
+  SendMessageW(bar, TB_GETRECT, IDM_SORT, reinterpret_cast<LPARAM>(&menu));
+  SendMessageW(bar, TB_GETRECT, IDM_RED, reinterpret_cast<LPARAM>(&red));
+  SendMessageW(bar, TB_GETRECT, IDM_BLUE, reinterpret_cast<LPARAM>(&blue));
+  EXPECT_EQ(red.right - red.left, 28);
+  EXPECT_EQ(blue.right, bounds.right - bounds.left);
+  EXPECT_EQ(menu.left, 0);
+  EXPECT_EQ(menu.right, red.left);
+  UpdateWindow(bar);
+  const struct {
+    int command;
+    COLORREF colour;
+  } kPictures[] = {{IDM_RED, RGB(200, 0, 0)}, {IDM_GREEN, RGB(0, 150, 0)}, {IDM_BLUE, RGB(0, 0, 200)}};
+  for (const auto& p : kPictures) {
+    const POINT middle = KeyPoint(bar, p.command);
+    EXPECT_TRUE(ScreenShows(middle, p.colour)) << p.command;
+    // The cell's light grey around the square is not drawn: the bar shows through.
+    EXPECT_TRUE(ScreenShows(POINT{middle.x - 6, middle.y}, GetSysColor(COLOR_MENU))) << p.command;
+  }
+  TapScreen(KeyPoint(bar, IDM_GREEN));
+  ASSERT_EQ(Only(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(LOWORD(Only(WM_COMMAND)[0].wParam), IDM_GREEN);
+  DestroyWindow(bar);
+  EXPECT_EQ(MakeBar(sink_, IDR_PICTURE_BAR, 0, 999, 3), nullptr) << "no bitmap by that id";
+  EXPECT_EQ(SHFindMenuBar(sink_), nullptr);
 }
 
 TEST_F(MenuBarTest, EmptyBarAndHiddenBar) {
