@@ -22,6 +22,7 @@ enum PictureKey { kPrevious, kStop, kPause, kNext, kMoveUp, kMoveDown, kPictureK
 class PlaylistMenus : public PlaylistDialogInPlayer, public ::testing::WithParamInterface<PlayerScreen> {
  protected:
   void SetUp() override {
+    PlaylistDialogInPlayer::SetUp();
     UseScreen(GetParam());
     const fs::path music = device.card() / "Music";
     fs::create_directories(music);
@@ -82,7 +83,7 @@ TEST_P(PlaylistMenus, PreviousStopNextAndPauseFromTheDialogsBarMoveThePlayer) {
     Key("Escape");
   } else {
     EXPECT_TRUE(NavigationBarShown()) << "the dialog brought the navigation bar and its OK back";
-    TapIn(bar, 10);
+    TapWindow(bar, 10);
     ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; }), 1);
     Shot("menu");
     Key("Escape");
@@ -112,12 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, PlaylistMenus,
                          ::testing::Values(PlayerScreen{"menus-240x320", 240, 320, 96, false},
                                            PlayerScreen{"menus-480x640", 480, 640, 192, false},
                                            PlayerScreen{"menus-smartphone-240x320", 240, 320, 96, true}),
-                         [](const ::testing::TestParamInfo<PlayerScreen>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing

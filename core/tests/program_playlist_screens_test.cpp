@@ -102,12 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Skins, PlaylistScreens,
                                            Screen{"builtin-480x640", nullptr, 480, 640, 192},
                                            Screen{"classic-240x320", "classic.wsz", 240, 320, 96},
                                            Screen{"classic-480x640", "classic.wsz", 480, 640, 192}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         ScreenTestName<Screen>);
 
 }  // namespace
 }  // namespace zb::testing

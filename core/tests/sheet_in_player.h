@@ -1,6 +1,5 @@
-// The real player on a private X display, driven as a user drives it: taps where the device's
-// screen has a point, keys, and the way to the settings sheet through the built-in skin's menu
-// ("..." and the d-pad through "More..." to "Options..."); screenshots kept for a person to see.
+// The real player on a private X display (player_on_display.h) and the way to the settings sheet
+// through the built-in skin's menu ("..." and the d-pad through "More..." to "Options...").
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,38 +7,19 @@
 #include <prsht.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "x_display.h"
+#include "player_on_display.h"
 
 namespace zb::testing {
 
-class SheetInPlayer : public OnXDisplay {
+class SheetInPlayer : public PlayerOnDisplay {
  protected:
-  explicit SheetInPlayer(const std::string& shotsName)
-      : shots(std::filesystem::path(SCREENSHOT_FOLDER) / shotsName) {}
-  void SetUp() override {
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    std::filesystem::create_directories(shots);
-  }
-  void Start() {
-    player = std::make_unique<PlayerProcess>(std::vector<std::string>{});
-    window = WaitForShownWindow();
-    ASSERT_NE(window, nullptr);
-    const std::optional<std::string> presenter = PresenterWindow();
-    ASSERT_TRUE(presenter) << "no window on the display";
-    shownOn = *presenter;
-  }
+  explicit SheetInPlayer(const std::string& shotsName) : PlayerOnDisplay(shotsName) {}
   // The player started on `item` and playing.
   void PlayItem(const std::string& item) {
-    player = std::make_unique<PlayerProcess>(std::vector<std::string>{item});
-    window = WaitForShownWindow();
-    ASSERT_NE(window, nullptr);
-    const std::optional<std::string> presenter = PresenterWindow();
-    ASSERT_TRUE(presenter) << "no window on the display";
-    shownOn = *presenter;
+    Start({item});
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   }
   // `seconds` of a chord that swells and moves, made by sox and encoded by lame into `mp3` with
@@ -56,35 +36,11 @@ class SheetInPlayer : public OnXDisplay {
     std::filesystem::remove(wav);
   }
   // The device's screen as `width` x `height` at `dpi`, before the player starts.
-  void UseScreen(int width, int height, int dpi) {
-    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(width) +
-                        "\nheight = " + std::to_string(height) + "\ndpi = " + std::to_string(dpi) + "\n");
-  }
+  void UseScreen(int width, int height, int dpi) { device.WriteProfile(ScreenProfile(width, height, dpi)); }
   // A point of the built-in skin's 240x320 layout on this screen.
   static POINT OnSkin(POINT at) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     return POINT{at.x * width / 240, at.y * width / 240};
-  }
-  // A tap where the device's screen has `at`, in the presenter's scale; a tap-and-hold there.
-  void Tap(POINT at) { TapOnDisplay(shownOn, at); }
-  void Hold(POINT at) { HoldOnDisplay(shownOn, at); }
-  void Key(const char* key) {
-    ASSERT_EQ(RunTool({"xdotool", "key", "--window", shownOn, key}).status, 0);
-    RealSleep(150);
-  }
-  void TapWindow(HWND control) {
-    RECT r{};
-    ASSERT_TRUE(GetWindowRect(control, &r));
-    Tap(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  }
-  // The popup menus showing, as the device's window table lists them.
-  static int PopupsShown() {
-    const std::string table = RunTool({ZBDEV_PATH, "windows"}).out;
-    int n = 0;
-    for (size_t at = table.find("class \"ZbPopupMenu\""); at != std::string::npos;
-         at = table.find("class \"ZbPopupMenu\"", at + 1))
-      n += table.compare(table.find("visible ", at) + 8, 1, "1") == 0;
-    return n;
   }
   // The menu button, then the d-pad: up twice to "More...", into it, down to "Options...".
   HWND OpenSheet() {
@@ -108,13 +64,7 @@ class SheetInPlayer : public OnXDisplay {
     SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
     return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
   }
-  void Shot(const std::string& name) { RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()}); }
-
   static constexpr POINT kMenuButton{210, 296};  // the built-in skin's "..." on the 240x320 screen
-  std::filesystem::path shots;
-  std::unique_ptr<PlayerProcess> player;
-  HWND window = nullptr;
-  std::string shownOn;
 };
 
 }  // namespace zb::testing

@@ -134,6 +134,15 @@ struct ScreenSize {
 inline void PrintTo(const ScreenSize& s, std::ostream* out) { *out << s.width << "x" << s.height; }
 inline std::string SizeName(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
+// A test parameter's name from a screen's name, which may hold dashes ("builtin-240x320").
+template <class Param>
+std::string ScreenTestName(const ::testing::TestParamInfo<Param>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
 // Gives the test's device that screen, its program folder kept.
 inline void UseScreen(ProductDevice& device, ScreenSize s) {
   device.WriteProfile(ScreenProfile(s.width, s.height, 96 * s.width / 240));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/player/player_core.h"
+#include "dialog_controls.h"
 #include "playlist_dialogs.h"
 #include "recent_list.h"
 #include "settingsui/filedialogs/dialog_menu_bar.h"
@@ -20,7 +21,6 @@ enum UrlMenuIds { IDM_URL_CUT = 40131, IDM_URL_COPY = 40132, IDM_URL_PASTE = 401
                   IDM_URL_SELECTALL = 40032 };
 
 constexpr int kEntryChars = 4096;
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 struct TextRequest {
   std::u16string text;  // in: shown; out: what the user confirmed
@@ -30,13 +30,7 @@ struct TextRequest {
 };
 
 void StartDialog(HWND window, LPCWSTR title, HMENU popup) {
-  while (HWND child = GetWindow(window, GW_CHILD)) DestroyWindow(child);
-  SetWindowTextW(window, title);
-  SHINITDLGINFO init{};
-  init.dwMask = SHIDIM_FLAGS;
-  init.hDlg = window;
-  init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
-  ShellInitDialog(&init);
+  StartFullScreenDialog(window, title);
   CreateDialogMenuBar(window, u"OK", IDOK, popup);
 }
 
@@ -45,19 +39,6 @@ RECT Row(HWND window, int index) {
   GetClientRect(window, &client);
   const int height = 22, gap = 6;
   return RECT{gap, gap + index * (height + gap), client.right - gap, gap + index * (height + gap) + height};
-}
-
-HWND MakeControl(HWND window, LPCWSTR kind, LPCWSTR text, DWORD style, int id, const RECT& r) {
-  return CreateWindowExW(0, kind, text, kChild | style, r.left, r.top, r.right - r.left, r.bottom - r.top, window,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
-std::u16string ControlText(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 // OK: the text is taken only when the caller's buffer holds it whole.

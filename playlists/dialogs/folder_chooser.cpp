@@ -2,7 +2,6 @@
 // which offers the network paths kept in the recent list), the folder tree over its frame, and
 // the folders chosen so far, each with its "Include Subfolders" as its check box. "Done" hands
 // the chosen folders back sorted; the chosen ones live in the recent list only while it is open.
-#include <aygshell.h>
 #include <commctrl.h>
 #include <windows.h>
 
@@ -11,18 +10,17 @@
 #include <vector>
 
 #include "core/player/player_core.h"
+#include "dialog_controls.h"
 #include "playlist_dialog_ids.h"
 #include "playlist_dialogs.h"
 #include "recent_list.h"
 #include "settingsui/dirview/dir_view.h"
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 #include "settingsui/filedialogs/dialog_templates.h"
-#include "shell_calls.h"
 
 namespace {
 
 constexpr DWORD kRecentNetworkPaths = 2, kRecentChosenFolders = 3;
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 struct Chooser {
   std::vector<PlaylistChoice>* choices;
@@ -54,22 +52,9 @@ int Scaled(int pixels) {
   return pixels * (dpi > 0 ? dpi : 96) / 96;
 }
 
-HWND MakeControl(HWND window, LPCWSTR kind, LPCWSTR text, DWORD style, int id) {
-  return CreateWindowExW(0, kind, text, kChild | style, 0, 0, 1, 1, window,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
-std::u16string TextOf(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-  GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 // The path box's folder as a choice names it: no trailing backslash but for the root itself.
 std::u16string BoxPath(HWND window) {
-  std::u16string path = TextOf(GetDlgItem(window, IDC_CHOOSER_PATH));
+  std::u16string path = ControlText(GetDlgItem(window, IDC_CHOOSER_PATH));
   while (path.size() > 1 && path.back() == u'\\' && path[path.size() - 2] != u'\\') path.pop_back();
   return path;
 }
@@ -143,7 +128,7 @@ void ToggleSubfolders(HWND window) {
 
 // The network paths are the recent list's; the box lists them newest first.
 void AddNetworkPath(HWND window) {
-  const std::u16string path = TextOf(GetDlgItem(window, IDC_CHOOSER_PATH));
+  const std::u16string path = ControlText(GetDlgItem(window, IDC_CHOOSER_PATH));
   if (path.empty()) return;
   if (CRecentList* recent = Recent()) recent->Add(kRecentNetworkPaths, path.c_str());
   HWND box = GetDlgItem(window, IDC_CHOOSER_PATH);
@@ -155,7 +140,7 @@ void AddNetworkPath(HWND window) {
 
 void RemoveNetworkPath(HWND window) {
   HWND box = GetDlgItem(window, IDC_CHOOSER_PATH);
-  const std::u16string path = TextOf(box);
+  const std::u16string path = ControlText(box);
   if (path.empty()) return;
   if (CRecentList* recent = Recent()) recent->Remove(kRecentNetworkPaths, path.c_str());
   const LRESULT at = SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(path.c_str()));
@@ -202,13 +187,7 @@ void FillTreeMenu(HMENU menu) {
 
 void Initialise(HWND window, Chooser* c) {
   SetWindowLongW(window, DWL_USER, reinterpret_cast<LONG_PTR>(c));
-  while (HWND child = GetWindow(window, GW_CHILD)) DestroyWindow(child);
-  SetWindowTextW(window, u"Choose Folders");
-  SHINITDLGINFO init{};
-  init.dwMask = SHIDIM_FLAGS;
-  init.hDlg = window;
-  init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
-  ShellInitDialog(&init);
+  StartFullScreenDialog(window, u"Choose Folders");
   c->popup = BuildPopup();
   CreateDialogMenuBar(window, u"Done", IDOK, c->popup);
   ForgetChosenFolders();

@@ -10,6 +10,7 @@
 #include "core/device/window_chrome.h"
 #include "core/player/player_core.h"
 #include "core/transport/open_filter.h"
+#include "dialog_controls.h"
 #include "favorites.h"
 #include "playlist.h"
 #include "playlist_dialog_ids.h"
@@ -144,13 +145,7 @@ void Layout(PlaylistDialog& d, HWND window) {
 
 void Initialise(HWND window, PlaylistDialog* d) {
   SetWindowLongW(window, DWL_USER, reinterpret_cast<LONG_PTR>(d));
-  while (HWND child = GetWindow(window, GW_CHILD)) DestroyWindow(child);
-  SetWindowTextW(window, u"Playlist");
-  SHINITDLGINFO init{};
-  init.dwMask = SHIDIM_FLAGS;
-  init.hDlg = window;
-  init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
-  ShellInitDialog(&init);
+  StartFullScreenDialog(window, u"Playlist");
   CreatePlaylistMenuBar(window);
 
   d->bar = std::make_unique<CSelectBar>(window, 0, window);

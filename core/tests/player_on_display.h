@@ -1,0 +1,75 @@
+// The real player on a private X display, driven as a user drives it: started and waited for,
+// taps and holds where the device's screen has a point, keys, the popup menus showing as the
+// device's window table lists them, and screenshots kept for a person to look at.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "x_display.h"
+
+namespace zb::testing {
+
+class PlayerOnDisplay : public OnXDisplay {
+ protected:
+  explicit PlayerOnDisplay(const std::string& shotsName)
+      : shots(std::filesystem::path(SCREENSHOT_FOLDER) / shotsName) {}
+  void SetUp() override {
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    std::filesystem::create_directories(shots);
+  }
+  // The player started (with `args` on its command line) and shown.
+  void Start(const std::vector<std::string>& args = {}) {
+    player = std::make_unique<PlayerProcess>(args);
+    window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    const std::optional<std::string> presenter = PresenterWindow();
+    ASSERT_TRUE(presenter) << "no window on the display";
+    shownOn = *presenter;
+  }
+
+  // A tap where the device's screen has `at`, in the presenter's scale; a tap-and-hold there.
+  void Tap(POINT at) { TapOnDisplay(shownOn, at); }
+  void Hold(POINT at) { HoldOnDisplay(shownOn, at); }
+  // A tap on a window, `xPercent` of the way across it, half-way down.
+  void TapWindow(HWND control, int xPercent = 50) {
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(control, &r));
+    Tap(POINT{r.left + (r.right - r.left) * xPercent / 100, (r.top + r.bottom) / 2});
+  }
+  void Key(const char* key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      ASSERT_EQ(RunTool({"xdotool", "key", "--window", shownOn, key}).status, 0);
+      RealSleep(200);
+    }
+  }
+
+  // The visible top-level windows of a class, as the device's window table lists them.
+  static std::vector<HWND> Shown(const std::string& className) {
+    std::vector<HWND> found;
+    std::istringstream table(RunTool({ZBDEV_PATH, "windows"}).out);
+    for (std::string line; std::getline(table, line);) {
+      if (line.empty() || line[0] == ' ' || line.find("class \"" + className + "\"") == std::string::npos ||
+          line.find("visible 1") == std::string::npos)
+        continue;
+      found.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(line.c_str(), nullptr, 16))));
+    }
+    return found;
+  }
+  static int PopupsShown() { return static_cast<int>(Shown("ZbPopupMenu").size()); }
+
+  // The screen once it settled, kept as shots/<name>.png.
+  zb::screen::Picture Shot(const std::string& name) { return SettledScreen((shots / (name + ".png")).string()); }
+
+  std::filesystem::path shots;
+  std::unique_ptr<PlayerProcess> player;
+  HWND window = nullptr;
+  std::string shownOn;
+};
+
+}  // namespace zb::testing
