@@ -119,6 +119,7 @@ class CVisHost {
   void StartVideo(HWND video);
   void EndVideo();
   void PlaceOverlay(const RECT& area);
+  void HideOverlay();
   void DestroyOverlay();
   void InvalidateAreas();
   void RunHandOver(UINT what, LPARAM value);

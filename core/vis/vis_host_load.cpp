@@ -196,6 +196,8 @@ void CVisHost::LoadModule(int on) {
   }
   const BOOL loaded = module_ != nullptr;
   Unlock(3);
+  // Without a module the overlay holds only its last picture: it must not stay over the skin.
+  if (!loaded) HideOverlay();
   if (core_) core_->ToggleVisualization(loaded, 0);
   if (window) PostMessageW(window, WM_ZB_VIS_FULLSCREEN, loaded ? 1 : 0, 0);
 }

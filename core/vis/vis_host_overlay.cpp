@@ -69,6 +69,7 @@ void CVisHost::PlaceOverlay(const RECT& area) {
     GetWindowRect(overlay_, &now);
     MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&now), 2);
     if (!EqualRect(&now, &area)) SetWindowPos(overlay_, nullptr, area.left, area.top, w, h, SWP_NOZORDER);
+    if (!IsWindowVisible(overlay_)) ShowWindow(overlay_, SW_SHOWNA);
     return;
   }
   overlay_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"STATIC", u"", WS_CHILD, area.left, area.top, w, h, main,
@@ -78,6 +79,10 @@ void CVisHost::PlaceOverlay(const RECT& area) {
   SetWindowLongW(overlay_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(VisOverlayProc));
   ShowWindow(overlay_, SW_SHOWNA);
   SetWindowPos(overlay_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CVisHost::HideOverlay() {
+  if (overlay_ && IsWindowVisible(overlay_)) ShowWindow(overlay_, SW_HIDE);
 }
 
 void CVisHost::DestroyOverlay() {
