@@ -110,10 +110,13 @@ TEST_F(FileDialog, ListsFoldersUpOrNetworkAndFilesWithTheirSizes) {
   EXPECT_EQ(sizes[2], u"1024K");
   EXPECT_EQ(sizes[3], u"1M");
   EXPECT_EQ(shortcutSize, u"");
-  ASSERT_FALSE(atRoot.empty());
-  EXPECT_EQ(atRoot.front(), u"Music");  // "Network" sorts among the folders
-  EXPECT_NE(std::find(atRoot.begin(), atRoot.end(), u"Network"), atRoot.end());
-  EXPECT_EQ(std::find(atRoot.begin(), atRoot.end(), u"(Up)"), atRoot.end());
+  // The root holds the device's own folders beside ours, ascending, with "Network" among them.
+  auto at = [&](const char16_t* name) { return std::find(atRoot.begin(), atRoot.end(), name) - atRoot.begin(); };
+  const std::ptrdiff_t end = atRoot.size();
+  EXPECT_LT(at(u"Application Data"), at(u"Music"));
+  EXPECT_LT(at(u"Music"), at(u"Network"));
+  EXPECT_LT(at(u"Network"), end);
+  EXPECT_EQ(at(u"(Up)"), end);
 }
 
 // A tap on an item's row, as the stylus gives it.

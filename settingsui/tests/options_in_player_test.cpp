@@ -67,7 +67,7 @@ void Press(std::initializer_list<BYTE> keys) {
   }
 }
 
-class ButtonsInPlayer : public OptionsInPlayer {
+class ButtonCaptureInPlayer : public OptionsInPlayer {
  protected:
   void SetUp() override {
     OptionsInPlayer::SetUp();
@@ -130,7 +130,7 @@ class ButtonsInPlayer : public OptionsInPlayer {
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
 
-TEST_F(ButtonsInPlayer, TheCaptureDialogLearnsPlainModifiedAndHotKeyOnlyButtons) {
+TEST_F(ButtonCaptureInPlayer, TheCaptureDialogLearnsPlainModifiedAndHotKeyOnlyButtons) {
   ASSERT_NO_FATAL_FAILURE(Start());
   HWND sheet = OpenSheet();
   ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
