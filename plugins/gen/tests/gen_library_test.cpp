@@ -155,8 +155,22 @@ TEST_F(GenLibrary, InitRegistersTheTwoCommandsAndTheHookAnswersByTheirIds) {
     WCHAR out[128];
     std::u16string(u"unchanged").copy(out, 10);
     out[9] = 0;
+    // Running its own command opens the browse window, which opens on an empty library too; the
+    // timer closes it once it is up.
+    static bool opened = false;
+    opened = false;
+    const bool opens = c.code == GEN_CMD_RUN && c.withArg && c.id == own;
+    const UINT_PTR timer = opens ? SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND dialog = FindWindowW(u"Dialog", nullptr);
+      if (dialog && GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId()) {
+        opened = true;
+        EndDialog(dialog, IDCANCEL);
+      }
+    }) : 0;
     const int answer = browser->CommandHook(c.code, c.withArg ? &id : nullptr, c.argSize,
                                             c.written && c.outChars ? out : nullptr, c.outChars);
+    if (timer) KillTimer(nullptr, timer);
+    EXPECT_EQ(opened, opens) << c.name;
     EXPECT_EQ(answer, c.answer) << c.name;
     if (c.written) EXPECT_EQ(std::u16string(out), c.written) << c.name;
   }
