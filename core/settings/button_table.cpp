@@ -35,7 +35,9 @@ struct Table {
 };
 
 Table& Buttons() {
-  static Table table;
+  // Never destroyed: the window thread can still look a button up while another thread runs the
+  // exit handlers.
+  static Table& table = *new Table;
   if (table.entries.empty()) {
     for (const FixedButton& b : kFixed) table.entries.push_back({b.key, 0, b.modifiers, 0, nullptr, nullptr});
   }

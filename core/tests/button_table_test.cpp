@@ -2,6 +2,8 @@
 // and the lookups by registry code and by key.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/settings/button_table.h"
 #include "core/settings/registry_values.h"
 #include "product_device.h"
@@ -20,6 +22,20 @@ std::u16string Name(int index) {
   WCHAR name[MAX_PATH] = u"untouched";
   EXPECT_EQ(GetButtonName(index, name), 1) << index;
   return name;
+}
+
+// A window thread may still look a button up while another thread runs the exit handlers: the
+// table must outlive them. The handler is registered before the table is made, so it runs after
+// anything the table left to the exit handlers.
+TEST(ButtonTableDeathTest, TheTableOutlivesTheExitHandlers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::_Exit(FindButtonByKey(38) == 1 ? 0 : 3); });
+        EXPECT_EQ(FindButtonByKey(40), 2);
+        std::exit(5);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ButtonTable, FixedButtonsHaveTheirKeysCodesAndNames) {
