@@ -134,10 +134,10 @@ std::vector<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
-// The host's temporary folders the one-file tools made for their devices.
-std::vector<std::string> ToolDevices() {
+// The temporary folders the one-file tools made for their devices in `temp`.
+std::vector<std::string> ToolDevices(const fs::path& temp) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+  for (const auto& entry : fs::directory_iterator(temp)) {
     const std::string name = entry.path().filename().string();
     if (name.find("-device-") != std::string::npos) names.push_back(name);
   }
@@ -155,7 +155,12 @@ TEST_F(ToolsSay, ToolsThatReadAFileWriteNothingBesideIt) {
   fs::create_directories(song.parent_path());
   ASSERT_TRUE(MakeTaggedMp3(song, 1, kSpringSong, "Kana", "3"));
   const std::vector<std::string> before = Listing(work);
-  const std::vector<std::string> devicesBefore = ToolDevices();
+  // The tools' temporary folder is this test's own: other tools running alongside make and
+  // remove their devices in the shared one.
+  const fs::path temp = device.root().string() + "-temp";
+  fs::create_directories(temp);
+  EnvScope tmpdir{"TMPDIR", temp.string()};
+  ASSERT_EQ(fs::temp_directory_path(), temp);
   const std::vector<std::vector<std::string>> runs = {
       {"zbtags", song.string()},
       {"zbtitle", "--format", "%title%", "--source", song.string()},
@@ -166,8 +171,9 @@ TEST_F(ToolsSay, ToolsThatReadAFileWriteNothingBesideIt) {
     const ToolRun done = Zb(run[0], std::vector<std::string>(run.begin() + 1, run.end()));
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(Listing(work), before) << "nothing new beside the file";
-    EXPECT_EQ(ToolDevices(), devicesBefore) << "and no device left behind";
+    EXPECT_EQ(ToolDevices(temp), std::vector<std::string>{}) << "and no device left behind";
   }
+  fs::remove_all(temp);
 }
 
 // zbtitle's source gives the file's own tags, and the short names work in the format as on the
