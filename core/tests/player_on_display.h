@@ -33,6 +33,17 @@ class PlayerOnDisplay : public OnXDisplay {
     shownOn = *presenter;
   }
 
+  // The player started on `first` with `second` queued behind it, shown and playing.
+  void StartPlayingTwo(const std::string& first, const std::string& second) {
+    KeepClosableWhilePlaying();
+    Start({first});
+    if (HasFatalFailure()) return;
+    PlayerProcess enqueue({"/ENQUEUE", second});
+    EXPECT_EQ(enqueue.Wait(20000), 0);
+    ASSERT_EQ(AskUntil(window, 125, 2), 2);
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  }
+
   // A tap where the device's screen has `at`, in the presenter's scale; a tap-and-hold there.
   void Tap(POINT at) { TapOnDisplay(shownOn, at); }
   void Hold(POINT at) { HoldOnDisplay(shownOn, at); }

@@ -10,35 +10,27 @@
 
 #include "device_screen.h"
 #include "player_process.h"
-#include "x_display.h"
+#include "player_on_display.h"
 
 namespace zb::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Screen {
-  const char* name;
-  int width, height, dpi;
-};
-
-void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
+void PrintTo(const NamedScreen& s, std::ostream* out) { *out << s.name; }
 
 constexpr uint32_t kLinkBlue = 0x000080;  // the bubble's links
 
-class Bubble : public OnXDisplay, public ::testing::WithParamInterface<Screen> {
+class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<NamedScreen> {
  protected:
+  Bubble() : PlayerOnDisplay("bubble") {}
   void SetUp() override {
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    const Screen& s = GetParam();
-    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " +
-                        std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
-                        "\ndpi = " + std::to_string(s.dpi) + "\n");
-    fs::create_directories(shots);
+    PlayerOnDisplay::SetUp();
+    const NamedScreen& s = GetParam();
+    device.WriteProfile(ScreenProfile(s.width, s.height, s.dpi));
   }
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
   int Scaled(int at96) const { return at96 * GetParam().dpi / 96; }
-  void Tap(POINT at) { TapOnDisplay(shownOn, at); }
   // The player's icon on the navigation bar: the rightmost, small icons a few pixels apart.
   POINT Icon() {
     RECT bar{};
@@ -78,31 +70,16 @@ class Bubble : public OnXDisplay, public ::testing::WithParamInterface<Screen> {
     }
     return POINT{static_cast<int>(sumX / n), static_cast<int>(sumY / n)};
   }
-  zb::screen::Picture Settled(const std::string& what) {
-    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
-  }
+  zb::screen::Picture Settled(const std::string& what) { return Shot(std::string(GetParam().name) + "-" + what); }
 
-  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "bubble";
   EnvScope audio{"ZONBREL_AUDIO", "null"};
-  HWND window = nullptr;
-  std::string shownOn;
 };
 
 TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   CreateDirectoryW(u"\\Music", nullptr);
   ASSERT_TRUE(MakeMp3(device.Host("Music/first.mp3"), 30, {"--tt", "Morning Tune", "--ta", "The Testers"}));
   ASSERT_TRUE(MakeMp3(device.Host("Music/second.mp3"), 30, {"--tt", "Evening Song", "--ta", "The Testers"}));
-  KeepClosableWhilePlaying();
-  PlayerProcess player({"\\Music\\first.mp3"});
-  window = WaitForShownWindow();
-  ASSERT_NE(window, nullptr);
-  PlayerProcess enqueue({"/ENQUEUE", "\\Music\\second.mp3"});
-  EXPECT_EQ(enqueue.Wait(20000), 0);
-  ASSERT_EQ(AskUntil(window, 125, 2), 2);
-  const std::optional<std::string> presenter = PresenterWindow();
-  ASSERT_TRUE(presenter) << "no window on the display";
-  shownOn = *presenter;
-  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  ASSERT_NO_FATAL_FAILURE(StartPlayingTwo("\\Music\\first.mp3", "\\Music\\second.mp3"));
   ASSERT_EQ(FindWindowW(u"SHNotificationBubble", nullptr), nullptr) << "the bubble waits in the tray";
 
   Tap(Icon());
@@ -152,12 +129,12 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   Settled("5-closed");
   EXPECT_EQ(Ask(121), playing);
   EXPECT_EQ(Ask(123), index) << "the taps that closed it reached nothing else";
-  EXPECT_EQ(player.Stop(), 0);
+  EXPECT_EQ(player->Stop(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Bubble,
-                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
-                         [](const ::testing::TestParamInfo<Screen>& info) { return "s" + std::string(info.param.name); });
+                         ::testing::Values(kSmallScreen, kLargeScreen),
+                         [](const ::testing::TestParamInfo<NamedScreen>& info) { return "s" + std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zb::testing

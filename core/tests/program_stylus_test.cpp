@@ -8,7 +8,7 @@
 
 #include "device_screen.h"
 #include "player_process.h"
-#include "x_display.h"
+#include "player_on_display.h"
 
 namespace zb::testing {
 namespace {
@@ -21,40 +21,20 @@ constexpr POINT kPlayPause{120, 206}, kNext{180, 206}, kMenu{210, 296};
 // "Playlist" in the "..." menu, which opens leftwards above the button.
 constexpr POINT kPlaylistItem{96, 191};
 
-class Stylus : public OnXDisplay {
+class Stylus : public PlayerOnDisplay {
  protected:
+  Stylus() : PlayerOnDisplay("stylus") {}
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
+  zb::screen::Picture Settled(const std::string& name) { return Shot(name); }
 
-  // A tap where the device's screen has (x, y), in the presenter's scale.
-  void Tap(POINT at) { EXPECT_TRUE(TapScreen(shownOn, at)); }
-  // The screen, once it has been the same for two grabs in a row, kept as `name`.png.
-  zb::screen::Picture Settled(const std::string& name) {
-    return SettledScreen((shots / (name + ".png")).string());
-  }
-
-  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "stylus";
-  bool made = (fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "stylus"), true);
   EnvScope audio{"ZONBREL_AUDIO", "null"};
-  HWND window = nullptr;
-  std::string shownOn;
 };
 
 TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows) {
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   CreateDirectoryW(u"\\Music", nullptr);
   ASSERT_TRUE(MakeMp3(device.Host("Music/first.mp3"), 20));
   fs::copy_file(device.Host("Music/first.mp3"), device.Host("Music/second.mp3"));
-  KeepClosableWhilePlaying();
-  PlayerProcess player({"\\Music\\first.mp3"});
-  window = WaitForShownWindow();
-  ASSERT_NE(window, nullptr);
-  PlayerProcess enqueue({"/ENQUEUE", "\\Music\\second.mp3"});
-  EXPECT_EQ(enqueue.Wait(20000), 0);
-  ASSERT_EQ(AskUntil(window, 125, 2), 2);
-  const std::optional<std::string> presenter = PresenterWindow();
-  ASSERT_TRUE(presenter) << "no window on the display";
-  shownOn = *presenter;
-  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  ASSERT_NO_FATAL_FAILURE(StartPlayingTwo("\\Music\\first.mp3", "\\Music\\second.mp3"));
 
   // The time moves on while it plays.
   ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 1500; });
@@ -84,41 +64,28 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   EXPECT_GE(position, length * 6 / 10) << "the tap on the track slider moved the position";
   EXPECT_EQ(Ask(123), 1) << "still the second item";
   Settled("5-after-the-slider");
-  EXPECT_EQ(player.Stop(), 0);
+  EXPECT_EQ(player->Stop(), 0);
 }
 
 // A tap on a menu item with a submenu opens the submenu and runs no command: "Playlist" once
 // switched "Play Shuffled" on.
 TEST_F(Stylus, ATapOnTheMenusPlaylistItemOpensItsSubmenuAndRunsNothing) {
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   CreateDirectoryW(u"\\Music", nullptr);
   ASSERT_TRUE(MakeMp3(device.Host("Music/first.mp3"), 20));
   KeepClosableWhilePlaying();
-  PlayerProcess player({"\\Music\\first.mp3"});
-  window = WaitForShownWindow();
-  ASSERT_NE(window, nullptr);
-  const std::optional<std::string> presenter = PresenterWindow();
-  ASSERT_TRUE(presenter) << "no window on the display";
-  shownOn = *presenter;
+  ASSERT_NO_FATAL_FAILURE(Start({"\\Music\\first.mp3"}));
   ASSERT_EQ(Ask(108), 0) << "shuffle starts off";
-
-  auto popups = [] {
-    const std::string out = RunTool({ZBDEV_PATH, "windows"}).out;
-    int n = 0;
-    for (size_t at = out.find("ZbPopupMenu"); at != std::string::npos; at = out.find("ZbPopupMenu", at + 1)) ++n;
-    return n;
-  };
   Tap(kMenu);
-  for (int waited = 0; waited < 5000 && popups() < 1; waited += 100) RealSleep(100);
-  ASSERT_EQ(popups(), 1) << "the tap on the button opened the menu";
+  for (int waited = 0; waited < 5000 && PopupsShown() < 1; waited += 100) RealSleep(100);
+  ASSERT_EQ(PopupsShown(), 1) << "the tap on the button opened the menu";
   Settled("6-menu");
   Tap(kPlaylistItem);
-  for (int waited = 0; waited < 5000 && popups() < 2; waited += 100) RealSleep(100);
-  EXPECT_EQ(popups(), 2) << "the submenu is open beside the menu";
+  for (int waited = 0; waited < 5000 && PopupsShown() < 2; waited += 100) RealSleep(100);
+  EXPECT_EQ(PopupsShown(), 2) << "the submenu is open beside the menu";
   Settled("7-playlist-submenu");
   EXPECT_EQ(Ask(108), 0) << "no command ran: shuffle is still off";
   // One signal ends the player with the menu open.
-  EXPECT_EQ(player.Stop(), 0);
+  EXPECT_EQ(player->Stop(), 0);
 }
 
 }  // namespace

@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Screen {
-  const char* name;
-  int width, height, dpi;
-};
-// Tests are named by the screen's name (their list stays the same from run to run).
-void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
-
 constexpr UINT kShowPlaylist = 40083;  // the main menu's Playlist
 constexpr UINT kSaveAs = 62536;        // the playlist dialog's Save Playlist As...
 constexpr int kNameField = 1000;       // the Save As page's name
@@ -40,10 +33,10 @@ constexpr RECT kTitle240{8, 30, 232, 50};
 constexpr char kSpring[] = "\xe6\x98\xa5\xe3\x81\xae\xe6\xad\x8c";
 constexpr char kSummer[] = "\xe5\xa4\x8f\xe3\x81\xae\xe5\xa4\x9c";
 
-class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Screen> {
+class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<NamedScreen> {
  protected:
   void SetUp() override {
-    const Screen& s = GetParam();
+    const NamedScreen& s = GetParam();
     device.WriteProfile(ScreenProfile(s.width, s.height, s.dpi));
     fs::create_directories(shots);
     fs::create_directories(device.card() / "Music");
@@ -212,8 +205,8 @@ TEST_P(TextOnScreen, TwoJapaneseTitlesOfAsManyCharactersLookDifferent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextOnScreen,
-                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
+                         ::testing::Values(kSmallScreen, kLargeScreen),
+                         [](const ::testing::TestParamInfo<NamedScreen>& info) {
                            return std::string("screen_") + std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
                          });

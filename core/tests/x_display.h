@@ -143,6 +143,15 @@ std::string ScreenTestName(const ::testing::TestParamInfo<Param>& info) {
   return name;
 }
 
+// A screen a test shows the player at, named for the test's name and its pictures.
+struct NamedScreen {
+  const char* name;
+  int width, height, dpi;
+};
+inline void PrintTo(const NamedScreen& s, std::ostream* out) { *out << s.name; }
+// The small device's screen and the large one's, of twice its pixels and dots per inch.
+inline constexpr NamedScreen kSmallScreen{"240x320", 240, 320, 96}, kLargeScreen{"480x640", 480, 640, 192};
+
 // Gives the test's device that screen, its program folder kept.
 inline void UseScreen(ProductDevice& device, ScreenSize s) {
   device.WriteProfile(ScreenProfile(s.width, s.height, 96 * s.width / 240));

@@ -9,12 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Screen {
-  const char* name;
-  int width, height, dpi;
-};
-
-class EqPanelOverPlayback : public SheetInPlayer, public ::testing::WithParamInterface<Screen> {
+class EqPanelOverPlayback : public SheetInPlayer, public ::testing::WithParamInterface<NamedScreen> {
  protected:
   EqPanelOverPlayback() : SheetInPlayer("eq-panel") {}
   zb::screen::Picture Settled(const std::string& what) {
@@ -24,7 +19,7 @@ class EqPanelOverPlayback : public SheetInPlayer, public ::testing::WithParamInt
 };
 
 TEST_P(EqPanelOverPlayback, TheSmallVisualisationNeverDrawsOverThePanel) {
-  const Screen& s = GetParam();
+  const NamedScreen& s = GetParam();
   UseScreen(s.width, s.height, s.dpi);
   KeepClosableWhilePlaying();
   CreateDirectoryW(u"\\Music", nullptr);
@@ -47,8 +42,8 @@ TEST_P(EqPanelOverPlayback, TheSmallVisualisationNeverDrawsOverThePanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EqPanelOverPlayback,
-                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
+                         ::testing::Values(kSmallScreen, kLargeScreen),
+                         [](const ::testing::TestParamInfo<NamedScreen>& info) {
                            return "Screen" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 

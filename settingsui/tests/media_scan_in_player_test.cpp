@@ -12,11 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Screen {
-  const char* name;
-  int width, height, dpi;
-};
-
 constexpr int kLibraryPage = 1, kAutoScan = 1029, kScan = 1044, kStatus = 1126;
 
 std::u16string TextOf(HWND control) {
@@ -25,7 +20,7 @@ std::u16string TextOf(HWND control) {
   return text;
 }
 
-class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInterface<Screen> {
+class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInterface<NamedScreen> {
  protected:
   // Opens the Library page, turns automatic scanning off and runs "Perform Media Scan": its dialog.
   HWND RunScanFromTheLibraryPage(HWND sheet) {
@@ -59,7 +54,7 @@ std::u16string StatusOnceItSays(HWND dialog, const char16_t* wanted, int ms = 20
 }
 
 TEST_P(MediaScanInPlayer, TheScanSaysHowManySmallFilesItPassedOverAndWhy) {
-  const Screen& s = GetParam();
+  const NamedScreen& s = GetParam();
   UseScreen(s.width, s.height, s.dpi);
   fs::create_directories(device.card() / "Music");
   // Three songs of 20 s pass the smallest size (300 KB); two of a second each do not.
@@ -84,7 +79,7 @@ TEST_P(MediaScanInPlayer, TheScanSaysHowManySmallFilesItPassedOverAndWhy) {
   EXPECT_EQ(player->Stop(), 0);
 }
 
-std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
+std::string ScreenName(const ::testing::TestParamInfo<NamedScreen>& info) {
   return "Screen" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 
@@ -97,7 +92,7 @@ class MediaScanOnAFullStore : public StoreMadeFirst, public MediaScanInPlayer {}
 
 TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHadStaysWhole) {
   if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
-  const Screen& s = GetParam();
+  const NamedScreen& s = GetParam();
   UseScreen(s.width, s.height, s.dpi);
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
@@ -151,11 +146,11 @@ TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHa
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MediaScanInPlayer,
-                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
+                         ::testing::Values(kSmallScreen, kLargeScreen),
                          ScreenName);
 
 INSTANTIATE_TEST_SUITE_P(Screens, MediaScanOnAFullStore,
-                         ::testing::Values(Screen{"240x320", 240, 320, 96}, Screen{"480x640", 480, 640, 192}),
+                         ::testing::Values(kSmallScreen, kLargeScreen),
                          ScreenName);
 
 }  // namespace
