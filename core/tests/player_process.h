@@ -139,24 +139,45 @@ inline LRESULT AskUntil(HWND window, WORD query, LRESULT want) {
   return ReadUntil([&] { return SendMessageW(window, 1428, query, 3); }, [&](LRESULT v) { return v == want; });
 }
 
-// Makes `path` the chosen skin for the device's screen size, as the settings keep it.
-inline void ChooseSkin(const std::u16string& path) {
+// Stores the player's setting `name` as the settings keep it.
+inline void WriteSetting(const WCHAR* name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
   RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
-  WCHAR name[64];
-  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                 static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)));
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
 }
+inline void WriteSettingText(const WCHAR* name, const std::u16string& text) {
+  WriteSetting(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+}
+
+// Reads the player's stored setting `name` into at most `size` bytes; false when it is not stored.
+inline bool ReadSetting(const WCHAR* name, void* data, DWORD size) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, static_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS;
+}
+// A stored text setting of up to MAX_PATH characters, or "" when it is not stored.
+inline std::u16string SettingText(const WCHAR* name) {
+  WCHAR text[MAX_PATH + 1] = {};
+  return ReadSetting(name, text, MAX_PATH * sizeof(WCHAR)) ? text : u"";
+}
+
+// The name under which the settings keep the chosen skin for the device's screen size.
+inline std::u16string SkinSettingName() {
+  WCHAR name[64];
+  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  return name;
+}
+
+// Makes `path` the chosen skin for the device's screen size, as the settings keep it.
+inline void ChooseSkin(const std::u16string& path) { WriteSettingText(SkinSettingName().c_str(), path); }
 
 // Lets the player be closed while it plays (the setting is on by default).
 inline void KeepClosableWhilePlaying() {
-  HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
   const DWORD off = 0;
-  RegSetValueExW(key, u"noCloseWhilePlaying", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
-  RegCloseKey(key);
+  WriteSetting(u"noCloseWhilePlaying", REG_DWORD, &off, sizeof off);
 }
 
 // The samples of a WAVE file the device wrote (what follows its 44-byte header).

@@ -145,17 +145,7 @@ TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
 }
 
 // The skin value the settings hold for this screen; empty when there is none.
-std::u16string ChosenSkin() {
-  WCHAR name[64];
-  wsprintfW(name, u"skin.%d.%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  WCHAR value[MAX_PATH] = {};
-  DWORD size = sizeof value;
-  const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
-  return read == ERROR_SUCCESS ? value : u"";
-}
+std::u16string ChosenSkin() { return SettingText(SkinSettingName().c_str()); }
 
 // A small package whose script unpacks to 40 MB of comments, chosen in the settings: it is
 // refused without being unpacked, the built-in skin is worn, and it is no longer the choice, so

@@ -15,12 +15,7 @@ constexpr DWORD kPlayPause = 1;
 
 std::vector<DWORD> StoredButtonCommands() {
   std::vector<DWORD> commands(kStoredSlots, 0xFFFFFFFF);
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    DWORD size = kStoredSlots * sizeof(DWORD);
-    RegQueryValueExW(key, u"buttoncommands", nullptr, nullptr, reinterpret_cast<BYTE*>(commands.data()), &size);
-    RegCloseKey(key);
-  }
+  ReadSetting(u"buttoncommands", commands.data(), kStoredSlots * sizeof(DWORD));
   return commands;
 }
 

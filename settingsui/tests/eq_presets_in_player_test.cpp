@@ -15,23 +15,10 @@ class EqPresetsInPlayer : public OptionsInPlayer {
     SendMessageW(window, 1428, 27, 1);
     SendMessageW(window, 1428, 27, 2);
   }
-  static std::u16string EqName() {
-    HKEY key = nullptr;
-    WCHAR name[64] = {};
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-      DWORD size = sizeof name;
-      RegQueryValueExW(key, u"eqName", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size);
-      RegCloseKey(key);
-    }
-    return name;
-  }
+  static std::u16string EqName() { return SettingText(u"eqName"); }
   static void SetSettings(const std::u16string& name, DWORD on) {
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
-    RegSetValueExW(key, u"eqName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                   static_cast<DWORD>((name.size() + 1) * sizeof(WCHAR)));
-    RegSetValueExW(key, u"preampEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
-    RegCloseKey(key);
+    WriteSettingText(u"eqName", name);
+    WriteSetting(u"preampEnabled", REG_DWORD, &on, sizeof on);
   }
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };

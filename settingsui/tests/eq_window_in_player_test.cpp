@@ -12,23 +12,10 @@ class EqWindowInPlayer : public SheetInPlayer {
   EqWindowInPlayer() : SheetInPlayer("eq-window-in-player") {}
   LRESULT Ask(WORD command, WORD argument = 0) { return SendMessageW(window, 1428, MAKELONG(command, argument), 3); }
   static void SetCurve(const std::u16string& name, const BYTE (&bands)[10]) {
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
-    RegSetValueExW(key, u"eqName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                   static_cast<DWORD>((name.size() + 1) * sizeof(WCHAR)));
-    RegSetValueExW(key, u"eqValues", 0, REG_BINARY, bands, sizeof bands);
-    RegCloseKey(key);
+    WriteSettingText(u"eqName", name);
+    WriteSetting(u"eqValues", REG_BINARY, bands, sizeof bands);
   }
-  static std::u16string EqName() {
-    HKEY key = nullptr;
-    WCHAR name[64] = {};
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-      DWORD size = sizeof name;
-      RegQueryValueExW(key, u"eqName", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size);
-      RegCloseKey(key);
-    }
-    return name;
-  }
+  static std::u16string EqName() { return SettingText(u"eqName"); }
   // The skin's menu, down to its "Equalizer" entry, and "Adjust" in the menu that opens.
   HWND OpenEqualizerWindow() {
     Tap(OnSkin(kMenuButton));

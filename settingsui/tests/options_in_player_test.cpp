@@ -120,11 +120,8 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
   }
   // The action the saved map gives a button slot (fixed slots in "buttoncommands").
   static DWORD SavedAction(int slot) {
-    HKEY key = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key);
-    DWORD commands[20] = {}, size = sizeof commands;
-    RegQueryValueExW(key, u"buttoncommands", nullptr, nullptr, reinterpret_cast<BYTE*>(commands), &size);
-    RegCloseKey(key);
+    DWORD commands[20] = {};
+    ReadSetting(u"buttoncommands", commands, sizeof commands);
     return slot >= 0 && slot < 20 ? commands[slot] : 0;
   }
   EnvScope audio{"ZONBREL_AUDIO", "null"};
