@@ -46,7 +46,7 @@ class CXTwirl : public CEffect {
     const EffectPicture& p = frame_->picture;
     static const EffectTable after = EffectGainAndBrighten(-10, 7);
     EffectRotateZoomToScratch(p, 4, 1.0);
-    EffectFinish(p, true, 1, after.value);
+    EffectFinish(p, true, 1, after);
     if (!EffectLoudEnough(module)) return;
     const int n = VisChannels(module);
     const int w2 = p.width / 2, h2 = p.height / 2;
@@ -74,8 +74,8 @@ class CWaterfall : public CEffect {
     reverse_ = false;
     const EffectPicture& p = frame_->picture;
     static const EffectTable after = EffectGainAndBrighten(-10, 4);
-    EffectShrink(p, 0.9, 1.0, 0, 3);
-    EffectFinish(p, false, 1, after.value);
+    EffectShrinkToScratch(p, 0.9, 1.0, 0, 3);
+    EffectFinish(p, true, 1, after);
     if (!EffectLoudEnough(module)) return;
     const int n = VisChannels(module);
     const int w2 = p.width / 2;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -63,9 +64,70 @@ void EffectRotateZoom(const EffectPicture& p, int angle, double zoom) {
   for (int y = 0; y < p.height; ++y) std::memcpy(p.Row(y), p.ScratchRow(y), static_cast<size_t>(p.width));
 }
 
-void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
-  const int w = p.width, h = p.height;
-  if (w <= 0 || h <= 0 || zoom <= 0) return;
+namespace {
+
+// Floor and ceiling of p / q for q > 0, whatever the sign of p.
+long long FloorDiv(long long p, long long q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
+long long CeilDiv(long long p, long long q) { return -FloorDiv(-p, q); }
+
+// The steps i of [first, end) within [0, n) at which a + i * c lies in [0, limit).
+void StepsInside(long long a, long long c, long long limit, int n, int& first, int& end) {
+  long long lo = 0, hi = n;
+  if (c > 0) {
+    lo = CeilDiv(-a, c);
+    hi = FloorDiv(limit - 1 - a, c) + 1;
+  } else if (c < 0) {
+    lo = FloorDiv(a - limit, -c) + 1;
+    hi = FloorDiv(a, -c) + 1;
+  } else if (a < 0 || a >= limit) {
+    hi = 0;
+  }
+  first = static_cast<int>(std::clamp<long long>(lo, 0, n));
+  end = static_cast<int>(std::clamp<long long>(hi, first, n));
+}
+
+// A turn of one picture size, angle and zoom as runs: each lays columns [first, end) of a
+// scratch row from one source row, 16.16 `x` on by `step` a column. Outside [inFirst, inEnd)
+// of a row no source pixel lands. The effects turn by the same step every frame, so a plan is
+// made once and kept: its divisions would cost more than the picks.
+struct TurnRun {
+  int first, end;
+  ptrdiff_t from;  // the source row's offset
+  uint32_t x;
+};
+struct TurnPlan {
+  int w = 0, h = 0, stride = 0, angle = 0;
+  double zoom = 0;
+  uint32_t step = 0;
+  std::vector<int> inFirst, inEnd, runsEnd;  // per row; runsEnd: past the row's last run
+  std::vector<TurnRun> runs;
+};
+
+// The runs of steps first..end-1 of one row, positions (sx, sy) at step 0, every source inside.
+void PlanRow(TurnPlan& plan, int x0, int first, int end, long long sx, long long sy, long long colX,
+             long long colY) {
+  int i = first;
+  while (i < end) {
+    const long long row = (sy + i * colY) >> 16;
+    int stop = end;
+    if (colY > 0) {
+      stop = static_cast<int>(std::min<long long>(end, CeilDiv(((row + 1) << 16) - sy, colY)));
+    } else if (colY < 0) {
+      stop = static_cast<int>(std::min<long long>(end, FloorDiv(sy - (row << 16), -colY) + 1));
+    }
+    // Inside the picture every position is below w << 16: 32 bits hold it.
+    plan.runs.push_back(TurnRun{x0 + i, x0 + stop, static_cast<ptrdiff_t>(row) * plan.stride,
+                                static_cast<uint32_t>(sx + i * colX)});
+    i = stop;
+  }
+}
+
+void MakeTurnPlan(TurnPlan& plan, int w, int h, int stride, int angle, double zoom) {
+  plan = TurnPlan{};
+  plan.w = w, plan.h = h, plan.stride = stride, plan.angle = angle, plan.zoom = zoom;
+  plan.inFirst.assign(h, 0);
+  plan.inEnd.assign(h, 0);
+  plan.runsEnd.assign(h, 0);
   const double theta = angle * 2 * std::numbers::pi / 1024;
   const double c = std::cos(theta), s = std::sin(theta);
   const int cx = w / 2, cy = h / 2;
@@ -76,46 +138,90 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
   // Source steps in 16.16 per destination column and row.
   const long long colX = std::llround(65536 * c / zoom), colY = std::llround(65536 * s / zoom);
   const long long rowX = -colY, rowY = colX;
-  if (zoom >= 1) {
-    for (int y = 0; y < h; ++y) std::memset(p.ScratchRow(y), 0, static_cast<size_t>(w));
-  } else {
-    for (int y = 0; y < h; ++y) std::memcpy(p.ScratchRow(y), p.Row(y), static_cast<size_t>(w));
-  }
+  plan.step = static_cast<uint32_t>(colX);
   long long lineX = (static_cast<long long>(cx) << 16) + (x0 - cx) * colX + (y0 - cy) * rowX;
   long long lineY = (static_cast<long long>(cy) << 16) + (x0 - cx) * colY + (y0 - cy) * rowY;
-  // Locals: the stores below are of bytes, which the compiler must assume could change `p`.
-  const BYTE* const bits = p.bits;
-  const ptrdiff_t stride = p.stride;
-  const unsigned long long w16 = static_cast<unsigned long long>(w) << 16, h16 = static_cast<unsigned long long>(h) << 16;
-  for (int y = y0; y < y1; ++y, lineX += rowX, lineY += rowY) {
-    BYTE* out = p.ScratchRow(y);
-    long long sx = lineX, sy = lineY;
-    for (int x = x0; x < x1; ++x, sx += colX, sy += colY) {
-      // Negative positions turn into huge unsigned ones: one test a side.
-      if (static_cast<unsigned long long>(sx) < w16 && static_cast<unsigned long long>(sy) < h16)
-        out[x] = bits[(sy >> 16) * stride + (sx >> 16)];
+  const long long w16 = static_cast<long long>(w) << 16, h16 = static_cast<long long>(h) << 16;
+  for (int y = 0; y < h; ++y) {
+    if (y >= y0 && y < y1) {
+      int firstX, endX, firstY, endY;
+      StepsInside(lineX, colX, w16, x1 - x0, firstX, endX);
+      StepsInside(lineY, colY, h16, x1 - x0, firstY, endY);
+      const int first = std::max(firstX, firstY), end = std::max(first, std::min(endX, endY));
+      plan.inFirst[y] = x0 + first;
+      plan.inEnd[y] = x0 + end;
+      PlanRow(plan, x0, first, end, lineX, lineY, colX, colY);
+      lineX += rowX;
+      lineY += rowY;
     }
+    plan.runsEnd[y] = static_cast<int>(plan.runs.size());
+  }
+}
+
+const TurnPlan& PlanFor(const EffectPicture& p, int angle, double zoom) {
+  thread_local TurnPlan plan;
+  if (plan.w != p.width || plan.h != p.height || plan.stride != p.stride || plan.angle != angle || plan.zoom != zoom)
+    MakeTurnPlan(plan, p.width, p.height, p.stride, angle, zoom);
+  return plan;
+}
+
+}  // namespace
+
+void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
+  const int w = p.width, h = p.height;
+  if (w <= 0 || h <= 0 || zoom <= 0) return;
+  const TurnPlan& plan = PlanFor(p, angle, zoom);
+  // Where no source pixel lands: cleared when zooming in, the picture's own when zooming out.
+  auto keep = [&](int y, int from, int to) {
+    if (to <= from) return;
+    BYTE* out = p.ScratchRow(y) + from;
+    if (zoom >= 1) {
+      std::memset(out, 0, static_cast<size_t>(to - from));
+    } else {
+      std::memcpy(out, p.Row(y) + from, static_cast<size_t>(to - from));
+    }
+  };
+  const BYTE* const bits = p.bits;
+  const uint32_t step = plan.step;
+  int r = 0;
+  for (int y = 0; y < h; ++y) {
+    BYTE* __restrict out = p.ScratchRow(y);
+    keep(y, 0, plan.inFirst[y]);
+    for (; r < plan.runsEnd[y]; ++r) {
+      // Locals: a byte store could change the plan, for all the compiler knows.
+      const TurnRun run = plan.runs[r];
+      const BYTE* __restrict from = bits + run.from;
+      BYTE* __restrict to = out + run.first;
+      const int n = run.end - run.first;
+      uint32_t x = run.x;
+#pragma GCC unroll 8
+      for (int k = 0; k < n; ++k, x += step) to[k] = from[x >> 16];
+    }
+    keep(y, std::max(plan.inFirst[y], plan.inEnd[y]), w);
   }
 }
 
 namespace {
 
 // One row of EffectFinish, `in` and `out` apart. The neighbours beyond the row's ends are the
-// end pixels themselves.
-template <bool kAfter>
-void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, int fade, const BYTE* after) {
-  auto faded = [fade](int v) { return v > fade ? v - fade : 0; };
-  auto put = [after](BYTE* to, int v) { *to = kAfter ? after[v] : static_cast<BYTE>(v); };
-  if (w == 1) return put(out, faded(in[0]));
-  put(out, (faded(in[1]) + 3 * faded(in[0])) >> 2);
-  for (int x = 1; x < w - 1; ++x) put(out + x, (faded(in[x - 1]) + 2 * faded(in[x]) + faded(in[x + 1])) >> 2);
-  put(out + w - 1, (faded(in[w - 2]) + 3 * faded(in[w - 1])) >> 2);
+// end pixels themselves. Faded bytes and 16-bit sums, so that the blur runs many pixels a step;
+// `then` takes each blurred value on, in the same loop where it is arithmetic.
+template <class Then>
+void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, BYTE fade, Then then) {
+  auto faded = [fade](BYTE v) -> uint16_t { return static_cast<BYTE>(std::max(v, fade) - fade); };
+  if (w == 1) {
+    out[0] = then(faded(in[0]));
+    return;
+  }
+  out[0] = then((faded(in[1]) + 3 * faded(in[0])) >> 2);
+  for (int x = 1; x < w - 1; ++x) out[x] = then((faded(in[x - 1]) + 2 * faded(in[x]) + faded(in[x + 1])) >> 2);
+  out[w - 1] = then((faded(in[w - 2]) + 3 * faded(in[w - 1])) >> 2);
 }
 
-}  // namespace
-
-void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
+template <class Then>
+void FinishRows(const EffectPicture& p, bool fromScratch, int fade, Then then, const BYTE* table) {
   if (p.width <= 0) return;
+  const BYTE f = static_cast<BYTE>(std::clamp(fade, 0, 255));
   std::vector<BYTE> line(fromScratch ? 0 : static_cast<size_t>(p.width));
   for (int y = 0; y < p.height; ++y) {
     const BYTE* in = p.ScratchRow(y);
@@ -123,16 +229,42 @@ void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE
       std::memcpy(line.data(), p.Row(y), line.size());
       in = line.data();
     }
-    if (after) {
-      FinishRow<true>(in, p.Row(y), p.width, fade, after);
-    } else {
-      FinishRow<false>(in, p.Row(y), p.width, fade, nullptr);
-    }
+    BYTE* out = p.Row(y);
+    FinishRow(in, out, p.width, f, then);
+    // A lookup a pixel: apart, so that the blur's loop stays one of whole vectors.
+    if (table)
+      for (int x = 0; x < p.width; ++x) out[x] = table[out[x]];
   }
+}
+
+auto AsIs() {
+  return [](uint16_t v) { return static_cast<BYTE>(v); };
+}
+
+}  // namespace
+
+void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
+  FinishRows(p, fromScratch, fade, AsIs(), after);
+}
+
+void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after) {
+  if (after.scale == 0) return FinishRows(p, fromScratch, fade, AsIs(), after.value);
+  const uint16_t scale = static_cast<uint16_t>(after.scale), add = static_cast<uint16_t>(after.add);
+  // A blurred value is at most 255 and the scale at most 256: the product fits 16 bits, and the
+  // loop multiplies eight pixels at a time.
+  auto worked = [scale, add](uint16_t v) {
+    return static_cast<BYTE>(std::min<uint16_t>((static_cast<uint16_t>(v * scale) >> 8) + add, 255));
+  };
+  FinishRows(p, fromScratch, fade, worked, nullptr);
 }
 
 EffectTable EffectGainAndBrighten(int gain, int brighten) {
   EffectTable t;
+  // A gain of at most nothing is i x (gain + 256) / 256, which never leaves 0..255.
+  if (brighten >= 0 && brighten <= 255 && ((gain > -256 && gain <= 0) || gain == 256)) {
+    t.scale = gain == 256 ? 256 : gain + 256;
+    t.add = brighten;
+  }
   for (int i = 0; i < 256; ++i) t.value[i] = static_cast<BYTE>(i);
   const EffectPicture ramp{t.value, 256, 1, 256};
   EffectGain(ramp, gain);
@@ -141,22 +273,32 @@ EffectTable EffectGainAndBrighten(int gain, int brighten) {
 }
 
 void EffectShrink(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy) {
+  EffectShrinkToScratch(p, zoomX, zoomY, dx, dy);
+  for (int y = 0; y < p.height; ++y) std::memcpy(p.Row(y), p.ScratchRow(y), static_cast<size_t>(p.width));
+}
+
+void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy) {
   const int w = p.width, h = p.height;
-  const int sw = std::clamp(static_cast<int>(w * zoomX), 1, w), sh = std::clamp(static_cast<int>(h * zoomY), 1, h);
   if (w <= 0 || h <= 0) return;
+  const int sw = std::clamp(static_cast<int>(w * zoomX), 1, w), sh = std::clamp(static_cast<int>(h * zoomY), 1, h);
+  const int left = (w - sw) / 2 + dx, top = (h - sh) / 2 + dy;
+  // Shrunk column x lands on column left + x; those that land outside are not taken.
+  const int first = std::max(0, -left), last = std::max(first, std::min(sw, w - left));
   std::vector<int> column(static_cast<size_t>(sw));
   for (int x = 0; x < sw; ++x) column[x] = x * w / sw;
-  for (int y = 0; y < sh; ++y) {
-    const BYTE* from = p.Row(y * h / sh);
-    BYTE* to = p.ScratchRow(y);
-    for (int x = 0; x < sw; ++x) to[x] = from[column[x]];
-  }
-  const int left = (w - sw) / 2 + dx, top = (h - sh) / 2 + dy;
-  for (int y = 0; y < sh; ++y) {
-    const int ty = top + y;
-    if (ty < 0 || ty >= h) continue;
-    const int first = std::max(0, -left), last = std::min(sw, w - left);
-    if (last > first) std::memcpy(p.Row(ty) + left + first, p.ScratchRow(y) + first, static_cast<size_t>(last - first));
+  const int* const columns = column.data();
+  for (int ty = 0; ty < h; ++ty) {
+    const BYTE* own = p.Row(ty);
+    BYTE* __restrict to = p.ScratchRow(ty);
+    const int y = ty - top;
+    if (y < 0 || y >= sh || last == first) {
+      std::memcpy(to, own, static_cast<size_t>(w));
+      continue;
+    }
+    const BYTE* __restrict from = p.Row(y * h / sh);
+    std::memcpy(to, own, static_cast<size_t>(left + first));
+    for (int x = first; x < last; ++x) to[left + x] = from[columns[x]];
+    std::memcpy(to + left + last, own + left + last, static_cast<size_t>(w - left - last));
   }
 }
 

@@ -28,19 +28,27 @@ void EffectRotateZoom(const EffectPicture& p, int angle, double zoom);
 // The same, leaving the whole turned picture in the scratch half for EffectFinish to take.
 void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom);
 
-// The rest of a frame after its move, in one pass: every pixel faded by `fade`, the rows blurred,
-// then each value through `after` (256 entries, or null). The rows come from the scratch half
-// (a move left there) or from the picture itself. The pixels are those of EffectFade before
-// the move, then EffectBlur and the operations `after` stands for: moves only pick pixels or
-// clear them, and fading a cleared pixel leaves it clear.
+// The rest of a frame after its move, in one pass: every pixel faded by `fade` (0..255), the
+// rows blurred, then each value through `after` (256 entries, or null). The rows come from the
+// scratch half (a move left there) or from the picture itself. The pixels are those of
+// EffectFade before the move, then EffectBlur and the operations `after` stands for: moves only
+// pick pixels or clear them, and fading a cleared pixel leaves it clear.
 void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after);
-// A table for EffectFinish: EffectGain by `gain`, then EffectBrighten by `brighten`.
+// A table for EffectFinish: EffectGain by `gain`, then EffectBrighten by `brighten`. Where
+// that is value = min(i x scale / 256 + add, 255), `scale` is not 0 and the finish works the
+// values out many pixels at a time instead of looking each up.
 struct EffectTable {
   BYTE value[256];
+  int scale = 0;
+  int add = 0;
 };
+// The same as with the table's values.
+void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after);
 EffectTable EffectGainAndBrighten(int gain, int brighten);
 // The picture shrunk to (W x zoomX, H x zoomY), put back centred and moved by (dx, dy).
 void EffectShrink(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy);
+// The same, leaving the whole new picture in the scratch half for EffectFinish to take.
+void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy);
 
 // The 16.16 tables of one turn in 1024 steps, made once.
 struct EffectTrig {

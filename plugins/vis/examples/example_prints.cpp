@@ -17,6 +17,12 @@ struct PrintState {
   int stride = 0;
   HDC memory = nullptr;
   HGDIOBJ replaced = nullptr;
+  // The scrolling print as the area shows it, in the area's own layout: its columns in a ring
+  // that starts at column `start`, so a frame converts one new column instead of the picture.
+  HBITMAP shown = nullptr;
+  HDC shownMemory = nullptr;
+  HGDIOBJ shownReplaced = nullptr;
+  int start = 0;
 };
 
 PrintState* StateOf(VisModule* module) { return static_cast<PrintState*>(module->userData); }
@@ -38,6 +44,32 @@ void FillPicture(VisModule* module, PrintState* state) {
   const RECT& area = module->drawRect;
   ExampleFill(state->memory, RECT{0, 0, area.right - area.left, area.bottom - area.top},
               ExampleColour(module, kExampleBackground));
+}
+
+// The print, scrolled one column left since the last frame, onto the area: the new column
+// converted into the ring of shown columns and the ring drawn in two parts. The first frame
+// converts the whole print; without a ring the print is drawn whole, as it is.
+void ShowScrolledPrint(HDC dc, const RECT& area, PrintState* state) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (!state->shownMemory) {
+    state->shown = CreateCompatibleBitmap(dc, w, h);
+    state->shownMemory = state->shown ? CreateCompatibleDC(dc) : nullptr;
+    if (!state->shownMemory) {
+      if (state->shown) DeleteObject(state->shown);
+      state->shown = nullptr;
+      BitBlt(dc, area.left, area.top, w, h, state->memory, 0, 0, SRCCOPY);
+      return;
+    }
+    state->shownReplaced = SelectObject(state->shownMemory, state->shown);
+    BitBlt(state->shownMemory, 0, 0, w, h, state->memory, 0, 0, SRCCOPY);
+    state->start = 0;
+  } else {
+    BitBlt(state->shownMemory, state->start, 0, 1, h, state->memory, w - 1, 0, SRCCOPY);
+    state->start = (state->start + 1) % w;
+  }
+  const int s = state->start;
+  BitBlt(dc, area.left, area.top, w - s, h, state->shownMemory, s, 0, SRCCOPY);
+  if (s > 0) BitBlt(dc, area.left + w - s, area.top, s, h, state->shownMemory, 0, 0, SRCCOPY);
 }
 
 }  // namespace
@@ -75,6 +107,11 @@ int ExampleVisInitPrint(VisModule* module) {
 void ExampleVisQuitPrint(VisModule* module) {
   PrintState* state = StateOf(module);
   if (!state) return;
+  if (state->shownMemory) {
+    SelectObject(state->shownMemory, state->shownReplaced);
+    DeleteDC(state->shownMemory);
+  }
+  if (state->shown) DeleteObject(state->shown);
   if (state->memory) {
     SelectObject(state->memory, state->replaced);
     DeleteDC(state->memory);
@@ -134,12 +171,14 @@ int RenderOscillozoom(VisModule* module) {
     std::vector<BYTE> backgroundRow(static_cast<size_t>(3 * rw));
     for (int x = 0; x < rw; ++x) Put(&backgroundRow[3 * x], background);
     const BYTE* back = backgroundRow.data();
-    for (int y = ry; y < ry + rh; ++y) {
-      BYTE* row = state->bits + static_cast<ptrdiff_t>(y) * state->stride + 3 * rx;
-      for (int i = 0; i < 3 * rw; ++i) row[i] = static_cast<BYTE>((row[i] + row[i + 3] + back[i]) / 3);
+    // Mixed into the lower half and enlarged from there over the picture: one copy of the
+    // whole picture fewer than mixing in place and enlarging into the lower half.
+    for (int y = 0; y < rh; ++y) {
+      const BYTE* __restrict row = state->bits + static_cast<ptrdiff_t>(ry + y) * state->stride + 3 * rx;
+      BYTE* __restrict mixed = state->bits + static_cast<ptrdiff_t>(h + y) * state->stride;
+      for (int i = 0; i < 3 * rw; ++i) mixed[i] = static_cast<BYTE>((row[i] + row[i + 3] + back[i]) / 3);
     }
-    StretchBlt(state->memory, 0, h, w, h, state->memory, rx, ry, rw, rh, SRCCOPY);
-    BitBlt(state->memory, 0, 0, w, h, state->memory, 0, h, SRCCOPY);
+    StretchBlt(state->memory, 0, 0, w, h, state->memory, 0, h, rw, rh, SRCCOPY);
   }
   POINT points[kExamplePoints];
   for (int k = 0; k < n; ++k) {
@@ -174,7 +213,7 @@ int RenderOscilloSpectralPrint(VisModule* module) {
       Put(pixel, ExampleLevelColour(module->colours, v));
     }
   }
-  BitBlt(dc.Get(), area.left, area.top, w, h, state->memory, 0, 0, SRCCOPY);
+  ShowScrolledPrint(dc.Get(), area, state);
   if (n == 0) return 0;
   POINT points[kExamplePoints];
   for (int i = 0; i < kExamplePoints; ++i) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -85,6 +86,52 @@ TEST(EffectBuffer, ZoomingOutLeavesTheBorderAsItWas) {
   EXPECT_EQ(b.picture.Row(8)[8], 50);
 }
 
+// The turn as a walk over every pixel of its box, each source position tested on its own: the
+// turn cuts rows into runs that stay inside the picture and on one source row, and must land
+// the same pixels at every angle, zoom and size, the edges where a run starts or ends included.
+std::vector<BYTE> TurnPixelByPixel(const Buffer& b, int angle, double zoom) {
+  const EffectPicture& p = b.picture;
+  const int w = p.width, h = p.height;
+  std::vector<BYTE> out(static_cast<size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[y * w + x] = zoom >= 1 ? 0 : p.Row(y)[x];
+  const double theta = angle * 2 * std::numbers::pi / 1024, c = std::cos(theta), s = std::sin(theta);
+  const int cx = w / 2, cy = h / 2;
+  const int halfW = std::clamp(static_cast<int>(std::ceil(std::fabs(w / 2 * zoom * c) + std::fabs(h / 2 * zoom * s))), 1, w);
+  const int halfH = std::clamp(static_cast<int>(std::ceil(std::fabs(w / 2 * zoom * s) + std::fabs(h / 2 * zoom * c))), 1, h);
+  const long long colX = std::llround(65536 * c / zoom), colY = std::llround(65536 * s / zoom);
+  for (int y = std::max(cy - halfH, 0); y < std::min(cy + halfH, h); ++y)
+    for (int x = std::max(cx - halfW, 0); x < std::min(cx + halfW, w); ++x) {
+      const long long sx = (static_cast<long long>(cx) << 16) + (x - cx) * colX - (y - cy) * colY;
+      const long long sy = (static_cast<long long>(cy) << 16) + (x - cx) * colY + (y - cy) * colX;
+      if (sx >= 0 && sy >= 0 && sx < (static_cast<long long>(w) << 16) && sy < (static_cast<long long>(h) << 16))
+        out[y * w + x] = p.Row(static_cast<int>(sy >> 16))[sx >> 16];
+    }
+  return out;
+}
+
+TEST(EffectBuffer, TheTurnLandsThePixelsOfAPixelByPixelWalk) {
+  const struct {
+    int angle;
+    double zoom;
+  } turns[] = {{4, 1.07}, {4, 1.0}, {8, 0.93}, {0, 1.0}, {256, 1.0}, {512, 1.0}, {-100, 0.4},
+               {-4, 1.07}, {300, 2.5}, {700, 0.93}, {1000, 1.3}, {128, 0.7}, {-768, 1.0}};
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 3}, {5, 7}, {37, 11}, {4, 40}, {120, 160}, {240, 320}};
+  std::mt19937 rng(71);
+  for (const auto& turn : turns)
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(::testing::Message() << turn.angle << " at " << turn.zoom << " on " << size.w << "x" << size.h);
+      std::vector<BYTE> rows(static_cast<size_t>(size.w * size.h));
+      for (BYTE& v : rows) v = static_cast<BYTE>(rng() | 1);  // no pixel looks cleared
+      Buffer b(size.w, size.h, rows);
+      const std::vector<BYTE> expected = TurnPixelByPixel(b, turn.angle, turn.zoom);
+      EffectRotateZoom(b.picture, turn.angle, turn.zoom);
+      ASSERT_EQ(b.Rows(), expected);
+    }
+}
+
 TEST(EffectBuffer, ShrinkPutsTheNarrowedPictureBackCentredAndMovedDown) {
   Buffer b(10, 10);
   for (int y = 0; y < 10; ++y) std::fill(b.picture.Row(y), b.picture.Row(y) + 10, static_cast<BYTE>(y * 10 + 1));
@@ -92,6 +139,39 @@ TEST(EffectBuffer, ShrinkPutsTheNarrowedPictureBackCentredAndMovedDown) {
   EXPECT_EQ(b.picture.Row(3)[0], 1) << "row 0 moved down by 3";
   EXPECT_EQ(b.picture.Row(9)[5], 61) << "row 6 lands on row 9";
   EXPECT_EQ(b.picture.Row(0)[5], 1) << "rows above are left as they were";
+}
+
+// The shrink pixel by pixel: a pixel the shrunk picture covers takes its sample, the rest keep
+// their own; shrunk pictures moved partly or wholly off the edges included.
+TEST(EffectBuffer, TheShrinkLeavesTheWholeNewPictureInTheScratchHalf) {
+  const struct {
+    double zoomX, zoomY;
+    int dx, dy;
+  } shrinks[] = {{0.9, 1.0, 0, 3}, {0.5, 0.5, 0, 0}, {0.9, 1.0, -50, -20}, {0.7, 0.8, 9, 200},
+                 {1.0, 1.0, 0, 0}, {0.3, 0.9, 1000, 0}, {0.01, 0.01, -2, 1}};
+  const struct {
+    int w, h;
+  } sizes[] = {{1, 1}, {2, 3}, {37, 11}, {120, 160}};
+  std::mt19937 rng(73);
+  for (const auto& k : shrinks)
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(::testing::Message() << k.zoomX << " x " << k.zoomY << " moved " << k.dx << ", " << k.dy << " on "
+                                        << size.w << "x" << size.h);
+      const int w = size.w, h = size.h;
+      std::vector<BYTE> rows(static_cast<size_t>(w * h));
+      for (BYTE& v : rows) v = static_cast<BYTE>(rng());
+      const int sw = std::clamp(static_cast<int>(w * k.zoomX), 1, w), sh = std::clamp(static_cast<int>(h * k.zoomY), 1, h);
+      const int left = (w - sw) / 2 + k.dx, top = (h - sh) / 2 + k.dy;
+      std::vector<BYTE> expected = rows;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (y - top >= 0 && y - top < sh && x - left >= 0 && x - left < sw)
+            expected[y * w + x] = rows[(y - top) * h / sh * w + (x - left) * w / sw];
+      Buffer b(w, h, rows);
+      EffectShrinkToScratch(b.picture, k.zoomX, k.zoomY, k.dx, k.dy);
+      ASSERT_EQ(std::vector<BYTE>(b.bytes.begin() + w * h, b.bytes.end()), expected);
+      ASSERT_EQ(b.Rows(), rows) << "the picture itself is left as it was";
+    }
 }
 
 // Each effect's frame as separate passes (fade, move, blur, gain, brighten) against the one pass
@@ -137,6 +217,31 @@ TEST(EffectBuffer, TheOnePassFinishLaysThePixelsOfTheSeparatePasses) {
       }
       EffectFinish(joined.picture, !step.shrink, step.fade, after.value);
       ASSERT_EQ(joined.Rows(), separate.Rows());
+    }
+}
+
+// The gains and brightenings the finish works out instead of looking up lay the table's values,
+// up to the clamp at white; the others go through the table.
+TEST(EffectBuffer, AGainAndBrighteningWorkedOutLaysTheTablesValues) {
+  const struct {
+    int gain, brighten;
+    bool workedOut;
+  } cases[] = {{-10, 7, true},  {-10, 4, true},   {-256, 0, false}, {-255, 255, true}, {0, 0, true},
+               {256, 9, true},  {-1, 200, true},  {128, 0, false},  {1, 3, false},     {-10, -3, false},
+               {-10, 256, false}, {-300, 0, false}};
+  std::mt19937 rng(72);
+  for (const auto& c : cases)
+    for (int fade : {0, 1, 5}) {
+      SCOPED_TRACE(::testing::Message() << "gain " << c.gain << ", brighten " << c.brighten << ", fade " << fade);
+      const EffectTable after = EffectGainAndBrighten(c.gain, c.brighten);
+      EXPECT_EQ(after.scale != 0, c.workedOut);
+      std::vector<BYTE> rows(static_cast<size_t>(67 * 9));
+      for (BYTE& v : rows) v = static_cast<BYTE>(rng());
+      rows[0] = 255, rows[1] = 255, rows[2] = 255;  // a white run: the clamp
+      Buffer looked(67, 9, rows), worked(67, 9, rows);
+      EffectFinish(looked.picture, false, fade, after.value);
+      EffectFinish(worked.picture, false, fade, after);
+      ASSERT_EQ(worked.Rows(), looked.Rows());
     }
 }
 

@@ -108,6 +108,32 @@ TEST_F(ExampleRun, TheSpectralPrintPaintsTheLoudestColourAtTheRightEdge) {
   EXPECT_EQ(surface_.At(63, 10), DistinctColours()[0]);
 }
 
+// Many turns of the print across the area: every frame shows the last one moved a column left
+// with the new spectrum column on the right, wherever the print has come to since the start.
+TEST_F(ExampleRun, TheSpectralPrintScrollsOneColumnAFrameOverManyWidths) {
+  const RECT area{0, 0, 40, 32};
+  const int w = 40, h = 32, lineRow = h / 2;  // silence: the line runs through the middle row
+  Start(4, area, 1);
+  std::vector<COLORREF> before;
+  for (int frame = 0; frame < 3 * w + 7; ++frame) {
+    for (int i = 0; i < VIS_SAMPLES; ++i) module_->spectrumData[0][i] = static_cast<BYTE>((i * 5 + frame * 37) & 0xFF);
+    module_->Render(module_);
+    const std::vector<COLORREF> now = surface_.Pixels();
+    for (int y = 0; y < h; ++y) {
+      if (y == lineRow) continue;
+      const int r = h - 1 - y;
+      const COLORREF newest =
+          ExampleLevelColour(DistinctColours(), ExampleLevel(module_->spectrumData[0][r * 256 / h]));
+      ASSERT_EQ(now[y * surface_.Width() + w - 1], newest) << "frame " << frame << ", row " << y;
+      if (before.empty()) continue;
+      for (int x = 0; x + 1 < w; ++x)
+        ASSERT_EQ(now[y * surface_.Width() + x], before[y * surface_.Width() + x + 1])
+            << "frame " << frame << " at " << x << ", " << y;
+    }
+    before = now;
+  }
+}
+
 TEST_F(ExampleRun, TheVuMetersFollowTheLevelAndThePrintScrollsUp) {
   const RECT area{0, 0, 128, 64};
   Start(2, area, 1);
@@ -126,6 +152,59 @@ TEST_F(ExampleRun, OscillozoomDrawsItsLineInThePicture) {
   Start(3, area);
   module_->Render(module_);
   EXPECT_EQ(LineRows(area), (std::vector<int>{16, 48}));
+}
+
+// Oscillozoom frame by frame against the zoom done as plain drawing calls on a picture of its
+// own: each frame mixes the middle seven eighths with its right neighbour and the background,
+// enlarges it over the whole picture and draws the line in it.
+TEST_F(ExampleRun, OscillozoomZoomsItsPictureFrameAfterFrame) {
+  const RECT area{0, 0, 96, 64};
+  const int w = 96, h = 64, rw = 84, rh = 56, rx = 6, ry = 4;
+  Start(3, area);
+  BITMAPINFO info = Dib24(w, 2 * h);
+  BYTE* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(surface_.Dc(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  HDC memory = CreateCompatibleDC(surface_.Dc());
+  HGDIOBJ old = SelectObject(memory, dib);
+  const int stride = (3 * w + 3) & ~3;
+  const COLORREF back = DistinctColours()[0];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      BYTE* p = bits + y * stride + 3 * x;
+      p[0] = GetBValue(back), p[1] = GetGValue(back), p[2] = GetRValue(back);
+    }
+  HPEN pen = CreatePen(PS_SOLID, 1, DistinctColours()[18]);
+  HGDIOBJ oldPen = SelectObject(memory, pen);
+  const BYTE backBytes[3] = {GetBValue(back), GetGValue(back), GetRValue(back)};
+  for (int frame = 0; frame < 12; ++frame) {
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < VIS_SAMPLES; ++i)
+        module_->waveformData[k][i] = static_cast<signed char>(((i * (3 + k) + frame * 29) % 200) - 100);
+    module_->Render(module_);
+    for (int y = ry; y < ry + rh; ++y) {
+      BYTE* row = bits + y * stride + 3 * rx;
+      for (int i = 0; i < 3 * rw; ++i) row[i] = static_cast<BYTE>((row[i] + row[i + 3] + backBytes[i % 3]) / 3);
+    }
+    StretchBlt(memory, 0, h, w, h, memory, rx, ry, rw, rh, SRCCOPY);
+    BitBlt(memory, 0, 0, w, h, memory, 0, h, SRCCOPY);
+    for (int k = 0; k < 2; ++k) {
+      POINT points[kExamplePoints];
+      for (int i = 0; i < kExamplePoints; ++i)
+        points[i] = POINT{i * w / kExamplePoints, (k * h + h * module_->waveformData[k][i] / 256 + h / 2) / 2};
+      Polyline(memory, points, kExamplePoints);
+    }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const BYTE* p = bits + y * stride + 3 * x;
+        ASSERT_EQ(surface_.At(x, y), RGB(p[2], p[1], p[0])) << "frame " << frame << " at " << x << ", " << y;
+      }
+  }
+  SelectObject(memory, oldPen);
+  DeleteObject(pen);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(dib);
 }
 
 }  // namespace
