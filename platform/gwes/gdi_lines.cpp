@@ -14,9 +14,14 @@ RunWriter::RunWriter(const DeviceContext& dc, COLORREF colour, uint8_t rop)
       clip_(dc.VisibleRegion().Rects()),
       value_(target_.FromRgb(dc.Resolve(colour))),
       rop_(rop),
-      store_(rop == 0xF0 && WholeBytes(target_)) {}
+      store_(rop == 0xF0 && WholeBytes(target_)) {
+  if (store_ && clip_.size() == 1) {
+    loneBytes_ = static_cast<size_t>(target_.bpp / 8);
+    only_ = clip_[0];
+  }
+}
 
-void RunWriter::operator()(int y, int left, int right) {
+void RunWriter::Clipped(int y, int left, int right) {
   for (const RECT& c : clip_) {
     if (y < c.top || y >= c.bottom) continue;
     const int l = std::max<int>(left, c.left), r = std::min<int>(right, c.right);

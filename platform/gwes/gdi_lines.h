@@ -5,6 +5,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gwes/gdi_dc.h"
@@ -67,9 +68,19 @@ void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
 class RunWriter {
  public:
   RunWriter(const DeviceContext& dc, COLORREF colour, uint8_t rop);
-  void operator()(int y, int left, int right);
+  void operator()(int y, int left, int right) {
+    // A steep line comes as one lone pixel a row: stored here, without the clip loop and calls.
+    if (loneBytes_ && right - left == 1 && y >= only_.top && y < only_.bottom && left >= only_.left &&
+        left < only_.right) {
+      // Little-endian: a pixel's bytes are the low bytes of its value.
+      std::memcpy(target_.Row(y) + static_cast<ptrdiff_t>(left) * loneBytes_, &value_, loneBytes_);
+      return;
+    }
+    Clipped(y, left, right);
+  }
 
  private:
+  void Clipped(int y, int left, int right);
   void Draw(int y, int left, int right);
 
   Surface& target_;
@@ -77,6 +88,8 @@ class RunWriter {
   uint32_t value_;
   uint8_t rop_;
   bool store_;  // a plain store of the value into whole bytes
+  size_t loneBytes_ = 0;  // 1 to 4: lone pixels are stored in place, inside the one clip rectangle
+  RECT only_ = {};
   std::vector<uint32_t> p_, d_, out_;
 };
 
