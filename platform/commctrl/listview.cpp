@@ -438,12 +438,7 @@ LRESULT Handle(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPar
       const int dy = static_cast<int>(lParam), rows = (dy >= 0 ? dy + h / 2 : dy - h / 2) / h;
       SetTop(hwnd, lv, lv.top + rows);
       const int dx = static_cast<int>(static_cast<INT_PTR>(wParam));
-      if (dx) {
-        RECT area = RowsArea(hwnd, lv);
-        lv.xOffset = std::clamp(lv.xOffset + dx, 0, std::max<int>(TotalWidth(lv, hwnd) - (area.right - area.left), 0));
-        Relayout(hwnd, lv);
-        Invalidate(hwnd, lv);
-      }
+      if (dx) SetLeft(hwnd, lv, lv.xOffset + dx);
       return TRUE;
     }
     case LVM_GETTOPINDEX: return lv.top;

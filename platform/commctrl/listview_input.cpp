@@ -85,6 +85,22 @@ void Scroll(HWND hwnd, ListView& lv, WPARAM wParam) {
   }
 }
 
+void ScrollAcross(HWND hwnd, ListView& lv, WPARAM wParam) {
+  const RECT area = RowsArea(hwnd, lv);
+  const int page = area.right - area.left, line = zb::wm::Scaled(8);
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: SetLeft(hwnd, lv, lv.xOffset - line); break;
+    case SB_LINERIGHT: SetLeft(hwnd, lv, lv.xOffset + line); break;
+    case SB_PAGELEFT: SetLeft(hwnd, lv, lv.xOffset - page); break;
+    case SB_PAGERIGHT: SetLeft(hwnd, lv, lv.xOffset + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: SetLeft(hwnd, lv, static_cast<SHORT>(HIWORD(wParam))); break;
+    case SB_LEFT: SetLeft(hwnd, lv, 0); break;
+    case SB_RIGHT: SetLeft(hwnd, lv, TotalWidth(lv, hwnd)); break;
+    default: break;
+  }
+}
+
 int Hit(HWND hwnd, ListView& lv, POINT p, UINT* flags) {
   LVHITTESTINFO info{p, 0, -1, 0};
   const int index = static_cast<int>(SendMessageW(hwnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
@@ -173,6 +189,9 @@ LRESULT ListViewInput(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPAR
     }
     case WM_VSCROLL:
       Scroll(hwnd, lv, wParam);
+      return 0;
+    case WM_HSCROLL:
+      ScrollAcross(hwnd, lv, wParam);
       return 0;
     case WM_SETFOCUS: {
       lv.focused = true;

@@ -60,6 +60,8 @@ RECT RowsArea(HWND hwnd, ListView& lv) {
   r.top += HeaderHeight(hwnd, lv);
   RECT bar = zb::wm::VerticalBarStrip(hwnd);
   if (!IsRectEmpty(&bar)) r.right = bar.left;
+  RECT under = zb::wm::HorizontalBarStrip(hwnd);
+  if (!IsRectEmpty(&under)) r.bottom = under.top;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
 }
@@ -278,27 +280,72 @@ void PlaceHeader(HWND hwnd, ListView& lv) {
 }
 
 namespace {
+
 void ShowTop(HWND hwnd, ListView& lv, int page);
+void ShowLeft(HWND hwnd, ListView& lv);
+
+// The bars the rows need: a vertical one for more rows than fit, a horizontal one for columns
+// wider than the list. Each takes room from the other's side, so they are found together.
+LONG_PTR BarsNeeded(HWND hwnd, ListView& lv, LONG_PTR style) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const int border = (style & WS_BORDER) ? 1 : 0;
+  const int height = client.bottom - 2 * border - HeaderHeight(hwnd, lv);
+  const int count = static_cast<int>(lv.items.size()), rowHeight = RowHeight(hwnd, lv);
+  const int wide = IsReport(hwnd) && !lv.columns.empty() ? TotalWidth(lv, hwnd) : 0;
+  bool across = false, down = false;
+  for (int pass = 0; pass < 3; ++pass) {
+    // The border lies inside the client area here, where the platform keeps it outside: a page
+    // that sizes its columns to the client less the bar has them fit, border or not.
+    const int width = client.right - (down ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int rows = height - (across ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    down = down || count > std::max(rows / rowHeight, 1);
+    across = across || wide > width;
+  }
+  return (style & ~(WS_VSCROLL | WS_HSCROLL)) | (down ? WS_VSCROLL : 0) | (across ? WS_HSCROLL : 0);
+}
+
 }  // namespace
 
 void Relayout(HWND hwnd, ListView& lv) {
   PlaceHeader(hwnd, lv);
-  // The bar comes and goes with the need for it, as the platform's list view's does.
+  // The bars come and go with the need for them, as the platform's list view's do.
   const LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
-  const int count = static_cast<int>(lv.items.size());
   if (!(style & LVS_NOSCROLL)) {
-    const bool need = count > PageRows(hwnd, lv);
-    const bool has = (style & WS_VSCROLL) != 0;
-    if (need != has) {
-      SetWindowLongW(hwnd, GWL_STYLE, need ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL));
-      PlaceHeader(hwnd, lv);
+    const LONG_PTR wanted = BarsNeeded(hwnd, lv, style);
+    if (wanted != style) {
+      SetWindowLongW(hwnd, GWL_STYLE, wanted);
       InvalidateRect(hwnd, nullptr, TRUE);
     }
   }
   ShowTop(hwnd, lv, PageRows(hwnd, lv));
+  ShowLeft(hwnd, lv);
+  PlaceHeader(hwnd, lv);
+}
+
+void SetLeft(HWND hwnd, ListView& lv, int left) {
+  const int before = lv.xOffset;
+  lv.xOffset = left;
+  ShowLeft(hwnd, lv);
+  if (lv.xOffset == before) return;
+  PlaceHeader(hwnd, lv);
+  if (lv.redraw) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 namespace {
+
+// The columns' offset kept in range, and the horizontal bar's thumb put at it.
+void ShowLeft(HWND hwnd, ListView& lv) {
+  const RECT area = RowsArea(hwnd, lv);
+  const int page = std::max<int>(area.right - area.left, 1), total = TotalWidth(lv, hwnd);
+  lv.xOffset = std::clamp(lv.xOffset, 0, std::max(total - page, 0));
+  if (GetWindowLongW(hwnd, GWL_STYLE) & WS_HSCROLL) {
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(total - 1, 0), static_cast<UINT>(page),
+                    lv.xOffset, 0};
+    SetScrollInfo(hwnd, SB_HORZ, &info, lv.redraw);
+  }
+}
+
 
 // The first row kept in range, and the bar's thumb put at it.
 void ShowTop(HWND hwnd, ListView& lv, int page) {

@@ -179,6 +179,10 @@ void PaintListView(HWND hwnd, ListView& lv, HDC into) {
     const RECT strip = zb::wm::VerticalBarStrip(hwnd);
     zb::wm::PaintBar(dc, zb::wm::LayBar(strip, true, zb::wm::WindowBar(hwnd, SB_VERT)), IsWindowEnabled(hwnd));
   }
+  if (style & WS_HSCROLL) {
+    const RECT strip = zb::wm::HorizontalBarStrip(hwnd);
+    zb::wm::PaintBar(dc, zb::wm::LayBar(strip, false, zb::wm::WindowBar(hwnd, SB_HORZ)), IsWindowEnabled(hwnd));
+  }
   if (!into) EndPaint(hwnd, &ps);
 }
 

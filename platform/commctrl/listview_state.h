@@ -86,6 +86,7 @@ void SelectOnly(HWND hwnd, ListView& lv, int index);  // the row selected and fo
 int NextItem(const ListView& lv, int start, UINT flags);
 void EnsureVisible(HWND hwnd, ListView& lv, int index, bool partial);
 void SetTop(HWND hwnd, ListView& lv, int top);
+void SetLeft(HWND hwnd, ListView& lv, int left);  // pixels the columns are moved left, kept in range
 void Relayout(HWND hwnd, ListView& lv);  // bar, header and scroll range after a change
 void RedrawRow(HWND hwnd, ListView& lv, int index);
 

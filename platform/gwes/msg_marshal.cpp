@@ -105,6 +105,7 @@ constexpr ClassMessage kControlMessages[] = {
     {WC_LISTVIEWW, Value(LVM_GETEXTENDEDLISTVIEWSTYLE)},
     {WC_LISTVIEWW, RecordOf<RECT>(LVM_GETITEMRECT, true, true)},  // left: which part of the row
     {WC_LISTVIEWW, RecordOf<RECT>(LVM_GETVIEWRECT, false, true)},
+    {WC_LISTVIEWW, Text(LVM_GETSTRINGWIDTHW, Carried::TextIn)},  // measured in the list's own font
     {WC_TREEVIEWW, Value(TVM_GETCOUNT)},
     {TRACKBAR_CLASSW, Value(TBM_GETPOS)},
     {TRACKBAR_CLASSW, Value(TBM_SETPOS)},

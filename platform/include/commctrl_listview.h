@@ -329,6 +329,9 @@ inline int ListView_InsertColumn(HWND hwnd, int i, const LVCOLUMNW* column) {
 inline BOOL ListView_SetColumnWidth(HWND hwnd, int i, int width) {
   return static_cast<BOOL>(SendMessageW(hwnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(width, 0)));
 }
+inline int ListView_GetColumnWidth(HWND hwnd, int i) {
+  return static_cast<int>(SendMessageW(hwnd, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+}
 inline HIMAGELIST ListView_SetImageList(HWND hwnd, HIMAGELIST list, int which) {
   return reinterpret_cast<HIMAGELIST>(
       SendMessageW(hwnd, LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(list)));

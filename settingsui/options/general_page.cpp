@@ -70,6 +70,11 @@ INT_PTR CALLBACK GeneralPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       SendMessageW(background, CB_SETCURSEL, s->pauseInBackground ? 1 : 0, 0);
       return TRUE;
     }
+    case WM_SIZE:
+      // The choices run the page's width: their longest entries ("Turn screen off after 60
+      // seconds") show whole at every screen size.
+      for (int id : {kScreen, kSleep, kBackground}) StretchAcrossPage(page, id);
+      return TRUE;
     case WM_HSCROLL: {
       HWND bar = reinterpret_cast<HWND>(lParam);
       if (bar != GetDlgItem(page, kCrossfadeBar)) return FALSE;

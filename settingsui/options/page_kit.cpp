@@ -15,6 +15,16 @@ void CenterPageInParent(HWND page) {
   SetWindowPos(page, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void StretchAcrossPage(HWND page, int id) {
+  HWND control = GetDlgItem(page, id);
+  if (!control) return;
+  RECT client{}, r{};
+  GetClientRect(page, &client);
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+  MoveWindow(control, r.left, r.top, std::max<int>(0, client.right - 2 * r.left), r.bottom - r.top, TRUE);
+}
+
 std::u16string BracketedName(const std::u16string& text) {
   const size_t open = text.rfind(u'[');
   if (open == std::u16string::npos) return {};

@@ -9,6 +9,8 @@
 void CenterPageInParent(HWND page);
 // The text between the last '[' and the next ']'; empty when there is none.
 std::u16string BracketedName(const std::u16string& text);
+// Widens a control of the page to the page's client width less its left offset on both sides.
+void StretchAcrossPage(HWND page, int id);
 // The file name (no folder) of the module's file; empty when it has none.
 std::u16string ModuleFileName(HINSTANCE module);
 // Whether a module's library is the program itself (its file name ends in ".exe", or it is too

@@ -140,6 +140,13 @@ void DrawLink(HWND page, DRAWITEMSTRUCT* draw) {
   DeleteObject(underlined);
 }
 
+// The column fills the list less its bar, and is wider where an entry needs it: the list then
+// scrolls across to show the whole text.
+void FitColumn(HWND list, int width) {
+  ListView_SetColumnWidth(list, 0, LVSCW_AUTOSIZE);
+  if (ListView_GetColumnWidth(list, 0) < width) ListView_SetColumnWidth(list, 0, width);
+}
+
 void Init(HWND page) {
   CenterPageInParent(page);
   HWND list = GetDlgItem(page, kList);
@@ -155,6 +162,7 @@ void Init(HWND page) {
   ListView_InsertColumn(list, 0, &column);
   AddEntries(list, GenList().Snapshot(), false);
   AddEntries(list, DecoderList().Snapshot(), true);
+  FitColumn(list, column.cx);
   g_plugins.updater = nullptr;
   if (CPlayerCore* core = PeekPlayerCore()) {
     GUID service = SERVICE_UPDATER;
@@ -217,7 +225,7 @@ INT_PTR CALLBACK PluginsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
       const int width = client.right - 2 * r.left;
       MoveWindow(list, r.left, r.top, width, client.bottom - r.left - r.top, TRUE);
-      ListView_SetColumnWidth(list, 0, width - GetSystemMetrics(SM_CXVSCROLL));
+      FitColumn(list, width - GetSystemMetrics(SM_CXVSCROLL));
       return TRUE;
     }
     case WM_DRAWITEM:

@@ -225,6 +225,84 @@ TEST_F(ListViewTest, RowsHitTestsAndWholeRowScrolling) {
   EXPECT_EQ(below.flags, static_cast<UINT>(LVHT_BELOW));
 }
 
+// Columns wider than the list: a horizontal bar comes, and its arrows, its track and its thumb
+// move every row and the header across, never past the columns' end; columns as wide as the
+// client less the vertical bar need no bar, border or not, and narrowed columns take it away.
+TEST_F(ListViewTest, ColumnsWiderThanTheListScrollAcrossByTheBar) {
+  const RECT r{10, 10, 230, 190};
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  struct Case {
+    const char* what;
+    DWORD style;
+    int beyond;  // the columns' width past the client less the vertical bar
+    int rows;
+    bool across;
+  };
+  const Case cases[] = {
+      {"the client less the bar, bordered", WS_BORDER, 0, 40, false},
+      {"the client less the bar", 0, 0, 40, false},
+      {"a pixel more, bordered", WS_BORDER, 1, 40, true},
+      {"a pixel more", 0, 1, 40, true},
+      {"wider than the client, two rows", WS_BORDER, bar + 60, 2, true},
+  };
+  for (const Case& c : cases) {
+    HWND list = MakeList(LVS_REPORT | LVS_NOCOLUMNHEADER | c.style, r);
+    RECT client{};
+    GetClientRect(list, &client);
+    Column(list, 0, u"Name", 100);
+    Column(list, 1, u"Size", client.right - bar + c.beyond - 100);
+    for (int i = 0; i < c.rows; ++i) Add(list, u"Song", i, i);
+    wtest::Pump();
+    EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) != 0, c.across) << c.what;
+    EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0, c.rows > 2) << c.what;
+    DestroyWindow(list);
+  }
+
+  HWND list = MakeList(LVS_REPORT | WS_BORDER, r);
+  Column(list, 0, u"Name", 150);
+  Column(list, 1, u"Size", 200);
+  for (int i = 0; i < 40; ++i) Add(list, u"Song", i, i);
+  wtest::Pump();
+  ASSERT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+  const RECT strip = zb::wm::HorizontalBarStrip(list), side = zb::wm::VerticalBarStrip(list);
+  EXPECT_EQ(side.bottom, strip.top) << "the bars meet, neither over the other";
+  EXPECT_EQ(strip.right, side.left);
+  auto bounds = [&](int item) {
+    RECT b{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&b));
+    return b;
+  };
+  auto headerLeft = [&] {
+    RECT h{};
+    GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), &h);
+    return h.left;
+  };
+  const RECT start = bounds(0);
+  const LONG headerStart = headerLeft();
+  const int middle = (strip.top + strip.bottom) / 2, arrow = strip.bottom - strip.top;
+  TapAt(list, POINT{strip.right - arrow / 2, middle});
+  EXPECT_LT(bounds(0).left, start.left) << "the right arrow moved the rows left";
+  EXPECT_EQ(bounds(0).left - start.left, headerLeft() - headerStart) << "the header moved with them";
+  EXPECT_EQ(bounds(5).left, bounds(0).left) << "every row moves alike";
+  // Taps on the track, right of the thumb, go a page at a time up to the columns' end.
+  for (int i = 0; i < 10; ++i) TapAt(list, POINT{strip.right - arrow - 2, middle});
+  EXPECT_EQ(bounds(0).right, strip.right) << "the columns' end shows, and no more";
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &info));
+  EXPECT_EQ(info.nPos, start.left - bounds(0).left);
+  // The thumb, now at the right end, dragged to the left end: the start again.
+  Drag(list, POINT{strip.right - arrow - 2, middle}, POINT{strip.left, middle});
+  EXPECT_EQ(bounds(0).left, start.left);
+  EXPECT_EQ(headerLeft(), headerStart);
+  // Scrolled across, then narrowed to fit: the bar goes and the rows start at the left again.
+  SendMessageW(list, WM_HSCROLL, SB_PAGERIGHT, 0);
+  ASSERT_LT(bounds(0).left, start.left);
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(20, 0));
+  wtest::Pump();
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+  EXPECT_EQ(bounds(0).left, start.left);
+}
+
 // A scroll step of a row in a list in front moves the rows already on the screen and paints only
 // the row it uncovers; the screen then holds what a full repaint draws.
 TEST_F(ListViewTest, AScrollStepMovesTheDrawnRowsAndPaintsOnlyTheNewOne) {

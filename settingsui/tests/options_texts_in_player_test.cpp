@@ -1,0 +1,197 @@
+// The settings pages' texts in the real player, read as a user reads them: the Plugins page's
+// column holds each entry's whole text, and a text longer than the list is brought into view by
+// the list's own horizontal bar, by a tap on its track and by dragging its thumb back; the
+// General page's choices show their longest entries whole; the Advanced page's tree brings the
+// end of its long rows into view. At 240x320 and 480x640; the screens are kept as PNG files for a
+// person to look at.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/tests/sheet_in_player.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLink = 1044, kList = 1023, kScreenTimer = 1118, kSleepTimer = 1042, kBackground = 1029, kTree = 1113;
+// The longest entry of the program's own general-purpose library.
+constexpr LPCWSTR kLongEntry = u"Media Properties / Rating Menu Plugin [gen_omnia.dll]";
+
+class OptionsTextsInPlayer : public SheetInPlayer, public ::testing::WithParamInterface<NamedScreen> {
+ protected:
+  OptionsTextsInPlayer() : SheetInPlayer("options-texts") {}
+  void SetUp() override {
+    SheetInPlayer::SetUp();
+    UseScreen(GetParam().width, GetParam().height, GetParam().dpi);
+    fs::copy_file(fs::path(PLUGINS_FOLDER) / "gen_omnia.dll", device.ProgramFile("gen_omnia.dll"),
+                  fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+  }
+  void TearDown() override {
+    if (sheet) PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    if (player) EXPECT_EQ(player->Stop(), 0);
+    player.reset();
+  }
+  // The first page that `is` accepts.
+  template <class Test>
+  static HWND FindPage(HWND sheet, Test is) {
+    for (int index = 0; index < 12; ++index)
+      if (HWND shown = ShowPage(sheet, index); shown && is(shown)) return shown;
+    return nullptr;
+  }
+  static HWND PluginsPage(HWND sheet) {
+    return FindPage(sheet, [](HWND page) {
+      WCHAR text[64] = {};
+      return GetDlgItemTextW(page, kLink, text, 64) && std::u16string(text).find(u"Installed plugins") == 0;
+    });
+  }
+  // The scale of the screen against the 240-pixel-wide one.
+  static int Scale() { return GetSystemMetrics(SM_CXSCREEN) / 240; }
+  // Whether the pixel columns of `strip` (screen coordinates) are each of one colour from top to
+  // bottom: no glyph crosses them.
+  static bool NoTextIn(const zb::screen::Picture& screen, const RECT& strip) {
+    for (int x = strip.left; x < strip.right; ++x)
+      for (int y = strip.top + 1; y < strip.bottom; ++y)
+        if (At(screen, x, y) != At(screen, x, strip.top)) return false;
+    return true;
+  }
+  static RECT Label(HWND list, int row) {
+    RECT r{LVIR_LABEL, 0, 0, 0};
+    EXPECT_TRUE(SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r)));
+    return r;
+  }
+  // The part of the list that shows rows: its client area less the bars it shows.
+  static RECT RowsShown(HWND list) {
+    RECT r{};
+    GetClientRect(list, &r);
+    const LONG_PTR style = GetWindowLongW(list, GWL_STYLE);
+    if (style & WS_BORDER) InflateRect(&r, -1, -1);
+    if (style & WS_VSCROLL) r.right -= GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL) r.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+    return r;
+  }
+  // A point of the list's horizontal bar, `along` pixels from its left end, on the screen.
+  static POINT OnBar(HWND list, int along) {
+    const RECT rows = RowsShown(list);
+    POINT p{rows.left + along, rows.bottom + GetSystemMetrics(SM_CYHSCROLL) / 2};
+    ClientToScreen(list, &p);
+    return p;
+  }
+  // The stylus pressed at `from`, moved to `to` and lifted there.
+  void Drag(POINT from, POINT to) {
+    std::vector<std::string> args{"xdotool"};
+    const POINT middle{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    for (const auto& [at, then] : {std::pair{from, "mousedown"}, std::pair{middle, "sleep"}, std::pair{to, "mouseup"}}) {
+      const std::vector<std::string> move = OnPresenter(shownOn, at);
+      ASSERT_FALSE(move.empty()) << "the presenter's size";
+      args.insert(args.end(), move.begin(), move.end());
+      if (std::string(then) == "sleep") args.insert(args.end(), {"sleep", "0.2"});
+      else args.insert(args.end(), {then, "1", "sleep", "0.2"});
+    }
+    ASSERT_EQ(RunTool(args).status, 0);
+    RealSleep(300);
+  }
+  const std::string name = GetParam().name;
+  HWND sheet = nullptr;
+};
+
+TEST_P(OptionsTextsInPlayer, ALongPluginEntryIsReadWholeByScrollingTheListAcross) {
+  HWND page = PluginsPage(sheet);
+  ASSERT_NE(page, nullptr) << "the sheet has its Plugins page";
+  HWND list = GetDlgItem(page, kList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the library's modules are listed";
+  Shot(name + "-1-page");
+
+  // The text as the list measures it in its own font, and the room each row gives it.
+  const int textWidth = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(kLongEntry)));
+  ASSERT_GT(textWidth, 0);
+  const int inset = 2 * Scale();  // the text's margin on either side
+  const RECT start = Label(list, 0);
+  EXPECT_GE(start.right - start.left, textWidth + 2 * inset) << "the column holds the longest entry whole";
+  const RECT rows = RowsShown(list);
+  EXPECT_LE(start.left, rows.left + inset) << "the entries start at the list's left edge";
+  ASSERT_GT(start.right, rows.right) << "at this size the long entry runs past the list's right edge";
+  ASSERT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) << "the list shows a horizontal bar";
+
+  // A tap on the bar's track right of the thumb brings in the rest: the entry's end in view.
+  POINT track = OnBar(list, rows.right - rows.left - GetSystemMetrics(SM_CYHSCROLL) - 2);
+  Tap(track);
+  RealSleep(300);
+  const RECT scrolled = Label(list, 0);
+  EXPECT_LT(scrolled.left, start.left) << "the rows moved left";
+  EXPECT_LE(scrolled.right, rows.right) << "the entry's end is in view";
+  Shot(name + "-2-scrolled-across");
+
+  // The thumb, now at the bar's right end, dragged back to its left end: the entries' start again.
+  const int arrow = GetSystemMetrics(SM_CYHSCROLL);
+  Drag(OnBar(list, rows.right - rows.left - arrow - 3), OnBar(list, arrow / 2));
+  const RECT back = Label(list, 0);
+  EXPECT_EQ(back.left, start.left) << "the drag brought the entries' start back";
+  Shot(name + "-3-dragged-back");
+}
+
+// The two timers' second entries are their longest ("Turn screen off after 60 seconds"): chosen,
+// each shows whole, its end clear of the drop button.
+TEST_P(OptionsTextsInPlayer, TheGeneralPagesChoicesShowTheirLongestEntriesWhole) {
+  HWND page = ShowPage(sheet, 0);
+  ASSERT_NE(GetDlgItem(page, kScreenTimer), nullptr) << "the General page";
+  for (int id : {kScreenTimer, kSleepTimer}) {
+    TapWindow(GetDlgItem(page, id), 30);
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(Shown("ComboLBox").size()); }, [](LRESULT n) { return n == 1; }), 1)
+        << "the list dropped";
+    Key("Down");
+    Key("Return");
+    ASSERT_EQ(SendMessageW(GetDlgItem(page, id), CB_GETCURSEL, 0, 0), 1) << "the second entry chosen";
+  }
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kBackground)), TRUE);
+  const zb::screen::Picture screen = Shot(name + "-general-longest-entries");
+  for (int id : {kScreenTimer, kSleepTimer, kBackground}) {
+    SCOPED_TRACE(id);
+    RECT box{};
+    ASSERT_TRUE(GetWindowRect(GetDlgItem(page, id), &box));
+    // The last pixels before the drop button, over the middle of the field's height.
+    const int button = box.right - GetSystemMetrics(SM_CXVSCROLL);
+    const RECT strip{button - 1 - 3 * Scale(), box.top + 4 * Scale(), button - 1, box.top + 14 * Scale()};
+    EXPECT_TRUE(NoTextIn(screen, strip)) << "the entry ends before the drop button";
+  }
+}
+
+// Rows wider than the tree: the bar's track, tapped until the thumb reaches its end, brings in the
+// rows' ends, clear of the vertical bar.
+TEST_P(OptionsTextsInPlayer, TheAdvancedPagesLongRowsScrollIntoView) {
+  HWND page = FindPage(sheet, [](HWND page) {
+    HWND tree = GetDlgItem(page, kTree);
+    return tree && IsWindowVisible(tree) && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 20;
+  });
+  ASSERT_NE(page, nullptr) << "the sheet has its Advanced page";
+  HWND tree = GetDlgItem(page, kTree);
+  const zb::screen::Picture start = Shot(name + "-advanced-start");
+  ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL) << "its rows are wider than the tree";
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(tree, &r));
+  const int bar = GetSystemMetrics(SM_CXVSCROLL), across = GetSystemMetrics(SM_CYHSCROLL);
+  // The rows' last pixels before the vertical bar, over the shown rows.
+  const RECT edge{r.right - 1 - bar - 3 * Scale(), r.top + 2, r.right - 1 - bar, r.bottom - 1 - across};
+  EXPECT_FALSE(NoTextIn(start, edge)) << "rows run past the tree's edge";
+  for (int i = 0; i < 4; ++i) {
+    Tap(POINT{r.right - 1 - bar - across - 2, r.bottom - 1 - across / 2});
+    RealSleep(300);
+  }
+  EXPECT_TRUE(NoTextIn(Shot(name + "-advanced-scrolled-across"), edge)) << "every shown row's end is in view";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OptionsTextsInPlayer, ::testing::Values(kSmallScreen, kLargeScreen),
+                         [](const ::testing::TestParamInfo<NamedScreen>& info) { return "Screen" + std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zb::testing
