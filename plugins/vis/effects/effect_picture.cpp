@@ -251,9 +251,11 @@ void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const Effe
   if (after.scale == 0) return FinishRows(p, fromScratch, fade, AsIs(), after.value);
   const uint16_t scale = static_cast<uint16_t>(after.scale), add = static_cast<uint16_t>(after.add);
   // A blurred value is at most 255 and the scale at most 256: the product fits 16 bits, and the
-  // loop multiplies eight pixels at a time.
+  // loop multiplies eight pixels at a time. The sum is at most 510: a signed minimum, which the
+  // processors have for 16 bits.
   auto worked = [scale, add](uint16_t v) {
-    return static_cast<BYTE>(std::min<uint16_t>((static_cast<uint16_t>(v * scale) >> 8) + add, 255));
+    const int16_t sum = static_cast<int16_t>((static_cast<uint16_t>(v * scale) >> 8) + add);
+    return static_cast<BYTE>(std::min<int16_t>(sum, 255));
   };
   FinishRows(p, fromScratch, fade, worked, nullptr);
 }
