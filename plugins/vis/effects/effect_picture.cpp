@@ -158,11 +158,19 @@ void MakeTurnPlan(TurnPlan& plan, int w, int h, int stride, int angle, double zo
   }
 }
 
+// The plans of the last few turns: the three turning effects, and a picture of another size (a
+// small view beside the full screen), each find theirs without making it again.
 const TurnPlan& PlanFor(const EffectPicture& p, int angle, double zoom) {
-  thread_local TurnPlan plan;
-  if (plan.w != p.width || plan.h != p.height || plan.stride != p.stride || plan.angle != angle || plan.zoom != zoom)
-    MakeTurnPlan(plan, p.width, p.height, p.stride, angle, zoom);
-  return plan;
+  constexpr int kKept = 4;
+  thread_local TurnPlan plans[kKept];
+  thread_local int next = 0;
+  for (const TurnPlan& plan : plans)
+    if (plan.w == p.width && plan.h == p.height && plan.stride == p.stride && plan.angle == angle && plan.zoom == zoom)
+      return plan;
+  TurnPlan& made = plans[next];
+  next = (next + 1) % kKept;
+  MakeTurnPlan(made, p.width, p.height, p.stride, angle, zoom);
+  return made;
 }
 
 }  // namespace

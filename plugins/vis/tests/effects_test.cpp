@@ -141,6 +141,30 @@ TEST(EffectBuffer, ShrinkPutsTheNarrowedPictureBackCentredAndMovedDown) {
   EXPECT_EQ(b.picture.Row(0)[5], 1) << "rows above are left as they were";
 }
 
+// Pictures and turns that take turns, more of them than the turn keeps ready, some alike but
+// for one of their measures: each turn still lands its own pixels.
+TEST(EffectBuffer, TheTurnStaysRightWhenPicturesAndTurnsTakeTurns) {
+  const struct {
+    int w, h, stride, angle;
+    double zoom;
+  } turns[] = {{40, 30, 40, 4, 1.07}, {40, 30, 44, 4, 1.07}, {40, 30, 40, 4, 1.0},
+               {40, 30, 40, 8, 1.07}, {30, 40, 32, 8, 0.93}, {12, 9, 12, -100, 0.4}};
+  std::mt19937 rng(74);
+  for (int round = 0; round < 3; ++round)
+    for (const auto& turn : turns) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ": " << turn.w << "x" << turn.h << " by " << turn.stride
+                                        << ", " << turn.angle << " at " << turn.zoom);
+      Buffer b(turn.stride, turn.h);
+      b.picture.width = turn.w;
+      for (BYTE& v : b.bytes) v = static_cast<BYTE>(rng() | 1);
+      const std::vector<BYTE> expected = TurnPixelByPixel(b, turn.angle, turn.zoom);
+      EffectRotateZoom(b.picture, turn.angle, turn.zoom);
+      std::vector<BYTE> turned;
+      for (int y = 0; y < turn.h; ++y) turned.insert(turned.end(), b.picture.Row(y), b.picture.Row(y) + turn.w);
+      ASSERT_EQ(turned, expected);
+    }
+}
+
 // The shrink pixel by pixel: a pixel the shrunk picture covers takes its sample, the rest keep
 // their own; shrunk pictures moved partly or wholly off the edges included.
 TEST(EffectBuffer, TheShrinkLeavesTheWholeNewPictureInTheScratchHalf) {
