@@ -86,28 +86,28 @@ void StepsInside(long long a, long long c, long long limit, int n, int& first, i
   end = static_cast<int>(std::clamp<long long>(hi, first, n));
 }
 
-// A turn of one picture size, angle and zoom as runs: each lays columns [first, end) of a
-// scratch row from one source row, 16.16 `x` on by `step` a column. Outside [inFirst, inEnd)
-// of a row no source pixel lands. The effects turn by the same step every frame, so a plan is
-// made once and kept: its divisions would cost more than the picks.
-struct TurnRun {
-  int first, end;
-  ptrdiff_t from;  // the source row's offset
-  uint32_t x;
+// A turn of one picture size, angle and zoom as pieces: each lays `length` columns of a scratch
+// row from `out` on with the source bytes that follow one another from offset `from`. A turn
+// by a small angle steps along a source row by nearly a pixel a column, so the pieces are long
+// and copied whole. Outside [inFirst, inEnd) of a row no source pixel lands. The effects turn by
+// the same step every frame, so a plan is made once and kept.
+struct TurnPiece {
+  int out, length;
+  int32_t from;
 };
 struct TurnPlan {
   int w = 0, h = 0, stride = 0, angle = 0;
   double zoom = 0;
-  uint32_t step = 0;
-  std::vector<int> inFirst, inEnd, runsEnd;  // per row; runsEnd: past the row's last run
-  std::vector<TurnRun> runs;
+  std::vector<int> inFirst, inEnd, piecesEnd;  // per row; piecesEnd: past the row's last piece
+  std::vector<TurnPiece> pieces;
 };
 
-// The runs of steps first..end-1 of one row, positions (sx, sy) at step 0, every source inside.
+// The pieces of steps first..end-1 of one row, positions (sx, sy) at step 0, every source inside.
 void PlanRow(TurnPlan& plan, int x0, int first, int end, long long sx, long long sy, long long colX,
              long long colY) {
   int i = first;
   while (i < end) {
+    // A run of steps on one source row.
     const long long row = (sy + i * colY) >> 16;
     int stop = end;
     if (colY > 0) {
@@ -115,9 +115,13 @@ void PlanRow(TurnPlan& plan, int x0, int first, int end, long long sx, long long
     } else if (colY < 0) {
       stop = static_cast<int>(std::min<long long>(end, FloorDiv(sy - (row << 16), -colY) + 1));
     }
-    // Inside the picture every position is below w << 16: 32 bits hold it.
-    plan.runs.push_back(TurnRun{x0 + i, x0 + stop, static_cast<ptrdiff_t>(row) * plan.stride,
-                                static_cast<uint32_t>(sx + i * colX)});
+    for (int k = i; k < stop;) {
+      const long long column = (sx + k * colX) >> 16;
+      int next = k + 1;
+      while (next < stop && (sx + next * colX) >> 16 == column + (next - k)) ++next;
+      plan.pieces.push_back(TurnPiece{x0 + k, next - k, static_cast<int32_t>(row * plan.stride + column)});
+      k = next;
+    }
     i = stop;
   }
 }
@@ -127,7 +131,7 @@ void MakeTurnPlan(TurnPlan& plan, int w, int h, int stride, int angle, double zo
   plan.w = w, plan.h = h, plan.stride = stride, plan.angle = angle, plan.zoom = zoom;
   plan.inFirst.assign(h, 0);
   plan.inEnd.assign(h, 0);
-  plan.runsEnd.assign(h, 0);
+  plan.piecesEnd.assign(h, 0);
   const double theta = angle * 2 * std::numbers::pi / 1024;
   const double c = std::cos(theta), s = std::sin(theta);
   const int cx = w / 2, cy = h / 2;
@@ -138,7 +142,6 @@ void MakeTurnPlan(TurnPlan& plan, int w, int h, int stride, int angle, double zo
   // Source steps in 16.16 per destination column and row.
   const long long colX = std::llround(65536 * c / zoom), colY = std::llround(65536 * s / zoom);
   const long long rowX = -colY, rowY = colX;
-  plan.step = static_cast<uint32_t>(colX);
   long long lineX = (static_cast<long long>(cx) << 16) + (x0 - cx) * colX + (y0 - cy) * rowX;
   long long lineY = (static_cast<long long>(cy) << 16) + (x0 - cx) * colY + (y0 - cy) * rowY;
   const long long w16 = static_cast<long long>(w) << 16, h16 = static_cast<long long>(h) << 16;
@@ -154,7 +157,7 @@ void MakeTurnPlan(TurnPlan& plan, int w, int h, int stride, int angle, double zo
       lineX += rowX;
       lineY += rowY;
     }
-    plan.runsEnd[y] = static_cast<int>(plan.runs.size());
+    plan.piecesEnd[y] = static_cast<int>(plan.pieces.size());
   }
 }
 
@@ -190,20 +193,22 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
     }
   };
   const BYTE* const bits = p.bits;
-  const uint32_t step = plan.step;
   int r = 0;
   for (int y = 0; y < h; ++y) {
     BYTE* __restrict out = p.ScratchRow(y);
     keep(y, 0, plan.inFirst[y]);
-    for (; r < plan.runsEnd[y]; ++r) {
+    for (; r < plan.piecesEnd[y]; ++r) {
       // Locals: a byte store could change the plan, for all the compiler knows.
-      const TurnRun run = plan.runs[r];
-      const BYTE* __restrict from = bits + run.from;
-      BYTE* __restrict to = out + run.first;
-      const int n = run.end - run.first;
-      uint32_t x = run.x;
-#pragma GCC unroll 8
-      for (int k = 0; k < n; ++k, x += step) to[k] = from[x >> 16];
+      const TurnPiece piece = plan.pieces[r];
+      const BYTE* __restrict from = bits + piece.from;
+      BYTE* __restrict to = out + piece.out;
+      // Sixteen bytes a step while the row has room: what a step lays past the piece's end, the
+      // pieces and kept columns after it lay again. A source read past its row stays in the
+      // buffer, whose scratch half follows the picture.
+      const int n = piece.length, room = w - piece.out;
+      int k = 0;
+      for (; k < n && k + 16 <= room; k += 16) std::memcpy(to + k, from + k, 16);
+      for (; k < n; ++k) to[k] = from[k];
     }
     keep(y, std::max(plan.inFirst[y], plan.inEnd[y]), w);
   }
