@@ -3,10 +3,11 @@
 // one tagged ffmpeg WMA file) are read by the tag readers alone (the decoders' stream information and the readers it
 // names, as the library runs them), then scanned into a new library, then scanned again with
 // nothing changed. Goals: the first scan at most 1.5 times the readers alone, the second at most
-// a tenth of the first. The ratios are printed last.
+// a tenth of the first. The ratios, of the medians of the repetitions, are printed last.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,15 @@ constexpr int kFiles = 5000;
 constexpr int kOggEvery = 5;  // one file in five is Ogg Vorbis, and one in five WMA
 constexpr int kPerFolder = 100;
 constexpr double kFirstScanGoal = 1.5, kSecondScanGoal = 0.1;
+constexpr int kRepetitions = 5;  // the machine is shared: medians, not single runs
 
-double g_tagsAlone = 0, g_firstScan = 0, g_secondScan = 0;
+std::vector<double> g_tagsAlone, g_firstScan, g_secondScan;
+
+double Median(std::vector<double> seconds) {
+  if (seconds.empty()) return 0;
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2];
+}
 
 bool Run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 
@@ -116,13 +124,13 @@ void TagReadersAlone(benchmark::State& state) {
       CoreItemHost()->ReadTags(path.c_str(), item);
       item->Release();
     }
-    g_tagsAlone = Seconds(began);
+    g_tagsAlone.push_back(Seconds(began));
   }
   state.counters["files"] = kFiles;
 }
 
 // The library the player would make, on a database of its own per run.
-void Scan(benchmark::State& state, double* seconds, bool fresh) {
+void Scan(benchmark::State& state, std::vector<double>* seconds, bool fresh) {
   Card& card = TheCard();
   CSettings* settings = GetSettings();
   IMediaLibraryLink* link = CreateCoreMediaLibrary(GetModuleHandleW(nullptr));
@@ -132,7 +140,7 @@ void Scan(benchmark::State& state, double* seconds, bool fresh) {
   for (auto _ : state) {
     const auto began = std::chrono::steady_clock::now();
     found = RunLocalContentScan(u"\\Storage Card", nullptr, nullptr);
-    *seconds = Seconds(began);
+    seconds->push_back(Seconds(began));
   }
   link->Release();
   state.counters["files"] = found;
@@ -142,9 +150,9 @@ void Scan(benchmark::State& state, double* seconds, bool fresh) {
 void FirstScan(benchmark::State& state) { Scan(state, &g_firstScan, true); }
 void SecondScan(benchmark::State& state) { Scan(state, &g_secondScan, false); }
 
-BENCHMARK(TagReadersAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(FirstScan)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SecondScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TagReadersAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+BENCHMARK(FirstScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+BENCHMARK(SecondScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
 
 }  // namespace
 
@@ -153,13 +161,14 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_tagsAlone > 0 && g_firstScan > 0) {
-    const double first = g_firstScan / g_tagsAlone;
+  const double tagsAlone = Median(g_tagsAlone), firstScan = Median(g_firstScan), secondScan = Median(g_secondScan);
+  if (tagsAlone > 0 && firstScan > 0) {
+    const double first = firstScan / tagsAlone;
     std::printf("first scan / tag readers alone: %.2f (goal at most %.1f) %s\n", first, kFirstScanGoal,
                 first <= kFirstScanGoal ? "met" : "MISSED");
   }
-  if (g_firstScan > 0 && g_secondScan > 0) {
-    const double second = g_secondScan / g_firstScan;
+  if (firstScan > 0 && secondScan > 0) {
+    const double second = secondScan / firstScan;
     std::printf("second scan / first scan: %.3f (goal at most %.1f) %s\n", second, kSecondScanGoal,
                 second <= kSecondScanGoal ? "met" : "MISSED");
   }

@@ -16,6 +16,37 @@ ULONGLONG WholeSeconds(DWORD low, DWORD high) {
   return time / kFileTimeUnitsPerSecond;
 }
 
+// Whether a row's (filesize, filedatelow, filedatehigh) from `first` on still describe the file.
+bool StoredAsFound(const CSqlQuery& row, int first, const WIN32_FIND_DATAW& found) {
+  const bool sameSize = static_cast<DWORD>(row.GetInt(first, 0)) == found.nFileSizeLow;
+  return sameSize && WholeSeconds(static_cast<DWORD>(row.GetInt(first + 1, 0)), static_cast<DWORD>(row.GetInt(first + 2, 0))) ==
+                         WholeSeconds(found.ftLastWriteTime.dwLowDateTime, found.ftLastWriteTime.dwHighDateTime);
+}
+
+// A JSON array of texts, for json_each: a whole folder's names go to SQLite in one value.
+std::u16string JsonTexts(const std::vector<std::u16string>& texts) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string json = u"[";
+  for (const std::u16string& text : texts) {
+    if (json.size() > 1) json += u',';
+    json += u'"';
+    for (char16_t c : text) {
+      if (c == u'"' || c == u'\\') {
+        json += u'\\';
+        json += c;
+      } else if (c < 0x20) {
+        json += u"\\u00";
+        json += kHex[c >> 4];
+        json += kHex[c & 15];
+      } else {
+        json += c;
+      }
+    }
+    json += u'"';
+  }
+  return json + u"]";
+}
+
 }  // namespace
 
 STDMETHODIMP CMediaLibrary::CreateItem(IMediaItem** item) {
@@ -119,10 +150,7 @@ HRESULT CMediaLibrary::NeedsUpdate(LPCWSTR source, const InputSource* record, DW
   CSqlQuery row = find->ExecQuery();
   if (row.Eof()) return E_FAIL;
   if (mode == 1 && fileInfo) {
-    const bool sameSize = static_cast<DWORD>(row.GetInt(1, 0)) == fileInfo->nFileSizeLow;
-    const bool sameTime = WholeSeconds(static_cast<DWORD>(row.GetInt(2, 0)), static_cast<DWORD>(row.GetInt(3, 0))) ==
-                          WholeSeconds(fileInfo->ftLastWriteTime.dwLowDateTime, fileInfo->ftLastWriteTime.dwHighDateTime);
-    *needed = sameSize && sameTime ? FALSE : TRUE;
+    *needed = StoredAsFound(row, 1, *fileInfo) ? FALSE : TRUE;
     return S_OK;
   }
   if (!record || record->version < 3 || !record->CheckItem) return S_OK;
@@ -134,4 +162,38 @@ HRESULT CMediaLibrary::NeedsUpdate(LPCWSTR source, const InputSource* record, DW
                                            item, needed);
   if (item) item->Release();
   return answer;
+}
+
+HRESULT CMediaLibrary::MarkListedFiles(const std::vector<std::u16string>& sources, const std::vector<WIN32_FIND_DATAW>& files,
+                                       std::vector<bool>* current) {
+  if (!current || sources.size() != files.size()) return E_POINTER;
+  current->assign(sources.size(), false);
+  if (sources.empty()) return S_OK;
+  CLibraryLock lock(this);
+  if (!db_) return E_POINTER;
+  // The source column's own collation compares, so the index finds each name as `source=?` would.
+  CSqlStatement* find = Cached(
+      u"select j.key, m.mid, m.filesize, m.filedatelow, m.filedatehigh from json_each(?) j "
+      u"join media m on m.source = j.value;");
+  if (!find) return E_FAIL;
+  find->BindText(1, JsonTexts(sources).c_str());
+  std::u16string mids = u"[";
+  std::vector<size_t> marked;
+  for (CSqlQuery row = find->ExecQuery(); !row.Eof(); row.NextRow()) {
+    const int k = row.GetInt(0, -1);
+    if (k < 0 || static_cast<size_t>(k) >= sources.size()) continue;
+    (*current)[static_cast<size_t>(k)] = StoredAsFound(row, 2, files[static_cast<size_t>(k)]);
+    if (mids.size() > 1) mids += u',';
+    mids += zblib::Widen(std::to_string(row.GetInt(1, 0)));
+    marked.push_back(static_cast<size_t>(k));
+  }
+  if (marked.empty() || writeSuspended_) return S_OK;
+  const int rows = ExecChange(u"update media set valid = ?, lastdate=datetime('now') where mid in (select value from json_each(?))",
+                              [&](CSqlStatement& s) {
+                                s.BindInt(1, ScanMark());
+                                s.BindText(2, (mids + u"]").c_str());
+                              });
+  if (rows <= 0 || listeners_[LIBEVENT_MARKED_VALID].empty()) return S_OK;
+  for (size_t k : marked) RaiseEvent(LIBEVENT_MARKED_VALID, sources[k].c_str(), nullptr);
+  return S_OK;
 }

@@ -54,8 +54,13 @@ IMediaItem* FindLibraryItem(CMediaLibrary* library, LPCWSTR source) {
 // when nothing could be read.
 static bool ReadAndStore(IPlayerItemHost* host, CMediaLibrary* library, LPCWSTR source, CMediaItem* item, HRESULT* stored) {
   item->SetSource(source);
+  const HRESULT read = host ? host->ReadTags(source, item) : E_POINTER;
+  return StoreReadEntry(host, library, item, read, stored);
+}
+
+bool StoreReadEntry(IPlayerItemHost* host, CMediaLibrary* library, CMediaItem* item, HRESULT read, HRESULT* stored) {
   DWORD count = 0;
-  if (!host || FAILED(host->ReadTags(source, item)) || FAILED(item->GetTagCount(&count)) || count == 0) return false;
+  if (!host || FAILED(read) || FAILED(item->GetTagCount(&count)) || count == 0) return false;
   LONG failed = 0;
   if (FAILED(item->GetInt(TAG_READ_FAILED, &failed)) || failed == 0) {
     FixAlbumArtist(host, item);

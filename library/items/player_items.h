@@ -42,3 +42,7 @@ void FixAlbumArtist(IPlayerItemHost* host, IMediaItem* item);
 // Reads the file's tags afresh and stores them, replacing what the library held: the store's
 // result, or a failure when the file could not be read (its entry, if any, stays as it was).
 HRESULT RefreshLibraryEntry(IPlayerItemHost* host, CMediaLibrary* library, LPCWSTR source);
+// The second half of that, for tags read elsewhere (`read` is the host's ReadTags result): unless
+// nothing was read or the read failed, the item is stored, *stored the store's result. False when
+// nothing could be read.
+bool StoreReadEntry(IPlayerItemHost* host, CMediaLibrary* library, CMediaItem* item, HRESULT read, HRESULT* stored);

@@ -3,7 +3,13 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CMediaItem;
 class CPlaylist;
+class IPlayerItemHost;
 
 // The library marks the path's entry as still present.
 void LibraryRefresh(LPCWSTR path);
@@ -21,3 +27,13 @@ bool IsLocalContentPlaying();
 // holds as it is now stays; a new or changed file is read and stored; a file that cannot be read
 // (or vanished) is given up for this run. True when the library was written.
 bool ValidateLocalEntry(CPlaylist& playlist, int index);
+// The files a scan step just put into the list from `first` on, checked against the library at
+// once: each one it holds is marked seen, those it holds as they are are settled, and the paths of
+// the others go to `unread`, to be read without asking the library again.
+void SettleListedFiles(CPlaylist& playlist, int first, const std::vector<WIN32_FIND_DATAW>& files,
+                       std::unordered_set<std::u16string>* unread);
+// Settles entry `index` as ValidateLocalEntry does, from its tags read elsewhere (`read`: the
+// read's result); the item is released. True when the library was written.
+bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT read);
+// Who reads tags for the scan (null without a host).
+IPlayerItemHost* LocalContentItemHost();

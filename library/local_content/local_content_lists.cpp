@@ -7,6 +7,7 @@
 #include "local_content_library.h"
 #include "local_content_scan.h"
 #include "local_content_updater.h"
+#include "media_item.h"
 #include "media_library.h"
 #include "player_items.h"
 #include "playlist.h"
@@ -183,6 +184,33 @@ bool ValidateLocalEntry(CPlaylist& playlist, int index) {
   playlist.MarkItemResult(index, TRUE);
   return wrote;
 }
+
+void SettleListedFiles(CPlaylist& playlist, int first, const std::vector<WIN32_FIND_DATAW>& files,
+                       std::unordered_set<std::u16string>* unread) {
+  CMediaLibrary* library = Library();
+  if (!library || files.empty()) return;
+  SetLibraryState(1);
+  std::vector<std::u16string> sources;
+  sources.reserve(files.size());
+  for (size_t k = 0; k < files.size(); ++k) sources.push_back(playlist.GetItemPath(first + static_cast<int>(k)));
+  std::vector<bool> current;
+  // Without an answer each entry is checked on its own when it is validated.
+  if (FAILED(library->MarkListedFiles(sources, files, &current))) return;
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (current[k]) playlist.MarkItemResult(first + static_cast<int>(k), TRUE);
+    else unread->insert(std::move(sources[k]));
+  }
+}
+
+bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT read) {
+  HRESULT stored = E_FAIL;
+  if (g_host) StoreReadEntry(g_host->ItemHost(), g_host->Library(), item, read, &stored);
+  item->Release();
+  playlist.MarkItemResult(index, TRUE);
+  return SUCCEEDED(stored);
+}
+
+IPlayerItemHost* LocalContentItemHost() { return g_host ? g_host->ItemHost() : nullptr; }
 
 namespace {
 

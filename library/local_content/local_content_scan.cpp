@@ -2,12 +2,14 @@
 // entered: nothing under "\Windows" is anyone's music.
 #include "local_content_scan.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/settings/settings.h"
 #include "local_content.h"
 #include "path_helpers.h"
 #include "playlist.h"
+#include "playlist_messages.h"
 
 namespace {
 
@@ -41,6 +43,24 @@ void DropEarlierCopies(CPlaylist& playlist, const std::u16string& folder, int fi
     if (added.count(path)) playlist.RemoveItem(i);
     else ++i;
   }
+}
+
+// A folder's entries, files and subfolders apart; reparse points and the dot entries are not
+// entered.
+void ListFolder(const std::u16string& folder, std::vector<WIN32_FIND_DATAW>* files, std::vector<std::u16string>* folders) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Join(folder, u"*.*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      files->push_back(found);
+      continue;
+    }
+    if (!folders || (found.dwFileAttributes & kReparsePoint)) continue;
+    if (!wcscmp(found.cFileName, u".") || !wcscmp(found.cFileName, u"..")) continue;
+    folders->push_back(found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
 }
 
 }  // namespace
@@ -84,19 +104,15 @@ int CFolderScan::RescanSearchFolder(CPlaylist& playlist) {
   if (record.active && !record.folder.empty()) {
     const bool ignored = record.skipIgnored && Ignored(record.folder);
     if (!ignored) {
-      first = AddFolderFiles(playlist, record);
-      WIN32_FIND_DATAW found;
-      HANDLE find = FindFirstFileW(Join(record.folder, u"*.*").c_str(), &found);
-      if (find != INVALID_HANDLE_VALUE) {
-        do {
-          const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-          if (!folder || (found.dwFileAttributes & kReparsePoint)) continue;
-          if (!wcscmp(found.cFileName, u".") || !wcscmp(found.cFileName, u"..")) continue;
-          SearchFolder child = record;
-          child.folder = Join(record.folder, found.cFileName);
-          stack_.push_back(std::move(child));
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+      // One listing a folder: its files go into the list, its folders onto the stack.
+      std::vector<WIN32_FIND_DATAW> files;
+      std::vector<std::u16string> folders;
+      ListFolder(record.folder, &files, &folders);
+      first = InsertListedFiles(playlist, record, std::move(files));
+      for (const std::u16string& name : folders) {
+        SearchFolder child = record;
+        child.folder = Join(record.folder, name.c_str());
+        stack_.push_back(std::move(child));
       }
     }
   }
@@ -106,11 +122,43 @@ int CFolderScan::RescanSearchFolder(CPlaylist& playlist) {
 }
 
 int CFolderScan::AddFolderFiles(CPlaylist& playlist, const SearchFolder& record) {
+  std::vector<WIN32_FIND_DATAW> files;
+  ListFolder(record.folder, &files, nullptr);
+  return InsertListedFiles(playlist, record, std::move(files));
+}
+
+// As the playlist adds a folder: the files of the filter's types and at least the minimum size,
+// sorted by path, in one batch at the folder's place.
+int CFolderScan::InsertListedFiles(CPlaylist& playlist, const SearchFolder& record, std::vector<WIN32_FIND_DATAW> files) {
+  std::vector<std::pair<std::u16string, size_t>> taken;
+  for (size_t i = 0; i < files.size() && !record.filter.empty(); ++i) {
+    const WIN32_FIND_DATAW& found = files[i];
+    if (record.minimumSize != 0 && found.nFileSizeHigh == 0 && found.nFileSizeLow < record.minimumSize) continue;
+    std::u16string path = Join(record.folder, found.cFileName);
+    if (MatchesExtensionFilter(record.filter.c_str(), path.c_str())) taken.emplace_back(std::move(path), i);
+  }
+  std::stable_sort(taken.begin(), taken.end(),
+                   [](const auto& a, const auto& b) { return ComparePathsNoCase(a.first, b.first) < 0; });
   const int at = record.sorted ? SortedInsertPosition(playlist, record.folder) : -1;
   const int before = playlist.GetCount();
-  const int first = playlist.AddFolder(record.folder.c_str(), 0, at,
-                                       record.filter.empty() ? nullptr : record.filter.c_str(), record.minimumSize);
-  if (first >= 0 && record.sorted) DropEarlierCopies(playlist, record.folder, first, first + playlist.GetCount() - before);
+  int first = -1;
+  playlist.Notify(PLM_BATCH, 0, 0);
+  adding_ = true;
+  for (size_t k = 0; k < taken.size(); ++k) {
+    const int index = playlist.InsertItem(taken[k].first.c_str(), at < 0 ? -1 : at + static_cast<int>(k), nullptr, -2);
+    if (first < 0) first = index;
+  }
+  adding_ = false;
+  playlist.Notify(PLM_BATCH, 1, 0);
+  if (first < 0) return -1;
+  const int added = playlist.GetCount() - before;
+  if (record.sorted) DropEarlierCopies(playlist, record.folder, first, first + added);
+  if (listed_) {
+    std::vector<WIN32_FIND_DATAW> listed;
+    listed.reserve(taken.size());
+    for (const auto& file : taken) listed.push_back(files[file.second]);
+    listed_(playlist, first, listed);
+  }
   return first;
 }
 

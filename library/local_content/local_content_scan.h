@@ -3,10 +3,15 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CPlaylist;
+
+// The files a step just listed, as they stand in the list from `first` on, with what the folder's
+// listing said of each (size and last write): whoever keeps the library checks them against it.
+using ListedFilesSink = std::function<void(CPlaylist& playlist, int first, const std::vector<WIN32_FIND_DATAW>& files)>;
 
 class CFolderScan {
  public:
@@ -23,6 +28,9 @@ class CFolderScan {
   // The folder of the last active pending record with a path, or empty.
   std::u16string GetCurrentScanFolder() const;
   void Clear();
+  void SetListedFilesSink(ListedFilesSink sink) { listed_ = std::move(sink); }
+  // True while a step inserts a folder's files: the sink hears of them as a whole.
+  bool AddingFiles() const { return adding_; }
 
  private:
   struct SearchFolder {
@@ -34,9 +42,12 @@ class CFolderScan {
     std::u16string folder;
   };
   int AddFolderFiles(CPlaylist& playlist, const SearchFolder& record);
+  int InsertListedFiles(CPlaylist& playlist, const SearchFolder& record, std::vector<WIN32_FIND_DATAW> files);
 
   std::vector<SearchFolder> stack_;
   int done_ = 0;
+  ListedFilesSink listed_;
+  bool adding_ = false;
 };
 
 // The index of the first entry whose path sorts after `folder`, or -1 (the end).

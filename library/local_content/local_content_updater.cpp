@@ -24,6 +24,9 @@ constexpr DWORD kValidateBudgetMs = 30;
 // crash still costs no more than about a second of scanning, which the next scan does again.
 constexpr int kEntriesPerBatch = 80;
 constexpr DWORD kShortestBatchMs = 1000;
+// Files whose tags are read ahead of the one being stored: enough to keep the reader busy while
+// the library writes, few enough that a step given up costs little.
+constexpr size_t kReadAhead = 16;
 constexpr UINT kFirstMouseMessage = 0x200, kLastMouseMessage = 0x20A;
 constexpr DWORD kFolderEvents = SHCNE_RENAMEITEM | SHCNE_CREATE | SHCNE_DELETE;
 constexpr DWORD kVolumeEvents = SHCNE_DRIVEREMOVED | SHCNE_DRIVEADD;
@@ -58,6 +61,11 @@ CLocalContentUpdater::CLocalContentUpdater(HWND window, CPlaylist* playlist, con
       minimumSize_(worker.minimumSize),
       hold_(hold) {
   if (options_ & LCUPDATE_SINK) RegisterScanWindow(window_, &runState_);
+  if (options_ & LCUPDATE_REFRESH) {
+    scan_.SetListedFilesSink([this](CPlaylist& playlist, int first, const std::vector<WIN32_FIND_DATAW>& files) {
+      SettleListedFiles(playlist, first, files, &unread_);
+    });
+  }
 }
 
 CLocalContentUpdater::~CLocalContentUpdater() {
@@ -146,15 +154,24 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
   }
   SetLibraryState(3);
   const DWORD began = GetTickCount();
+  if (!unread_.empty()) {
+    if (!readAhead_) readAhead_ = std::make_unique<CTagReadAhead>(LocalContentItemHost());
+    readAhead_->Resume();
+  }
   int index = next_;
+  int fed = index;
   for (; index < playlist_->GetCount(); ++index) {
     if (playlist_->GetItemStatus(index) == 0) continue;
+    if (readAhead_) FeedReadAhead(&fed);
+    const std::u16string path = playlist_->GetItemPath(index);
+    const bool unread = unread_.erase(path) != 0;
     // Batches count the entries written: a card whose files the library holds as they are
     // makes no batch to end (and no analysis to wait for).
-    if (ValidateLocalEntry(*playlist_, index)) {
+    if (unread ? StoreUnread(index, path) : ValidateLocalEntry(*playlist_, index)) {
       if (validated_++ == 0) batchBegan_ = GetTickCount();
       if (validated_ >= kEntriesPerBatch && GetTickCount() - batchBegan_ >= kShortestBatchMs) {
         // The batch ends on the library's analysis thread; the next step waits until it is idle.
+        // A scan run at once (no budget) reads on meanwhile.
         SetLibraryState(4);
         validated_ = 0;
         ++index;
@@ -166,6 +183,7 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
       break;
     }
   }
+  if (readAhead_ && budgetMs) readAhead_->Pause();
   next_ = index;
   const DWORD took = GetTickCount() - began;
   if (next_ < playlist_->GetCount()) {
@@ -183,6 +201,22 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
   next_ = 0;
   if (!scan_.HasPending()) SetLibraryState(5);
   return false;
+}
+
+void CLocalContentUpdater::FeedReadAhead(int* fed) {
+  for (; *fed < playlist_->GetCount() && readAhead_->Ahead() < kReadAhead; ++*fed) {
+    if (playlist_->GetItemStatus(*fed) == 0) continue;
+    std::u16string path = playlist_->GetItemPath(*fed);
+    if (unread_.count(path)) readAhead_->Want(path);
+  }
+}
+
+bool CLocalContentUpdater::StoreUnread(int index, const std::u16string& path) {
+  HRESULT read = E_FAIL;
+  CMediaItem* item = readAhead_ ? readAhead_->Take(path, &read) : nullptr;
+  // Not read ahead (the reader could not keep up with a list changed meanwhile): the usual way.
+  if (!item) return ValidateLocalEntry(*playlist_, index);
+  return StoreLocalEntry(*playlist_, index, item, read);
 }
 
 void CLocalContentUpdater::OnTimer(UINT_PTR timer) {
@@ -210,6 +244,8 @@ void CLocalContentUpdater::OnTimer(UINT_PTR timer) {
     --*hold_;
     Unregister();
     scan_.Clear();
+    unread_.clear();
+    readAhead_.reset();  // what it read belongs to the list that went
     next_ = 0;
     Start();
   } else {
@@ -288,8 +324,11 @@ void CLocalContentUpdater::OnListChange(UINT message, WPARAM wParam, LPARAM lPar
   const int index = static_cast<int>(lParam);
   if (message == PLM_ITEMCHANGED && index >= 0 && index < playlist_->GetCount()) {
     if (index < next_) next_ = index;
-    SetLibraryState(1);
-    LibraryRefresh(playlist_->GetItemPath(index).c_str());
+    // The scan's own folder files are marked as a whole once they are all in (SettleListedFiles).
+    if (!scan_.AddingFiles()) {
+      SetLibraryState(1);
+      LibraryRefresh(playlist_->GetItemPath(index).c_str());
+    }
   }
   Schedule(LCTIMER_VALIDATE, kRefreshDelayMs);
 }

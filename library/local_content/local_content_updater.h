@@ -4,11 +4,14 @@
 #include <aygshell.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "local_content.h"
 #include "local_content_scan.h"
+#include "tag_read_ahead.h"
 
 class CPlaylist;
 
@@ -39,6 +42,10 @@ class CLocalContentUpdater {
   void OnListChange(UINT message, WPARAM wParam, LPARAM lParam);
   void RemovePath(LPCWSTR path, BOOL folder);
   void InsertSorted(LPCWSTR path);
+  // Queues the entries from *fed on whose tags are to be read, as far ahead as the reader goes.
+  void FeedReadAhead(int* fed);
+  // Entry `index`, which the library does not hold as it is: stored from its tags read ahead.
+  bool StoreUnread(int index, const std::u16string& path);
   void Register();
   void Unregister();
   bool Held() const { return *hold_ > 0; }
@@ -58,5 +65,8 @@ class CLocalContentUpdater {
   LONG* hold_;
   bool notifying_ = false;
   CFolderScan scan_;
+  // Listed files the library does not hold as they are: read without asking it again.
+  std::unordered_set<std::u16string> unread_;
+  std::unique_ptr<CTagReadAhead> readAhead_;
   std::vector<DeferredRemoval> removals_;
 };

@@ -106,6 +106,11 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   // file information), else by the stream source it is read through (version 3 with CheckItem).
   HRESULT NeedsUpdate(LPCWSTR source, const InputSource* record, DWORD mode, const WIN32_FIND_DATAW* fileInfo,
                       BOOL* needed);
+  // The scan's look at one folder's files at once: every file the library holds an entry for is
+  // marked seen, as MarkValid marks it, and (*current)[k] tells whether files[k] is as its entry
+  // holds it, by NeedsUpdate's mode 1. One statement a folder, none a file.
+  HRESULT MarkListedFiles(const std::vector<std::u16string>& sources, const std::vector<WIN32_FIND_DATAW>& files,
+                          std::vector<bool>* current);
   HRESULT InvalidateAll(BOOL force);
   HRESULT MarkValid(LPCWSTR source, BOOL isFolder);
   HRESULT MarkInvalid(LPCWSTR source, BOOL isFolder);
