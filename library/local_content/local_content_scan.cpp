@@ -109,9 +109,11 @@ int CFolderScan::RescanSearchFolder(CPlaylist& playlist) {
       std::vector<std::u16string> folders;
       ListFolder(record.folder, &files, &folders);
       first = InsertListedFiles(playlist, record, std::move(files));
-      for (const std::u16string& name : folders) {
+      // Pushed last first, so the stack hands them out in the listing's (the list's) order: a
+      // folder's files then go at or near the list's end instead of shifting all that follows.
+      for (auto name = folders.rbegin(); name != folders.rend(); ++name) {
         SearchFolder child = record;
-        child.folder = Join(record.folder, name.c_str());
+        child.folder = Join(record.folder, name->c_str());
         stack_.push_back(std::move(child));
       }
     }

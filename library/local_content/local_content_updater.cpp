@@ -24,9 +24,10 @@ constexpr DWORD kValidateBudgetMs = 30;
 // crash still costs no more than about a second of scanning, which the next scan does again.
 constexpr int kEntriesPerBatch = 80;
 constexpr DWORD kShortestBatchMs = 1000;
-// Files whose tags are read ahead of the one being stored: enough to keep the reader busy while
-// the library writes, few enough that a step given up costs little.
-constexpr size_t kReadAhead = 16;
+// Files whose tags are read ahead of the one being stored: enough that neither thread waits on
+// the other when one of them is held up for a while (a busy processor, a slow card), and only a
+// few hundred kilobytes of items.
+constexpr size_t kReadAhead = 128;
 constexpr UINT kFirstMouseMessage = 0x200, kLastMouseMessage = 0x20A;
 constexpr DWORD kFolderEvents = SHCNE_RENAMEITEM | SHCNE_CREATE | SHCNE_DELETE;
 constexpr DWORD kVolumeEvents = SHCNE_DRIVEREMOVED | SHCNE_DRIVEADD;

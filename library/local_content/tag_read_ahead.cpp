@@ -26,16 +26,16 @@ CTagReadAhead::~CTagReadAhead() {
 }
 
 bool CTagReadAhead::Known(const std::u16string& path) const {
-  if (read_.count(path) || path == reading_) return true;
-  for (const std::u16string& queued : queue_)
-    if (queued == path) return true;
-  return false;
+  return read_.count(path) || path == reading_ || queued_.count(path);
 }
 
 void CTagReadAhead::Want(const std::u16string& path) {
   EnterCriticalSection(&lock_);
   const bool added = !Known(path);
-  if (added) queue_.push_back(path);
+  if (added) {
+    queue_.push_back(path);
+    queued_.insert(path);
+  }
   LeaveCriticalSection(&lock_);
   if (!added) return;
   // Made on the first file wanted: a scan that finds everything stored never starts it.
@@ -105,6 +105,7 @@ void CTagReadAhead::Run() {
     }
     reading_ = std::move(queue_.front());
     queue_.pop_front();
+    queued_.erase(reading_);
     const std::u16string path = reading_;
     LeaveCriticalSection(&lock_);
 

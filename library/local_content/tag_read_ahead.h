@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 class CMediaItem;
 class IPlayerItemHost;
@@ -45,6 +46,7 @@ class CTagReadAhead {
   HANDLE done_;  // a read finished
   HANDLE thread_ = nullptr;
   std::deque<std::u16string> queue_;
+  std::unordered_set<std::u16string> queued_;  // what queue_ holds, to be found at once
   std::unordered_map<std::u16string, Read> read_;
   std::u16string reading_;  // the file under way, empty when none
   bool running_ = false;

@@ -127,7 +127,8 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   bool ReadTagColumn(DWORD tag, std::unordered_map<DWORD, CTagValue>* values);
   // S_OK when the value was written; E_FAIL when it could not be (no connection, writes
   // suspended, a failed statement, a blob without bytes).
-  HRESULT SetTagValue(DWORD mid, const CTagValue& value, BOOL notify, IMediaItem* item);
+  // `freshEntry`: the row was made in this transaction and holds no values yet.
+  HRESULT SetTagValue(DWORD mid, const CTagValue& value, BOOL notify, IMediaItem* item, bool freshEntry = false);
   HRESULT DeleteTag(DWORD mid, DWORD tag, DWORD instance, IMediaItem* item);
   HRESULT DeleteEntryTags(DWORD mid, IMediaItem* item);
   HRESULT CountTags(DWORD mid, DWORD* count);
@@ -194,7 +195,7 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   CSqlStatement* Statement(int slot);
   // The statement of one changing SQL text, compiled once per connection.
   CSqlStatement* Cached(const std::u16string& sql);
-  HRESULT WriteValue(DWORD mid, const CTagValue& value);
+  HRESULT WriteValue(DWORD mid, const CTagValue& value, bool freshEntry);
   void RaiseTagEvent(DWORD mid, IMediaItem* item, DWORD kind, DWORD tag, DWORD instance, DWORD blobSize);
   bool Listens(DWORD event, DWORD tag);
   // One changing statement, bound by `bind`, in a transaction: the rows changed or negative.

@@ -135,7 +135,7 @@ HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
     CTagValue value = e.second;
     value.id = e.first.id;
     value.instance = static_cast<DWORD>(e.first.instance);
-    SetTagValue(newMid, value, FALSE, nullptr);
+    SetTagValue(newMid, value, FALSE, nullptr, oldMid == 0);
   }
 
   if (oldMid != 0 && !writeSuspended_) {

@@ -47,8 +47,9 @@ void CMediaLibrary::RaiseTagEvent(DWORD mid, IMediaItem* item, DWORD kind, DWORD
   RaiseEvent(LIBEVENT_TAGS_CHANGED, source.c_str(), &info);
 }
 
-// The statements of one value; S_OK when every one of them went through.
-HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value) {
+// The statements of one value; S_OK when every one of them went through. A fresh entry has no
+// value to replace: its rows are only added.
+HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value, bool freshEntry) {
   const DWORD tag = value.id;
   const DWORD type = TAG_TYPE(tag);
   auto ran = [](int rc) { return rc >= 0; };
@@ -76,8 +77,10 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value) {
         strid = static_cast<LONG>(db_->LastInsertRowId());
         if (batch) stringIds_.Added(value.text, strid);
       }
-      BindKey(*remove, mid, tag, value.instance);
-      if (!ran(remove->Execute())) return E_FAIL;
+      if (!freshEntry) {
+        BindKey(*remove, mid, tag, value.instance);
+        if (!ran(remove->Execute())) return E_FAIL;
+      }
       BindKey(*insert, mid, tag, value.instance);
       insert->BindInt(4, strid);
       if (insert->Execute() <= 0) return E_FAIL;
@@ -108,8 +111,10 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value) {
       if (!blob || !remove || !insert) return E_FAIL;
       const LONG blobId = CLibraryBlobStore::Instance().GetBlobId(this, *blob);
       if (blobId <= 0) return E_FAIL;
-      BindKey(*remove, mid, tag, value.instance);
-      if (!ran(remove->Execute())) return E_FAIL;
+      if (!freshEntry) {
+        BindKey(*remove, mid, tag, value.instance);
+        if (!ran(remove->Execute())) return E_FAIL;
+      }
       BindKey(*insert, mid, tag, value.instance);
       insert->BindInt(4, blobId);
       return insert->Execute() > 0 ? S_OK : E_FAIL;
@@ -140,12 +145,12 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value) {
   }
 }
 
-HRESULT CMediaLibrary::SetTagValue(DWORD mid, const CTagValue& value, BOOL notify, IMediaItem* item) {
+HRESULT CMediaLibrary::SetTagValue(DWORD mid, const CTagValue& value, BOOL notify, IMediaItem* item, bool freshEntry) {
   HRESULT written;
   {
     CLibraryLock lock(this);
     if (!db_ || writeSuspended_ || mid == 0) return E_FAIL;
-    written = WriteValue(mid, value);
+    written = WriteValue(mid, value, freshEntry);
     // A failure that suspended writing during the statements counts as not written.
     if (writeSuspended_) written = E_FAIL;
   }
