@@ -34,6 +34,9 @@ namespace zb::testing {
 
 class CorePlaylistTest : public ::testing::Test {
  protected:
+  // A device of another kind has its profile before any window is made: a profile written later
+  // starts a new device generation, to which the windows already made no longer belong.
+  explicit CorePlaylistTest(const std::string& profile = "") : device_(profile) {}
   void SetUp() override {
     SetPlaylistViewSink(nullptr);
     UsePlaylistWindowViews();
