@@ -59,18 +59,32 @@ std::u16string BoxPath(HWND window) {
   return path;
 }
 
+int Gap() { return Scaled(4); }
+
+// The path box as it is made: as wide as the dialog, and as high as its dropped list may be (the
+// box itself keeps only its field's height). Its edit is sized once, when it is made.
+RECT PathBoxRect(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return RECT{Gap(), Gap(), client.right - Gap(), Gap() + Scaled(22) + Scaled(120)};
+}
+
 // Path box on top, the tree's frame below it, then the chosen folders' title and list.
 void Layout(HWND window, Chooser& c) {
   RECT client;
   GetClientRect(window, &client);
-  const int gap = Scaled(4), row = Scaled(22), label = Scaled(16);
+  const int gap = Gap(), row = Scaled(22), label = Scaled(16);
   const int width = client.right - 2 * gap;
-  const int listHeight = std::max<int>(row * 3, (client.bottom - row - label - 4 * gap) * 2 / 5);
-  const int treeTop = gap + row + gap;
+  HWND box = GetDlgItem(window, IDC_CHOOSER_PATH);
+  RECT field{};
+  GetWindowRect(box, &field);
+  const int boxHeight = field.bottom - field.top;
+  const int listHeight = std::max<int>(row * 3, (client.bottom - boxHeight - label - 4 * gap) * 2 / 5);
+  const int treeTop = gap + boxHeight + gap;
   const int treeHeight = std::max<int>(row, client.bottom - treeTop - gap - label - listHeight - gap);
-  MoveWindow(GetDlgItem(window, IDC_CHOOSER_PATH), gap, gap, width, row + Scaled(120), TRUE);
+  MoveWindow(box, gap, gap, width, boxHeight, TRUE);
   MoveWindow(GetDlgItem(window, IDC_CHOOSER_FRAME), gap, treeTop, width, treeHeight, TRUE);
-  if (c.tree) MoveWindow(c.tree, gap, treeTop, width, treeHeight, TRUE);
+  if (c.tree) MoveWindow(c.tree, gap + 1, treeTop + 1, width - 2, treeHeight - 2, TRUE);  // inside the frame
   const int labelTop = treeTop + treeHeight + gap;
   MoveWindow(GetDlgItem(window, IDC_CHOOSER_LABEL), gap, labelTop, width, label, TRUE);
   HWND results = GetDlgItem(window, IDC_CHOOSER_RESULTS);
@@ -192,7 +206,8 @@ void Initialise(HWND window, Chooser* c) {
   CreateDialogMenuBar(window, u"Done", IDOK, c->popup);
   ForgetChosenFolders();
 
-  HWND box = MakeControl(window, u"COMBOBOX", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, IDC_CHOOSER_PATH);
+  HWND box = MakeControl(window, u"COMBOBOX", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, IDC_CHOOSER_PATH,
+                         PathBoxRect(window));
   WCHAR path[MAX_PATH];
   if (CRecentList* recent = Recent())
     for (int n = 0; recent->GetName(kRecentNetworkPaths, path, MAX_PATH, n); ++n)
@@ -209,13 +224,17 @@ void Initialise(HWND window, Chooser* c) {
   ListView_InsertColumn(results, 0, &column);
   Layout(window, *c);
 
-  // The tree covers its frame; it reports its first folder into the path box at once.
+  // The tree lies inside its frame; it reports its first folder into the path box at once.
   RECT frame;
   GetWindowRect(GetDlgItem(window, IDC_CHOOSER_FRAME), &frame);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&frame), 2);
+  InflateRect(&frame, -1, -1);
   c->tree = CreateDirView(GetModuleHandleW(nullptr), window, &frame, nullptr);
   if (!c->tree) return;
   SetWindowLongW(c->tree, GWL_ID, IDC_CHOOSER_TREE);
+  // Siblings made earlier lie above a later one and hide it: the tree goes just below the path
+  // box, above its frame, which is also its place when tabbing.
+  SetWindowPos(c->tree, box, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetFocus(GetDlgItem(c->tree, IDC_DIRVIEW_TREE));
 }
 

@@ -67,10 +67,18 @@ TEST_F(FolderChooser, TwoFoldersOneWithoutItsSubfoldersFillTheListWithTheFirstsT
        [&] {
          HWND chooser = Chooser();
          if (!chooser) return;
-         RECT frame{}, tree{};
+         // Inside the frame's border, and under no control (a sibling above would hide it).
+         HWND treeView = GetDlgItem(chooser, IDC_CHOOSER_TREE);
+         RECT frame{}, tree{}, covered{};
          GetWindowRect(GetDlgItem(chooser, IDC_CHOOSER_FRAME), &frame);
-         GetWindowRect(GetDlgItem(chooser, IDC_CHOOSER_TREE), &tree);
-         treeOverFrame = EqualRect(&frame, &tree) && IsWindowVisible(GetDlgItem(chooser, IDC_CHOOSER_TREE));
+         GetWindowRect(treeView, &tree);
+         InflateRect(&frame, -1, -1);
+         treeOverFrame = EqualRect(&frame, &tree) && IsWindowVisible(treeView);
+         for (HWND above = GetWindow(treeView, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+           RECT r{};
+           GetWindowRect(above, &r);
+           if (IsWindowVisible(above) && IntersectRect(&covered, &r, &tree)) treeOverFrame = false;
+         }
          // The first folder through the tree's own menu: held (F8 holds the selected item).
          ASSERT_NE(SelectInChooser(chooser, u"\\Extra"), nullptr);
          boxAfterSelection = PathBoxText(chooser);
@@ -96,7 +104,7 @@ TEST_F(FolderChooser, TwoFoldersOneWithoutItsSubfoldersFillTheListWithTheFirstsT
        }},
       [&] { return ShowPlaylistDialog(script_.owner(), &Playlist()); });
   EXPECT_EQ(result, IDOK);
-  EXPECT_TRUE(treeOverFrame) << "the folder tree lies over the frame";
+  EXPECT_TRUE(treeOverFrame) << "the folder tree lies in its frame, shown whole";
   EXPECT_EQ(boxAfterSelection, u"\\Extra\\") << "the tree's folder shows in the path box";
   EXPECT_EQ(treeMenu.texts, (std::vector<std::u16string>{u"Add To Results", u"", u"Add Network Path", u"Remove Network Path"}));
   EXPECT_EQ(rows, (std::vector<std::pair<std::u16string, bool>>{{u"\\Extra", true}, {u"\\Music", false}}));
