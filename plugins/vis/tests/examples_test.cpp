@@ -134,6 +134,54 @@ TEST_F(ExampleRun, TheSpectralPrintScrollsOneColumnAFrameOverManyWidths) {
   }
 }
 
+// The same on a screen-format bitmap, where each column the print shows is converted from its
+// 24 bits: the newest column takes the screen values of its colours, the rest moves left.
+TEST_F(ExampleRun, TheSpectralPrintScrollsOnAScreenFormatBitmapToo) {
+  const RECT area{0, 0, 40, 32};
+  const int w = 40, h = 32, lineRow = h / 2;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HBITMAP probe = CreateCompatibleBitmap(screen, 1, 1);
+  HDC probeDc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap), oldProbe = SelectObject(probeDc, probe);
+  ASSERT_EQ(GetDeviceCaps(dc, BITSPIXEL), 16) << "the device's screen format";
+  auto onScreen = [&](COLORREF colour) {  // the colour as the screen format holds it
+    SetPixel(probeDc, 0, 0, colour);
+    return GetPixel(probeDc, 0, 0);
+  };
+  module_ = GetExampleModule(4);
+  HostFill(*module_, dc, area, 1);
+  Silence(*module_);
+  ASSERT_EQ(module_->Init(module_), 0);
+  std::vector<COLORREF> before;
+  for (int frame = 0; frame < 2 * w + 3; ++frame) {
+    for (int i = 0; i < VIS_SAMPLES; ++i) module_->spectrumData[0][i] = static_cast<BYTE>((i * 5 + frame * 37) & 0xFF);
+    module_->Render(module_);
+    std::vector<COLORREF> now;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) now.push_back(GetPixel(dc, x, y));
+    for (int y = 0; y < h; ++y) {
+      if (y == lineRow) continue;
+      const COLORREF newest =
+          ExampleLevelColour(DistinctColours(), ExampleLevel(module_->spectrumData[0][(h - 1 - y) * 256 / h]));
+      ASSERT_EQ(now[y * w + w - 1], onScreen(newest)) << "frame " << frame << ", row " << y;
+      for (int x = 0; !before.empty() && x + 1 < w; ++x)
+        ASSERT_EQ(now[y * w + x], before[y * w + x + 1]) << "frame " << frame << " at " << x << ", " << y;
+    }
+    before = now;
+  }
+  SelectObject(probeDc, oldProbe);
+  DeleteDC(probeDc);
+  DeleteObject(probe);
+  module_->Quit(module_);
+  module_ = nullptr;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
 TEST_F(ExampleRun, TheVuMetersFollowTheLevelAndThePrintScrollsUp) {
   const RECT area{0, 0, 128, 64};
   Start(2, area, 1);
