@@ -137,7 +137,12 @@ TEST_P(PlaylistFolders, TwoChosenFoldersMakeAPlaylistOfTheFirstsTreeAndTheSecond
   WalkToMusic();
   Key("Down", PlaceIn(genres, u"Rock") + 1);
   EXPECT_EQ(WindowText(box), u"\\Storage Card\\Music\\Rock\\");
-  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu([&] { HoldSelectedFolder(chooser); }, 1));
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(
+      [&] {
+        HoldSelectedFolder(chooser);
+        Shot("tree-menu");
+      },
+      1));
   // Jazz from the menu bar's "Add To Results", then "Include Subfolders" off for it.
   Key("Up", PlaceIn(genres, u"Rock") - PlaceIn(genres, u"Jazz"));
   EXPECT_EQ(WindowText(box), u"\\Storage Card\\Music\\Jazz\\");
@@ -188,15 +193,15 @@ std::vector<std::pair<uint32_t, std::u16string>> RecentRecords(const fs::path& f
   return records;
 }
 
-class NetworkPaths : public PlaylistDialogInPlayer {
+class NetworkPaths : public PlaylistDialogInPlayer, public ::testing::WithParamInterface<PlayerScreen> {
  protected:
   void SetUp() override {
     PlaylistDialogInPlayer::SetUp();
-    UseScreen(PlayerScreen{"network-240x320", 240, 320, 96, false});
+    UseScreen(GetParam());
   }
 };
 
-TEST_F(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
+TEST_P(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
   const fs::path recent = device.ProgramFile("mrulist.dat");
   const std::pair<uint32_t, std::u16string> share{2, u"\\\\nas\\music"};
   auto openChooser = [this]() -> HWND {
@@ -231,6 +236,7 @@ TEST_F(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
   ASSERT_NE(bar, nullptr);
   ChooseFromMenu([&] { TapSoftKey(bar, 1); }, 0, 3);  // "Add Network Path"
   EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 1) << "offered in the box";
+  Shot("added");
   closeAll(chooser);
   Stop();
   const auto records = RecentRecords(recent);
@@ -243,6 +249,7 @@ TEST_F(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
   EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 1) << "offered again after the restart";
   SendMessageW(box, CB_SETCURSEL, 0, 0);
   EXPECT_EQ(WindowText(box), share.second);
+  Shot("kept");
   bar = MenuBarOf(chooser);
   ASSERT_NE(bar, nullptr);
   ChooseFromMenu([&] { TapSoftKey(bar, 1); }, 0, 2);  // "Remove Network Path"
@@ -252,6 +259,11 @@ TEST_F(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
   const auto after = RecentRecords(recent);
   EXPECT_EQ(std::find(after.begin(), after.end(), share), after.end()) << "gone from the recent list's file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, NetworkPaths,
+                         ::testing::Values(PlayerScreen{"network-240x320", 240, 320, 96, false},
+                                           PlayerScreen{"network-480x640", 480, 640, 192, false}),
+                         ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing
