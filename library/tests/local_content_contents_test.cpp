@@ -16,10 +16,12 @@ using namespace lctest;
 
 constexpr DWORD kFirstStoreDate = 0x00047918, kLastStoreDate = 0x00047919;
 
-// Every row of the library as text, sorted; each value named by the entry's source.
-std::vector<std::string> Dump(CMediaLibrary* library) {
-  const std::u16string clock = u" and t.tag not in (" + Utf8ToWide(std::to_string(kFirstStoreDate)) + u"," +
-                               Utf8ToWide(std::to_string(kLastStoreDate)) + u")";
+// Every row of the library as text, sorted; each value named by the entry's source. The dates of
+// the first and last store are the clock's, left out unless asked for.
+std::vector<std::string> Dump(CMediaLibrary* library, bool storeDates = false) {
+  const std::u16string clock = storeDates ? u""
+                                          : u" and t.tag not in (" + Utf8ToWide(std::to_string(kFirstStoreDate)) + u"," +
+                                                Utf8ToWide(std::to_string(kLastStoreDate)) + u")";
   const std::u16string queries[] = {
       u"select 'media|'||source||'|'||valid||'|'||filesize||'|'||filedatelow||'|'||filedatehigh from media",
       u"select 'int|'||m.source||'|'||t.tag||'|'||t.instance||'|'||quote(t.value) from int_tags t join media m using(mid)",
@@ -63,7 +65,8 @@ std::string Difference(const std::vector<std::string>& a, const std::vector<std:
 
 class LocalContentContents : public LocalContentTest {
  protected:
-  // Two folders of files, copies among them (shared strings), and one file that is not music.
+  // Two folders of files, copies among them (shared strings), a name beyond ASCII with an
+  // apostrophe, and one file that is not music.
   std::vector<std::u16string> PutMusic() {
     std::vector<std::u16string> sources;
     const struct {
@@ -73,11 +76,22 @@ class LocalContentContents : public LocalContentTest {
         {TestMusic().mp3, "Music/Band/alpha.mp3"},   {TestMusic().ogg, "Music/Band/beta.ogg"},
         {TestMusic().other, "Music/Band/gamma.mp3"}, {TestMusic().mp3, "Music/Other/alpha copy.mp3"},
         {TestMusic().ogg, "Music/Other/beta.ogg"},   {TestMusic().other, "Music/gamma.mp3"},
+        {TestMusic().ogg, "M\xc3\xbasica/it's \xc3\xbc.ogg"},
     };
-    for (const auto& file : kFiles) sources.push_back(OnCard(file.fixture, file.where));
+    for (const auto& file : kFiles) sources.push_back(OnCardUtf8(file.fixture, file.where));
     OnCard(TestMusic().mp3, "Music/readme.txt");
     std::sort(sources.begin(), sources.end());
     return sources;
+  }
+
+  // As OnCard, for a name in UTF-8.
+  std::u16string OnCardUtf8(const fs::path& fixture, const std::string& relative) {
+    const fs::path host = device_.card() / fs::u8path(relative);
+    fs::create_directories(host.parent_path());
+    fs::copy_file(fixture, host, fs::copy_options::overwrite_existing);
+    std::u16string path = u"\\Storage Card\\" + Utf8ToWide(relative);
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    return path;
   }
 
   // A library on a fresh database, with the files stored one at a time in the given order.
@@ -114,18 +128,21 @@ TEST_F(LocalContentContents, ASecondScanOfTheSameCardChangesNoRow) {
   ASSERT_EQ(RunLocalContentScan(u"\\Storage Card", nullptr, nullptr), static_cast<int>(sources.size()));
   // One entry marked missing (its file came back) and one file gone while the player was off.
   ASSERT_EQ(library_->MarkInvalid(sources[0].c_str(), FALSE), S_OK);
-  const std::vector<std::string> before = Dump(library_);
+  // The store dates come too: a file found as it was is not read and stored again.
+  const std::vector<std::string> before = Dump(library_, true);
   ASSERT_NE(before, std::vector<std::string>{});
   const std::string missing = "media|" + WideToUtf8(sources[0]) + "|0|";
   ASSERT_TRUE(std::any_of(before.begin(), before.end(), [&](const std::string& r) { return r.rfind(missing, 0) == 0; }));
   fs::remove(device_.card() / "Music" / "gamma.mp3");
+  // Past the whole second of the store dates, so a store made again would show.
+  Sleep(1100);
   ASSERT_EQ(RunLocalContentScan(u"\\Storage Card", nullptr, nullptr), static_cast<int>(sources.size()) - 1);
   std::vector<std::string> expected = before;
   for (std::string& row : expected) {
     if (row.rfind(missing, 0) == 0) row.replace(missing.size() - 2, 1, "1");  // seen again
   }
   std::sort(expected.begin(), expected.end());
-  const std::vector<std::string> after = Dump(library_);
+  const std::vector<std::string> after = Dump(library_, true);
   EXPECT_EQ(after, expected) << Difference(after, expected);
 }
 
