@@ -86,6 +86,15 @@ void StepsInside(long long a, long long c, long long limit, int n, int& first, i
   end = static_cast<int>(std::clamp<long long>(hi, first, n));
 }
 
+// n source bytes that follow one another onto `to`, sixteen a step while the row has `room`
+// columns from `to` on: what a step lays past n, whatever follows in the row lays again. A
+// source read past its row stays in the buffer, whose scratch half follows the picture.
+void CopyPiece(BYTE* __restrict to, const BYTE* __restrict from, int n, int room) {
+  int k = 0;
+  for (; k < n && k + 16 <= room; k += 16) std::memcpy(to + k, from + k, 16);
+  for (; k < n; ++k) to[k] = from[k];
+}
+
 // A turn of one picture size, angle and zoom as pieces: each lays `length` columns of a scratch
 // row from `out` on with the source bytes that follow one another from offset `from`. A turn
 // by a small angle steps along a source row by nearly a pixel a column, so the pieces are long
@@ -200,15 +209,7 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
     for (; r < plan.piecesEnd[y]; ++r) {
       // Locals: a byte store could change the plan, for all the compiler knows.
       const TurnPiece piece = plan.pieces[r];
-      const BYTE* __restrict from = bits + piece.from;
-      BYTE* __restrict to = out + piece.out;
-      // Sixteen bytes a step while the row has room: what a step lays past the piece's end, the
-      // pieces and kept columns after it lay again. A source read past its row stays in the
-      // buffer, whose scratch half follows the picture.
-      const int n = piece.length, room = w - piece.out;
-      int k = 0;
-      for (; k < n && k + 16 <= room; k += 16) std::memcpy(to + k, from + k, 16);
-      for (; k < n; ++k) to[k] = from[k];
+      CopyPiece(out + piece.out, bits + piece.from, piece.length, w - piece.out);
     }
     keep(y, std::max(plan.inFirst[y], plan.inEnd[y]), w);
   }
@@ -297,11 +298,21 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
   if (w <= 0 || h <= 0) return;
   const int sw = std::clamp(static_cast<int>(w * zoomX), 1, w), sh = std::clamp(static_cast<int>(h * zoomY), 1, h);
   const int left = (w - sw) / 2 + dx, top = (h - sh) / 2 + dy;
-  // Shrunk column x lands on column left + x; those that land outside are not taken.
+  // Shrunk column x lands on column left + x; those that land outside are not taken. The
+  // columns taken, x x w / sw, follow one another but for a skip every few: pieces between the
+  // skips, the same for every row.
   const int first = std::max(0, -left), last = std::max(first, std::min(sw, w - left));
-  std::vector<int> column(static_cast<size_t>(sw));
-  for (int x = 0; x < sw; ++x) column[x] = x * w / sw;
-  const int* const columns = column.data();
+  struct Piece {
+    int x, length, from;
+  };
+  std::vector<Piece> pieces;
+  for (int x = first; x < last;) {
+    const int from = x * w / sw;
+    int next = x + 1;
+    while (next < last && next * w / sw == from + (next - x)) ++next;
+    pieces.push_back(Piece{x, next - x, from});
+    x = next;
+  }
   for (int ty = 0; ty < h; ++ty) {
     const BYTE* own = p.Row(ty);
     BYTE* __restrict to = p.ScratchRow(ty);
@@ -312,7 +323,8 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
     }
     const BYTE* __restrict from = p.Row(y * h / sh);
     std::memcpy(to, own, static_cast<size_t>(left + first));
-    for (int x = first; x < last; ++x) to[left + x] = from[columns[x]];
+    for (const Piece& piece : pieces)
+      CopyPiece(to + left + piece.x, from + piece.from, piece.length, w - left - piece.x);
     std::memcpy(to + left + last, own + left + last, static_cast<size_t>(w - left - last));
   }
 }
