@@ -200,6 +200,9 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
     }
   }
   next_ = 0;
+  // Every entry is settled: what is left to read belonged to entries that went meanwhile.
+  unread_.clear();
+  readAhead_.reset();
   if (!scan_.HasPending()) SetLibraryState(5);
   return false;
 }
