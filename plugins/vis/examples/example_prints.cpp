@@ -17,8 +17,9 @@ struct PrintState {
   int stride = 0;
   HDC memory = nullptr;
   HGDIOBJ replaced = nullptr;
-  // The scrolling print as the area shows it, in the area's own layout: its columns in a ring
-  // that starts at column `start`, so a frame converts one new column instead of the picture.
+  // The scrolling print keeps its columns in a ring, the oldest at column `start`, which the
+  // next frame's column replaces: nothing moves. `shown` holds the ring as the area shows it, in
+  // the area's own layout, so that a frame converts its new column instead of the picture.
   HBITMAP shown = nullptr;
   HDC shownMemory = nullptr;
   HGDIOBJ shownReplaced = nullptr;
@@ -46,30 +47,28 @@ void FillPicture(VisModule* module, PrintState* state) {
               ExampleColour(module, kExampleBackground));
 }
 
-// The print, scrolled one column left since the last frame, onto the area: the new column
-// converted into the ring of shown columns and the ring drawn in two parts. The first frame
-// converts the whole print; without a ring the print is drawn whole, as it is.
-void ShowScrolledPrint(HDC dc, const RECT& area, PrintState* state) {
+// The print onto the area after its new column went into ring column `column`: that column
+// converted into the shown ring (the whole print on the first frame), then the ring drawn in two
+// parts, oldest first. Without a shown ring the print's own ring is drawn.
+void ShowScrolledPrint(HDC dc, const RECT& area, PrintState* state, int column) {
   const int w = area.right - area.left, h = area.bottom - area.top;
   if (!state->shownMemory) {
     state->shown = CreateCompatibleBitmap(dc, w, h);
     state->shownMemory = state->shown ? CreateCompatibleDC(dc) : nullptr;
-    if (!state->shownMemory) {
-      if (state->shown) DeleteObject(state->shown);
+    if (state->shownMemory) {
+      state->shownReplaced = SelectObject(state->shownMemory, state->shown);
+      BitBlt(state->shownMemory, 0, 0, w, h, state->memory, 0, 0, SRCCOPY);
+    } else if (state->shown) {
+      DeleteObject(state->shown);
       state->shown = nullptr;
-      BitBlt(dc, area.left, area.top, w, h, state->memory, 0, 0, SRCCOPY);
-      return;
     }
-    state->shownReplaced = SelectObject(state->shownMemory, state->shown);
-    BitBlt(state->shownMemory, 0, 0, w, h, state->memory, 0, 0, SRCCOPY);
-    state->start = 0;
   } else {
-    BitBlt(state->shownMemory, state->start, 0, 1, h, state->memory, w - 1, 0, SRCCOPY);
-    state->start = (state->start + 1) % w;
+    BitBlt(state->shownMemory, column, 0, 1, h, state->memory, column, 0, SRCCOPY);
   }
-  const int s = state->start;
-  BitBlt(dc, area.left, area.top, w - s, h, state->shownMemory, s, 0, SRCCOPY);
-  if (s > 0) BitBlt(dc, area.left + w - s, area.top, s, h, state->shownMemory, 0, 0, SRCCOPY);
+  const int s = state->start = (column + 1) % w;
+  HDC from = state->shownMemory ? state->shownMemory : state->memory;
+  BitBlt(dc, area.left, area.top, w - s, h, from, s, 0, SRCCOPY);
+  if (s > 0) BitBlt(dc, area.left + w - s, area.top, s, h, from, 0, 0, SRCCOPY);
 }
 
 }  // namespace
@@ -200,20 +199,20 @@ int RenderOscilloSpectralPrint(VisModule* module) {
   if (first) FillPicture(module, state);
   const RECT& area = module->drawRect;
   const int w = area.right - area.left, h = area.bottom - area.top, n = VisChannels(module);
-  for (int y = 0; y < h; ++y) {
-    BYTE* row = state->bits + static_cast<ptrdiff_t>(y) * state->stride;
-    std::memmove(row, row + 3, static_cast<size_t>(3 * (w - 1)));
-  }
-  if (n > 0) {
-    for (int r = 0; r < h; ++r) {
-      const int bin = r * 256 / h;
-      int v = ExampleLevel(module->spectrumData[0][bin]);
-      if (n == 2) v = (v + ExampleLevel(module->spectrumData[1][bin])) / 2;
-      BYTE* pixel = state->bits + static_cast<ptrdiff_t>(h - 1 - r) * state->stride + 3 * (w - 1);
-      Put(pixel, ExampleLevelColour(module->colours, v));
+  // The new column takes the oldest one's place; without sound it repeats the newest.
+  const int column = state->start % w, newest = (column + w - 1) % w;
+  for (int r = 0; r < h; ++r) {
+    BYTE* row = state->bits + static_cast<ptrdiff_t>(h - 1 - r) * state->stride;
+    if (n == 0) {
+      std::memcpy(row + 3 * column, row + 3 * newest, 3);
+      continue;
     }
+    const int bin = r * 256 / h;
+    int v = ExampleLevel(module->spectrumData[0][bin]);
+    if (n == 2) v = (v + ExampleLevel(module->spectrumData[1][bin])) / 2;
+    Put(row + 3 * column, ExampleLevelColour(module->colours, v));
   }
-  ShowScrolledPrint(dc.Get(), area, state);
+  ShowScrolledPrint(dc.Get(), area, state, column);
   if (n == 0) return 0;
   POINT points[kExamplePoints];
   for (int i = 0; i < kExamplePoints; ++i) {

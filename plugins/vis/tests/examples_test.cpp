@@ -134,6 +134,30 @@ TEST_F(ExampleRun, TheSpectralPrintScrollsOneColumnAFrameOverManyWidths) {
   }
 }
 
+// Frames without channels still scroll the print: the newest column comes again, and no line
+// is drawn over it.
+TEST_F(ExampleRun, WithoutChannelsTheSpectralPrintRepeatsItsNewestColumn) {
+  const RECT area{0, 0, 40, 32};
+  const int w = 40, h = 32, lineRow = h / 2;
+  Start(4, area, 1);
+  for (int frame = 0; frame < w + 5; ++frame) {
+    for (int i = 0; i < VIS_SAMPLES; ++i) module_->spectrumData[0][i] = static_cast<BYTE>((i * 3 + frame * 41) & 0xFF);
+    module_->Render(module_);
+  }
+  module_->channels = 0;
+  for (int quiet = 1; quiet <= 3; ++quiet) {
+    const std::vector<COLORREF> before = surface_.Pixels();
+    module_->Render(module_);
+    for (int y = 0; y < h; ++y) {
+      if (y == lineRow) continue;  // last frame's line is gone
+      for (int x = 0; x + 1 < w; ++x)
+        ASSERT_EQ(surface_.At(x, y), before[y * surface_.Width() + x + 1]) << "quiet frame " << quiet << " at " << x << ", " << y;
+      ASSERT_EQ(surface_.At(w - 1, y), before[y * surface_.Width() + w - 1]) << "quiet frame " << quiet << ", row " << y;
+    }
+    EXPECT_EQ(surface_.Count(DistinctColours()[18], RECT{0, lineRow, w, lineRow + 1}), 0) << "no line";
+  }
+}
+
 // The same on a screen-format bitmap, where each column the print shows is converted from its
 // 24 bits: the newest column takes the screen values of its colours, the rest moves left.
 TEST_F(ExampleRun, TheSpectralPrintScrollsOnAScreenFormatBitmapToo) {
