@@ -52,11 +52,11 @@ class TestFace : public FontFace {
     aveCharWidth = maxCharWidth = std::max(height / 2, 2);
     fixedPitch = true;
     box_.advance = space_.advance = aveCharWidth;
-    box_.top = box_.rows = ascent;
-    box_.width = aveCharWidth - 1;
-    box_.coverage.assign(static_cast<size_t>(box_.width) * box_.rows, 255);
+    box_.top = ascent;
+    box_.Shape(aveCharWidth - 1, ascent);
+    for (int y = 0; y < box_.rows; ++y) std::fill_n(&box_.coverage[static_cast<size_t>(y) * box_.pitch], box_.width, 255);
   }
-  const Glyph& GlyphOf(char16_t c) override { return c == u' ' ? space_ : box_; }
+  const Glyph& Load(char16_t c) override { return c == u' ' ? space_ : box_; }
 
  private:
   Glyph box_, space_;
@@ -114,12 +114,10 @@ class FreeTypeFace : public FontFace {
     return f;
   }
 
-  const Glyph& GlyphOf(char16_t c) override {
-    if (c < kLatin && latin_[c]) return *latin_[c];
+  const Glyph& Load(char16_t c) override {
     auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return it->second;
-    Glyph& g = glyphs_[c];
-    if (c < kLatin) latin_[c] = &g;  // the map's nodes stay where they are
+    Glyph& g = glyphs_[c];  // the map's nodes stay where they are
     const FT_ULong code = (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
     // A character this face lacks is drawn by a host font that has it, at the same size.
     if (!isFallback_ && code >= 0x20 && FT_Get_Char_Index(face_, code) == 0) {
@@ -132,14 +130,12 @@ class FreeTypeFace : public FontFace {
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
-    g.width = static_cast<int>(bm.width);
-    g.rows = static_cast<int>(bm.rows);
-    g.coverage.assign(static_cast<size_t>(g.width) * g.rows, 0);
+    g.Shape(static_cast<int>(bm.width), static_cast<int>(bm.rows));
     for (int y = 0; y < g.rows; ++y) {
       const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
       for (int x = 0; x < g.width; ++x) {
         uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x];
-        g.coverage[static_cast<size_t>(y) * g.width + x] = v;
+        g.coverage[static_cast<size_t>(y) * g.pitch + x] = v;
       }
     }
     return g;
@@ -166,9 +162,6 @@ class FreeTypeFace : public FontFace {
   int ppem_ = 0;
   std::map<FontFile, std::shared_ptr<FreeTypeFace>> fallbacks_;  // null: the file would not open
   std::unordered_map<char16_t, Glyph> glyphs_;
-  // The first page's glyphs, found without a hash lookup: every row of every list asks for them.
-  static constexpr char16_t kLatin = 256;
-  std::array<const Glyph*, kLatin> latin_{};
 };
 
 std::u16string FaceName(const LOGFONTW& font) {

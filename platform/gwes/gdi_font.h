@@ -2,6 +2,7 @@
 // are stood in for by DejaVu through FreeType; the face kTestFontFace is a fixed-metric font
 // whose glyphs are plain boxes, for tests of layout that must not depend on glyph shapes.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -13,20 +14,38 @@ namespace zb::gdi {
 
 inline constexpr char16_t kTestFontFace[] = u"Zonbrel Test Fixed";
 
-// One glyph's coverage (0..255), placed relative to the pen position on the baseline.
+// One glyph's coverage (0..255), placed relative to the pen position on the baseline. Rows are
+// `pitch` bytes apart, a whole number of 16-byte blocks padded with zeros, so that text drawing
+// lays a row in whole blocks.
 struct Glyph {
   int advance = 0;
   int left = 0;  // columns right of the pen position
   int top = 0;   // rows above the baseline
   int width = 0;
   int rows = 0;
+  int pitch = 0;
   std::vector<uint8_t> coverage;
+
+  static constexpr int kBlock = 16;
+  // Sizes the coverage for width x rows, all zero.
+  void Shape(int columns, int lines) {
+    width = columns;
+    rows = lines;
+    pitch = (columns + kBlock - 1) / kBlock * kBlock;
+    coverage.assign(static_cast<size_t>(pitch) * lines, 0);
+  }
 };
 
 class FontFace {
  public:
   virtual ~FontFace() = default;
-  virtual const Glyph& GlyphOf(char16_t c) = 0;
+  // The first page's glyphs are found without a call: every row of every list asks for them.
+  const Glyph& GlyphOf(char16_t c) {
+    if (c < kLatin && latin_[c]) return *latin_[c];
+    const Glyph& g = Load(c);
+    if (c < kLatin) latin_[c] = &g;
+    return g;
+  }
   int Advance(char16_t c) { return GlyphOf(c).advance; }
 
   int height = 0;  // ascent + descent
@@ -37,6 +56,14 @@ class FontFace {
   int maxCharWidth = 0;
   bool fixedPitch = false;
   bool trueType = false;
+
+ protected:
+  // The glyph of c, made once; it stays where it is for the face's life.
+  virtual const Glyph& Load(char16_t c) = 0;
+
+ private:
+  static constexpr char16_t kLatin = 256;
+  std::array<const Glyph*, kLatin> latin_{};
 };
 
 // The face that draws a font; never null (an unusable font file falls back to the test face).

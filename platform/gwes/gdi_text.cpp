@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "gwes/gdi_blit.h"
+#include "gwes/gdi_fast_paths.h"
+#include "gwes/gdi_text_runs.h"
 
 namespace zb::gdi {
 namespace {
@@ -111,33 +113,6 @@ class CoverageBlend {
   Part parts_[3];
 };
 
-bool Is565(const Surface& s) {
-  return s.bpp == 16 && s.Red().mask == kMasks565[0] && s.Green().mask == kMasks565[1] && s.Blue().mask == kMasks565[2];
-}
-
-// The same blend over a stretch of the 5-6-5 screen's pixels, in steps the compiler does many
-// pixels at a time: every pixel is blended (no coverage leaves it as it was, full coverage
-// gives the text colour), all in 16 bits, where x / 255 is (x + 1 + (x >> 8)) >> 8, exact for
-// the product of two bytes.
-ZB_WIDE_VECTORS void BlendRow565(uint32_t* __restrict pixels, const uint8_t* __restrict cover, int n, COLORREF text) {
-  const uint16_t tr = GetRValue(text), tg = GetGValue(text), tb = GetBValue(text);
-  const auto mix = [](uint16_t from, uint16_t to, uint16_t c) {
-    const bool down = to < from;
-    const uint16_t m = static_cast<uint16_t>(static_cast<uint16_t>(down ? from - to : to - from) * c);
-    const uint16_t sum = static_cast<uint16_t>(m + 1 + (m >> 8));  // at most 65280
-    const uint16_t q = sum >> 8;
-    return static_cast<uint16_t>(down ? from - q : from + q);
-  };
-  for (int i = 0; i < n; ++i) {
-    const uint16_t u = static_cast<uint16_t>(pixels[i]);
-    const uint16_t c = cover[i];
-    const uint16_t r = mix(static_cast<uint16_t>(((u >> 8) & 0xF8) | (u >> 13)), tr, c);
-    const uint16_t g = mix(static_cast<uint16_t>(((u >> 3) & 0xFC) | ((u >> 9) & 3)), tg, c);
-    const uint16_t b = mix(static_cast<uint16_t>(((u << 3) & 0xF8) | ((u >> 2) & 7)), tb, c);
-    pixels[i] = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-  }
-}
-
 }  // namespace
 
 int TextWidth(FontFace& face, std::u16string_view text) {
@@ -150,22 +125,27 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   Font& font = *dc.state.font;
   FontFace& face = font.Face();
   const int n = static_cast<int>(line.text.size());
-  // Scratch kept between lines (a paint draws a line a row), reached once: a thread-local of a
-  // shared library costs a call at each use.
+  // Scratch kept between lines (a paint draws a line a row); every caller holds the GDI lock.
+  // Never freed: a window thread may still draw while another ends the process.
   struct Scratch {
+    std::vector<const Glyph*> glyphs;
     std::vector<int> pen, firstU, lastU;
     std::vector<uint8_t> cover;
     std::vector<uint32_t> row;
   };
-  thread_local Scratch scratch;
-  Scratch& k = scratch;
+  static Scratch& k = *new Scratch;
+  std::vector<const Glyph*>& glyphs = k.glyphs;
   std::vector<int>& pen = k.pen;
   std::vector<int>& firstU = k.firstU;
   std::vector<int>& lastU = k.lastU;
   std::vector<uint8_t>& cover = k.cover;
   std::vector<uint32_t>& row = k.row;
+  glyphs.resize(n);
   pen.assign(n + 1, 0);
-  for (int i = 0; i < n; ++i) pen[i + 1] = pen[i] + (line.dx ? line.dx[i] : face.Advance(line.text[i]));
+  for (int i = 0; i < n; ++i) {
+    glyphs[i] = &face.GlyphOf(line.text[i]);
+    pen[i + 1] = pen[i] + (line.dx ? line.dx[i] : glyphs[i]->advance);
+  }
   const int length = std::max(pen[n], 0);
   const int height = face.height;
 
@@ -176,13 +156,28 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   if (visible.Empty() || length == 0) return;
 
   if (dc.state.bkMode == OPAQUE) {
-    Region saved = visible;
-    for (const RECT& r : saved.Rects()) FillTargetRect(dc, r, Paint::Solid(dc, dc.state.bkColour), 0xF0);
+    for (const RECT& r : visible.Rects()) FillTargetRect(dc, r, Paint::Solid(dc, dc.state.bkColour), 0xF0);
+  }
+
+  LaidLine laid;
+  laid.glyphs = glyphs.data();
+  laid.pen = pen.data();
+  laid.count = n;
+  laid.ascent = face.ascent;
+  laid.height = height;
+  if (font.log.lfUnderline) laid.underlines[laid.underlineCount++] = {0, length};
+  if (line.underlineTo > line.underlineFrom) laid.underlines[laid.underlineCount++] = {line.underlineFrom, line.underlineTo};
+
+  Surface& dst = dc.Target();
+  const COLORREF text = dc.Resolve(dc.state.textColour);
+  const bool upright = turn.escapement != 900 && turn.escapement != 1800 && turn.escapement != 2700;
+  if (upright && FastPathsOn() && Is565(dst)) {
+    DrawRuns565(dst, visible, turn.origin, laid, text);
+    return;
   }
 
   // Coverage in the line's own frame, of the part of it that shows: a row painted in part (a
   // scroll step's uncovered strip) renders no more of its text than that.
-  const bool upright = turn.escapement != 900 && turn.escapement != 1800 && turn.escapement != 2700;
   int u0 = 0, u1 = length, v0 = 0, v1 = height;
   if (upright) {
     const RECT shown = visible.Bounds();
@@ -196,35 +191,30 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   // Each frame row's stretch that glyphs were laid on: all that can need drawing.
   firstU.assign(height, length);
   lastU.assign(height, -1);
-  auto laid = [&](int v, int from, int to) {
+  auto stretch = [&](int v, int from, int to) {
     firstU[v] = std::min(firstU[v], from);
     lastU[v] = std::max(lastU[v], to - 1);
   };
   for (int i = 0; i < n; ++i) {
-    const Glyph& g = face.GlyphOf(line.text[i]);
+    const Glyph& g = *glyphs[i];
     const int gx0 = std::max(0, u0 - (pen[i] + g.left)), gx1 = std::min(g.width, u1 - (pen[i] + g.left));
     const int gy0 = std::max(0, v0 - face.ascent + g.top), gy1 = std::min(g.rows, v1 - face.ascent + g.top);
     if (gx0 >= gx1) continue;
     for (int gy = gy0; gy < gy1; ++gy) {
       const int v = face.ascent - g.top + gy;
       const ptrdiff_t at = static_cast<ptrdiff_t>(v) * length + pen[i] + g.left;
-      const uint8_t* from = g.coverage.data() + static_cast<size_t>(gy) * g.width;
+      const uint8_t* from = g.coverage.data() + static_cast<size_t>(gy) * g.pitch;
       for (int gx = gx0; gx < gx1; ++gx) ink[at + gx] = std::max(ink[at + gx], from[gx]);
-      laid(v, pen[i] + g.left + gx0, pen[i] + g.left + gx1);
+      stretch(v, pen[i] + g.left + gx0, pen[i] + g.left + gx1);
     }
   }
-  auto underline = [&](int from, int to) {
-    const int v = std::min(face.ascent + 1, height - 1);
-    from = std::max(from, 0);
-    to = std::min(to, length);
+  for (int k = 0; k < laid.underlineCount; ++k) {
+    const int v = laid.UnderlineRow();
+    const int from = std::max(laid.underlines[k].first, 0), to = std::min(laid.underlines[k].second, length);
     for (int u = from; u < to; ++u) cover[static_cast<size_t>(v) * length + u] = 255;
-    if (from < to) laid(v, from, to);
-  };
-  if (font.log.lfUnderline) underline(0, length);
-  if (line.underlineTo > line.underlineFrom) underline(line.underlineFrom, line.underlineTo);
+    if (from < to) stretch(v, from, to);
+  }
 
-  Surface& dst = dc.Target();
-  const COLORREF text = dc.Resolve(dc.state.textColour);
   const uint32_t solid = dst.FromRgb(text);
   const CoverageBlend blend(dst, text);
   auto mark = [&](uint32_t& pixel, int c) {
@@ -235,7 +225,6 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
     pixel = blend(pixel, c);
   };
 
-  const bool fast565 = Is565(dst);
   if (upright) {
     // Upright text: each frame row is a target row, and only its inked stretch is read and written.
     for (const RECT& r : visible.Rects()) {
@@ -249,12 +238,8 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
         uint32_t* const pixels = row.data();
         dst.ReadRow(y, left, w, pixels);
         const uint8_t* c = ink + static_cast<size_t>(v) * length + (left - turn.origin.x);
-        if (fast565) {
-          BlendRow565(pixels, c, w, text);
-        } else {
-          for (int i = 0; i < w; ++i)
-            if (c[i]) mark(pixels[i], c[i]);
-        }
+        for (int i = 0; i < w; ++i)
+          if (c[i]) mark(pixels[i], c[i]);
         dst.WriteRow(y, left, w, pixels);
       }
     }

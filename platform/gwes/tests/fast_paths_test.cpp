@@ -1,13 +1,16 @@
 // The drawing engine's fast paths against its general engine, pixel for pixel: every case is
 // drawn twice on canvases that start alike, once through the fast paths and once with them
-// turned off, over tables of depths, pens, ROPs, clips, stretches, mirrors, odd sizes and
-// copies within one bitmap.
+// turned off, over tables of depths, pens, ROPs, clips, stretches, mirrors, odd sizes, copies
+// within one bitmap and text.
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "canvas.h"
 #include "gwes/gdi_fast_paths.h"
+#include "gwes/gdi_font.h"
 
 namespace zb::testing {
 namespace {
@@ -259,6 +262,70 @@ TEST_P(FastPaths, CopiesWithinOneBitmapLayTheSamePixels) {
         });
         if (HasFatalFailure()) return;
       }
+}
+
+// Text laid straight into the surface against text blended pixel by pixel: faces and sizes
+// whose glyphs are wider than a block, overlap (italics, caller's advances that step back) or
+// have no grey, underlines, colours, both background modes, clips of the DC, of the call and of
+// the bitmap's edges.
+struct FontCase {
+  const char* name;
+  const char16_t* face;
+  LONG height, weight;
+  BYTE italic, underline, quality;
+};
+constexpr FontCase kFonts[] = {
+    {"Sans12", u"Tahoma", -12, FW_NORMAL, 0, 0, 0},
+    {"SansBoldCell16", u"Tahoma", 16, FW_BOLD, 0, 0, 0},
+    {"MonoSmall", u"Courier New", -9, FW_NORMAL, 0, 0, 0},
+    {"SerifItalic", u"Times New Roman", -15, FW_NORMAL, 1, 0, 0},
+    {"SansLargeUnderlined", u"Tahoma", -27, FW_NORMAL, 0, 1, 0},
+    {"SansSharp", u"Tahoma", -12, FW_NORMAL, 0, 0, NONANTIALIASED_QUALITY},
+    {"TestFace", zb::gdi::kTestFontFace, 10, FW_NORMAL, 0, 0, 0},
+};
+
+HFONT MakeFont(const FontCase& f) {
+  LOGFONTW log{};
+  log.lfHeight = f.height;
+  log.lfWeight = f.weight;
+  log.lfItalic = f.italic;
+  log.lfUnderline = f.underline;
+  log.lfQuality = f.quality;
+  std::u16string_view name(f.face);
+  std::copy(name.begin(), name.end(), log.lfFaceName);
+  return CreateFontIndirectW(&log);
+}
+
+TEST_P(FastPaths, TextLaysTheSamePixels) {
+  constexpr COLORREF kInks[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(200, 60, 150), RGB(13, 250, 77)};
+  const int backStep[] = {9, -4, 11, 0, 7, 6, -2, 8};  // advances that go back and stand still
+  for (const FontCase& f : kFonts)
+    for (COLORREF ink : kInks)
+      for (int mode : {TRANSPARENT, OPAQUE})
+        for (Clip clip : kClips) {
+          SCOPED_TRACE(::testing::Message() << f.name << ", ink " << std::hex << ink << std::dec << ", mode " << mode
+                                            << ", clip " << static_cast<int>(clip));
+          ExpectSamePixels(GetParam().format, [&](Canvas& c) {
+            HFONT font = MakeFont(f);
+            HGDIOBJ old = SelectObject(c.dc, font);
+            SetTextColor(c.dc, ink);
+            SetBkColor(c.dc, RGB(30, 90, 200));
+            SetBkMode(c.dc, mode);
+            SetClip(c.dc, clip);
+            // Lines that leave the bitmap on every side, and one a call clips.
+            ASSERT_TRUE(ExtTextOutW(c.dc, -5, -4, 0, nullptr, u"Wavy fjord", 10, nullptr));
+            ASSERT_TRUE(ExtTextOutW(c.dc, 2, 9, 0, nullptr, u"AVATAR Ty; jg", 13, nullptr));
+            ASSERT_TRUE(ExtTextOutW(c.dc, 27, 19, 0, nullptr, u"Mix", 3, nullptr));
+            const RECT callClip{4, 14, 26, 24};
+            ASSERT_TRUE(ExtTextOutW(c.dc, 1, 13, ETO_CLIPPED, &callClip, u"Clipped W", 9, nullptr));
+            ASSERT_TRUE(ExtTextOutW(c.dc, 6, 2, 0, nullptr, u"Overlap!", 8, backStep));
+            RECT menu{0, 20, 40, 29};
+            ASSERT_NE(DrawTextW(c.dc, u"&File and more", -1, &menu, DT_END_ELLIPSIS), 0);
+            SelectObject(c.dc, old);
+            DeleteObject(font);
+          });
+          if (HasFatalFailure()) return;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FastPaths, ::testing::ValuesIn(Formats()),

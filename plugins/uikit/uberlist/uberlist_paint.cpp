@@ -64,9 +64,16 @@ void DrawLetters(State& s, HDC dc, COLORREF ink) {
   HGDIOBJ oldFont = s.letterFont ? SelectObject(dc, s.letterFont) : nullptr;
   RECT letter{s.bar.left, s.bar.top + (s.thumb - s.letterHeight) / 2, s.bar.right, 0};
   letter.bottom = letter.top + s.letterHeight;
+  // A letter draws inside its own rectangle: a thumb move redraws a band of the bar, and the
+  // letters outside it need no call.
+  RECT clip{};
+  const bool clipped = GetClipBox(dc, &clip) != ERROR;
   for (const auto& entry : s.letters) {
-    WCHAR c = entry.first;
-    DrawTextW(dc, &c, 1, &letter, DT_CENTER);
+    RECT meet{};
+    if (!clipped || IntersectRect(&meet, &letter, &clip)) {
+      WCHAR c = entry.first;
+      DrawTextW(dc, &c, 1, &letter, DT_CENTER);
+    }
     OffsetRect(&letter, 0, s.letterHeight);
   }
   if (oldFont) SelectObject(dc, oldFont);
