@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "gwes/gdi_blit.h"
@@ -113,6 +115,49 @@ class CoverageBlend {
   Part parts_[3];
 };
 
+// The part of the target a line may touch, in target pixels: the DC's area and clip, the call's
+// clip and the line's box. A DC that clips by one rectangle at most (a list's row, a label) is
+// worked out without a region: that is nearly every line.
+class Visible {
+ public:
+  Visible(const DeviceContext& dc, const RECT* clip, const RECT& box) {
+    const Surface& target = dc.Target();
+    const std::optional<Region>& user = dc.state.clip;
+    if (user && user->Rects().size() > 1) {
+      Region r = dc.VisibleRegion();
+      if (clip) r.Intersect(dc.ToTarget(*clip));
+      r.Intersect(box);
+      region_ = std::move(r);
+      rects_ = region_.Rects();
+      bounds_ = region_.Bounds();
+      return;
+    }
+    RECT r = dc.memory ? RECT{0, 0, target.width, target.height} : dc.systemClip;
+    bool shows = !user || !user->Empty();
+    if (shows && user) {
+      RECT u = user->Rects().front();
+      OffsetRect(&u, dc.origin.x, dc.origin.y);
+      shows = IntersectRects(r, r, u);
+    }
+    if (shows && clip) shows = IntersectRects(r, r, dc.ToTarget(*clip));
+    if (shows) shows = IntersectRects(r, r, box);
+    if (!shows) return;
+    bounds_ = r;
+    rects_ = std::span<const RECT>(&bounds_, 1);
+  }
+  Visible(const Visible&) = delete;
+  Visible& operator=(const Visible&) = delete;
+
+  std::span<const RECT> Rects() const { return rects_; }
+  bool Empty() const { return rects_.empty(); }
+  const RECT& Bounds() const { return bounds_; }
+
+ private:
+  RECT bounds_{};
+  Region region_;
+  std::span<const RECT> rects_;
+};
+
 }  // namespace
 
 int TextWidth(FontFace& face, std::u16string_view text) {
@@ -150,14 +195,10 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   const int height = face.height;
 
   Turn turn{font.log.lfEscapement, dc.ToTarget(line.x, line.y), length, height};
-  Region visible = dc.VisibleRegion();
-  if (line.clip) visible.Intersect(dc.ToTarget(*line.clip));
-  visible.Intersect(turn.Bounds());
+  const Visible visible(dc, line.clip, turn.Bounds());
   if (visible.Empty() || length == 0) return;
 
-  if (dc.state.bkMode == OPAQUE) {
-    for (const RECT& r : visible.Rects()) FillTargetRect(dc, r, Paint::Solid(dc, dc.state.bkColour), 0xF0);
-  }
+  if (dc.state.bkMode == OPAQUE) FillTargetRects(dc, visible.Rects(), Paint::Solid(dc, dc.state.bkColour), 0xF0);
 
   LaidLine laid;
   laid.glyphs = glyphs.data();
@@ -172,7 +213,7 @@ void DrawTextLine(DeviceContext& dc, const TextLine& line) {
   const COLORREF text = dc.Resolve(dc.state.textColour);
   const bool upright = turn.escapement != 900 && turn.escapement != 1800 && turn.escapement != 2700;
   if (upright && FastPathsOn() && Is565(dst)) {
-    DrawRuns565(dst, visible, turn.origin, laid, text);
+    DrawRuns565(dst, visible.Rects(), visible.Bounds(), turn.origin, laid, text);
     return;
   }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gwes/gdi_region.h"
+
 // The blend's vectors live inside one function's clones; the note on passing them between
 // functions built for other processors does not concern them (it is given as the file ends).
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -72,8 +74,8 @@ bool Is565(const Surface& s) {
   return s.bpp == 16 && s.Red().mask == kMasks565[0] && s.Green().mask == kMasks565[1] && s.Blue().mask == kMasks565[2];
 }
 
-void DrawRuns565(Surface& dst, const Region& visible, POINT origin, const LaidLine& line, COLORREF text) {
-  const RECT shown = visible.Bounds();
+void DrawRuns565(Surface& dst, std::span<const RECT> visible, const RECT& shown, POINT origin, const LaidLine& line,
+                 COLORREF text) {
   // The shown box in the line's frame: columns u0.., rows v0..
   const int u0 = shown.left - origin.x, v0 = shown.top - origin.y;
   const int w = shown.right - shown.left, h = shown.bottom - shown.top;
@@ -125,7 +127,7 @@ void DrawRuns565(Surface& dst, const Region& visible, POINT origin, const LaidLi
   }
   if (inked.left >= inked.right) return;
   OffsetRect(&inked, shown.left, shown.top);
-  for (const RECT& r : visible.Rects()) {
+  for (const RECT& r : visible) {
     RECT part{};
     if (!IntersectRects(part, r, inked)) continue;
     const int n = part.right - part.left;

@@ -2,10 +2,11 @@
 // in whole blocks over only the part of the line that shows, and each row's inked stretch is
 // blended into the surface's own words, with the pixels the general path gives.
 #pragma once
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "gwes/gdi_font.h"
-#include "gwes/gdi_region.h"
 #include "gwes/gdi_surface.h"
 
 namespace zb::gdi {
@@ -23,7 +24,9 @@ struct LaidLine {
   int UnderlineRow() const { return std::min(ascent + 1, height - 1); }
 };
 
-// `visible` is in target pixels, inside the line's box whose top-left corner is `origin`.
-void DrawRuns565(Surface& dst, const Region& visible, POINT origin, const LaidLine& line, COLORREF text);
+// `visible` is in target pixels, inside the line's box whose top-left corner is `origin`, and
+// `shown` bounds it.
+void DrawRuns565(Surface& dst, std::span<const RECT> visible, const RECT& shown, POINT origin, const LaidLine& line,
+                 COLORREF text);
 
 }  // namespace zb::gdi

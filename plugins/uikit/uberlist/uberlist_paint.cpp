@@ -3,6 +3,7 @@
 // jump bar at the right edge. Scrolling moves the pixels and repaints only the uncovered band;
 // an animation frame queues its copies and makes them once at its end.
 #include <algorithm>
+#include <optional>
 
 #include "text_ellipsis.h"
 #include "uberlist_state.h"
@@ -13,6 +14,18 @@ namespace {
 COLORREF Blend(COLORREF c0, COLORREF c1, int a) {
   auto mix = [a](int v0, int v1) { return (v1 * a + v0 * (256 - a)) / 256; };
   return RGB(mix(GetRValue(c0), GetRValue(c1)), mix(GetGValue(c0), GetGValue(c1)), mix(GetBValue(c0), GetBValue(c1)));
+}
+
+// A kept solid brush, or pen of a width, of that colour: made again when either changed.
+HGDIOBJ SolidOf(State::Solid& solid, COLORREF colour, std::optional<int> penWidth = std::nullopt) {
+  const int width = penWidth.value_or(-1);
+  if (!solid.object || solid.colour != colour || solid.width != width) {
+    if (solid.object) DeleteObject(solid.object);
+    solid.object = penWidth ? static_cast<HGDIOBJ>(CreatePen(PS_SOLID, width, colour)) : CreateSolidBrush(colour);
+    solid.colour = colour;
+    solid.width = width;
+  }
+  return solid.object;
 }
 
 RECT WholeClient(const State& s) { return RECT{s.client.left, s.client.top, s.bar.right, s.client.bottom}; }
@@ -58,9 +71,9 @@ void DrawRow(State& s, HDC dc, int item, const RECT& row) {
 }
 
 void DrawLetters(State& s, HDC dc, COLORREF ink) {
+  // Transparent letters: the background colour plays no part.
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldText = SetTextColor(dc, ink);
-  const COLORREF oldBack = SetBkColor(dc, s.draw.clrTextBk);
   HGDIOBJ oldFont = s.letterFont ? SelectObject(dc, s.letterFont) : nullptr;
   RECT letter{s.bar.left, s.bar.top + (s.thumb - s.letterHeight) / 2, s.bar.right, 0};
   letter.bottom = letter.top + s.letterHeight;
@@ -77,7 +90,6 @@ void DrawLetters(State& s, HDC dc, COLORREF ink) {
     OffsetRect(&letter, 0, s.letterHeight);
   }
   if (oldFont) SelectObject(dc, oldFont);
-  SetBkColor(dc, oldBack);
   SetTextColor(dc, oldText);
   SetBkMode(dc, oldMode);
 }
@@ -98,19 +110,15 @@ int ThumbTop(const State& s) {
 
 void DrawBar(State& s, HDC dc) {
   if (IsRectEmpty(&s.bar) || !s.CanScroll()) return;
-  HBRUSH back = CreateSolidBrush(s.background);
-  FillRect(dc, &s.bar, back);
-  DeleteObject(back);
+  FillRect(dc, &s.bar, static_cast<HBRUSH>(SolidOf(s.backBrush, s.background)));
   const int top = ThumbTop(s);
   s.drawnBar = LookOf(s);
   s.drawnThumb = top;
   const COLORREF ink = Blend(s.draw.clrTextBk, s.draw.clrText, 192);
   const COLORREF fill = Blend(s.draw.clrTextBk, s.draw.clrText, 64);
   const int w = (DpiX() + 48) / 96;
-  HPEN pen = CreatePen(PS_SOLID, w, ink);
-  HBRUSH brush = CreateSolidBrush(fill);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, SolidOf(s.thumbPen, ink, w));
+  HGDIOBJ oldBrush = SelectObject(dc, SolidOf(s.thumbBrush, fill));
   if (s.style & UBERLIST_JUMPBAR) {
     const int width = s.bar.right - s.bar.left;
     const int d = width / 2;
@@ -123,8 +131,6 @@ void DrawBar(State& s, HDC dc) {
   }
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
 }
 
 // A bar whose thumb moved: only the rows the thumb left and the rows it takes are drawn again,
@@ -195,10 +201,15 @@ void CreateBackBuffer(State& s) {
   ReleaseDC(nullptr, screen);
 }
 
+void DeleteSolids(State& s) {
+  for (State::Solid* solid : {&s.backBrush, &s.thumbBrush, &s.thumbPen}) {
+    if (solid->object) DeleteObject(solid->object);
+    *solid = State::Solid{};
+  }
+}
+
 void EraseStep(State& s, HDC dc, const RECT& rect) {
-  HBRUSH brush = CreateSolidBrush(s.background);
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
+  FillRect(dc, &rect, static_cast<HBRUSH>(SolidOf(s.backBrush, s.background)));
   s.draw.nmcd.rc = rect;
   s.draw.nmcd.dwItemSpec = 0;
   s.draw.iSubItem = 0;
@@ -227,10 +238,21 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
   row.bottom = row.top + s.rowHeight;
   RECT bar{};
   DrawSelectionBar(s, dc, paint, &bar);
+  // Each row starts from the DC's own mode and the list's colours, whatever the row before (or
+  // the parent drawing it) left; the DC gets its own back after the last.
+  const int oldMode = GetBkMode(dc);
+  COLORREF oldText = 0, oldBack = 0;
+  bool drew = false;
   for (int item = first; item <= last && item < s.Count(); ++item) {
-    const COLORREF oldText = SetTextColor(dc, s.draw.clrText);
-    const COLORREF oldBack = SetBkColor(dc, s.draw.clrTextBk);
-    const int oldMode = GetBkMode(dc);
+    const COLORREF text = SetTextColor(dc, s.draw.clrText);
+    const COLORREF back = SetBkColor(dc, s.draw.clrTextBk);
+    if (!drew) {
+      oldText = text;
+      oldBack = back;
+      drew = true;
+    } else {
+      SetBkMode(dc, oldMode);
+    }
     RECT meet{};
     if (IntersectRect(&meet, &row, &bar)) {
       SetBkColor(dc, s.barColour);
@@ -238,10 +260,12 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
       SetBkMode(dc, TRANSPARENT);
     }
     DrawRow(s, dc, item, row);
+    OffsetRect(&row, 0, s.rowHeight);
+  }
+  if (drew) {
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);
     SetBkMode(dc, oldMode);
-    OffsetRect(&row, 0, s.rowHeight);
   }
   RECT meet{};
   if (IntersectRect(&meet, &paint, &s.bar)) {

@@ -108,6 +108,14 @@ struct State {
   int drawnThumb = -1;
   RECT barChange{};
   std::vector<RECT> pending;
+  // The background brush and the thumb's pen and brush, kept while their colours stay: a scroll
+  // step paints with them.
+  struct Solid {
+    HGDIOBJ object = nullptr;
+    COLORREF colour = 0;
+    int width = -1;  // a pen's; -1 for a brush
+  };
+  Solid backBrush, thumbBrush, thumbPen;
   HFONT letterFont = nullptr;
   int letterHeight = 0;
   std::map<WCHAR, int, LetterOrder> letters;
@@ -142,6 +150,7 @@ int ImageOf(State& s, int item);
 
 // Painting (uberlist_paint.cpp).
 void CreateBackBuffer(State& s);
+void DeleteSolids(State& s);
 LRESULT OnEraseBackground(State& s, HDC dc);
 void OnPaint(State& s, HDC dc);
 void EraseStep(State& s, HDC dc, const RECT& rect);

@@ -87,6 +87,7 @@ void OnDestroy(HWND hwnd) {
   if (s.selectionBrush) DeleteObject(s.selectionBrush);
   if (s.selectionBitmap) DeleteObject(s.selectionBitmap);
   if (s.letterFont) DeleteObject(s.letterFont);
+  DeleteSolids(s);
   if (GetCapture() == hwnd) ReleaseCapture();
   if (g_current == hwnd) g_current = nullptr;
   g_states.erase(found);
