@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,13 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
     device.WriteProfile(ScreenProfile(screen.width, screen.height, screen.dpi) +
                         (screen.phone ? "[os]\nplatform = SmartPhone\n" : ""));
     CreateDirectoryW(u"\\My Documents", nullptr);
+  }
+  // The song `name` of `seconds` in the card's music folder, made by lame; its path on the host.
+  std::filesystem::path MakeCardSong(const char* name, uint32_t seconds) {
+    const std::filesystem::path music = device.card() / "Music";
+    std::filesystem::create_directories(music);
+    EXPECT_TRUE(MakeMp3(music / name, seconds));
+    return music / name;
   }
   void Stop() {
     if (player) EXPECT_EQ(player->Stop(), 0);

@@ -24,10 +24,8 @@ class PlaylistMenus : public PlaylistDialogInPlayer, public ::testing::WithParam
   void SetUp() override {
     PlaylistDialogInPlayer::SetUp();
     UseScreen(GetParam());
-    const fs::path music = device.card() / "Music";
-    fs::create_directories(music);
-    ASSERT_TRUE(MakeMp3(music / "Alpha.mp3", 20));
-    for (const char* copy : {"Bravo.mp3", "Charlie.mp3"}) fs::copy_file(music / "Alpha.mp3", music / copy);
+    const fs::path alpha = MakeCardSong("Alpha.mp3", 20);
+    for (const char* copy : {"Bravo.mp3", "Charlie.mp3"}) fs::copy_file(alpha, alpha.parent_path() / copy);
     // The skin hides the navigation bar.
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
