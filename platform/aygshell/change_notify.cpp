@@ -181,9 +181,12 @@ class Watcher {
       for (const auto& [hostName, devicePath] : cards->second) {
         if (hostName != e.name) continue;
         const bool arrived = e.mask & (IN_CREATE | IN_MOVED_TO);
-        Deliver(Event{arrived ? SHCNE_DRIVEADD : SHCNE_DRIVEREMOVED, devicePath});
-        Deliver(Event{arrived ? SHCNE_MEDIAINSERTED : SHCNE_MEDIAREMOVED, devicePath});
-        Rewatch();  // the card's folders can be watched (or no longer)
+        const std::u16string card = devicePath;  // Rewatch remakes the table it lies in
+        // The card's folders are watched (or no longer) before anyone is told, so that a file
+        // written on the card as soon as the news arrives is heard.
+        Rewatch();
+        Deliver(Event{arrived ? SHCNE_DRIVEADD : SHCNE_DRIVEREMOVED, card});
+        Deliver(Event{arrived ? SHCNE_MEDIAINSERTED : SHCNE_MEDIAREMOVED, card});
         return;
       }
     }
