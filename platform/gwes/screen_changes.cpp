@@ -10,14 +10,19 @@ namespace {
 // Bands closer than this many unchanged rows are sent as one: fewer, larger updates.
 constexpr int kJoinGap = 8;
 
-// The first and one past the last byte in which `a` and `b` (n bytes, known to differ) differ.
-void Differing(const uint8_t* a, const uint8_t* b, size_t n, size_t& first, size_t& end) {
+// The first and one past the last byte in which `a` and `b` (n bytes) differ; false when they
+// do not. The screen is drawn on while it is read, so a row found to differ a moment ago may
+// not any more: the walks stay inside the row either way.
+bool Differing(const uint8_t* a, const uint8_t* b, size_t n, size_t& first, size_t& end) {
   first = 0;
   while (first + 8 <= n && std::memcmp(a + first, b + first, 8) == 0) first += 8;
-  while (a[first] == b[first]) ++first;
+  while (first < n && a[first] == b[first]) ++first;
+  if (first == n) return false;
   end = n;
   while (end >= first + 8 && std::memcmp(a + end - 8, b + end - 8, 8) == 0) end -= 8;
-  while (a[end - 1] == b[end - 1]) --end;
+  while (end > first && a[end - 1] == b[end - 1]) --end;
+  end = std::max(end, first + 1);  // the byte at `first` differed when it was read
+  return true;
 }
 
 }  // namespace
@@ -56,7 +61,10 @@ std::vector<RECT> ChangeFinder::Changed(const gdi::Surface& s) {
       continue;
     }
     size_t first, end;
-    Differing(kept, now, rowBytes_, first, end);
+    if (!Differing(kept, now, rowBytes_, first, end)) {
+      if (open && y - band.bottom >= kJoinGap) close();
+      continue;
+    }
     std::memcpy(kept + first, now + first, end - first);
     const LONG left = static_cast<LONG>(first * 8 / s.bpp);
     const LONG right = static_cast<LONG>(std::min<size_t>(width_, (end * 8 + s.bpp - 1) / s.bpp));

@@ -3,7 +3,9 @@
 // the screen and stay small for small changes; a new size, depth or colour table gives it all.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "gwes/gdi_surface.h"
 #include "gwes/screen_changes.h"
@@ -113,6 +115,28 @@ TEST(ChangeFinder, ANewSizeDepthOrColourTableOrAForgetGivesTheWholeScreen) {
     const RECT size{0, 0, other->width, other->height};
     EXPECT_TRUE(EqualRect(&all[0], &size)) << other->width << " wide at " << other->bpp << " bits";
   }
+}
+
+// The screen is drawn on by the program's threads while the presenter compares it: a row that
+// differed when first compared may be the same a moment later, and the finder stays inside it.
+TEST(ChangeFinder, ARowDrawnOnWhileItIsComparedKeepsTheFinderInsideIt) {
+  screen::ChangeFinder finder;
+  auto screen = Screen(64, 4, 16);
+  finder.Changed(*screen);
+  std::atomic<bool> done{false};
+  std::thread painter([&] {
+    // Writes one pixel to and fro, so the row flips between the kept bytes and others.
+    for (uint32_t i = 0; !done.load(std::memory_order_relaxed); ++i)
+      reinterpret_cast<volatile uint8_t*>(screen->Row(1))[(i % 16) * 8] = (i / 16) & 1 ? 0xFF : 0;
+  });
+  bool inside = true;
+  for (int i = 0; i < 200000 && inside; ++i)
+    for (const RECT& r : finder.Changed(*screen)) {
+      inside = inside && r.left >= 0 && r.left < r.right && r.right <= 64 && r.top >= 0 && r.bottom <= 4;
+      EXPECT_TRUE(inside) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+  done = true;
+  painter.join();
 }
 
 }  // namespace
