@@ -62,9 +62,13 @@ TEST_F(WindowCommands, AddToFavouritesPutsThePlayingSongInTheFavouritesFile) {
 TEST_F(WindowCommands, ClosingByHandWhilePlayingKeepsPlayingAndSavesTheListsBookmarksAndPresets) {
   ASSERT_NO_FATAL_FAILURE(Start());  // "noCloseWhilePlaying" is on by default
   ReadUntil([this] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 2000; });
-  PostMessageW(window, WM_COMMAND, 40094, 0);  // a bookmark here
   const char* kept[] = {"bookmarks.dat", "current.dat", "mrulist.dat", "Presets.EQF", "AutoLoad.EQF"};
   for (const char* name : kept) EXPECT_FALSE(fs::exists(device.ProgramFile(name))) << name << " before the close";
+  // A bookmark is written when it is made; taken away again, only the close can bring it back.
+  // Sent, not posted, so that it is stored before the file is taken away.
+  SendMessageW(window, WM_COMMAND, 40094, 0);  // a bookmark here
+  ASSERT_TRUE(Holds(device.ProgramFile("bookmarks.dat"), "favourite.mp3"));
+  fs::remove(device.ProgramFile("bookmarks.dat"));
   SendMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window)) << "the player runs on";
   EXPECT_EQ(SendMessageW(window, 1428, 121, 3), 1) << "and plays on";
