@@ -22,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRate = 44100;
+// How far ahead of the position the player's output holds sound already through the equaliser
+// (its 1.5 s buffer in whole blocks, with a decoded chunk on top).
+constexpr double kLead = 3;
 
 void WriteNoise(const fs::path& file, int seconds) {
   std::mt19937 random(7);
@@ -97,7 +100,9 @@ TEST_F(ProgramEqualizer, ASliderDraggedOnTheSkinChangesTheSoundAndStaysAfterARes
   const fs::path folder = fs::temp_directory_path() / ("zonbrel-eq-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const fs::path recording = folder / "out.wav";
-  EnvScope audio{"ZONBREL_AUDIO", "wav:" + recording.string()};
+  // Written at the device's pace, so that the player's position keeps to the clock and the song
+  // outlasts the drag on a loaded machine as on an idle one.
+  EnvScope audio{"ZONBREL_AUDIO", "pacedwav:" + recording.string()};
   CreateDirectoryW(u"\\Music", nullptr);
   WriteNoise(device.Host("Music/noise.wav"), 30);
   // The presets the player finds at start-up: a flat one, and an auto-load entry for another file.
@@ -109,7 +114,7 @@ TEST_F(ProgramEqualizer, ASliderDraggedOnTheSkinChangesTheSoundAndStaysAfterARes
   ASSERT_TRUE(autoLoad.SaveEqf(u"AutoLoad.EQF"));
   KeepClosableWhilePlaying();
 
-  double changedAt = 0;
+  double draggedFrom = 0, draggedTo = 0;
   int band = 31;
   {
     PlayerProcess player({"\\Music\\noise.wav"});
@@ -124,23 +129,26 @@ TEST_F(ProgramEqualizer, ASliderDraggedOnTheSkinChangesTheSoundAndStaysAfterARes
     Press(27);  // the next preset: "Flat", which also switches the equaliser on
     EXPECT_EQ(Ask(112), 1);
     ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 3000; });
-    Tap(POINT{30, 296});  // the equaliser panel
-    RealSleep(500);
+    Tap(POINT{30, 296});  // the equaliser panel, shown with its switch lit
+    ASSERT_TRUE(Near(At(ShownScreen(0x4A9EFF, 14, 46), 14, 46), 0x4A9EFF)) << "the equaliser panel is shown";
+    // Everything played up to here went through the flat curve.
+    draggedFrom = Ask(105) / 1000.0;
     Drag(POINT{47, 153}, POINT{47, 74});  // the 60 Hz slider, from its middle to its top
-    // Read once the drag has gone most of the way: on a loaded machine the first change seen can
-    // be a step of the way, and the sound measured after it would mix both.
-    band = static_cast<int>(ReadUntil([this] { return Ask(114, 0); }, [](LRESULT v) { return v < 16; }));
-    changedAt = Ask(105) / 1000.0;
-    ReadUntil([this] { return Ask(105); }, [changedAt](LRESULT v) { return v >= (changedAt + 4) * 1000; });
+    // The top is the band's highest gain; a step of the way seen first would be left behind.
+    band = static_cast<int>(ReadUntil([this] { return Ask(114, 0); }, [](LRESULT v) { return v == 0; }));
+    draggedTo = Ask(105) / 1000.0;
+    ReadUntil([this] { return Ask(105); }, [draggedTo](LRESULT v) { return v >= (draggedTo + kLead + 2.5) * 1000; });
     EXPECT_EQ(player.Stop(), 0);
   }
   EXPECT_NE(band, 31) << "the drag moved the 60 Hz band";
   const std::vector<fs::path> written = Recordings(recording);
   ASSERT_FALSE(written.empty());
   const std::vector<char> data = WaveData(written.front());
-  // The low band against the middle, before and after the change: only the low end moved.
-  const double before = BandPower(data, 0.5, changedAt - 1, 60) / BandPower(data, 0.5, changedAt - 1, 1000);
-  const double after = BandPower(data, changedAt + 1, changedAt + 3.5, 60) / BandPower(data, changedAt + 1, changedAt + 3.5, 1000);
+  // The low band against the middle, before the drag and once the output's buffer has played
+  // out after it: only the low end moved.
+  const double before = BandPower(data, 0.5, draggedFrom, 60) / BandPower(data, 0.5, draggedFrom, 1000);
+  const double after = BandPower(data, draggedTo + kLead, draggedTo + kLead + 2.5, 60) /
+                       BandPower(data, draggedTo + kLead, draggedTo + kLead + 2.5, 1000);
   const double db = 10 * std::log10(after / before);
   EXPECT_GT(std::fabs(db), 4) << "the 60 Hz band moved by " << db << " dB";
   // Values run from +12 dB at 0 to -12 dB at 63: a slider pulled up lowers the value.
