@@ -11,14 +11,10 @@ namespace {
 constexpr UINT kFrameMs = 20;
 
 void CopyWindowToBuffer(State& s) {
-  if (!s.back) return;
+  if (!s.backDc) return;
   HDC window = GetDC(s.hwnd);
   if (!window) return;
-  HDC memory = CreateCompatibleDC(window);
-  HGDIOBJ old = SelectObject(memory, s.back);
-  BitBlt(memory, 0, 0, s.bar.right, s.client.bottom, window, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  BitBlt(s.backDc, 0, 0, s.bar.right, s.client.bottom, window, 0, 0, SRCCOPY);
   ReleaseDC(s.hwnd, window);
 }
 

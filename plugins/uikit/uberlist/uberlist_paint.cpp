@@ -189,16 +189,24 @@ RECT TextRect(const State& s, int rowTop) {
   return text;
 }
 
-void CreateBackBuffer(State& s) {
+void DeleteBackBuffer(State& s) {
+  if (s.backDc) DeleteDC(s.backDc);  // first, so that the bitmap is no longer selected
   if (s.back) DeleteObject(s.back);
+  s.backDc = nullptr;
   s.back = nullptr;
+}
+
+void CreateBackBuffer(State& s) {
+  DeleteBackBuffer(s);
   RECT whole{};
   GetClientRect(s.hwnd, &whole);
   if (whole.right <= 0 || whole.bottom <= 0) return;
   HDC screen = GetDC(nullptr);
   if (!screen) return;
   s.back = CreateCompatibleBitmap(screen, whole.right, whole.bottom);
+  s.backDc = s.back ? CreateCompatibleDC(screen) : nullptr;
   ReleaseDC(nullptr, screen);
+  if (!s.backDc || !SelectObject(s.backDc, s.back)) DeleteBackBuffer(s);
 }
 
 void DeleteSolids(State& s) {
@@ -238,6 +246,10 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
   row.bottom = row.top + s.rowHeight;
   RECT bar{};
   DrawSelectionBar(s, dc, paint, &bar);
+  // Rows are drawn only inside the band being painted: the back buffer outside it is not shown,
+  // and rows drawn whole would cost a scroll step twice the text it uncovers.
+  const int unclipped = update ? SaveDC(dc) : 0;
+  if (unclipped) IntersectClipRect(dc, paint.left, paint.top, paint.right, paint.bottom);
   // Each row starts from the DC's own mode and the list's colours, whatever the row before (or
   // the parent drawing it) left; the DC gets its own back after the last.
   const int oldMode = GetBkMode(dc);
@@ -262,7 +274,9 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
     DrawRow(s, dc, item, row);
     OffsetRect(&row, 0, s.rowHeight);
   }
-  if (drew) {
+  if (unclipped) {
+    RestoreDC(dc, unclipped);
+  } else if (drew) {
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);
     SetBkMode(dc, oldMode);
@@ -285,9 +299,10 @@ void OnPaint(State& s, HDC given) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(s.hwnd, &ps);
   const RECT update = ps.rcPaint;
-  if (s.back) {
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, s.back);
+  if (s.backDc) {
+    HDC memory = s.backDc;
+    // Each paint starts from the DC's first state, whatever the parent's custom draw left in it.
+    const int saved = SaveDC(memory);
     EraseStep(s, memory, update);
     s.barChange = s.bar;  // unless the pass finds less to copy
     PaintPass(s, memory, &update);
@@ -310,8 +325,7 @@ void OnPaint(State& s, HDC given) {
       }
       s.barDirty = false;
     }
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    RestoreDC(memory, saved);
   } else {
     PaintPass(s, dc, &update);
   }
@@ -323,12 +337,8 @@ void ScrollPixels(State& s, int change) {
   RECT uncovered{};
   HDC window = GetDC(s.hwnd);
   if (!window) return;
-  if (s.back && s.deferred) {
-    HDC memory = CreateCompatibleDC(window);
-    HGDIOBJ old = SelectObject(memory, s.back);
-    ScrollDC(memory, 0, change, &area, &area, nullptr, &uncovered);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+  if (s.backDc && s.deferred) {
+    ScrollDC(s.backDc, 0, change, &area, &area, nullptr, &uncovered);
     s.wholeBuffer = true;
   } else {
     ScrollDC(window, 0, change, &area, &area, nullptr, &uncovered);
@@ -339,21 +349,17 @@ void ScrollPixels(State& s, int change) {
 }
 
 void FlushDeferred(State& s) {
-  if (s.back) {
+  if (s.backDc) {
     HDC window = GetDC(s.hwnd);
     if (window) {
-      HDC memory = CreateCompatibleDC(window);
-      HGDIOBJ old = SelectObject(memory, s.back);
       auto copy = [&](const RECT& r) {
-        BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
+        BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, s.backDc, r.left, r.top, SRCCOPY);
       };
       if (s.wholeBuffer) {
         copy(WholeClient(s));
       } else {
         for (const RECT& r : s.pending) copy(r);
       }
-      SelectObject(memory, old);
-      DeleteDC(memory);
       ReleaseDC(s.hwnd, window);
     }
   }

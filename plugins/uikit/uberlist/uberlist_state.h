@@ -86,8 +86,10 @@ struct State {
   int pressed = -1;
   UINT gesture = 0;
   Animation animation;
-  // Painting.
+  // Painting. The back buffer stays selected into a memory DC of its own for the window's life:
+  // a scroll step would otherwise make and free a DC for it.
   HBITMAP back = nullptr;
+  HDC backDc = nullptr;
   bool deferred = false;
   bool wholeBuffer = false;
   bool barDirty = false;
@@ -150,6 +152,7 @@ int ImageOf(State& s, int item);
 
 // Painting (uberlist_paint.cpp).
 void CreateBackBuffer(State& s);
+void DeleteBackBuffer(State& s);
 void DeleteSolids(State& s);
 LRESULT OnEraseBackground(State& s, HDC dc);
 void OnPaint(State& s, HDC dc);

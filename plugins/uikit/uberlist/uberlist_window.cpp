@@ -83,7 +83,7 @@ void OnDestroy(HWND hwnd) {
   State& s = *found->second;
   SetWindowLongW(hwnd, 0, 0);
   for (UINT_PTR id = kTimerHold; id <= kTimerTypeAhead; ++id) KillTimer(hwnd, id);
-  if (s.back) DeleteObject(s.back);
+  DeleteBackBuffer(s);
   if (s.selectionBrush) DeleteObject(s.selectionBrush);
   if (s.selectionBitmap) DeleteObject(s.selectionBitmap);
   if (s.letterFont) DeleteObject(s.letterFont);
