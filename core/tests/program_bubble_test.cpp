@@ -51,6 +51,7 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
   // The middle of the lowest link drawn in the bubble between `from` and `to` (shares of its
   // width): the transport row's link there, found on the screen as a user finds the word.
   static POINT LinkAt(const zb::screen::Picture& p, RECT bubble, double from, double to) {
+    if (p.width < bubble.right || p.height < bubble.bottom || bubble.left < 0 || bubble.top < 0) return POINT{-1, -1};
     const int left = bubble.left + static_cast<int>((bubble.right - bubble.left) * from);
     const int right = bubble.left + static_cast<int>((bubble.right - bubble.left) * to);
     int bottom = -1;
@@ -71,6 +72,18 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
     return POINT{static_cast<int>(sumX / n), static_cast<int>(sumY / n)};
   }
   zb::screen::Picture Settled(const std::string& what) { return Shot(std::string(GetParam().name) + "-" + what); }
+  // The settled screen once `shows` holds for the device's screen: a bubble is visible before it
+  // is painted, and the title it names follows the song at the player's next status update.
+  template <class Shows>
+  zb::screen::Picture SettledOnce(const std::string& what, Shows shows) {
+    ReadUntil([&] { return LRESULT{shows(DeviceScreen())}; }, [](LRESULT holds) { return holds != 0; });
+    return Settled(what);
+  }
+  // The link between `from` and `to` once it is drawn, on the settled screen kept as `what`.
+  POINT ShownLink(const std::string& what, RECT bubble, double from, double to) {
+    return LinkAt(SettledOnce(what, [&](const zb::screen::Picture& p) { return LinkAt(p, bubble, from, to).x >= 0; }),
+                  bubble, from, to);
+  }
 
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
@@ -89,7 +102,8 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   GetWindowRect(bubble, &shown);
   EXPECT_GE(shown.left, 0);
   EXPECT_LE(shown.right, GetParam().width) << "the bubble fits the screen";
-  const zb::screen::Picture first = Settled("1-now-playing-first");
+  const zb::screen::Picture first =
+      SettledOnce("1-now-playing-first", [&](const zb::screen::Picture& p) { return LinkAt(p, shown, 0.4, 0.6).x >= 0; });
   const POINT pause = LinkAt(first, shown, 0.4, 0.6);
   ASSERT_GE(pause.x, 0) << "the Pause link is on the screen";
   Tap(pause);
@@ -101,7 +115,7 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   bubble = ShownBubble();
   ASSERT_NE(bubble, nullptr);
   GetWindowRect(bubble, &shown);
-  const POINT next = LinkAt(Settled("3-bubble-again"), shown, 0.8, 1.0);
+  const POINT next = ShownLink("3-bubble-again", shown, 0.8, 1.0);
   ASSERT_GE(next.x, 0) << "the Next link is on the screen";
   Tap(next);
   EXPECT_TRUE(BubbleGone());
@@ -113,10 +127,11 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   ASSERT_NE(bubble, nullptr);
   RECT again{};
   GetWindowRect(bubble, &again);
-  const zb::screen::Picture second = Settled("4-now-playing-second");
   const int header = again.top + GetSystemMetrics(SM_CYCAPTION);
-  EXPECT_TRUE(RegionDiffers(first, second, RECT{again.left, header, again.right, header + Scaled(24)}))
-      << "the bubble names the second song";
+  const RECT title{again.left, header, again.right, header + Scaled(24)};
+  const zb::screen::Picture second =
+      SettledOnce("4-now-playing-second", [&](const zb::screen::Picture& p) { return RegionDiffers(first, p, title); });
+  EXPECT_TRUE(RegionDiffers(first, second, title)) << "the bubble names the second song";
 
   // A tap outside closes it and does nothing else; so does a tap on its icon.
   const LRESULT playing = Ask(121), index = Ask(123);
