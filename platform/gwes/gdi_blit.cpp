@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gwes/gdi_blit_fast.h"
+#include "gwes/gdi_blit_vector.h"
 #include "gwes/gdi_fast_paths.h"
 #include "gwes/gdi_rows.h"
 #include "gwes/gdi_rop.h"
@@ -318,6 +319,11 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
     }
   }
 
+  // Rows wide enough to fill vectors go through them where the processor has them.
+  constexpr int kVectorRow = 32;
+  std::optional<VectorCopy> vector;
+  const bool vectorRows = pickCopy && VectorRowsAvailable();
+
   std::vector<uint32_t> raw, line, S, P, D, M, back, out;
   for (const RECT& clip : visible.Rects()) {
     int lastRow = -1, lastSrcRow = -1, lastLeft = 0, lastRight = 0;
@@ -342,15 +348,19 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
       }
       if (pickCopy) {
         const int bytes = dst.bpp / 8;
+        const int* cols = &colMap.at[left - colMap.first];
+        if (vectorRows && n >= kVectorRow && !vector) vector.emplace(dst, *src, table, channelled ? &channels : nullptr);
         if (srcRow == lastSrcRow && left == lastLeft && right == lastRight) {
           std::memcpy(dst.Row(row) + static_cast<size_t>(left) * bytes, dst.Row(lastRow) + static_cast<size_t>(left) * bytes,
                       static_cast<size_t>(n) * bytes);
+        } else if (vector && n >= kVectorRow && vector->Row(dst, row, left, n, *src, srcRow, cols)) {
+          // stored
         } else if (table) {
-          TableRow(dst, row, left, n, *src, srcRow, &colMap.at[left - colMap.first], table);
+          TableRow(dst, row, left, n, *src, srcRow, cols, table);
         } else if (channelled) {
-          ChannelRow(dst, row, left, n, *src, srcRow, &colMap.at[left - colMap.first], channels);
+          ChannelRow(dst, row, left, n, *src, srcRow, cols, channels);
         } else {
-          PickRow(dst, row, left, n, *src, srcRow, &colMap.at[left - colMap.first]);
+          PickRow(dst, row, left, n, *src, srcRow, cols);
         }
         lastRow = row;
         lastSrcRow = srcRow;

@@ -1,0 +1,200 @@
+// The vector rows (see gdi_blit_vector.h). The kernels are built for AVX-512 VBMI on their own
+// and chosen when the processor has it, so the rest of the engine keeps the common instruction
+// set. Masked loads and stores keep every block inside its row: nothing past a span is read or
+// written.
+#include "gwes/gdi_blit_vector.h"
+
+#include <algorithm>
+#include <bit>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZB_VECTOR_ROWS 1
+#include <immintrin.h>
+#define ZB_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#endif
+
+namespace zb::gdi {
+
+#if ZB_VECTOR_ROWS
+namespace {
+
+using Block = VectorCopy::Block;
+
+ZB_VBMI inline __mmask64 Bytes(int n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
+
+// Pixel i of a block of up to 64 takes its low byte from `low` and its high byte from `high`:
+// byte 2i of the first 64 is i, byte 2i + 1 is 64 + i; the second 64 go on from pixel 32.
+struct Interleave {
+  alignas(64) uint8_t first[64], second[64];
+  constexpr Interleave() : first(), second() {
+    for (int i = 0; i < 32; ++i) {
+      first[2 * i] = static_cast<uint8_t>(i);
+      first[2 * i + 1] = static_cast<uint8_t>(64 + i);
+      second[2 * i] = static_cast<uint8_t>(32 + i);
+      second[2 * i + 1] = static_cast<uint8_t>(96 + i);
+    }
+  }
+};
+constexpr Interleave kInterleave;
+
+ZB_VBMI void TableBlocks(const std::vector<Block>& blocks, const uint8_t* index, const uint8_t* low,
+                         const uint8_t* high, uint8_t* d, const uint8_t* s) {
+  const __m512i l0 = _mm512_load_si512(low), l1 = _mm512_load_si512(low + 64);
+  const __m512i l2 = _mm512_load_si512(low + 128), l3 = _mm512_load_si512(low + 192);
+  const __m512i h0 = _mm512_load_si512(high), h1 = _mm512_load_si512(high + 64);
+  const __m512i h2 = _mm512_load_si512(high + 128), h3 = _mm512_load_si512(high + 192);
+  const __m512i first = _mm512_load_si512(kInterleave.first), second = _mm512_load_si512(kInterleave.second);
+  for (const Block& b : blocks) {
+    const __m512i raw = _mm512_maskz_loadu_epi8(Bytes(b.span), s + b.from);
+    const __m512i v = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_loadu_si512(index), raw);
+    index += 64;
+    // Each permute looks up 128 entries by the value's low seven bits; the top bit picks the half.
+    const __mmask64 upper = _mm512_movepi8_mask(v);
+    const __m512i lo = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(l0, v, l1), _mm512_permutex2var_epi8(l2, v, l3));
+    const __m512i hi = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(h0, v, h1), _mm512_permutex2var_epi8(h2, v, h3));
+    uint8_t* out = d + 2 * b.first;
+    _mm512_mask_storeu_epi8(out, Bytes(2 * b.count), _mm512_permutex2var_epi8(lo, first, hi));
+    if (b.count > 32) _mm512_mask_storeu_epi8(out + 64, Bytes(2 * b.count - 64), _mm512_permutex2var_epi8(lo, second, hi));
+  }
+}
+
+ZB_VBMI void PickBlocks(const std::vector<Block>& blocks, const uint8_t* index, int bytes, uint8_t* d, const uint8_t* s) {
+  for (const Block& b : blocks) {
+    const __m512i raw = _mm512_maskz_loadu_epi8(Bytes(b.span), s + b.from);
+    const __m512i v = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_loadu_si512(index), raw);
+    index += 64;
+    _mm512_mask_storeu_epi8(d + bytes * b.first, Bytes(bytes * b.count), v);
+  }
+}
+
+// 32 pixels a step: each channel's bytes gathered into the low bytes of 16-bit lanes, shifted
+// into place and combined.
+ZB_VBMI void NarrowRow(uint8_t* d, const uint8_t* s, int n, int bytes, const int* byteAt, const int* drop,
+                       const int* shift) {
+  alignas(64) uint8_t at[3][64] = {};
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 32; ++i) at[c][2 * i] = static_cast<uint8_t>(bytes * i + byteAt[c]);
+  const __mmask64 even = 0x5555555555555555ull;
+  __m512i index[3];
+  __m128i down[3], up[3];
+  for (int c = 0; c < 3; ++c) {
+    index[c] = _mm512_load_si512(at[c]);
+    down[c] = _mm_cvtsi32_si128(drop[c]);
+    up[c] = _mm_cvtsi32_si128(shift[c]);
+  }
+  for (int i = 0; i < n; i += 32) {
+    const int k = std::min(32, n - i), total = k * bytes;
+    const uint8_t* p = s + static_cast<ptrdiff_t>(bytes) * i;
+    const __m512i a = _mm512_maskz_loadu_epi8(Bytes(total), p);
+    const __m512i b = _mm512_maskz_loadu_epi8(total > 64 ? Bytes(total - 64) : 0, p + 64);
+    __m512i out = _mm512_setzero_si512();
+    for (int c = 0; c < 3; ++c) {
+      const __m512i channel = _mm512_maskz_permutex2var_epi8(even, a, index[c], b);
+      out = _mm512_or_si512(out, _mm512_sll_epi16(_mm512_srl_epi16(channel, down[c]), up[c]));
+    }
+    _mm512_mask_storeu_epi16(d + 2 * i, k >= 32 ? ~__mmask32{0} : (__mmask32{1} << k) - 1, out);
+  }
+}
+
+// A channel table of the form (value >> drop) << shift, as 8-8-8 to 5-6-5 is.
+bool ShiftForm(const uint32_t* table, int& drop, int& shift) {
+  const uint32_t top = table[255];
+  shift = top ? std::countr_zero(top) : 0;
+  const int width = std::popcount(top);
+  if ((top >> shift) != (uint32_t{1} << width) - 1 || width > 8) return false;
+  drop = 8 - width;
+  for (uint32_t i = 0; i < 256; ++i)
+    if (table[i] != (i >> drop) << shift) return false;
+  return true;
+}
+
+}  // namespace
+
+bool VectorRowsAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("avx512vbmi");
+  return available;
+}
+
+VectorCopy::VectorCopy(const Surface& dst, const Surface& src, const uint32_t* table, const ChannelTables* channels) {
+  if (!VectorRowsAvailable()) return;
+  srcBytes_ = src.bpp / 8;
+  if (table) {
+    if (src.bpp != 8 || dst.bpp != 16) return;
+    for (int i = 0; i < 256; ++i) {
+      low_[i] = static_cast<uint8_t>(table[i]);
+      high_[i] = static_cast<uint8_t>(table[i] >> 8);
+    }
+    kind_ = Kind::kTable16;
+  } else if (channels) {
+    if (dst.bpp != 16 || (src.bpp != 24 && src.bpp != 32)) return;
+    for (int c = 0; c < 3; ++c) {
+      const Channel& channel = channels->channel[c];
+      if (channel.bits != 8 || channel.shift % 8 != 0 || channel.shift / 8 >= srcBytes_) return;
+      if (!ShiftForm(channels->table[c], drop_[c], shift_[c])) return;
+      byteAt_[c] = channel.shift / 8;
+    }
+    kind_ = Kind::kNarrow16;
+  } else if (src.bpp == dst.bpp && WholeBytes(src)) {
+    kind_ = Kind::kPick;
+  }
+}
+
+bool VectorCopy::Plan(const int* cols, int n, int srcWidth) {
+  blocks_.clear();
+  index_.clear();
+  const int b = srcBytes_, most = 64 / b;
+  for (int i = 0; i < n;) {
+    int lo = cols[i], hi = cols[i], k = 0;
+    while (i + k < n && k < most) {
+      const int c = cols[i + k];
+      if (c < 0 || c >= srcWidth) return false;
+      const int l = std::min(lo, c), h = std::max(hi, c);
+      if ((h - l + 1) * b > 64) break;
+      lo = l, hi = h, ++k;
+    }
+    blocks_.push_back(Block{i, k, lo * b, (hi - lo + 1) * b});
+    for (int j = 0; j < 64; ++j) {
+      const int p = std::min(j / b, k - 1);
+      index_.push_back(static_cast<uint8_t>(b * (cols[i + p] - lo) + j % b));
+    }
+    i += k;
+  }
+  return true;
+}
+
+bool VectorCopy::Row(Surface& dst, int y, int x, int n, const Surface& src, int srcY, const int* cols) {
+  if (kind_ == Kind::kNone || n <= 0) return false;
+  const bool contiguous = cols[n - 1] - cols[0] == n - 1;
+  uint8_t* d = dst.Row(y) + static_cast<size_t>(x) * (dst.bpp / 8);
+  const uint8_t* s = src.Row(srcY);
+  if (kind_ == Kind::kNarrow16) {
+    if (!contiguous || cols[0] < 0 || cols[n - 1] >= src.width) return false;
+    NarrowRow(d, s + static_cast<size_t>(cols[0]) * srcBytes_, n, srcBytes_, byteAt_, drop_, shift_);
+    return true;
+  }
+  if (kind_ == Kind::kPick && contiguous) return false;  // a plain move
+  if (cols != plannedCols_ || n != plannedN_) {
+    planned_ = Plan(cols, n, src.width);
+    plannedCols_ = cols;
+    plannedN_ = n;
+  }
+  if (!planned_) return false;
+  if (kind_ == Kind::kTable16) {
+    TableBlocks(blocks_, index_.data(), low_, high_, d, s);
+  } else {
+    PickBlocks(blocks_, index_.data(), srcBytes_, d, s);
+  }
+  return true;
+}
+
+#else
+
+bool VectorRowsAvailable() { return false; }
+VectorCopy::VectorCopy(const Surface&, const Surface&, const uint32_t*, const ChannelTables*) {}
+bool VectorCopy::Plan(const int*, int, int) { return false; }
+bool VectorCopy::Row(Surface&, int, int, int, const Surface&, int, const int*) { return false; }
+
+#endif
+
+}  // namespace zb::gdi
