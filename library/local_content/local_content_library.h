@@ -33,7 +33,7 @@ bool ValidateLocalEntry(CPlaylist& playlist, int index);
 void SettleListedFiles(CPlaylist& playlist, int first, const std::vector<WIN32_FIND_DATAW>& files,
                        std::unordered_set<std::u16string>* unread);
 // Settles entry `index` as ValidateLocalEntry does, from its tags read elsewhere (`read`: the
-// read's result); the item is released. True when the library was written.
+// read's result); the item stays the caller's. True when the library was written.
 bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT read);
 // Who reads tags for the scan (null without a host).
 IPlayerItemHost* LocalContentItemHost();

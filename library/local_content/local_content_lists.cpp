@@ -205,7 +205,6 @@ void SettleListedFiles(CPlaylist& playlist, int first, const std::vector<WIN32_F
 bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT read) {
   HRESULT stored = E_FAIL;
   if (g_host) StoreReadEntry(g_host->ItemHost(), g_host->Library(), item, read, &stored);
-  item->Release();
   playlist.MarkItemResult(index, TRUE);
   return SUCCEEDED(stored);
 }

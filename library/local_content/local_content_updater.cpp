@@ -208,6 +208,8 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
 }
 
 void CLocalContentUpdater::FeedReadAhead(int* fed) {
+  // Topped up by half its room at a time, so an idle reader is woken for many files, not one.
+  if (readAhead_->Ahead() >= kReadAhead / 2) return;
   for (; *fed < playlist_->GetCount() && readAhead_->Ahead() < kReadAhead; ++*fed) {
     if (playlist_->GetItemStatus(*fed) == 0) continue;
     std::u16string path = playlist_->GetItemPath(*fed);
@@ -220,7 +222,9 @@ bool CLocalContentUpdater::StoreUnread(int index, const std::u16string& path) {
   CMediaItem* item = readAhead_ ? readAhead_->Take(path, &read) : nullptr;
   // Not read ahead (the reader could not keep up with a list changed meanwhile): the usual way.
   if (!item) return ValidateLocalEntry(*playlist_, index);
-  return StoreLocalEntry(*playlist_, index, item, read);
+  const bool wrote = StoreLocalEntry(*playlist_, index, item, read);
+  readAhead_->Recycle(item);
+  return wrote;
 }
 
 void CLocalContentUpdater::OnTimer(UINT_PTR timer) {

@@ -1,8 +1,17 @@
-// The scan's tag reading thread (see tag_read_ahead.h).
+// The scan's tag reading thread (see tag_read_ahead.h). The two threads wake each other only
+// when one of them waits, and a waiting Take is woken once a few files are ready rather than
+// after each one: on a busy processor every wake-up costs a turn of the scheduler.
 #include "tag_read_ahead.h"
 
 #include "media_item.h"
 #include "player_items.h"
+
+namespace {
+
+// Files ready before a waiting Take is woken (fewer when no more are queued).
+constexpr size_t kReadyToWake = 8;
+
+}  // namespace
 
 CTagReadAhead::CTagReadAhead(IPlayerItemHost* host) : host_(host) {
   InitializeCriticalSection(&lock_);
@@ -20,6 +29,7 @@ CTagReadAhead::~CTagReadAhead() {
     CloseHandle(thread_);
   }
   for (auto& [path, read] : read_) read.item->Release();
+  for (CMediaItem* item : spent_) item->Release();
   CloseHandle(wake_);
   CloseHandle(done_);
   DeleteCriticalSection(&lock_);
@@ -29,6 +39,14 @@ bool CTagReadAhead::Known(const std::u16string& path) const {
   return read_.count(path) || path == reading_ || queued_.count(path);
 }
 
+bool CTagReadAhead::WaiterServed() const {
+  if (pausing_) return reading_.empty();
+  if (awaited_.empty()) return false;
+  // A file that is no longer coming ends the wait too.
+  if (!read_.count(awaited_)) return !Known(awaited_);
+  return read_.size() >= kReadyToWake || queue_.empty();
+}
+
 void CTagReadAhead::Want(const std::u16string& path) {
   EnterCriticalSection(&lock_);
   const bool added = !Known(path);
@@ -36,11 +54,12 @@ void CTagReadAhead::Want(const std::u16string& path) {
     queue_.push_back(path);
     queued_.insert(path);
   }
+  const bool wake = added && idle_;
   LeaveCriticalSection(&lock_);
   if (!added) return;
   // Made on the first file wanted: a scan that finds everything stored never starts it.
   if (!thread_) thread_ = CreateThread(nullptr, 0, Main, this, 0, nullptr);
-  SetEvent(wake_);
+  if (wake) SetEvent(wake_);
 }
 
 size_t CTagReadAhead::Ahead() {
@@ -58,14 +77,22 @@ CMediaItem* CTagReadAhead::Take(const std::u16string& path, HRESULT* read) {
       CMediaItem* item = found->second.item;
       *read = found->second.result;
       read_.erase(found);
+      awaited_.clear();
       LeaveCriticalSection(&lock_);
       return item;
     }
     const bool coming = thread_ && running_ && Known(path);
+    awaited_ = coming ? path : std::u16string();
     LeaveCriticalSection(&lock_);
     if (!coming) return nullptr;
     WaitForSingleObject(done_, INFINITE);
   }
+}
+
+void CTagReadAhead::Recycle(CMediaItem* item) {
+  EnterCriticalSection(&lock_);
+  spent_.push_back(item);
+  LeaveCriticalSection(&lock_);
 }
 
 void CTagReadAhead::Resume() {
@@ -76,13 +103,15 @@ void CTagReadAhead::Resume() {
 }
 
 void CTagReadAhead::Pause() {
-  for (;;) {
-    EnterCriticalSection(&lock_);
-    running_ = false;
-    const bool busy = !reading_.empty();
-    LeaveCriticalSection(&lock_);
-    if (!busy) return;
+  EnterCriticalSection(&lock_);
+  running_ = false;
+  pausing_ = !reading_.empty();
+  LeaveCriticalSection(&lock_);
+  while (pausing_) {
     WaitForSingleObject(done_, INFINITE);
+    EnterCriticalSection(&lock_);
+    pausing_ = !reading_.empty();
+    LeaveCriticalSection(&lock_);
   }
 }
 
@@ -98,9 +127,20 @@ void CTagReadAhead::Run() {
       LeaveCriticalSection(&lock_);
       return;
     }
+    if (running_ && !spent_.empty()) {
+      std::vector<CMediaItem*> spent;
+      spent.swap(spent_);
+      LeaveCriticalSection(&lock_);
+      for (CMediaItem* item : spent) item->Release();
+      continue;
+    }
     if (!running_ || queue_.empty()) {
+      idle_ = true;
       LeaveCriticalSection(&lock_);
       WaitForSingleObject(wake_, INFINITE);
+      EnterCriticalSection(&lock_);
+      idle_ = false;
+      LeaveCriticalSection(&lock_);
       continue;
     }
     reading_ = std::move(queue_.front());
@@ -119,7 +159,8 @@ void CTagReadAhead::Run() {
     EnterCriticalSection(&lock_);
     if (item) read_[path] = Read{item, result};
     reading_.clear();
+    const bool served = WaiterServed();
     LeaveCriticalSection(&lock_);
-    SetEvent(done_);
+    if (served) SetEvent(done_);
   }
 }

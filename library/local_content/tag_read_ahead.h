@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class CMediaItem;
 class IPlayerItemHost;
@@ -27,6 +28,9 @@ class CTagReadAhead {
   // The file's item with its tags (*read: the host's ReadTags result), waiting while it is read;
   // null when the file was never wanted. The caller owns the item.
   CMediaItem* Take(const std::u16string& path, HRESULT* read);
+  // Gives back an item that Take handed out, for the thread to release: its memory came from
+  // the thread's allocations and goes back there, instead of both threads taking turns at them.
+  void Recycle(CMediaItem* item);
   void Resume();
   // Returns once the thread holds still (a read under way is finished first).
   void Pause();
@@ -39,16 +43,22 @@ class CTagReadAhead {
   static DWORD WINAPI Main(LPVOID self);
   void Run();
   bool Known(const std::u16string& path) const;
+  // Whoever waits on done_ has what it waits for (under the lock).
+  bool WaiterServed() const;
 
   IPlayerItemHost* host_;
   CRITICAL_SECTION lock_;
-  HANDLE wake_;  // work queued, reading resumed, or the end
-  HANDLE done_;  // a read finished
+  HANDLE wake_;  // work queued while the thread idled, reading resumed, or the end
+  HANDLE done_;  // what Take or Pause waits for is there
   HANDLE thread_ = nullptr;
   std::deque<std::u16string> queue_;
   std::unordered_set<std::u16string> queued_;  // what queue_ holds, to be found at once
   std::unordered_map<std::u16string, Read> read_;
+  std::vector<CMediaItem*> spent_;  // given back, for the thread to release
   std::u16string reading_;  // the file under way, empty when none
+  std::u16string awaited_;  // the file Take waits for, empty when it does not wait
+  bool pausing_ = false;    // Pause waits for the read under way
+  bool idle_ = false;       // the thread waits for wake_
   bool running_ = false;
   bool stop_ = false;
 };
