@@ -86,9 +86,10 @@ void StepsInside(long long a, long long c, long long limit, int n, int& first, i
   end = static_cast<int>(std::clamp<long long>(hi, first, n));
 }
 
-// n source bytes that follow one another onto `to`, sixteen a step while the row has `room`
-// columns from `to` on: what a step lays past n, whatever follows in the row lays again. A
-// source read past its row stays in the buffer, whose scratch half follows the picture.
+// n source bytes that follow one another onto `to`, sixteen a step while the buffer has `room`
+// bytes from `to` on: what a step lays past n, whatever follows in the pass lays again (the
+// rest of the row, or the scratch rows below, which the pass writes whole). A source read past
+// its row stays in the buffer, whose scratch half follows the picture.
 void CopyPiece(BYTE* __restrict to, const BYTE* __restrict from, int n, int room) {
   int k = 0;
   for (; k < n && k + 16 <= room; k += 16) std::memcpy(to + k, from + k, 16);
@@ -202,6 +203,7 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
     }
   };
   const BYTE* const bits = p.bits;
+  const BYTE* const end = p.ScratchRow(h - 1) + w;
   int r = 0;
   for (int y = 0; y < h; ++y) {
     BYTE* __restrict out = p.ScratchRow(y);
@@ -209,7 +211,7 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
     for (; r < plan.piecesEnd[y]; ++r) {
       // Locals: a byte store could change the plan, for all the compiler knows.
       const TurnPiece piece = plan.pieces[r];
-      CopyPiece(out + piece.out, bits + piece.from, piece.length, w - piece.out);
+      CopyPiece(out + piece.out, bits + piece.from, piece.length, static_cast<int>(end - (out + piece.out)));
     }
     keep(y, std::max(plan.inFirst[y], plan.inEnd[y]), w);
   }
@@ -218,17 +220,32 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
 namespace {
 
 // One row of EffectFinish, `in` and `out` apart. The neighbours beyond the row's ends are the
-// end pixels themselves. Faded bytes and 16-bit sums, so that the blur runs many pixels a step;
-// `then` takes each blurred value on, in the same loop where it is arithmetic.
+// end pixels themselves. The blur's (a + 2b + c) >> 2 is the floor of the mean of b and the
+// floor of the mean of a and c, which never leaves a byte: the loop takes sixteen faded pixels
+// a step. `then` takes each blurred value on, in the same loop where it is arithmetic.
 template <class Then>
 void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, BYTE fade, Then then) {
-  auto faded = [fade](BYTE v) -> uint16_t { return static_cast<BYTE>(std::max(v, fade) - fade); };
+  auto faded = [fade](BYTE v) { return static_cast<BYTE>(std::max(v, fade) - fade); };
+  auto mean = [](BYTE a, BYTE b) { return static_cast<BYTE>((a & b) + ((a ^ b) >> 1)); };
   if (w == 1) {
     out[0] = then(faded(in[0]));
     return;
   }
   out[0] = then((faded(in[1]) + 3 * faded(in[0])) >> 2);
-  for (int x = 1; x < w - 1; ++x) out[x] = then((faded(in[x - 1]) + 2 * faded(in[x]) + faded(in[x + 1])) >> 2);
+  auto inner = [&](int from, int to) {
+    for (int x = from; x < to; ++x) out[x] = then(mean(mean(faded(in[x - 1]), faded(in[x + 1])), faded(in[x])));
+  };
+  // Whole blocks of a fixed size, the last one moved back over pixels already laid (they come
+  // out the same): no pixel-by-pixel rest at the row's end.
+  constexpr int kBlock = 16;
+  if (w - 2 < kBlock) {
+    inner(1, w - 1);
+  } else {
+    for (int x = 1; x < w - 1; x += kBlock) {
+      const int from = std::min(x, w - 1 - kBlock);
+      inner(from, from + kBlock);
+    }
+  }
   out[w - 1] = then((faded(in[w - 2]) + 3 * faded(in[w - 1])) >> 2);
 }
 
@@ -313,6 +330,7 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
     pieces.push_back(Piece{x, next - x, from});
     x = next;
   }
+  const BYTE* const end = p.ScratchRow(h - 1) + w;
   for (int ty = 0; ty < h; ++ty) {
     const BYTE* own = p.Row(ty);
     BYTE* __restrict to = p.ScratchRow(ty);
@@ -324,7 +342,7 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
     const BYTE* __restrict from = p.Row(y * h / sh);
     std::memcpy(to, own, static_cast<size_t>(left + first));
     for (const Piece& piece : pieces)
-      CopyPiece(to + left + piece.x, from + piece.from, piece.length, w - left - piece.x);
+      CopyPiece(to + left + piece.x, from + piece.from, piece.length, static_cast<int>(end - (to + left + piece.x)));
     std::memcpy(to + left + last, own + left + last, static_cast<size_t>(w - left - last));
   }
 }
