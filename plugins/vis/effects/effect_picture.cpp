@@ -86,30 +86,44 @@ void StepsInside(long long a, long long c, long long limit, int n, int& first, i
   end = static_cast<int>(std::clamp<long long>(hi, first, n));
 }
 
-// n source bytes that follow one another onto `to`, sixteen a step while the buffer has `room`
-// bytes from `to` on: what a step lays past n, whatever follows in the pass lays again (the
-// rest of the row, or the scratch rows below, which the pass writes whole). A source read past
-// its row stays in the buffer, whose scratch half follows the picture.
-void CopyPiece(BYTE* __restrict to, const BYTE* __restrict from, int n, int room) {
-  int k = 0;
-  for (; k < n && k + 16 <= room; k += 16) std::memcpy(to + k, from + k, 16);
-  for (; k < n; ++k) to[k] = from[k];
-}
-
-// A turn of one picture size, angle and zoom as pieces: each lays `length` columns of a scratch
-// row from `out` on with the source bytes that follow one another from offset `from`. A turn
-// by a small angle steps along a source row by nearly a pixel a column, so the pieces are long
-// and copied whole. Outside [inFirst, inEnd) of a row no source pixel lands. The effects turn by
-// the same step every frame, so a plan is made once and kept.
-struct TurnPiece {
+// A run of source bytes that follow one another onto a row: `length` columns from `out` on
+// take the bytes from `from` on. Runs are cut to at most kPiece bytes, so that each is one copy
+// of kPiece bytes wherever the buffer has room: what a copy lays past its run, whatever
+// follows in the pass lays again (the rest of the row, or the scratch rows below, which the
+// pass writes whole). A source read past its row stays in the buffer, whose scratch half
+// follows the picture.
+constexpr int kPiece = 16;
+struct Piece {
   int out, length;
   int32_t from;
 };
+
+void AddPieces(std::vector<Piece>& pieces, int out, int length, int32_t from) {
+  for (int k = 0; k < length; k += kPiece) pieces.push_back(Piece{out + k, std::min(kPiece, length - k), from + k});
+}
+
+// Pieces [first, last) in order of their columns onto `row` from `source`; `end` is where the
+// buffer ends.
+void CopyPieces(BYTE* __restrict row, const BYTE* __restrict source, const Piece* first, const Piece* last,
+                const BYTE* end) {
+  if (first == last) return;
+  if (row + last[-1].out + kPiece <= end) {
+    for (const Piece* p = first; p != last; ++p) std::memcpy(row + p->out, source + p->from, kPiece);
+    return;
+  }
+  for (const Piece* p = first; p != last; ++p) std::memcpy(row + p->out, source + p->from, static_cast<size_t>(p->length));
+}
+
+// A turn of one picture size, angle and zoom as pieces of scratch rows, each from its offset
+// `from` in the buffer. A turn
+// by a small angle steps along a source row by nearly a pixel a column, so the pieces are long
+// and copied whole. Outside [inFirst, inEnd) of a row no source pixel lands. The effects turn by
+// the same step every frame, so a plan is made once and kept.
 struct TurnPlan {
   int w = 0, h = 0, stride = 0, angle = 0;
   double zoom = 0;
   std::vector<int> inFirst, inEnd, piecesEnd;  // per row; piecesEnd: past the row's last piece
-  std::vector<TurnPiece> pieces;
+  std::vector<Piece> pieces;
 };
 
 // The pieces of steps first..end-1 of one row, positions (sx, sy) at step 0, every source inside.
@@ -129,7 +143,7 @@ void PlanRow(TurnPlan& plan, int x0, int first, int end, long long sx, long long
       const long long column = (sx + k * colX) >> 16;
       int next = k + 1;
       while (next < stop && (sx + next * colX) >> 16 == column + (next - k)) ++next;
-      plan.pieces.push_back(TurnPiece{x0 + k, next - k, static_cast<int32_t>(row * plan.stride + column)});
+      AddPieces(plan.pieces, x0 + k, next - k, static_cast<int32_t>(row * plan.stride + column));
       k = next;
     }
     i = stop;
@@ -208,11 +222,8 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
   for (int y = 0; y < h; ++y) {
     BYTE* __restrict out = p.ScratchRow(y);
     keep(y, 0, plan.inFirst[y]);
-    for (; r < plan.piecesEnd[y]; ++r) {
-      // Locals: a byte store could change the plan, for all the compiler knows.
-      const TurnPiece piece = plan.pieces[r];
-      CopyPiece(out + piece.out, bits + piece.from, piece.length, static_cast<int>(end - (out + piece.out)));
-    }
+    CopyPieces(out, bits, plan.pieces.data() + r, plan.pieces.data() + plan.piecesEnd[y], end);
+    r = plan.piecesEnd[y];
     keep(y, std::max(plan.inFirst[y], plan.inEnd[y]), w);
   }
 }
@@ -319,15 +330,12 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
   // columns taken, x x w / sw, follow one another but for a skip every few: pieces between the
   // skips, the same for every row.
   const int first = std::max(0, -left), last = std::max(first, std::min(sw, w - left));
-  struct Piece {
-    int x, length, from;
-  };
   std::vector<Piece> pieces;
   for (int x = first; x < last;) {
     const int from = x * w / sw;
     int next = x + 1;
     while (next < last && next * w / sw == from + (next - x)) ++next;
-    pieces.push_back(Piece{x, next - x, from});
+    AddPieces(pieces, x, next - x, from);
     x = next;
   }
   const BYTE* const end = p.ScratchRow(h - 1) + w;
@@ -341,8 +349,7 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
     }
     const BYTE* __restrict from = p.Row(y * h / sh);
     std::memcpy(to, own, static_cast<size_t>(left + first));
-    for (const Piece& piece : pieces)
-      CopyPiece(to + left + piece.x, from + piece.from, piece.length, static_cast<int>(end - (to + left + piece.x)));
+    CopyPieces(to + left, from, pieces.data(), pieces.data() + pieces.size(), end);
     std::memcpy(to + left + last, own + left + last, static_cast<size_t>(w - left - last));
   }
 }
