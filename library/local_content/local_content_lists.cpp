@@ -240,10 +240,13 @@ int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR fo
   updater->Scan().AddSearchFolder(list, root.c_str(), TRUE, TRUE, filter.c_str(), TRUE, minimum);
   bool closing = false;
   while (updater->Scan().HasPending() && !(closing = CloseAsked())) {
+    // A batch ended by the stores below is committed first.
+    while (!IsLibraryIdle()) Sleep(1);
     if (progress) progress(100 - updater->Scan().GetScanProgress(), updater->Scan().GetCurrentScanFolder().c_str(), context);
     ++g_updaterHold;
     updater->Scan().RescanSearchFolder(list);
     --g_updaterHold;
+    updater->StoreReadEntries();
   }
   if (!closing) {
     updater->FinishScan();

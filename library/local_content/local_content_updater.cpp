@@ -168,16 +168,9 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
     const bool unread = unread_.erase(path) != 0;
     // Batches count the entries written: a card whose files the library holds as they are
     // makes no batch to end (and no analysis to wait for).
-    if (unread ? StoreUnread(index, path) : ValidateLocalEntry(*playlist_, index)) {
-      if (validated_++ == 0) batchBegan_ = GetTickCount();
-      if (validated_ >= kEntriesPerBatch && GetTickCount() - batchBegan_ >= kShortestBatchMs) {
-        // The batch ends on the library's analysis thread; the next step waits until it is idle.
-        // A scan run at once (no budget) reads on meanwhile.
-        SetLibraryState(4);
-        validated_ = 0;
-        ++index;
-        break;
-      }
+    if ((unread ? StoreUnread(index, path) : ValidateLocalEntry(*playlist_, index)) && EntryWritten()) {
+      ++index;
+      break;
     }
     if (budgetMs && (GetTickCount() - began >= budgetMs || InputWaiting())) {
       ++index;
@@ -205,6 +198,34 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
   readAhead_.reset();
   if (!scan_.HasPending()) SetLibraryState(5);
   return false;
+}
+
+bool CLocalContentUpdater::EntryWritten() {
+  if (validated_++ == 0) batchBegan_ = GetTickCount();
+  if (validated_ < kEntriesPerBatch || GetTickCount() - batchBegan_ < kShortestBatchMs) return false;
+  // The batch ends on the library's analysis thread; the next step waits until it is idle. A
+  // scan run at once (no budget) reads on meanwhile.
+  SetLibraryState(4);
+  validated_ = 0;
+  return true;
+}
+
+void CLocalContentUpdater::StoreReadEntries() {
+  if (!(options_ & LCUPDATE_REFRESH) || unread_.empty()) return;
+  SetLibraryState(3);
+  if (!readAhead_) readAhead_ = std::make_unique<CTagReadAhead>(LocalContentItemHost());
+  readAhead_->Resume();
+  for (int fed = next_; next_ < playlist_->GetCount(); ++next_) {
+    if (playlist_->GetItemStatus(next_) == 0) continue;
+    FeedReadAhead(&fed);
+    const std::u16string path = playlist_->GetItemPath(next_);
+    if (!unread_.count(path) || !readAhead_->IsRead(path)) return;
+    unread_.erase(path);
+    if (StoreUnread(next_, path) && EntryWritten()) {
+      ++next_;
+      return;
+    }
+  }
 }
 
 void CLocalContentUpdater::FeedReadAhead(int* fed) {

@@ -31,6 +31,10 @@ class CLocalContentUpdater {
   bool ValidateStep(DWORD budgetMs);
   // The scan reached its end: the library hears that it is complete.
   void FinishScan();
+  // While folders are still being listed: queues the listed entries for the tag reader and
+  // stores those it has read already, from the next one on, stopping at the first it has not
+  // (or where a batch ends), so that reading begins with the first folder rather than the last.
+  void StoreReadEntries();
 
  private:
   struct DeferredRemoval {
@@ -44,6 +48,9 @@ class CLocalContentUpdater {
   void InsertSorted(LPCWSTR path);
   // Queues the entries from *fed on whose tags are to be read, as far ahead as the reader goes.
   void FeedReadAhead(int* fed);
+  // Counts an entry written to the library; true when that ended the batch (the library is
+  // then busy until its analysis thread has committed it).
+  bool EntryWritten();
   // Entry `index`, which the library does not hold as it is: stored from its tags read ahead.
   bool StoreUnread(int index, const std::u16string& path);
   void Register();

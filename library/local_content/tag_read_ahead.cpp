@@ -69,6 +69,13 @@ size_t CTagReadAhead::Ahead() {
   return ahead;
 }
 
+bool CTagReadAhead::IsRead(const std::u16string& path) {
+  EnterCriticalSection(&lock_);
+  const bool read = read_.count(path) != 0;
+  LeaveCriticalSection(&lock_);
+  return read;
+}
+
 CMediaItem* CTagReadAhead::Take(const std::u16string& path, HRESULT* read) {
   for (;;) {
     EnterCriticalSection(&lock_);

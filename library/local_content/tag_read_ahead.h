@@ -25,6 +25,8 @@ class CTagReadAhead {
   void Want(const std::u16string& path);
   // Files queued or read and not yet taken.
   size_t Ahead();
+  // The file's tags are read: Take hands them out without waiting.
+  bool IsRead(const std::u16string& path);
   // The file's item with its tags (*read: the host's ReadTags result), waiting while it is read;
   // null when the file was never wanted. The caller owns the item.
   CMediaItem* Take(const std::u16string& path, HRESULT* read);
