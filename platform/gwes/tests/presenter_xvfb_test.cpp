@@ -249,17 +249,31 @@ TEST_F(PresenterOnX, TheControlsDialogShowsAsItsGoldenAndTakesClicksAndKeys) {
   EXPECT_EQ(probe.ReadLine(), "WM_COMMAND 101 0") << "the check box tells its click";
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 101), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   // What changed on the device's screen shows in the window: the tick, and the focus leaving
-  // Apply for the check box, so OK is the default button again.
-  const auto shot = device_.Host("clicked.png");
-  ASSERT_EQ(RunToEnd(ZBDEV_PATH, {"screenshot", shot.string()}), 0);
-  const auto clicked = ReadPng(shot);
-  ASSERT_TRUE(clicked);
+  // Apply for the check box, so OK is the default button again. The command is told before the
+  // controls paint again, so the screen is read once both have and a second shot agrees.
   std::vector<RECT> touched;
   for (int id : {101, 105, IDOK}) {
     RECT r;
     ASSERT_TRUE(GetWindowRect(GetDlgItem(dialog, id), &r));
     touched.push_back(r);
   }
+  auto differs = [&](const screen::Picture& p, const RECT& r) {
+    for (int py = r.top; py < r.bottom; ++py)
+      for (int px = r.left; px < r.right; ++px)
+        if (At(p, px, py) != At(*golden, px, py)) return true;
+    return false;
+  };
+  const auto shot = device_.Host("clicked.png");
+  std::optional<screen::Picture> clicked, before;
+  WaitUntil([&] {
+    before = clicked;
+    clicked = RunToEnd(ZBDEV_PATH, {"screenshot", shot.string()}) == 0 ? ReadPng(shot) : std::nullopt;
+    return clicked && before && clicked->pixels == before->pixels && clicked->width == golden->width &&
+           clicked->height == golden->height && differs(*clicked, touched[0]) && differs(*clicked, touched[1]);
+  });
+  ASSERT_TRUE(clicked);
+  ASSERT_EQ(clicked->width, golden->width);
+  ASSERT_EQ(clicked->height, golden->height);
   int ticks = 0, elsewhere = 0;
   for (int py = 0; py < golden->height; ++py) {
     for (int px = 0; px < golden->width; ++px) {
