@@ -1,8 +1,10 @@
 // The plug-ins' list control on a 240x320 window: painting the whole list, and one finger-scroll
 // step (the pixels moved and the uncovered band painted), each beside a full-screen BitBlt to
-// the same window in the same run. The goal is a scroll step of at most three BitBlts, so that a
-// fling keeps up with the display's rate on the device.
+// the same window in the same run, and the step's time in BitBlts measured side by side. The goal
+// is a scroll step of at most three BitBlts, so that a fling keeps up with the display's rate on
+// the device.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <windows.h>
 #include <commctrl.h>
 
@@ -77,6 +79,41 @@ void BM_UberListScrollStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UberListScrollStep)->Arg(0x1F)->Arg(0x0F);
+
+// The same step with a full-screen BitBlt after each, timed apart: the counter `blits` is the
+// step's time in BitBlts. Both are measured in the same moments, so a machine whose load comes
+// and goes between the benchmarks above moves both sides of this ratio alike.
+void BM_UberListScrollStepInBlits(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  ListScene scene(static_cast<DWORD>(state.range(0)));
+  HDC window = GetDC(scene.list);
+  HDC memory = CreateCompatibleDC(window);
+  HBITMAP bitmap = CreateCompatibleBitmap(window, kW, kH);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  PatBlt(memory, 0, 0, kW, kH, WHITENESS);
+  UberListScroll(scene.list, 0, 2000);
+  UpdateWindow(scene.list);
+  int direction = 20;
+  int steps = 0;
+  Clock::duration step{}, blit{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    UberListScroll(scene.list, 0, direction);
+    UpdateWindow(scene.list);
+    const auto t1 = Clock::now();
+    BitBlt(window, 0, 0, kW, kH, memory, 0, 0, SRCCOPY);
+    const auto t2 = Clock::now();
+    step += t1 - t0;
+    blit += t2 - t1;
+    if (++steps % 50 == 0) direction = -direction;
+  }
+  state.counters["blits"] = blit.count() > 0 ? static_cast<double>(step.count()) / static_cast<double>(blit.count()) : 0;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(scene.list, window);
+}
+BENCHMARK(BM_UberListScrollStepInBlits)->Arg(0x1F)->Arg(0x0F);
 
 }  // namespace
 

@@ -28,7 +28,7 @@ struct DcState {
   std::optional<Region> clip;  // device units relative to the DC origin; none = no clipping
 };
 
-class DeviceContext : public GdiObject {
+class DeviceContext final : public GdiObject {
  public:
   DWORD Type() const override { return memory ? OBJ_MEMDC : OBJ_DC; }
 

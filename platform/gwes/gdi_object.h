@@ -4,6 +4,8 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <typeinfo>
 #include <windows.h>
 
 namespace zb::gdi {
@@ -21,8 +23,8 @@ class GdiObject : public std::enable_shared_from_this<GdiObject> {
 };
 
 // Every GDI entry point holds this while it runs; drawing is serialised across threads, and
-// entry points may call each other.
-std::recursive_mutex& Lock();
+// entry points may call each other (the guard below takes it once a thread).
+std::mutex& Lock();
 
 // Drawing on a display DC marks the screen; when the outermost lock of the drawing thread is
 // released, the marked drawing is announced to the device's other processes, so a reader that
@@ -39,7 +41,8 @@ class LockGuard {
 };
 #define ZB_GDI_LOCK ::zb::gdi::LockGuard zb_gdi_guard
 
-// Handle values are never reused within a process, so a stale handle fails cleanly.
+// A stale handle fails cleanly: a freed slot's handle value comes back only after millions of
+// objects have been made since.
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle);
 bool RemoveObject(HGDIOBJ handle);
@@ -47,7 +50,12 @@ bool RemoveObject(HGDIOBJ handle);
 template <class T>
 std::shared_ptr<T> Find(const void* handle) {
   std::shared_ptr<GdiObject> found = FindObject(const_cast<void*>(handle));
-  T* object = dynamic_cast<T*>(found.get());
+  T* object;
+  if constexpr (std::is_final_v<T>) {
+    object = found && typeid(*found) == typeid(T) ? static_cast<T*>(found.get()) : nullptr;  // cheaper, as no subclass can be
+  } else {
+    object = dynamic_cast<T*>(found.get());
+  }
   return object ? std::shared_ptr<T>(std::move(found), object) : nullptr;  // the one reference, moved
 }
 
