@@ -43,7 +43,9 @@ constexpr StatementRow kStatements[] = {
     {5, u"insert or replace into real_tags values (?, ?, ?, ?);"},
     {6, u"insert or replace into date_tags values (?, ?, ?, ?, ?);"},
     {7, u"insert or replace into guid_tags values (?, ?, ?, ?);"},
-    {8, u"insert into str_tags values (?, ?, ?, ?);"},
+    // "or fail": the insert writes nothing before its one check, so it needs no statement
+    // journal, which for this insert would copy every page its reference-count trigger touches.
+    {8, u"insert or fail into str_tags values (?, ?, ?, ?);"},
     {9, u"insert into blob_tags values (?, ?, ?, ?);"},
     {10, u"delete from str_tags where mid=? and tag=? and instance=?;"},
     {11, u"delete from blob_tags where mid=? and tag=? and instance=?;"},
