@@ -142,7 +142,6 @@ VectorCopy::VectorCopy(const Surface& dst, const Surface& src, const uint32_t* t
 
 bool VectorCopy::Plan(const int* cols, int n, int srcWidth) {
   blocks_.clear();
-  index_.clear();
   const int b = srcBytes_, most = 64 / b;
   for (int i = 0; i < n;) {
     int lo = cols[i], hi = cols[i], k = 0;
@@ -154,11 +153,14 @@ bool VectorCopy::Plan(const int* cols, int n, int srcWidth) {
       lo = l, hi = h, ++k;
     }
     blocks_.push_back(Block{i, k, lo * b, (hi - lo + 1) * b});
-    for (int j = 0; j < 64; ++j) {
-      const int p = std::min(j / b, k - 1);
-      index_.push_back(static_cast<uint8_t>(b * (cols[i + p] - lo) + j % b));
-    }
     i += k;
+  }
+  index_.resize(64 * blocks_.size());
+  uint8_t* at = index_.data();
+  for (const Block& block : blocks_) {
+    const int lo = block.from / b;
+    for (int j = 0; j < 64; ++j)
+      *at++ = static_cast<uint8_t>(b * (cols[block.first + std::min(j / b, block.count - 1)] - lo) + j % b);
   }
   return true;
 }

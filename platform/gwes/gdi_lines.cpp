@@ -15,6 +15,13 @@ RunWriter::RunWriter(const DeviceContext& dc, COLORREF colour, uint8_t rop)
       value_(target_.FromRgb(dc.Resolve(colour))),
       rop_(rop),
       store_(rop == 0xF0 && WholeBytes(target_)) {
+  if (!clip_.empty()) bounds_ = clip_[0];
+  for (const RECT& c : clip_) {
+    bounds_.left = std::min(bounds_.left, c.left);
+    bounds_.top = std::min(bounds_.top, c.top);
+    bounds_.right = std::max(bounds_.right, c.right);
+    bounds_.bottom = std::max(bounds_.bottom, c.bottom);
+  }
   if (store_ && clip_.size() == 1) {
     loneBytes_ = static_cast<size_t>(target_.bpp / 8);
     only_ = clip_[0];

@@ -4,6 +4,7 @@
 // one skips two pixels of every eight.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,13 +20,25 @@ struct Stroke {
 };
 
 // Calls run(y, left, right) for columns [left, right) of row y, for every pixel the pen lays on
-// the line from a to b. A one-pixel solid pen's pixels on one row come as one run.
+// the line from a to b. A one-pixel solid pen's pixels on one row come as one run. A run that
+// keeps to a rectangle (Bounds()) is not walked along a line whose pixels all fall outside it:
+// only its steps are counted, for the dashes.
 template <class Run>
 void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
   const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   const bool thin = pen.width <= 1 && !pen.dashed;
   const int lo = -(pen.width - 1) / 2, hi = pen.width / 2;
+  if constexpr (requires { run.Bounds(); }) {
+    const RECT& r = run.Bounds();
+    auto outside = [lo, hi](int64_t p, int64_t q, LONG from, LONG to) {
+      return std::max(p, q) + hi < from || std::min(p, q) + lo >= to;
+    };
+    if (outside(a.x, b.x, r.left, r.right) || outside(a.y, b.y, r.top, r.bottom)) {
+      pen.step += std::max(dx, -dy);
+      return;
+    }
+  }
   int err = dx + dy;
   int x = a.x, y = a.y;
   int runY = 0, runLeft = 0, runRight = 0;  // the thin pen's run being gathered
@@ -68,13 +81,30 @@ void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
 class RunWriter {
  public:
   RunWriter(const DeviceContext& dc, COLORREF colour, uint8_t rop);
+  // What the runs can reach: the visible region's bounds.
+  const RECT& Bounds() const { return bounds_; }
   void operator()(int y, int left, int right) {
     // A steep line comes as one lone pixel a row: stored here, without the clip loop and calls.
     if (loneBytes_ && right - left == 1 && y >= only_.top && y < only_.bottom && left >= only_.left &&
         left < only_.right) {
-      // Little-endian: a pixel's bytes are the low bytes of its value.
-      std::memcpy(target_.Row(y) + static_cast<ptrdiff_t>(left) * loneBytes_, &value_, loneBytes_);
-      return;
+      // Little-endian: a pixel's bytes are the low bytes of its value. Stores of a known size,
+      // not a copy of a size the compiler would leave to a call.
+      uint8_t* p = target_.Row(y) + static_cast<ptrdiff_t>(left) * loneBytes_;
+      switch (loneBytes_) {
+        case 1:
+          *p = static_cast<uint8_t>(value_);
+          return;
+        case 2:
+          std::memcpy(p, &value_, 2);
+          return;
+        case 3:
+          std::memcpy(p, &value_, 2);
+          p[2] = static_cast<uint8_t>(value_ >> 16);
+          return;
+        default:
+          std::memcpy(p, &value_, 4);
+          return;
+      }
     }
     Clipped(y, left, right);
   }
@@ -85,6 +115,7 @@ class RunWriter {
 
   Surface& target_;
   std::vector<RECT> clip_;
+  RECT bounds_ = {};
   uint32_t value_;
   uint8_t rop_;
   bool store_;  // a plain store of the value into whole bytes

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include "plugins/vis/vis_wide_loops.h"
+
 int EffectBufferWidth(int areaWidth, int scale) {
   const int w = (std::max(areaWidth, 0) / scale) & ~3;
   return w < 4 ? 4 : w;
@@ -232,8 +234,9 @@ namespace {
 
 // One row of EffectFinish, `in` and `out` apart. The neighbours beyond the row's ends are the
 // end pixels themselves. The blur's (a + 2b + c) >> 2 is the floor of the mean of b and the
-// floor of the mean of a and c, which never leaves a byte: the loop takes sixteen faded pixels
-// a step. `then` takes each blurred value on, in the same loop where it is arithmetic.
+// floor of the mean of a and c, which never leaves a byte: the loop takes a whole vector of
+// faded pixels a step. `then` takes each blurred value on, in the same loop where it is
+// arithmetic.
 template <class Then>
 void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, BYTE fade, Then then) {
   auto faded = [fade](BYTE v) { return static_cast<BYTE>(std::max(v, fade) - fade); };
@@ -248,7 +251,7 @@ void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, BYTE fade
   };
   // Whole blocks of a fixed size, the last one moved back over pixels already laid (they come
   // out the same): no pixel-by-pixel rest at the row's end.
-  constexpr int kBlock = 16;
+  constexpr int kBlock = 32;
   if (w - 2 < kBlock) {
     inner(1, w - 1);
   } else {
@@ -285,11 +288,11 @@ auto AsIs() {
 
 }  // namespace
 
-void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
+VIS_WIDE_LOOPS void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
   FinishRows(p, fromScratch, fade, AsIs(), after);
 }
 
-void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after) {
+VIS_WIDE_LOOPS void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after) {
   if (after.scale == 0) return FinishRows(p, fromScratch, fade, AsIs(), after.value);
   const uint16_t scale = static_cast<uint16_t>(after.scale), add = static_cast<uint16_t>(after.add);
   // A blurred value is at most 255 and the scale at most 256: the product fits 16 bits, and the

@@ -7,6 +7,7 @@
 
 #include "plugins/vis/examples/example_draw.h"
 #include "plugins/vis/vis_records.h"
+#include "plugins/vis/vis_wide_loops.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ void ShowScrolledPrint(HDC dc, const RECT& area, PrintState* state, int column) 
   HDC from = state->shownMemory ? state->shownMemory : state->memory;
   BitBlt(dc, area.left, area.top, w - s, h, from, s, 0, SRCCOPY);
   if (s > 0) BitBlt(dc, area.left + w - s, area.top, s, h, from, 0, 0, SRCCOPY);
+}
+
+// Oscillozoom's step: each byte of `rows` rows of `bytes` from `from` on averaged with the
+// next pixel's and the background's, into the rows from `to` on.
+VIS_WIDE_LOOPS void MixRows(const BYTE* from, BYTE* to, int stride, int bytes, int rows, const BYTE* back) {
+  for (int y = 0; y < rows; ++y) {
+    const BYTE* __restrict row = from + static_cast<ptrdiff_t>(y) * stride;
+    BYTE* __restrict mixed = to + static_cast<ptrdiff_t>(y) * stride;
+    for (int i = 0; i < bytes; ++i) mixed[i] = static_cast<BYTE>((row[i] + row[i + 3] + back[i]) / 3);
+  }
 }
 
 }  // namespace
@@ -172,11 +183,8 @@ int RenderOscillozoom(VisModule* module) {
     const BYTE* back = backgroundRow.data();
     // Mixed into the lower half and enlarged from there over the picture: one copy of the
     // whole picture fewer than mixing in place and enlarging into the lower half.
-    for (int y = 0; y < rh; ++y) {
-      const BYTE* __restrict row = state->bits + static_cast<ptrdiff_t>(ry + y) * state->stride + 3 * rx;
-      BYTE* __restrict mixed = state->bits + static_cast<ptrdiff_t>(h + y) * state->stride;
-      for (int i = 0; i < 3 * rw; ++i) mixed[i] = static_cast<BYTE>((row[i] + row[i + 3] + back[i]) / 3);
-    }
+    MixRows(state->bits + static_cast<ptrdiff_t>(ry) * state->stride + 3 * rx,
+            state->bits + static_cast<ptrdiff_t>(h) * state->stride, state->stride, 3 * rw, rh, back);
     StretchBlt(state->memory, 0, 0, w, h, state->memory, 0, h, rw, rh, SRCCOPY);
   }
   POINT points[kExamplePoints];
