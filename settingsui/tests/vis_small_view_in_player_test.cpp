@@ -85,9 +85,24 @@ class VisSmallViewInPlayer : public SheetInPlayer {
         << "the sheet closed";
   }
   LRESULT Position() { return SendMessageW(window, 1428, 105, 3); }
-  // The screen once the song has played `ms`, kept as `name`.png.
-  zb::screen::Picture ShotAt(LRESULT ms, const std::string& name) {
-    ReadUntil([this] { return Position(); }, [ms](LRESULT v) { return v >= ms; });
+  // The song played over and over: a loaded machine takes longer for the menus and the settings
+  // than the song lasts, and a stopped player's small view shows no music.
+  void RepeatTheSong() {
+    SendMessageW(window, 1428, MAKELONG(107, 1), 3);
+    ASSERT_EQ(AskUntil(window, 106, 1), 1) << "repeat is on";
+  }
+  // The screen once the song has played `ms` (more, when `more`), kept as `name`.png; the
+  // position starts over when the song does.
+  zb::screen::Picture ShotAt(LRESULT ms, const std::string& name, bool more = false) {
+    LRESULT last = Position(), played = more ? 0 : last;
+    ReadUntil(
+        [&] {
+          const LRESULT now = Position();
+          played += now >= last ? now - last : now;
+          last = now;
+          return played;
+        },
+        [ms](LRESULT v) { return v >= ms; });
     const zb::screen::Picture p = DeviceScreen();
     Shot(name);
     return p;
@@ -129,12 +144,13 @@ TEST_F(VisSmallViewInPlayer, WaterfallChosenInTheSettingsMovesInTheSmallViewWith
     UseScreen(size.width, size.height, 96 * size.width / 240);
     Install();
     ASSERT_NO_FATAL_FAILURE(PlayItem("\\Music\\song.mp3"));
+    ASSERT_NO_FATAL_FAILURE(RepeatTheSong());
     ASSERT_NO_FATAL_FAILURE(MenuVisualization());
     const zb::screen::Picture turnedOn = ShotAt(1500, name + "-1-turned-on-from-the-menu");
     EXPECT_LT(WhiteInArea(turnedOn), Pixels() / 4) << "no white block over the small view";
     ASSERT_NO_FATAL_FAILURE(ChooseOnVisPage(3)  /* Waterfall */);
-    const zb::screen::Picture first = ShotAt(Position() + 500, name + "-2-waterfall-chosen");
-    const zb::screen::Picture second = ShotAt(Position() + 1000, name + "-3-a-second-later");
+    const zb::screen::Picture first = ShotAt(500, name + "-2-waterfall-chosen", true);
+    const zb::screen::Picture second = ShotAt(1000, name + "-3-a-second-later", true);
     EXPECT_GT(DifferingInArea(first, second), Pixels() / 10) << "the small view moves with the music";
     EXPECT_LT(WhiteInArea(second), Pixels() / 4) << "no white block over the small view";
     EXPECT_EQ(player->Stop(), 0);
