@@ -151,7 +151,12 @@ TEST_P(OptionsTextsInPlayer, TheGeneralPagesChoicesShowTheirLongestEntriesWhole)
         << "the list dropped";
     Key("Down");
     Key("Return");
-    ASSERT_EQ(SendMessageW(GetDlgItem(page, id), CB_GETCURSEL, 0, 0), 1) << "the second entry chosen";
+    // The keys go through the display: on a loaded machine they land after the tool returns.
+    HWND box = GetDlgItem(page, id);
+    ASSERT_EQ(ReadUntil([box] { return SendMessageW(box, CB_GETCURSEL, 0, 0); }, [](LRESULT i) { return i == 1; }), 1)
+        << "the second entry chosen";
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(Shown("ComboLBox").size()); }, [](LRESULT n) { return n == 0; }), 0)
+        << "the list closed";
   }
   SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kBackground)), TRUE);
   const zb::screen::Picture screen = Shot(name + "-general-longest-entries");
