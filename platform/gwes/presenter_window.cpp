@@ -199,12 +199,14 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
         if (pixels) {
           const bool first = !view.open();
           if (redraw) changed.Forget();
-          if (!view.Show(*pixels, changed.Changed(*pixels))) return shown(false), false;
+          std::vector<RECT> rects = changed.Changed(*pixels);
+          // Drawing that lays the same pixels again (a clock redrawn as it was) is no activity.
+          if (!rects.empty()) lastActive = SDL_GetTicks();
+          if (!view.Show(*pixels, std::move(rects))) return shown(false), false;
           if (first) shown(true);
         }
         drawn = changes;
         redraw = !pixels;
-        lastActive = SDL_GetTicks();
       }
     }
     SDL_Event e;
