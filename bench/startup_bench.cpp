@@ -4,21 +4,16 @@
 // pause the program makes before its window, which no start can beat; the ratio of the two is
 // the figure to watch (first audio within 0.3 s is a ratio of 1.5).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <windows.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_player.h"
 #include "bench_tone.h"
 #include "testing/test_device.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,34 +33,12 @@ const fs::path& Song() {
   return song;
 }
 
-// A device that has started the player once: the first-run question answered, its library made.
-void AnsweredOnce() {
-  HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\2.0", 0, nullptr, 0, 0, nullptr, &key, nullptr);
-  const DWORD one = 1, off = 0, detected = 0x100;
-  RegSetValueExW(key, u"setAssociations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-  RegSetValueExW(key, u"enableDimming", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
-  RegSetValueExW(key, u"devicesDetected", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&detected), sizeof detected);
-  RegCloseKey(key);
-}
-
 // Seconds from the spawn to the WAVE file's appearance; negative when it did not come in 20 s.
 double StartToFirstAudio(const fs::path& wav) {
   fs::remove(wav);
-  const std::string audio = "ZONBREL_AUDIO=wav:" + wav.string();
-  std::vector<std::string> env = {audio, "ZONBREL_DISPLAY=none"};
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("ZONBREL_AUDIO=", 0) != 0 && entry.rfind("ZONBREL_DISPLAY=", 0) != 0) env.push_back(entry);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = ZONBREL_PATH, song = "\\start.mp3";
-  char* argv[] = {program.data(), song.data(), nullptr};
   const auto start = Clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  const pid_t pid = SpawnPlayer({"\\start.mp3"}, {"ZONBREL_AUDIO=wav:" + wav.string(), "ZONBREL_DISPLAY=none"});
+  if (pid < 0) return -1;
   double seconds = -1;
   while (Clock::now() - start < std::chrono::seconds(20)) {
     std::error_code error;
@@ -75,13 +48,7 @@ double StartToFirstAudio(const fs::path& wav) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  kill(pid, SIGTERM);
-  for (int waited = 0; waited < 20000; waited += 10) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return seconds;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  EndPlayer(pid);
   return seconds;
 }
 
