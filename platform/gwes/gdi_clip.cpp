@@ -19,7 +19,7 @@ RECT Logical(const DeviceContext& dc, int left, int top, int right, int bottom) 
 
 extern "C" int SelectClipRgn(HDC hdc, HRGN region) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return ERROR;
   if (!region) {
     dc->state.clip.reset();
@@ -37,7 +37,7 @@ extern "C" int SelectClipRgn(HDC hdc, HRGN region) {
 // Narrows the clip region (or the DC's whole area, when it has none) by a logical rectangle.
 static int ChangeClip(HDC hdc, const RECT& logical, bool keepInside) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return ERROR;
   Region clip = dc->state.clip ? *dc->state.clip : Region(dc->Extent());
   const RECT r = Logical(*dc, logical.left, logical.top, logical.right, logical.bottom);
@@ -60,7 +60,7 @@ extern "C" int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom
 
 extern "C" int GetClipBox(HDC hdc, LPRECT rect) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc || !rect) {
     if (dc) SetLastError(ERROR_INVALID_PARAMETER);
     return ERROR;
@@ -73,7 +73,7 @@ extern "C" int GetClipBox(HDC hdc, LPRECT rect) {
 
 extern "C" BOOL RectVisible(HDC hdc, const RECT* rect) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc || !rect) return FALSE;
   return dc->VisibleRegion().Touches(dc->ToTarget(*rect)) ? TRUE : FALSE;
 }

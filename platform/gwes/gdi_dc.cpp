@@ -74,6 +74,12 @@ std::shared_ptr<DeviceContext> FindDc(HDC hdc) {
   return dc;
 }
 
+DeviceContext* HeldDc(HDC hdc) {
+  DeviceContext* dc = Held<DeviceContext>(hdc);
+  if (!dc) SetLastError(ERROR_INVALID_HANDLE);
+  return dc;
+}
+
 HDC AddDc(std::shared_ptr<DeviceContext> dc) {
   if (!dc->state.brush) {
     auto bitmap = dc->state.bitmap;
@@ -115,7 +121,7 @@ extern "C" BOOL DeleteDC(HDC hdc) {
 
 extern "C" int SaveDC(HDC hdc) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return 0;
   dc->saved.push_back(dc->state);
   return static_cast<int>(dc->saved.size());
@@ -123,7 +129,7 @@ extern "C" int SaveDC(HDC hdc) {
 
 extern "C" BOOL RestoreDC(HDC hdc, int savedDc) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return FALSE;
   const int depth = static_cast<int>(dc->saved.size());
   // Positive: that saved state; negative: relative to the latest.
@@ -141,7 +147,7 @@ extern "C" BOOL RestoreDC(HDC hdc, int savedDc) {
 
 extern "C" HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   auto found = FindObject(object);
   if (!dc || !found) {
     if (dc) SetLastError(ERROR_INVALID_HANDLE);
@@ -151,17 +157,17 @@ extern "C" HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   switch (found->Type()) {
     case OBJ_BRUSH: {
       HGDIOBJ old = s.brush->handle;
-      s.brush = std::static_pointer_cast<Brush>(found);
+      s.brush = std::static_pointer_cast<Brush>(std::move(found));
       return old;
     }
     case OBJ_PEN: {
       HGDIOBJ old = s.pen->handle;
-      s.pen = std::static_pointer_cast<Pen>(found);
+      s.pen = std::static_pointer_cast<Pen>(std::move(found));
       return old;
     }
     case OBJ_FONT: {
       HGDIOBJ old = s.font->handle;
-      s.font = std::static_pointer_cast<Font>(found);
+      s.font = std::static_pointer_cast<Font>(std::move(found));
       return old;
     }
     case OBJ_BITMAP: {
@@ -186,7 +192,7 @@ extern "C" HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 
 extern "C" HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return nullptr;
   switch (type) {
     case OBJ_BRUSH:

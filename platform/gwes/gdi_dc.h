@@ -56,6 +56,8 @@ class DeviceContext final : public GdiObject {
 };
 
 std::shared_ptr<DeviceContext> FindDc(HDC hdc);  // sets ERROR_INVALID_HANDLE when missing
+// The same for a call that holds the lock and frees nothing while it uses the DC (see Held).
+DeviceContext* HeldDc(HDC hdc);
 HDC AddDc(std::shared_ptr<DeviceContext> dc);
 // Drops a DC: hands its bitmap back and removes its handle.
 void DropDc(HDC hdc);

@@ -10,7 +10,7 @@ namespace {
 template <class T, class F>
 T WithDc(HDC hdc, T failed, F&& f) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   return dc ? f(dc->state) : failed;
 }
 

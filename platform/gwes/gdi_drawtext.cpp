@@ -89,7 +89,7 @@ void AddEllipsis(FontFace& face, Line& line, int width) {
 
 extern "C" int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return 0;
   if (!rect || (!text && length != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);

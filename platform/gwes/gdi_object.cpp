@@ -50,27 +50,8 @@ Slot* SlotOf(Table& t, HGDIOBJ handle) {
 
 }  // namespace
 
-std::mutex& Lock() {
-  static std::mutex* lock = new std::mutex;
-  return *lock;
-}
-
-namespace {
-// Every GDI call counts its depth here: the library's own static TLS spares each a lookup call.
-__attribute__((tls_model("initial-exec"))) thread_local int t_depth = 0;
-}
-
-// A thread that holds the lock (depth above 0) takes it again for nothing: a GDI call finds its
-// DC and objects under the lock it already took.
-LockGuard::LockGuard() {
-  if (t_depth == 0) Lock().lock();
-  ++t_depth;
-}
-
-LockGuard::~LockGuard() {
-  if (t_depth == 1) PublishScreenDrawing();
-  if (--t_depth == 0) Lock().unlock();
-}
+constinit std::mutex g_lock;
+__thread int t_depth = 0;
 
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> object) {
   if (!object) return nullptr;
@@ -98,6 +79,11 @@ std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle) {
   ZB_GDI_LOCK;
   const Slot* slot = SlotOf(Objects(), handle);
   return slot ? slot->object : nullptr;
+}
+
+GdiObject* HeldObject(HGDIOBJ handle) {
+  const Slot* slot = SlotOf(Objects(), handle);
+  return slot ? slot->object.get() : nullptr;
 }
 
 bool RemoveObject(HGDIOBJ handle) {

@@ -23,8 +23,10 @@ class GdiObject : public std::enable_shared_from_this<GdiObject> {
 };
 
 // Every GDI entry point holds this while it runs; drawing is serialised across threads, and
-// entry points may call each other (the guard below takes it once a thread).
-std::mutex& Lock();
+// entry points may call each other (the guard below takes it once a thread). A mutex with no
+// destructor to run, so a thread may still draw while the process ends.
+extern constinit std::mutex g_lock;
+inline std::mutex& Lock() { return g_lock; }
 
 // Drawing on a display DC marks the screen; when the outermost lock of the drawing thread is
 // released, the marked drawing is announced to the device's other processes, so a reader that
@@ -32,10 +34,19 @@ std::mutex& Lock();
 void MarkScreenDrawn();
 void PublishScreenDrawing();  // called with the lock held, by the guard below
 
+// How deep in GDI calls this thread is; the library's own static TLS, read without a call.
+extern __thread int t_depth __attribute__((tls_model("initial-exec")));
+
+// Inline, as every GDI call takes it and most take it again for the objects they find.
 class LockGuard {
  public:
-  LockGuard();
-  ~LockGuard();
+  LockGuard() {
+    if (t_depth++ == 0) Lock().lock();
+  }
+  ~LockGuard() {
+    if (t_depth == 1) PublishScreenDrawing();
+    if (--t_depth == 0) Lock().unlock();
+  }
   LockGuard(const LockGuard&) = delete;
   LockGuard& operator=(const LockGuard&) = delete;
 };
@@ -47,16 +58,30 @@ HGDIOBJ AddObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle);
 bool RemoveObject(HGDIOBJ handle);
 
+// The object behind a handle without taking a reference, for a call that holds the lock and
+// frees nothing while it uses the object: no other thread can free it meanwhile.
+GdiObject* HeldObject(HGDIOBJ handle);
+
+// The object as a T, or null.
+template <class T>
+T* ObjectAs(GdiObject* found) {
+  if constexpr (std::is_final_v<T>) {
+    return found && typeid(*found) == typeid(T) ? static_cast<T*>(found) : nullptr;  // cheaper: no subclass can be
+  } else {
+    return dynamic_cast<T*>(found);
+  }
+}
+
 template <class T>
 std::shared_ptr<T> Find(const void* handle) {
   std::shared_ptr<GdiObject> found = FindObject(const_cast<void*>(handle));
-  T* object;
-  if constexpr (std::is_final_v<T>) {
-    object = found && typeid(*found) == typeid(T) ? static_cast<T*>(found.get()) : nullptr;  // cheaper, as no subclass can be
-  } else {
-    object = dynamic_cast<T*>(found.get());
-  }
+  T* object = ObjectAs<T>(found.get());
   return object ? std::shared_ptr<T>(std::move(found), object) : nullptr;  // the one reference, moved
+}
+
+template <class T>
+T* Held(const void* handle) {
+  return ObjectAs<T>(HeldObject(const_cast<void*>(handle)));
 }
 
 // Casts for API return values.

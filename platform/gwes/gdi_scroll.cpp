@@ -6,7 +6,7 @@ using namespace zb::gdi;
 
 extern "C" BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return FALSE;
   std::shared_ptr<RegionObject> updateObject;
   if (update && !(updateObject = Find<RegionObject>(update))) {

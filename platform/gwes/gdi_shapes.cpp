@@ -43,14 +43,14 @@ class PixelSet {
 };
 
 struct Shape {
-  std::shared_ptr<DeviceContext> dc;
+  DeviceContext* dc;  // a shape is drawn under the lock and frees no DC
   uint8_t rop;
   Stroke pen;
   bool hasPen;
 };
 
 std::optional<Shape> Begin(HDC hdc) {
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return std::nullopt;
   const Pen& pen = *dc->state.pen;
   Stroke stroke{pen.width, pen.style == PS_DASH, 0};
@@ -195,34 +195,41 @@ extern "C" BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   const int w = b.x - a.x, h = b.y - a.y;
   if (w < 1 || h < 1) return TRUE;
   const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0, rx = w / 2.0, ry = h / 2.0;
-  // The columns [first, end) of each row whose centres lie inside an ellipse of radii rx, ry.
-  auto spanOf = [&](int y, double ax, double ay, int& first, int& end) {
-    first = end = 0;
-    if (ax <= 0 || ay <= 0) return;
+  // The columns [first, end) of row y whose centres lie inside an ellipse of radii ax, ay; the
+  // roundings are std::ceil and std::floor's, without a library call each.
+  struct Span {
+    int first = 0, end = 0;
+  };
+  auto spanOf = [&](int y, double ax, double ay) {
+    if (ax <= 0 || ay <= 0) return Span{};
     const double t = (y + 0.5 - cy) / ay;
-    if (t * t > 1) return;
+    if (t * t > 1) return Span{};
     const double half = ax * std::sqrt(1 - t * t);
-    first = static_cast<int>(std::ceil(cx - half - 0.5));
-    end = static_cast<int>(std::floor(cx + half - 0.5)) + 1;
+    const double left = cx - half - 0.5, right = cx + half - 0.5;
+    const int up = static_cast<int>(left), down = static_cast<int>(right);
+    return Span{up + (up < left), down - (down > right) + 1};
   };
   const int pen = s->hasPen ? s->pen.width : 0;
+  // The outline's spans of the rows a pen's width above and below each row are needed too:
+  // each row's is worked out once.
+  thread_local std::vector<Span> outer;
+  outer.resize(static_cast<size_t>(h) + 2 * static_cast<size_t>(pen));
+  for (int i = 0; i < static_cast<int>(outer.size()); ++i) outer[i] = spanOf(a.y - pen + i, rx, ry);
+  auto outerOf = [&](int y) { return outer[static_cast<size_t>(y - a.y + pen)]; };
   PixelSet fill;
   Outline outline(*s);
   for (int y = a.y; y < b.y; ++y) {
-    int first, end, innerFirst, innerEnd;
-    spanOf(y, rx, ry, first, end);
+    const Span row = outerOf(y);
+    const int first = row.first, end = row.end;
     if (end <= first) continue;
     if (pen == 0) {
       fill.AddSpan(y, first, end);
       continue;
     }
     // The interior is what stays inside after moving in by the pen's width, also vertically.
-    int above, aboveEnd, below, belowEnd;
-    spanOf(y, rx - pen, ry - pen, innerFirst, innerEnd);
-    spanOf(y - pen, rx, ry, above, aboveEnd);
-    spanOf(y + pen, rx, ry, below, belowEnd);
-    innerFirst = std::max({innerFirst, above, below, first + pen});
-    innerEnd = std::min({innerEnd, aboveEnd, belowEnd, end - pen});
+    const Span inner = spanOf(y, rx - pen, ry - pen), above = outerOf(y - pen), below = outerOf(y + pen);
+    const int innerFirst = std::max({inner.first, above.first, below.first, first + pen});
+    const int innerEnd = std::min({inner.end, above.end, below.end, end - pen});
     if (innerEnd > innerFirst) {
       fill.AddSpan(y, innerFirst, innerEnd);
       outline.Span(y, first, innerFirst);

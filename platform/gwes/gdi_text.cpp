@@ -312,7 +312,7 @@ using namespace zb::gdi;
 
 extern "C" BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc || !metrics) {
     if (dc) SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -345,7 +345,7 @@ extern "C" BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) {
 extern "C" BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int length, int maxExtent, LPINT fit, LPINT extents,
                                       LPSIZE size) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return FALSE;
   if (length < 0 || (length > 0 && !text)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -374,7 +374,7 @@ extern "C" BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, LPSIZE 
 extern "C" BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
                             const int* dx) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc) return FALSE;
   if (length > 0 && !text) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -20,7 +20,7 @@ std::shared_ptr<Brush> BrushOf(HBRUSH brush) {
 
 extern "C" int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   auto b = BrushOf(brush);
   if (!dc || !rect || !b) {
     if (dc) SetLastError(ERROR_INVALID_PARAMETER);
@@ -32,13 +32,13 @@ extern "C" int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 
 void zb::gdi::FillSolidRect(HDC hdc, const RECT& rect, COLORREF colour) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (dc) FillTargetRect(*dc, dc->ToTarget(rect), Paint::Solid(*dc, colour), 0xF0);
 }
 
 extern "C" BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc || !rect) return FALSE;
   // A dotted frame drawn by inverting every other pixel, so drawing it twice takes it away.
   const RECT r = dc->ToTarget(*rect);
@@ -60,7 +60,7 @@ extern "C" BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
 
 extern "C" BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
   ZB_GDI_LOCK;
-  auto dc = FindDc(hdc);
+  DeviceContext* dc = HeldDc(hdc);
   if (!dc || !rect || type != DFC_BUTTON) {
     if (dc) SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
