@@ -35,5 +35,8 @@ void SettleListedFiles(CPlaylist& playlist, int first, const std::vector<WIN32_F
 // Settles entry `index` as ValidateLocalEntry does, from its tags read elsewhere (`read`: the
 // read's result); the item stays the caller's. True when the library was written.
 bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT read);
+// The scan has to wait for tags: the values the library has staged go to its main tables
+// meanwhile, once there are enough of them to be worth it, so the batch's end has less to do.
+void FlushStagedWhileWaiting();
 // Who reads tags for the scan (null without a host).
 IPlayerItemHost* LocalContentItemHost();

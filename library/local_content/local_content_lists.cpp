@@ -209,6 +209,12 @@ bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT r
   return SUCCEEDED(stored);
 }
 
+void FlushStagedWhileWaiting() {
+  // Each flush also looks over every entry of the library: only a large share is worth one.
+  constexpr int kWorthAFlush = 8192;
+  if (CMediaLibrary* library = Library()) library->FlushStagedTags(kWorthAFlush);
+}
+
 IPlayerItemHost* LocalContentItemHost() { return g_host ? g_host->ItemHost() : nullptr; }
 
 namespace {

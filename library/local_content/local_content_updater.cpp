@@ -240,6 +240,7 @@ void CLocalContentUpdater::FeedReadAhead(int* fed) {
 
 bool CLocalContentUpdater::StoreUnread(int index, const std::u16string& path) {
   HRESULT read = E_FAIL;
+  if (readAhead_ && !readAhead_->IsRead(path)) FlushStagedWhileWaiting();
   CMediaItem* item = readAhead_ ? readAhead_->Take(path, &read) : nullptr;
   // Not read ahead (the reader could not keep up with a list changed meanwhile): the usual way.
   if (!item) return ValidateLocalEntry(*playlist_, index);

@@ -65,10 +65,10 @@ HRESULT CMediaLibrary::ApplyModeBit(DWORD bit, bool on, DWORD newMode) {
         db_->BeginTransaction();
       } else if (writeSuspended_) {
         db_->RollbackTransaction();
+        staged_ = 0;
         result = E_FAIL;
       } else {
-        OutputDebugStringW(u"Flushing temp tables\r\n");
-        for (const char* sql : kFlush) db_->Exec(sql);
+        RunFlush();
         result = Committed(db_->CommitTransaction());
       }
       break;
@@ -93,6 +93,18 @@ HRESULT CMediaLibrary::ApplyModeBit(DWORD bit, bool on, DWORD newMode) {
   mode_ = on ? (mode_ | bit) : (mode_ & ~bit);
   if (!(mode_ & kStringIdModes)) stringIds_.Clear();
   return result;
+}
+
+void CMediaLibrary::RunFlush() {
+  OutputDebugStringW(u"Flushing temp tables\r\n");
+  for (const char* sql : kFlush) db_->Exec(sql);
+  staged_ = 0;
+}
+
+void CMediaLibrary::FlushStagedTags(int atLeast) {
+  CLibraryLock lock(this);
+  if (!db_ || writeSuspended_ || !(mode_ & LIBMODE_TEMP_TAGS) || staged_ < atLeast) return;
+  RunFlush();
 }
 
 // Ends every batch, remembering which were open. LIBMODE_SUSPENDED stays, and so does

@@ -92,6 +92,10 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   int MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, void* context);
   // Sets and clears mode bits; E_FAIL when a batch that ended could not be committed.
   HRESULT ChangeMode(DWORD set, DWORD clear);
+  // While LIBMODE_TEMP_TAGS batches values: moves them to the main tables now, inside the
+  // batch's transaction, when at least `atLeast` are staged. The batch goes on; its end then
+  // has only what was staged since. For a caller with time to spare (the scan, waiting for tags).
+  void FlushStagedTags(int atLeast);
   bool IsBusy();
   void SetMemoryLimit(DWORD bytes);
   void SetCompactAtExit(bool compact) { compactAtExit_ = compact; }
@@ -205,6 +209,7 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   DWORD ScanPass();
   void EndBatches(DWORD* ended);
   HRESULT ApplyModeBit(DWORD bit, bool on, DWORD newMode);
+  void RunFlush();
 
   // The purge worker and the analysis thread.
   static DWORD WINAPI WorkerMain(LPVOID self);
@@ -227,6 +232,7 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   bool writeSuspended_ = false;
   ILibraryScanSink* scanSink_;
   DWORD mode_ = 0;
+  int staged_ = 0;  // values written to the temp tag tables since their last flush
   bool loggingOn_ = true;
   bool compactAtExit_ = false;
   HANDLE log_ = INVALID_HANDLE_VALUE;

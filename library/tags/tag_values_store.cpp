@@ -123,8 +123,10 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value, bool freshE
     case TAG_TYPE_REAL:
     case TAG_TYPE_DATE:
     case TAG_TYPE_GUID: {
-      CSqlStatement* insert = Statement(InsertStatementFor(type, (mode_ & LIBMODE_TEMP_TAGS) != 0));
+      const bool staged = (mode_ & LIBMODE_TEMP_TAGS) != 0;
+      CSqlStatement* insert = Statement(InsertStatementFor(type, staged));
       if (!insert) return E_FAIL;
+      staged_ += staged ? 1 : 0;
       BindKey(*insert, mid, tag, value.instance);
       if (type == TAG_TYPE_INT) {
         insert->BindInt(4, value.integer);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "library_fixture.h"
+#include "tag_value.h"
 
 namespace {
 
@@ -22,6 +23,14 @@ class LibraryModesTest : public LibraryTest {
   }
   void AddEntry(const char* source) {
     Exec(std::string("insert into media values (NULL, '") + source + "', 1, 0, 0, 0, datetime('now'));");
+  }
+  // The int_tags rows as "mid=value", by mid.
+  std::string IntTags() {
+    CLibraryLock lock(library_);
+    CSqlQuery row = library_->Database()->ExecQuery(
+        u"select group_concat(mid || '=' || value) from (select mid, value from int_tags order by mid);");
+    const char* text = row.Eof() ? nullptr : row.GetUtf8(0);
+    return text ? text : "";
   }
   // Rows of the file as another program sees them once the library is gone.
   std::string SourcesOnFile() {
@@ -98,6 +107,46 @@ TEST_F(LibraryModesTest, ClearingTheTempTagBatchFlushesItIntoTheMainTables) {
             4);
   EXPECT_EQ(Scalar(u"select (select count(*) from temp_int_tags) + (select count(*) from temp_guid_tags);"), 0);
   EXPECT_EQ(Scalar(u"select value from int_tags where mid=1 and tag=132074;"), 5);
+}
+
+// The scan flushes while it waits for tags: the values move, the batch stays open, and what the
+// batch does afterwards (an entry deleted, a rollback) takes them along as if still staged.
+TEST_F(LibraryModesTest, AnEarlyFlushKeepsTheBatchOpenAndItsValuesWithIt) {
+  library_->ChangeMode(LIBMODE_TEMP_TAGS, 0);
+  for (const char* source : {"\\a.mp3", "\\b.mp3", "\\c.mp3"}) AddEntry(source);
+  ASSERT_EQ(library_->SetTagValue(1, CTagValue::ForInt(TAG_RATING, 3), FALSE, nullptr), S_OK);
+  ASSERT_EQ(library_->SetTagValue(2, CTagValue::ForInt(TAG_RATING, 4), FALSE, nullptr), S_OK);
+  library_->FlushStagedTags(3);
+  EXPECT_EQ(Scalar(u"select count(*) from int_tags;"), 0) << "fewer staged than asked for";
+  library_->FlushStagedTags(2);
+  EXPECT_EQ(Scalar(u"select count(*) from temp_int_tags;"), 0);
+  EXPECT_EQ(IntTags(), "1=3,2=4");
+  EXPECT_EQ(Depth(), 1);
+  EXPECT_TRUE(library_->Mode() & LIBMODE_TEMP_TAGS);
+  // Staged again after the flush, and an early-flushed entry deleted within the batch.
+  ASSERT_EQ(library_->SetTagValue(3, CTagValue::ForInt(TAG_RATING, 5), FALSE, nullptr), S_OK);
+  Exec("delete from media where mid=2;");
+  EXPECT_EQ(library_->ChangeMode(0, LIBMODE_TEMP_TAGS), S_OK);
+  EXPECT_EQ(Depth(), 0);
+  EXPECT_EQ(IntTags(), "1=3,3=5");
+}
+
+TEST_F(LibraryModesTest, AnEarlyFlushIsRolledBackWithItsBatch) {
+  library_->ChangeMode(LIBMODE_TEMP_TAGS, 0);
+  AddEntry("\\flushed.mp3");
+  ASSERT_EQ(library_->SetTagValue(1, CTagValue::ForInt(TAG_RATING, 3), FALSE, nullptr), S_OK);
+  library_->FlushStagedTags(1);
+  ASSERT_EQ(Scalar(u"select count(*) from int_tags;"), 1);
+  Exec("PRAGMA max_page_count = " + std::to_string(Scalar(u"PRAGMA page_count;")) + ";");
+  const std::string row(3000, 'x');
+  for (int i = 0; i < 500 && !library_->WriteSuspended(); ++i) Exec("insert into media values (NULL, '" + row + std::to_string(i) + "', 1, 0, 0, 0, 0);");
+  ASSERT_TRUE(library_->WriteSuspended());
+  Exec("insert into temp_int_tags values (1, 132075, 0, 7);");
+  library_->FlushStagedTags(0);
+  EXPECT_EQ(Scalar(u"select count(*) from temp_int_tags;"), 1) << "no flush while writing is suspended";
+  EXPECT_EQ(library_->ChangeMode(0, LIBMODE_TEMP_TAGS), E_FAIL);
+  EXPECT_EQ(Scalar(u"select count(*) from int_tags;"), 0);
+  EXPECT_EQ(Scalar(u"select count(*) from media;"), 0) << "the batch rolled back whole";
 }
 
 TEST_F(LibraryModesTest, TheTempTagBatchIsDiscardedWhenWritingWasSuspended) {
