@@ -101,6 +101,35 @@ bool SampledArea(const SampleMap& cols, const SampleMap& rows, const Surface& s,
   return range(cols, s.width, out.left, out.right) && range(rows, s.height, out.top, out.bottom);
 }
 
+// The tables of the last conversion of each kind made on this thread, with the layouts they
+// convert between: a frame makes the same copies again, and a table takes 256 to 768
+// conversions through RGB to make. Layouts are kept as surfaces of one pixel.
+struct KeptTables {
+  std::shared_ptr<Surface> src, dst;
+  std::vector<uint32_t> table;
+  size_t greenAt = 0, blueAt = 0;
+
+  bool Holds(const Surface& from, const Surface& to) const {
+    return src && dst && src->SameLayout(from) && dst->SameLayout(to);
+  }
+  void Keep(const Surface& from, const Surface& to, const std::vector<uint32_t>& made, size_t green, size_t blue) {
+    src = LayoutOf(from);
+    dst = LayoutOf(to);
+    table = made;
+    greenAt = green;
+    blueAt = blue;
+  }
+  static std::shared_ptr<Surface> LayoutOf(const Surface& s) {
+    const uint32_t masks[3] = {s.Red().mask, s.Green().mask, s.Blue().mask};
+    return Surface::Create(1, 1, s.bpp, true, s.Palettized() ? nullptr : masks, s.Colours(), s.mono);
+  }
+};
+
+KeptTables& Kept(int kind) {
+  thread_local KeptTables kept[2];
+  return kept[kind];
+}
+
 }  // namespace
 
 Paint Paint::FromBrush(const DeviceContext& dc, const Brush& brush) {
@@ -187,12 +216,25 @@ Converter::Converter(const Surface& src, const Surface& dst, COLORREF srcBk, COL
     kind_ = Kind::kSame;
   } else if (src.Palettized()) {
     kind_ = Kind::kTable;
-    table_.resize(size_t{1} << src.bpp);
-    for (size_t i = 0; i < table_.size(); ++i) table_[i] = dst.FromRgb(src.ToRgb(static_cast<uint32_t>(i)));
+    KeptTables& kept = Kept(0);
+    if (!kept.Holds(src, dst)) {
+      table_.resize(size_t{1} << src.bpp);
+      for (size_t i = 0; i < table_.size(); ++i) table_[i] = dst.FromRgb(src.ToRgb(static_cast<uint32_t>(i)));
+      kept.Keep(src, dst, table_, 0, 0);
+    } else {
+      table_ = kept.table;
+    }
   } else if (FastPathsOn() && !dst.Palettized() && Tabulable(src.Red()) && Tabulable(src.Green()) &&
              Tabulable(src.Blue())) {
     // Between channel layouts each channel converts on its own: RGB of one channel, the others 0.
     kind_ = Kind::kChannels;
+    KeptTables& kept = Kept(1);
+    if (kept.Holds(src, dst)) {
+      table_ = kept.table;
+      greenAt_ = kept.greenAt;
+      blueAt_ = kept.blueAt;
+      return;
+    }
     greenAt_ = size_t{1} << src.Red().bits;
     blueAt_ = greenAt_ + (size_t{1} << src.Green().bits);
     table_.resize(blueAt_ + (size_t{1} << src.Blue().bits));
@@ -201,6 +243,7 @@ Converter::Converter(const Surface& src, const Surface& dst, COLORREF srcBk, COL
       table_[i] = dst.FromRgb(RGB(0, WidenChannel(i - greenAt_, src.Green().bits), 0));
     for (size_t i = blueAt_; i < table_.size(); ++i)
       table_[i] = dst.FromRgb(RGB(0, 0, WidenChannel(i - blueAt_, src.Blue().bits)));
+    kept.Keep(src, dst, table_, greenAt_, blueAt_);
   } else {
     kind_ = Kind::kRgb;
   }

@@ -96,6 +96,33 @@ ZB_VBMI void NarrowRow(uint8_t* d, const uint8_t* s, int n, int bytes, const int
   }
 }
 
+// The same onto 5-6-5, the screen's layout: blue and red gathered into the low and high bytes
+// of one lane and masked in place, green shifted up, everything merged by two bitwise selects.
+ZB_VBMI void NarrowRow565(uint8_t* d, const uint8_t* s, int n, int bytes, const int* byteAt) {
+  alignas(64) uint8_t at[2][64] = {};
+  for (int i = 0; i < 32; ++i) {
+    at[0][2 * i] = static_cast<uint8_t>(bytes * i + byteAt[2]);
+    at[0][2 * i + 1] = static_cast<uint8_t>(bytes * i + byteAt[0]);
+    at[1][2 * i] = static_cast<uint8_t>(bytes * i + byteAt[1]);
+  }
+  const __m512i blueRed = _mm512_load_si512(at[0]), green = _mm512_load_si512(at[1]);
+  const __m512i redBits = _mm512_set1_epi16(static_cast<short>(0xF800)), blueBits = _mm512_set1_epi16(0x00F8);
+  const __m512i greenBits = _mm512_set1_epi16(0x07E0);
+  const __mmask64 even = 0x5555555555555555ull;
+  for (int i = 0; i < n; i += 32) {
+    const int k = std::min(32, n - i), total = k * bytes;
+    const uint8_t* p = s + static_cast<ptrdiff_t>(bytes) * i;
+    const __m512i a = _mm512_maskz_loadu_epi8(Bytes(total), p);
+    const __m512i b = _mm512_maskz_loadu_epi8(total > 64 ? Bytes(total - 64) : 0, p + 64);
+    const __m512i rb = _mm512_permutex2var_epi8(a, blueRed, b);
+    const __m512i g = _mm512_slli_epi16(_mm512_maskz_permutex2var_epi8(even, a, green, b), 3);
+    const __m512i blue = _mm512_srli_epi16(_mm512_and_si512(rb, blueBits), 3);
+    // (rb & red) | blue, then that | (g & green).
+    const __m512i out = _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(rb, redBits, blue, 0xEA), g, greenBits, 0xF8);
+    _mm512_mask_storeu_epi16(d + 2 * i, k >= 32 ? ~__mmask32{0} : (__mmask32{1} << k) - 1, out);
+  }
+}
+
 // A channel table of the form (value >> drop) << shift, as 8-8-8 to 5-6-5 is.
 bool ShiftForm(const uint32_t* table, int& drop, int& shift) {
   const uint32_t top = table[255];
@@ -172,7 +199,13 @@ bool VectorCopy::Row(Surface& dst, int y, int x, int n, const Surface& src, int 
   const uint8_t* s = src.Row(srcY);
   if (kind_ == Kind::kNarrow16) {
     if (!contiguous || cols[0] < 0 || cols[n - 1] >= src.width) return false;
-    NarrowRow(d, s + static_cast<size_t>(cols[0]) * srcBytes_, n, srcBytes_, byteAt_, drop_, shift_);
+    const uint8_t* from = s + static_cast<size_t>(cols[0]) * srcBytes_;
+    const bool is565 = drop_[0] == 3 && shift_[0] == 11 && drop_[1] == 2 && shift_[1] == 5 && drop_[2] == 3 && shift_[2] == 0;
+    if (is565) {
+      NarrowRow565(d, from, n, srcBytes_, byteAt_);
+    } else {
+      NarrowRow(d, from, n, srcBytes_, byteAt_, drop_, shift_);
+    }
     return true;
   }
   if (kind_ == Kind::kPick && contiguous) return false;  // a plain move
