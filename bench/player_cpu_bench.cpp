@@ -138,7 +138,7 @@ void BM_PlayingShownBesideHeadless(benchmark::State& state) {
     state.counters["shown_excess_points"] = (shownTotal - headlessTotal) / runs;
   }
 }
-BENCHMARK(BM_PlayingShownBesideHeadless)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_PlayingShownBesideHeadless)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(6);
 
 }  // namespace
 
