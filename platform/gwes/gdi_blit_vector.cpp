@@ -186,8 +186,11 @@ bool VectorCopy::Plan(const int* cols, int n, int srcWidth) {
   uint8_t* at = index_.data();
   for (const Block& block : blocks_) {
     const int lo = block.from / b;
-    for (int j = 0; j < 64; ++j)
-      *at++ = static_cast<uint8_t>(b * (cols[block.first + std::min(j / b, block.count - 1)] - lo) + j % b);
+    // Byte j of the block is byte j % b of its pixel j / b, counted up instead of divided.
+    for (int j = 0, pixel = 0, byte = 0; j < 64; ++j) {
+      *at++ = static_cast<uint8_t>(b * (cols[block.first + std::min(pixel, block.count - 1)] - lo) + byte);
+      if (++byte == b) byte = 0, ++pixel;
+    }
   }
   return true;
 }

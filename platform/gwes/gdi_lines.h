@@ -19,6 +19,37 @@ struct Stroke {
   int step = 0;  // pixels walked so far, for the dash pattern
 };
 
+// The walk of a one-pixel solid pen from a to b (dx, dy, sx, sy as StrokeLine has them), a run
+// a row: a walk never comes back to a row, and its pixels on one row follow one another. Each
+// step's turn is taken from two comparisons without a branch, so that the walk does not stall
+// on the turns, which follow no pattern a processor could guess; lines along a row or a column
+// are runs worked out at once.
+template <class Run>
+void StrokeThin(POINT a, POINT b, int dx, int dy, int sx, int sy, Run& run) {
+  if (dy == 0) {
+    if (dx != 0) run(a.y, sx > 0 ? a.x : b.x + 1, sx > 0 ? b.x : a.x + 1);
+    return;
+  }
+  if (dx == 0) {
+    for (int y = a.y; y != b.y; y += sy) run(y, a.x, a.x + 1);
+    return;
+  }
+  int err = dx + dy;
+  int x = a.x, y = a.y, first = x;  // first: the current row's first pixel
+  while (x != b.x || y != b.y) {
+    const int e2 = 2 * err;
+    const int acrossX = e2 >= dy, acrossY = e2 <= dx;
+    err += (dy & -acrossX) + (dx & -acrossY);
+    const int nx = x + (sx & -acrossX), ny = y + (sy & -acrossY);
+    if (ny != y || (nx == b.x && ny == b.y)) {
+      run(y, std::min(first, x), std::max(first, x) + 1);
+      first = nx;
+    }
+    x = nx;
+    y = ny;
+  }
+}
+
 // Calls run(y, left, right) for columns [left, right) of row y, for every pixel the pen lays on
 // the line from a to b. A one-pixel solid pen's pixels on one row come as one run. A run that
 // keeps to a rectangle (Bounds()) is not walked along a line whose pixels all fall outside it:
@@ -39,29 +70,17 @@ void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
       return;
     }
   }
+  if (thin) {
+    pen.step += std::max(dx, -dy);
+    return StrokeThin(a, b, dx, dy, sx, sy, run);
+  }
   int err = dx + dy;
   int x = a.x, y = a.y;
-  int runY = 0, runLeft = 0, runRight = 0;  // the thin pen's run being gathered
-  bool open = false;
   while (x != b.x || y != b.y) {
-    if (thin) {
-      if (open && y == runY && (x == runRight || x == runLeft - 1)) {
-        runLeft = std::min(runLeft, x);
-        runRight = std::max(runRight, x + 1);
-      } else {
-        if (open) run(runY, runLeft, runRight);
-        open = true;
-        runY = y;
-        runLeft = x;
-        runRight = x + 1;
-      }
-      ++pen.step;
-    } else {
-      const bool on = !pen.dashed || pen.step % 8 < 6;
-      ++pen.step;
-      if (on)
-        for (int k = lo; k <= hi; ++k) run(y + k, x + lo, x + hi + 1);
-    }
+    const bool on = !pen.dashed || pen.step % 8 < 6;
+    ++pen.step;
+    if (on)
+      for (int k = lo; k <= hi; ++k) run(y + k, x + lo, x + hi + 1);
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -72,7 +91,6 @@ void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
       y += sy;
     }
   }
-  if (open) run(runY, runLeft, runRight);
 }
 
 // Runs of one colour drawn into a DC's target through a ROP3 of pattern and destination, inside
