@@ -107,20 +107,22 @@ class RunWriter {
         left < only_.right) {
       // Little-endian: a pixel's bytes are the low bytes of its value. Stores of a known size,
       // not a copy of a size the compiler would leave to a call.
+      // The value is read before the stores, which could change it for all the compiler knows.
       uint8_t* p = target_.Row(y) + static_cast<ptrdiff_t>(left) * loneBytes_;
+      const uint32_t v = value_;
       switch (loneBytes_) {
         case 1:
-          *p = static_cast<uint8_t>(value_);
+          *p = static_cast<uint8_t>(v);
           return;
         case 2:
-          std::memcpy(p, &value_, 2);
+          std::memcpy(p, &v, 2);
           return;
         case 3:
-          std::memcpy(p, &value_, 2);
-          p[2] = static_cast<uint8_t>(value_ >> 16);
+          std::memcpy(p, &v, 2);
+          p[2] = static_cast<uint8_t>(v >> 16);
           return;
         default:
-          std::memcpy(p, &value_, 4);
+          std::memcpy(p, &v, 4);
           return;
       }
     }
