@@ -4,6 +4,7 @@
 // an animation frame queues its copies and makes them once at its end.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "text_ellipsis.h"
 #include "uberlist_state.h"
@@ -108,6 +109,15 @@ int ThumbTop(const State& s) {
   return top;
 }
 
+// The rows [first, end) that the thumb whose box starts at `top` draws on: the jump bar's circle
+// sits in the middle of its square.
+std::pair<int, int> ThumbRows(const State& s, int top) {
+  if (!(s.style & UBERLIST_JUMPBAR)) return {top, top + s.thumb};
+  const int d = (s.bar.right - s.bar.left) / 2;
+  const int y = top + (s.thumb - d) / 2;
+  return {y, y + d};
+}
+
 void DrawBar(State& s, HDC dc) {
   if (IsRectEmpty(&s.bar) || !s.CanScroll()) return;
   FillRect(dc, &s.bar, static_cast<HBRUSH>(SolidOf(s.backBrush, s.background)));
@@ -120,10 +130,9 @@ void DrawBar(State& s, HDC dc) {
   HGDIOBJ oldPen = SelectObject(dc, SolidOf(s.thumbPen, ink, w));
   HGDIOBJ oldBrush = SelectObject(dc, SolidOf(s.thumbBrush, fill));
   if (s.style & UBERLIST_JUMPBAR) {
-    const int width = s.bar.right - s.bar.left;
-    const int d = width / 2;
-    const int x = s.bar.left + (width - d) / 2;
-    const int y = top + (s.thumb - d) / 2;
+    const auto [y, end] = ThumbRows(s, top);
+    const int d = end - y;
+    const int x = s.bar.left + (s.bar.right - s.bar.left - d) / 2;
     Ellipse(dc, x, y, x + d, y + d);
     DrawLetters(s, dc, ink);
   } else {
@@ -133,8 +142,8 @@ void DrawBar(State& s, HDC dc) {
   SelectObject(dc, oldBrush);
 }
 
-// A bar whose thumb moved: only the rows the thumb left and the rows it takes are drawn again,
-// as the whole bar would draw them (the fill and the letters around the thumb stay as they are).
+// A bar whose thumb moved: only the rows the thumb drew on and the rows it draws on now are drawn
+// again, as the whole bar would draw them (the fill and the letters around them stay as they are).
 // Sets the part of the bar that changed.
 void DrawThumbMove(State& s, HDC dc) {
   s.barChange = s.bar;
@@ -149,8 +158,10 @@ void DrawThumbMove(State& s, HDC dc) {
   }
   // The pen's width on either side, for an outline drawn across the thumb's edge.
   const int pen = (DpiX() + 48) / 96;
-  const int from = std::max<int>(s.bar.top, std::min(top, s.drawnThumb) - pen);
-  const int to = std::min<int>(s.bar.bottom, std::max(top, s.drawnThumb) + s.thumb + pen);
+  const auto [left, leftEnd] = ThumbRows(s, s.drawnThumb);
+  const auto [taken, takenEnd] = ThumbRows(s, top);
+  const int from = std::max<int>(s.bar.top, std::min(left, taken) - pen);
+  const int to = std::min<int>(s.bar.bottom, std::max(leftEnd, takenEnd) + pen);
   const RECT band{s.bar.left, from, s.bar.right, to};
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
