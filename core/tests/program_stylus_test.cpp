@@ -26,6 +26,12 @@ class Stylus : public PlayerOnDisplay {
   Stylus() : PlayerOnDisplay("stylus") {}
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
   zb::screen::Picture Settled(const std::string& name) { return Shot(name); }
+  // The settled screen once `r` shows something other than it does on `before`: the skin shows
+  // the time and the title at its next status update, which a loaded machine makes late.
+  zb::screen::Picture SettledOnceChanged(const std::string& name, const zb::screen::Picture& before, RECT r) {
+    ReadUntil([&] { return LRESULT{RegionDiffers(before, DeviceScreen(), r)}; }, [](LRESULT changed) { return changed != 0; });
+    return Shot(name);
+  }
 
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
@@ -39,8 +45,9 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   // The time moves on while it plays.
   ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 1500; });
   const zb::screen::Picture playing = Settled("1-playing-first");
-  RealSleep(1500);
-  const zb::screen::Picture later = Settled("2-a-moment-later");
+  const LRESULT then = Ask(105);
+  ReadUntil([this] { return Ask(105); }, [then](LRESULT v) { return v >= then + 1500; });
+  const zb::screen::Picture later = SettledOnceChanged("2-a-moment-later", playing, kTime);
   EXPECT_TRUE(RegionDiffers(playing, later, kTime)) << "the time shown follows the playing item";
 
   Tap(kPlayPause);
@@ -53,7 +60,7 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   EXPECT_EQ(AskUntil(window, 123, 1), 1) << "the tap on next went to the second item";
   EXPECT_EQ(AskUntil(window, 121, 1), 1) << "and plays it";
   ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 500; });
-  const zb::screen::Picture second = Settled("4-playing-second");
+  const zb::screen::Picture second = SettledOnceChanged("4-playing-second", playing, kTitle);
   EXPECT_TRUE(RegionDiffers(playing, second, kTitle)) << "the title shown follows the playing item";
 
   // Three quarters along the slider's track: the item jumps there.
