@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "device/text.h"
 #include "device_screen.h"
@@ -56,21 +57,32 @@ class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Nam
     keys.insert(keys.begin(), {"xdotool", "key", "--delay", "60"});
     EXPECT_EQ(RunTool(keys).status, 0);
   }
-  // xdotool types a character its keymap lacks on a key it maps for the moment: such characters
-  // go one at a time, each taken before the key is mapped again.
+  // xdotool types a character the keymap lacks on a key it maps for the moment and unmaps once
+  // it has sent it, so a player that takes the key later reads nothing there. The text's other
+  // characters are given keys of their own first, as a keyboard that has them would (Latin-1
+  // keysyms are their code points, the others Unicode's).
   void Type(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-      size_t end = at;
-      if (static_cast<unsigned char>(text[at]) < 0x80) {
-        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
-      } else {
-        do ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
-      }
-      EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "80", text.substr(at, end - at)}).status, 0);
-      RealSleep(400);
-      at = end;
-    }
+    ASSERT_EQ(RunTool({"/usr/bin/python3", "-c",
+                       "import ctypes, sys\n"
+                       "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
+                       "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+                       "x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)\n"
+                       "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
+                       "lo, hi, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()\n"
+                       "x.XDisplayKeycodes(d, ctypes.byref(lo), ctypes.byref(hi))\n"
+                       "n = hi.value - lo.value + 1\n"
+                       "m = x.XGetKeyboardMapping(d, ctypes.c_ubyte(lo.value), n, ctypes.byref(per))\n"
+                       "free = [lo.value + i for i in range(n) if not any(m[i * per.value + j] for j in range(per.value))]\n"
+                       "wanted = [c for c in dict.fromkeys(sys.argv[1]) if ord(c) >= 0x80]\n"
+                       "if len(free) < len(wanted): sys.exit(2)\n"
+                       "for code, c in zip(free, wanted):\n"
+                       "    sym = ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)\n"
+                       "    x.XChangeKeyboardMapping(d, code, 1, (ctypes.c_ulong * 1)(sym), 1)\n"
+                       "x.XSync(d, 0)\n",
+                       text})
+                  .status,
+              0);
+    EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "80", text}).status, 0);
   }
   // The first top-level window with this title, once it shows.
   static HWND Await(const char16_t* title) {
@@ -135,18 +147,26 @@ TEST_P(TextOnScreen, APlaylistNamedByTypingIsSavedUnderThatName) {
 
   Keys({"Return"});
   const fs::path saved = device.Host("My Documents") / (typed + ".m3u");
-  for (int waited = 0; waited < 10000 && !fs::exists(saved); waited += 100) RealSleep(100);
+  const std::vector<std::string> entries = {"\\Storage Card\\Music\\spring.mp3", std::string("Kana - ") + kSpring,
+                                            "\\Storage Card\\Music\\summer.mp3", std::string("Kana - ") + kSummer};
+  std::string bytes;
+  std::u16string list;
+  auto whole = [&] {
+    std::ifstream in(saved, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    list.clear();
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      list.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+    for (const std::string& entry : entries)
+      if (list.find(zb::FromUtf8(entry)) == std::u16string::npos) return false;
+    return true;
+  };
+  // The file is there before all of it is written: it is read once it holds the last entry.
+  ReadUntil([&] { return LRESULT{whole()}; }, [](LRESULT done) { return done != 0; });
   ASSERT_TRUE(fs::exists(saved)) << "saved in the documents folder a new device has";
   // Japanese titles are kept whole: the list is written in UTF-16 with its mark.
-  std::ifstream in(saved, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
   ASSERT_TRUE(bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.compare(0, 2, "\xFF\xFE") == 0) << bytes;
-  std::u16string list;
-  for (size_t i = 2; i < bytes.size(); i += 2)
-    list.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
-  for (const std::string& entry : {std::string("\\Storage Card\\Music\\spring.mp3"), std::string("Kana - ") + kSpring,
-                                   std::string("\\Storage Card\\Music\\summer.mp3"), std::string("Kana - ") + kSummer})
-    EXPECT_NE(list.find(zb::FromUtf8(entry)), std::u16string::npos) << entry;
+  for (const std::string& entry : entries) EXPECT_NE(list.find(zb::FromUtf8(entry)), std::u16string::npos) << entry;
   Settled("4-saved");
   EXPECT_EQ(player.Stop(), 0);
 }
