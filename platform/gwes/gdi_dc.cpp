@@ -138,10 +138,11 @@ extern "C" BOOL RestoreDC(HDC hdc, int savedDc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DcState restored = dc->saved[index - 1];
+  // Moved out, not copied: this state and every one saved after it are dropped.
+  DcState restored = std::move(dc->saved[index - 1]);
+  dc->saved.resize(index - 1);
   RestoreBitmap(hdc, restored, dc->state.bitmap);
   dc->state = std::move(restored);
-  dc->saved.resize(index - 1);
   return TRUE;
 }
 

@@ -63,6 +63,27 @@ TEST_F(GdiTest, ABitmapIsSelectedIntoOneDcAndNotDeletedThere) {
   DeleteDC(b);
 }
 
+TEST_F(GdiTest, RestoringAnOuterSavedStateDropsTheInnerOnesAndSelectsItsBitmapAgain) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP outer = CreateBitmap(2, 2, 1, 1, nullptr), inner = CreateBitmap(2, 2, 1, 1, nullptr);
+  HGDIOBJ first = SelectObject(dc, outer);
+  SetTextColor(dc, RGB(1, 2, 3));
+  ASSERT_EQ(SaveDC(dc), 1);
+  SelectObject(dc, inner);
+  SetTextColor(dc, RGB(4, 5, 6));
+  ASSERT_EQ(SaveDC(dc), 2);
+  SetTextColor(dc, RGB(7, 8, 9));
+  ASSERT_TRUE(RestoreDC(dc, 1));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), outer);
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+  EXPECT_FALSE(RestoreDC(dc, -1)) << "the inner states went with the outer one";
+  EXPECT_TRUE(DeleteObject(inner)) << "the bitmap no state selects any more";
+  EXPECT_FALSE(DeleteObject(outer)) << "the bitmap selected again";
+  SelectObject(dc, first);
+  EXPECT_TRUE(DeleteObject(outer));
+  DeleteDC(dc);
+}
+
 TEST_F(GdiTest, DeletingASelectedBrushLeavesTheDcDrawingSafely) {
   Canvas c(2, 1, {24});
   HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
