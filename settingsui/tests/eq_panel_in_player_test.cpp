@@ -26,7 +26,9 @@ TEST_P(EqPanelOverPlayback, TheSmallVisualisationNeverDrawsOverThePanel) {
   ASSERT_TRUE(MakeMp3(device.Host("Music/song.mp3"), 20));
   ASSERT_NO_FATAL_FAILURE(Start());
   Tap(OnSkin(POINT{30, 296}));  // the equaliser button opens the panel
-  RealSleep(500);
+  // It is there once a slider's knob shows, in the middle of its track for the flat curve.
+  const POINT knob = OnSkin(POINT{66, 150});
+  ASSERT_TRUE(Near(At(ShownScreen(0xFFFFFF, knob.x, knob.y), knob.x, knob.y), 0xFFFFFF)) << "the panel is shown";
   const zb::screen::Picture before = Settled("panel-stopped");
   // The song handed to the running player plays under the panel.
   PlayerProcess open({"\\Music\\song.mp3"});
