@@ -49,6 +49,8 @@ void CMediaLibrary::RaiseEvent(DWORD event, LPCWSTR text, const LIBEVENTINFO* in
 
 bool CMediaLibrary::WantsValueRemoved(DWORD tag) {
   CLibraryLock lock(this);
+  // Asked for every string tag row deleted, before its string may go with it.
+  stringIds_.MayHaveLost();
   for (const Listener& listener : listeners_[LIBEVENT_VALUE_REMOVED]) {
     if (listener.tagFilter == 0 || listener.tagFilter == tag) return true;
   }

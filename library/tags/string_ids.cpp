@@ -1,7 +1,31 @@
 // See string_ids.h.
 #include "string_ids.h"
 
+#include <sqlite3.h>
+
+int CStringIds::OnCommit(void* self) {
+  static_cast<CStringIds*>(self)->versionRead_ = false;
+  return 0;  // anything else would turn the commit into a rollback
+}
+
+void CStringIds::OnRollback(void* self) {
+  auto* ids = static_cast<CStringIds*>(self);
+  ids->versionRead_ = false;
+  ids->trusted_ = false;
+}
+
 bool CStringIds::Load(CSqlDatabase& db) {
+  sqlite3* handle = db.Handle();
+  if (!handle) return false;
+  if (hooked_ != handle) {
+    sqlite3_commit_hook(handle, OnCommit, this);
+    sqlite3_rollback_hook(handle, OnRollback, this);
+    hooked_ = handle;
+    versionRead_ = false;
+  }
+  // Reading the version takes a read lock that the open transaction keeps: until it ends no
+  // other connection commits, so the version read in it still holds.
+  if (loaded_ && versionRead_) return true;
   if (!version_.IsValid()) version_ = db.CompileStatement(u"PRAGMA data_version;");
   if (!check_.IsValid()) check_ = db.CompileStatement(u"select value from str_data where strid=?;");
   if (!version_.IsValid() || !check_.IsValid()) return false;
@@ -11,6 +35,7 @@ bool CStringIds::Load(CSqlDatabase& db) {
     if (row.Eof()) return false;
     version = row.GetInt(0, 0);
   }
+  versionRead_ = !sqlite3_get_autocommit(handle);
   if (loaded_ && version == dataVersion_) return true;
   ids_.clear();
   loaded_ = false;
@@ -22,6 +47,7 @@ bool CStringIds::Load(CSqlDatabase& db) {
   }
   dataVersion_ = version;
   loaded_ = true;
+  trusted_ = true;
   return true;
 }
 
@@ -29,6 +55,7 @@ LONG CStringIds::Find(CSqlDatabase& db, const std::u16string& text) {
   if (!Load(db)) return -1;
   auto found = ids_.find(text);
   if (found == ids_.end()) return 0;
+  if (trusted_) return found->second;
   check_.BindInt(1, found->second);
   CSqlQuery row = check_.ExecQuery();
   const LPCWSTR value = row.Eof() ? nullptr : row.GetText(0);
@@ -42,8 +69,15 @@ void CStringIds::Added(const std::u16string& text, LONG strid) {
 }
 
 void CStringIds::Clear() {
+  if (hooked_) {
+    sqlite3_commit_hook(hooked_, nullptr, nullptr);
+    sqlite3_rollback_hook(hooked_, nullptr, nullptr);
+    hooked_ = nullptr;
+  }
   ids_ = {};
   version_ = CSqlStatement();
   check_ = CSqlStatement();
   loaded_ = false;
+  versionRead_ = false;
+  trusted_ = false;
 }

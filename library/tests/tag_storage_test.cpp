@@ -211,6 +211,30 @@ TEST_F(TagStorageTest, InABatchAStringIsSharedAndNeverNamesARowThatWent) {
             "Before:1\nOther:3\nPassing:1");
 }
 
+TEST_F(TagStorageTest, InABatchAStringRolledBackIsNeverNamedAgain) {
+  auto artistOf = [&](const char16_t* source, const char16_t* artist) {
+    Ref<CMediaItem> item = NewItem(source);
+    item->SetString(TAG_ARTIST, artist);
+    ASSERT_EQ(Store(item), S_OK);
+  };
+  ASSERT_EQ(library_->ChangeMode(LIBMODE_SCAN, LIBMODE_SCAN), S_OK);
+  artistOf(u"\\a.mp3", u"Kept");
+  artistOf(u"\\b.mp3", u"Undone");
+  {
+    CLibraryLock lock(library_);
+    library_->Database()->RollbackTransaction();  // the batch so far goes, "Undone" with it
+    library_->Database()->BeginTransaction();
+  }
+  artistOf(u"\\c.mp3", u"Undone");
+  artistOf(u"\\d.mp3", u"Kept");
+  ASSERT_EQ(library_->ChangeMode(0, LIBMODE_SCAN), S_OK);
+  CloseLibrary();
+  EXPECT_EQ(ShellValue(HostDb(), kConsistency), kConsistent);
+  EXPECT_EQ(ShellValue(HostDb(), "select m.source || ':' || d.value from media m join str_tags t using(mid) "
+                                 "join str_data d using(strid) order by m.source;"),
+            "\\c.mp3:Undone\n\\d.mp3:Kept");
+}
+
 TEST_F(TagStorageTest, TwoTagsWithOneTextShareARowUntilBothGo) {
   Ref<CMediaItem> item = NewItem();
   item->SetString(TAG_ARTIST, u"Same");
