@@ -241,7 +241,7 @@ LRESULT OnEraseBackground(State& s, HDC dc) {
   return 1;
 }
 
-void PaintPass(State& s, HDC dc, const RECT* update) {
+void PaintPass(State& s, HDC dc, const RECT* update, bool clipRows) {
   if (s.rowHeight <= 0 || s.items.empty()) return;
   s.draw.nmcd.dwItemSpec = 0;
   s.draw.nmcd.lItemlParam = 0;
@@ -259,8 +259,7 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
   DrawSelectionBar(s, dc, paint, &bar);
   // Rows are drawn only inside the band being painted: the back buffer outside it is not shown,
   // and rows drawn whole would cost a scroll step twice the text it uncovers.
-  const int unclipped = update ? SaveDC(dc) : 0;
-  if (unclipped) IntersectClipRect(dc, paint.left, paint.top, paint.right, paint.bottom);
+  if (clipRows) IntersectClipRect(dc, paint.left, paint.top, paint.right, paint.bottom);
   // Each row starts from the DC's own mode and the list's colours, whatever the row before (or
   // the parent drawing it) left; the DC gets its own back after the last.
   const int oldMode = GetBkMode(dc);
@@ -285,13 +284,12 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
     DrawRow(s, dc, item, row);
     OffsetRect(&row, 0, s.rowHeight);
   }
-  if (unclipped) {
-    RestoreDC(dc, unclipped);
-  } else if (drew) {
+  if (drew) {
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);
     SetBkMode(dc, oldMode);
   }
+  if (clipRows) SelectClipRgn(dc, nullptr);
   RECT meet{};
   if (IntersectRect(&meet, &paint, &s.bar)) {
     DrawBar(s, dc);
@@ -304,7 +302,7 @@ void PaintPass(State& s, HDC dc, const RECT* update) {
 void OnPaint(State& s, HDC given) {
   if (given) {
     if (s.back) EraseStep(s, given, WholeClient(s));
-    PaintPass(s, given, nullptr);
+    PaintPass(s, given, nullptr, false);
     return;
   }
   PAINTSTRUCT ps{};
@@ -312,11 +310,12 @@ void OnPaint(State& s, HDC given) {
   const RECT update = ps.rcPaint;
   if (s.backDc) {
     HDC memory = s.backDc;
-    // Each paint starts from the DC's first state, whatever the parent's custom draw left in it.
+    // Each paint starts from the DC's first state, which has no clip, whatever the parent's custom
+    // draw left in it.
     const int saved = SaveDC(memory);
     EraseStep(s, memory, update);
     s.barChange = s.bar;  // unless the pass finds less to copy
-    PaintPass(s, memory, &update);
+    PaintPass(s, memory, &update, true);
     if (s.deferred) {
       s.pending.push_back(update);
     } else {
@@ -338,7 +337,7 @@ void OnPaint(State& s, HDC given) {
     }
     RestoreDC(memory, saved);
   } else {
-    PaintPass(s, dc, &update);
+    PaintPass(s, dc, &update, false);  // the paint DC clips to the update region itself
   }
   EndPaint(s.hwnd, &ps);
 }

@@ -157,7 +157,7 @@ void DeleteSolids(State& s);
 LRESULT OnEraseBackground(State& s, HDC dc);
 void OnPaint(State& s, HDC dc);
 void EraseStep(State& s, HDC dc, const RECT& rect);
-void PaintPass(State& s, HDC dc, const RECT* update);
+void PaintPass(State& s, HDC dc, const RECT* update, bool clipRows);  // clipRows: on a DC with no clip of its own
 void ScrollPixels(State& s, int change);
 void FlushDeferred(State& s);
 void RedrawRows(State& s, int first, int last);
