@@ -35,13 +35,35 @@ STDMETHODIMP CLibraryItem::QueryInterface(REFIID riid, void** object) {
   return Answer(riid, object, {IID_IMediaItem, IID_IMediaItemDirect, IID_ILibraryItem});
 }
 
-void CLibraryItem::EnsureLoaded() {
-  if (loaded_) return;
-  // Staged writes reach the main tables first, or the load would miss them.
-  library_->ChangeMode(0, LIBMODE_TEMP_TAGS);
-  cache_->SetSource(source_.c_str());
-  loaded_ = SUCCEEDED(library_->LoadEntry(mid_, cache_));
-  if (!loaded_) cache_->SetSource(source_.c_str());
+std::unique_lock<std::recursive_mutex> CLibraryItem::Hold() {
+  std::unique_lock<std::recursive_mutex> held(lock_);
+  if (stale_.exchange(false)) Invalidate();
+  return held;
+}
+
+std::unique_lock<std::recursive_mutex> CLibraryItem::HoldLoaded() {
+  std::unique_lock<std::recursive_mutex> held = Hold();
+  if (loaded_) return held;
+  const unsigned writes = writes_;
+  held.unlock();
+  // The row is read into an item of its own, outside the lock, and taken in whole.
+  CMediaItem* fresh = CreateMediaItem();
+  bool ok = false;
+  if (fresh) {
+    // Staged writes reach the main tables first, or the load would miss them.
+    library_->ChangeMode(0, LIBMODE_TEMP_TAGS);
+    fresh->SetSource(source_.c_str());
+    ok = SUCCEEDED(library_->LoadEntry(mid_, fresh));
+  }
+  held = Hold();
+  if (ok && !loaded_) {
+    std::swap(cache_, fresh);
+    loaded_ = true;
+    // Read across a write: it answers this call, and the next one reads the row again.
+    if (writes != writes_) stale_ = true;
+  }
+  if (fresh) fresh->Release();
+  return held;
 }
 
 void CLibraryItem::Invalidate() {
@@ -49,9 +71,16 @@ void CLibraryItem::Invalidate() {
   loaded_ = false;
 }
 
-void CLibraryItem::Refresh() {
+void CLibraryItem::Forget() {
+  ++writes_;
+  const auto held = Hold();
   Invalidate();
-  titleChanged_ = TRUE;
+}
+
+void CLibraryItem::Refresh() {
+  ++writes_;
+  stale_ = true;
+  titleStale_ = true;
 }
 
 CTagValue CLibraryItem::FetchValue(DWORD id, DWORD instance) {
@@ -59,48 +88,67 @@ CTagValue CLibraryItem::FetchValue(DWORD id, DWORD instance) {
   return library_->GetTagValue(mid_, id, instance);
 }
 
-bool CLibraryItem::FetchIntoCache(DWORD id) {
-  const CTagValue value = FetchValue(id, 0);
-  if (value.id != id) return false;
-  cache_->SetEntry(id, 0, value);
-  return true;
-}
-
 template <typename... Params, typename... Args>
 HRESULT CLibraryItem::FromRow(HRESULT (STDMETHODCALLTYPE CMediaItem::*slot)(Params...), Args... args) {
-  EnsureLoaded();
+  const auto held = HoldLoaded();
   return (cache_->*slot)(args...);
 }
 
 template <typename Out>
 HRESULT CLibraryItem::ReadById(DWORD id, Out* out, HRESULT (STDMETHODCALLTYPE CMediaItem::*get)(DWORD, Out*)) {
   if (!out) return E_FAIL;
-  const HRESULT cached = (cache_->*get)(id, out);
-  if (SUCCEEDED(cached) || loaded_) return cached;
-  if (!FetchIntoCache(id)) return E_FAIL;
+  {
+    const auto held = Hold();
+    const HRESULT cached = (cache_->*get)(id, out);
+    if (SUCCEEDED(cached) || loaded_) return cached;
+  }
+  const unsigned writes = writes_;
+  const CTagValue value = FetchValue(id, 0);
+  if (value.id != id) return E_FAIL;
+  const auto held = Hold();
+  if (loaded_) return (cache_->*get)(id, out);
+  if (writes != writes_) stale_ = true;  // as HoldLoaded
+  cache_->SetEntry(id, 0, value);
   return (cache_->*get)(id, out);
 }
 
 // ---- forwarded as they are ----
 
-STDMETHODIMP CLibraryItem::GetSource(BSTR* source) { return cache_->GetSource(source); }
-STDMETHODIMP CLibraryItem::GetTagName(DWORD id, BSTR* name) { return cache_->GetTagName(id, name); }
-STDMETHODIMP CLibraryItem::GetTagId(LPCWSTR name, DWORD* id) { return cache_->GetTagId(name, id); }
-STDMETHODIMP CLibraryItem::GetTagIdByNumber(DWORD number, DWORD* id) { return cache_->GetTagIdByNumber(number, id); }
+STDMETHODIMP CLibraryItem::GetSource(BSTR* source) {
+  const auto held = Hold();
+  return cache_->GetSource(source);
+}
+STDMETHODIMP CLibraryItem::GetTagName(DWORD id, BSTR* name) {
+  const auto held = Hold();
+  return cache_->GetTagName(id, name);
+}
+STDMETHODIMP CLibraryItem::GetTagId(LPCWSTR name, DWORD* id) {
+  const auto held = Hold();
+  return cache_->GetTagId(name, id);
+}
+STDMETHODIMP CLibraryItem::GetTagIdByNumber(DWORD number, DWORD* id) {
+  const auto held = Hold();
+  return cache_->GetTagIdByNumber(number, id);
+}
 
 // ---- the whole row first ----
 
 STDMETHODIMP_(IMediaItem*) CLibraryItem::Clone() {
-  EnsureLoaded();
-  // The clone gets its own copy of the cache: what one of them caches or drops is its own.
-  auto* cache = static_cast<CMediaItem*>(cache_->Clone());
+  CMediaItem* cache = nullptr;
+  bool loaded = false;
+  {
+    const auto held = HoldLoaded();
+    // The clone gets its own copy of the cache: what one of them caches or drops is its own.
+    cache = static_cast<CMediaItem*>(cache_->Clone());
+    loaded = loaded_;
+  }
   if (!cache) return nullptr;
   auto* copy = new (std::nothrow) CLibraryItem(library_, mid_, source_.c_str(), readOnly_, cache);
   if (!copy) {
     cache->Release();
     return nullptr;
   }
-  copy->loaded_ = loaded_;
+  copy->loaded_ = loaded;
   if (!library_->RegisterItem(copy)) {
     copy->Release();
     return nullptr;
@@ -140,7 +188,7 @@ STDMETHODIMP CLibraryItem::GetStringAt(LONG index, BSTR* value) {
   return FromRow(&CMediaItem::GetStringAt, index, value);
 }
 STDMETHODIMP CLibraryItem::IsReadOnlyAt(LONG index, BOOL* readOnly) {
-  EnsureLoaded();
+  const auto held = HoldLoaded();
   const HRESULT hr = cache_->IsReadOnlyAt(index, readOnly);
   if (SUCCEEDED(hr) && readOnly_) *readOnly = TRUE;
   return hr;
@@ -160,7 +208,10 @@ STDMETHODIMP CLibraryItem::GetInt(DWORD id, LONG* value) { return ReadById(id, v
 STDMETHODIMP CLibraryItem::GetString(DWORD id, BSTR* value) { return ReadById(id, value, &CMediaItem::GetString); }
 
 STDMETHODIMP CLibraryItem::GetBytes(DWORD id, void* buffer, DWORD* size) {
-  if (loaded_) return cache_->GetBytes(id, buffer, size);
+  {
+    const auto held = Hold();
+    if (loaded_) return cache_->GetBytes(id, buffer, size);
+  }
   if (!size) return E_POINTER;
   const CTagValue value = FetchValue(id, 0);
   if (value.id != id) return E_FAIL;
@@ -168,7 +219,10 @@ STDMETHODIMP CLibraryItem::GetBytes(DWORD id, void* buffer, DWORD* size) {
 }
 
 STDMETHODIMP CLibraryItem::GetInstance(DWORD id, DWORD instance, void* buffer, DWORD* size) {
-  if (loaded_) return cache_->GetInstance(id, instance, buffer, size);
+  {
+    const auto held = Hold();
+    if (loaded_) return cache_->GetInstance(id, instance, buffer, size);
+  }
   if (!size) return E_POINTER;
   if (!TAG_IS_MULTI(id)) return E_INVALIDARG;
   const CTagValue value = FetchValue(id, instance);
@@ -177,7 +231,10 @@ STDMETHODIMP CLibraryItem::GetInstance(DWORD id, DWORD instance, void* buffer, D
 }
 
 STDMETHODIMP CLibraryItem::GetTagCount(DWORD* count) {
-  if (loaded_) return cache_->GetTagCount(count);
+  {
+    const auto held = Hold();
+    if (loaded_) return cache_->GetTagCount(count);
+  }
   return library_->CountTags(mid_, count);
 }
 
@@ -190,7 +247,10 @@ STDMETHODIMP CLibraryItem::HasTag(DWORD id, BOOL* present) { return HasInstance(
 
 STDMETHODIMP CLibraryItem::HasInstance(DWORD id, DWORD instance, BOOL* present) {
   if (!present) return E_FAIL;
-  if (loaded_) return cache_->HasInstance(id, instance, present);
+  {
+    const auto held = Hold();
+    if (loaded_) return cache_->HasInstance(id, instance, present);
+  }
   DWORD size = 0;
   const HRESULT hr = TAG_IS_MULTI(id) ? GetInstance(id, instance, nullptr, &size) : GetBytes(id, nullptr, &size);
   *present = SUCCEEDED(hr) && size > 0;
@@ -198,6 +258,9 @@ STDMETHODIMP CLibraryItem::HasInstance(DWORD id, DWORD instance, BOOL* present) 
 }
 
 STDMETHODIMP CLibraryItem::FormatTitle(DWORD mode, DWORD, LPCWSTR format, BSTR* title, LONG* missing) {
+  // Only the title's lock: the format reads tags, and a tag read may call the library.
+  const std::lock_guard<std::recursive_mutex> held(titleLock_);
+  if (titleStale_.exchange(false)) titleChanged_ = TRUE;
   return FormatItemTitle(&title_, &titleChanged_, mode, format, title, missing);
 }
 
@@ -208,10 +271,10 @@ bool CLibraryItem::Writable(DWORD id) const { return !readOnly_ && !TAG_IS_MULTI
 // A value that did not convert to the tag's type, or that the library could not write, is
 // reported: the caller must not believe it stored.
 HRESULT CLibraryItem::WriteValue(DWORD id, const CTagValue& value) {
-  Invalidate();
+  Forget();
   if (value.id != id) return E_INVALIDARG;
   const HRESULT written = library_->SetTagValue(mid_, value, TRUE, this);
-  titleChanged_ = TRUE;
+  Refresh();  // a reader may have read the row while it was written
   return written;
 }
 
@@ -256,9 +319,9 @@ STDMETHODIMP CLibraryItem::SetInstance(DWORD id, DWORD instance, const void* dat
 
 STDMETHODIMP CLibraryItem::Clear() {
   if (readOnly_) return E_FAIL;
-  Invalidate();
+  Forget();
   const HRESULT hr = library_->DeleteEntryTags(mid_, this);
-  titleChanged_ = TRUE;
+  Refresh();
   return hr;
 }
 
@@ -266,31 +329,33 @@ STDMETHODIMP CLibraryItem::RemoveTag(DWORD id) { return RemoveInstance(id, 0); }
 
 STDMETHODIMP CLibraryItem::RemoveInstance(DWORD id, DWORD instance) {
   if (readOnly_) return E_FAIL;
-  Invalidate();
+  Forget();
   const HRESULT hr = library_->DeleteTag(mid_, id, instance, this);
-  titleChanged_ = TRUE;
+  Refresh();
   return hr;
 }
 
 STDMETHODIMP CLibraryItem::RemoveAt(LONG index) {
   if (readOnly_) return E_FAIL;
-  EnsureLoaded();
-  DWORD id = 0;
-  const bool known = SUCCEEDED(cache_->GetTagIdAt(index, &id));
-  DWORD instance = 0;
-  if (known && TAG_IS_MULTI(id)) cache_->GetInstanceAt(index, &instance);
-  Invalidate();
+  DWORD id = 0, instance = 0;
+  bool known = false;
+  {
+    const auto held = HoldLoaded();
+    known = SUCCEEDED(cache_->GetTagIdAt(index, &id));
+    if (known && TAG_IS_MULTI(id)) cache_->GetInstanceAt(index, &instance);
+    Invalidate();
+  }
   if (!known) return E_INVALIDARG;
   const HRESULT hr = library_->DeleteTag(mid_, id, instance, this);
-  titleChanged_ = TRUE;
+  Refresh();
   return hr;
 }
 
 STDMETHODIMP CLibraryItem::CreateBlobStream(DWORD id, DWORD instance, IStream** stream, DWORD size) {
   if (readOnly_) return E_FAIL;
-  Invalidate();
+  Forget();
   const HRESULT hr = library_->CreateBlobTag(mid_, id, instance, stream, size, this);
-  if (SUCCEEDED(hr)) titleChanged_ = TRUE;
+  if (SUCCEEDED(hr)) Refresh();
   return hr;
 }
 
@@ -298,9 +363,16 @@ STDMETHODIMP CLibraryItem::CreateBlobStream(DWORD id, DWORD instance, IStream** 
 
 HRESULT CLibraryItem::SetCachedString(DWORD id, LPCWSTR text) {
   if (TAG_TYPE(id) != TAG_TYPE_STR || TAG_IS_MULTI(id)) return E_FAIL;
+  const auto held = Hold();
   return cache_->SetString(id, text);
 }
 
-HRESULT CLibraryItem::SetCachedInt(DWORD id, LONG value) { return cache_->SetInt(id, value); }
+HRESULT CLibraryItem::SetCachedInt(DWORD id, LONG value) {
+  const auto held = Hold();
+  return cache_->SetInt(id, value);
+}
 
-HRESULT CLibraryItem::HasCachedTag(DWORD id, LONG* index) { return cache_->IndexOfTag(id, index); }
+HRESULT CLibraryItem::HasCachedTag(DWORD id, LONG* index) {
+  const auto held = Hold();
+  return cache_->IndexOfTag(id, index);
+}

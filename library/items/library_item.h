@@ -1,9 +1,14 @@
 // CLibraryItem: the item bound to one row of the library database. Reads are served from a
 // private detached item that caches the row, filled one tag or the whole row at a time; writes go
 // straight to the library and empty the cache. Made and registered by the library object.
+// One item may be read from several threads (the player's and a view's): the cache is touched
+// only under the item's lock, and the library is never called with that lock held, since the
+// library calls its listeners under its own lock and a listener may read the same item.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "com_object.h"
@@ -73,7 +78,8 @@ class CLibraryItem : public CComObject<IMediaItem> {
   HRESULT SetCachedString(DWORD id, LPCWSTR text);
   HRESULT SetCachedInt(DWORD id, LONG value);
   HRESULT HasCachedTag(DWORD id, LONG* index);
-  // Another item wrote the row: everything cached is stale.
+  // Another item wrote the row: everything cached is stale. Called under the library's lock, so
+  // it only marks the item; the next use empties the cache.
   void Refresh();
   const std::u16string& SourceText() const { return source_; }
   DWORD Mid() const { return mid_; }
@@ -86,11 +92,14 @@ class CLibraryItem : public CComObject<IMediaItem> {
   ~CLibraryItem() override;
 
  private:
-  void EnsureLoaded();
+  // The item's lock, with a stale cache emptied first.
+  std::unique_lock<std::recursive_mutex> Hold();
+  // Loads the whole row unless it is loaded; called without the lock, returns with it held.
+  std::unique_lock<std::recursive_mutex> HoldLoaded();
+  // Empties the cache; Forget takes the lock for it.
   void Invalidate();
+  void Forget();
   bool Writable(DWORD id) const;
-  // Reads one tag from the row into the cache as stored; false when the row has none.
-  bool FetchIntoCache(DWORD id);
   CTagValue FetchValue(DWORD id, DWORD instance);
   HRESULT WriteValue(DWORD id, const CTagValue& value);
   // Loads the whole row, then asks the cache.
@@ -99,13 +108,17 @@ class CLibraryItem : public CComObject<IMediaItem> {
   template <typename Out>
   HRESULT ReadById(DWORD id, Out* out, HRESULT (STDMETHODCALLTYPE CMediaItem::*get)(DWORD, Out*));
 
+  std::recursive_mutex lock_;  // cache_ and loaded_
   CMediaItem* cache_;
   std::u16string source_;
   CMediaLibrary* library_;
+  std::recursive_mutex titleLock_;  // title_ and titleChanged_; taken before lock_, never after
   TitleCache title_;
   DWORD mid_;
   DWORD readOnly_;
   BOOL titleChanged_ = TRUE;
+  std::atomic<bool> stale_{false}, titleStale_{false};
+  std::atomic<unsigned> writes_{0};  // writes to the row seen, so a read across one is not kept
   bool loaded_ = false;
   bool holdsBatch_ = false;
 };

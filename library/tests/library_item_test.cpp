@@ -4,6 +4,11 @@
 // item of its own, and reading never leaves a converted copy in the cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "library_item.h"
 #include "tag_storage_fixture.h"
 
@@ -123,6 +128,50 @@ TEST_F(LibraryItemTest, ASiblingHearsOfAChangeTheWriterDoesNot) {
   EXPECT_EQ(StringOf(sibling.get(), TAG_ARTIST), u"5 Seconds");
   ASSERT_EQ(writer->SetString(TAG_ARTIST, u"New"), S_OK);
   EXPECT_EQ(StringOf(sibling.get(), TAG_ARTIST), u"New");
+}
+
+// The player's item is read by its own thread and by a view's at once, while another item of the
+// same entry writes it: every read answers a value the entry held, and none breaks the cache.
+TEST_F(LibraryItemTest, OneItemReadFromTwoThreadsWhileItsEntryIsWritten) {
+  Ref<IMediaItem> shared = Bound();
+  Ref<IMediaItem> writer = Bound();
+  const std::set<std::u16string> held = {u"5 Seconds", u"Odd", u"Even"};
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0}, failed{0};
+  auto titles = [&] {
+    while (!done) {
+      if (!held.count(StringOf(shared.get(), TAG_ARTIST))) ++wrong;
+      BSTR title = nullptr;
+      LONG missing = 0;
+      if (FAILED(shared->FormatTitle(MEDIAITEM_TITLE_FORMAT, 0, u"%5 - end", &title, &missing))) ++failed;
+      const std::u16string text = title ? Take(title) : u"";
+      if (!held.count(text.substr(0, text.find(u" - end")))) ++wrong;
+    }
+  };
+  auto view = [&] {
+    while (!done) {
+      LONG rating = 0, index = -1;
+      const HRESULT read = shared->GetInt(TAG_RATING, &rating);
+      if (FAILED(read) || rating != 20) {
+        ++wrong;
+        if (wrong < 3) ADD_FAILURE() << "rating " << std::hex << read << " " << std::dec << rating;
+      }
+      const HRESULT found = shared->IndexOfTag(TAG_ARTIST, &index);
+      if (FAILED(found) || index < 0) {
+        ++failed;  // the whole row
+        if (failed < 3) ADD_FAILURE() << "index " << std::hex << found << " " << std::dec << index;
+      }
+    }
+  };
+  std::vector<std::thread> readers;
+  readers.emplace_back(titles);
+  readers.emplace_back(view);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(writer->SetString(TAG_ARTIST, i % 2 ? u"Odd" : u"Even"), S_OK);
+  done = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(wrong, 0) << "a read answered a value the entry never held";
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(StringOf(shared.get(), TAG_ARTIST), u"Odd") << "the last write, read again";
 }
 
 TEST_F(LibraryItemTest, AWrittenCloneIsSeenByItsOriginal) {
