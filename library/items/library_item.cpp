@@ -37,7 +37,11 @@ STDMETHODIMP CLibraryItem::QueryInterface(REFIID riid, void** object) {
 
 std::unique_lock<std::recursive_mutex> CLibraryItem::Hold() {
   std::unique_lock<std::recursive_mutex> held(lock_);
-  if (stale_.exchange(false)) Invalidate();
+  const unsigned writes = writes_;
+  if (seen_ != writes) {
+    Invalidate();
+    seen_ = writes;
+  }
   return held;
 }
 
@@ -59,8 +63,7 @@ std::unique_lock<std::recursive_mutex> CLibraryItem::HoldLoaded() {
   if (ok && !loaded_) {
     std::swap(cache_, fresh);
     loaded_ = true;
-    // Read across a write: it answers this call, and the next one reads the row again.
-    if (writes != writes_) stale_ = true;
+    seen_ = writes;  // read across a write, it answers this call and is read again at the next
   }
   if (fresh) fresh->Release();
   return held;
@@ -71,17 +74,7 @@ void CLibraryItem::Invalidate() {
   loaded_ = false;
 }
 
-void CLibraryItem::Forget() {
-  ++writes_;
-  const auto held = Hold();
-  Invalidate();
-}
-
-void CLibraryItem::Refresh() {
-  ++writes_;
-  stale_ = true;
-  titleStale_ = true;
-}
+void CLibraryItem::Refresh() { ++writes_; }
 
 CTagValue CLibraryItem::FetchValue(DWORD id, DWORD instance) {
   library_->ChangeMode(0, LIBMODE_TEMP_TAGS);
@@ -107,7 +100,7 @@ HRESULT CLibraryItem::ReadById(DWORD id, Out* out, HRESULT (STDMETHODCALLTYPE CM
   if (value.id != id) return E_FAIL;
   const auto held = Hold();
   if (loaded_) return (cache_->*get)(id, out);
-  if (writes != writes_) stale_ = true;  // as HoldLoaded
+  seen_ = writes;  // as HoldLoaded
   cache_->SetEntry(id, 0, value);
   return (cache_->*get)(id, out);
 }
@@ -260,7 +253,11 @@ STDMETHODIMP CLibraryItem::HasInstance(DWORD id, DWORD instance, BOOL* present) 
 STDMETHODIMP CLibraryItem::FormatTitle(DWORD mode, DWORD, LPCWSTR format, BSTR* title, LONG* missing) {
   // Only the title's lock: the format reads tags, and a tag read may call the library.
   const std::lock_guard<std::recursive_mutex> held(titleLock_);
-  if (titleStale_.exchange(false)) titleChanged_ = TRUE;
+  const unsigned writes = writes_;
+  if (titleSeen_ != writes) {
+    titleChanged_ = TRUE;
+    titleSeen_ = writes;
+  }
   return FormatItemTitle(&title_, &titleChanged_, mode, format, title, missing);
 }
 
@@ -271,7 +268,7 @@ bool CLibraryItem::Writable(DWORD id) const { return !readOnly_ && !TAG_IS_MULTI
 // A value that did not convert to the tag's type, or that the library could not write, is
 // reported: the caller must not believe it stored.
 HRESULT CLibraryItem::WriteValue(DWORD id, const CTagValue& value) {
-  Forget();
+  Refresh();
   if (value.id != id) return E_INVALIDARG;
   const HRESULT written = library_->SetTagValue(mid_, value, TRUE, this);
   Refresh();  // a reader may have read the row while it was written
@@ -319,7 +316,7 @@ STDMETHODIMP CLibraryItem::SetInstance(DWORD id, DWORD instance, const void* dat
 
 STDMETHODIMP CLibraryItem::Clear() {
   if (readOnly_) return E_FAIL;
-  Forget();
+  Refresh();
   const HRESULT hr = library_->DeleteEntryTags(mid_, this);
   Refresh();
   return hr;
@@ -329,7 +326,7 @@ STDMETHODIMP CLibraryItem::RemoveTag(DWORD id) { return RemoveInstance(id, 0); }
 
 STDMETHODIMP CLibraryItem::RemoveInstance(DWORD id, DWORD instance) {
   if (readOnly_) return E_FAIL;
-  Forget();
+  Refresh();
   const HRESULT hr = library_->DeleteTag(mid_, id, instance, this);
   Refresh();
   return hr;
@@ -353,7 +350,7 @@ STDMETHODIMP CLibraryItem::RemoveAt(LONG index) {
 
 STDMETHODIMP CLibraryItem::CreateBlobStream(DWORD id, DWORD instance, IStream** stream, DWORD size) {
   if (readOnly_) return E_FAIL;
-  Forget();
+  Refresh();
   const HRESULT hr = library_->CreateBlobTag(mid_, id, instance, stream, size, this);
   if (SUCCEEDED(hr)) Refresh();
   return hr;

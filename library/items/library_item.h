@@ -78,8 +78,8 @@ class CLibraryItem : public CComObject<IMediaItem> {
   HRESULT SetCachedString(DWORD id, LPCWSTR text);
   HRESULT SetCachedInt(DWORD id, LONG value);
   HRESULT HasCachedTag(DWORD id, LONG* index);
-  // Another item wrote the row: everything cached is stale. Called under the library's lock, so
-  // it only marks the item; the next use empties the cache.
+  // The row was written: everything cached is stale. Called under the library's lock, so it only
+  // counts the write; the next use empties the cache.
   void Refresh();
   const std::u16string& SourceText() const { return source_; }
   DWORD Mid() const { return mid_; }
@@ -96,9 +96,7 @@ class CLibraryItem : public CComObject<IMediaItem> {
   std::unique_lock<std::recursive_mutex> Hold();
   // Loads the whole row unless it is loaded; called without the lock, returns with it held.
   std::unique_lock<std::recursive_mutex> HoldLoaded();
-  // Empties the cache; Forget takes the lock for it.
   void Invalidate();
-  void Forget();
   bool Writable(DWORD id) const;
   CTagValue FetchValue(DWORD id, DWORD instance);
   HRESULT WriteValue(DWORD id, const CTagValue& value);
@@ -117,8 +115,10 @@ class CLibraryItem : public CComObject<IMediaItem> {
   DWORD mid_;
   DWORD readOnly_;
   BOOL titleChanged_ = TRUE;
-  std::atomic<bool> stale_{false}, titleStale_{false};
-  std::atomic<unsigned> writes_{0};  // writes to the row seen, so a read across one is not kept
+  // Writes to the row; the cache and the title are good for the count they last saw, so a row read
+  // across a write is read again.
+  std::atomic<unsigned> writes_{0};
+  unsigned seen_ = 0, titleSeen_ = 0;
   bool loaded_ = false;
   bool holdsBatch_ = false;
 };
