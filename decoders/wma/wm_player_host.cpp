@@ -178,17 +178,21 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
+// Classes belong to the device's window system, not to this module's lifetime: a device that
+// started afresh no longer has the class, so it is looked for each time.
+bool RegisterHostClass() {
+  WNDCLASSW wc{};
+  if (GetClassInfoW(nullptr, kHostClass, &wc)) return true;
+  wc.lpfnWndProc = HostProc;
+  wc.lpszClassName = kHostClass;
+  return RegisterClassW(&wc) != 0;
+}
+
 }  // namespace
 
 int CreateWmpHost(HANDLE event) {
   if (g_host) return 0;
-  static const bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = kHostClass;
-    return RegisterClassW(&wc) != 0;
-  }();
-  if (!registered || !AtlAxWinInit()) return -1;
+  if (!RegisterHostClass() || !AtlAxWinInit()) return -1;
   auto* host = new CWmpHost;
   host->window = CreateWindowExW(8, kHostClass, u"Zonbrel WMP Host", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                  WmHost().hwndParent, nullptr, nullptr, nullptr);

@@ -67,14 +67,14 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+// The class belongs to the device's window system: a device started afresh has lost it, and a
+// second call on the same device finds it there.
 extern "C" BOOL AtlAxWinInit() {
-  static const BOOL registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = ATLAXWIN_CLASS;
-    return RegisterClassW(&wc) != 0 ? TRUE : FALSE;
-  }();
-  return registered;
+  WNDCLASSW wc{};
+  if (GetClassInfoW(nullptr, ATLAXWIN_CLASS, &wc)) return TRUE;
+  wc.lpfnWndProc = HostProc;
+  wc.lpszClassName = ATLAXWIN_CLASS;
+  return RegisterClassW(&wc) != 0 ? TRUE : FALSE;
 }
 
 extern "C" HRESULT AtlAxGetHost(HWND window, IUnknown** host) {

@@ -34,14 +34,14 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// Looked for each time: the class belongs to the device's window system, which a device
+// started afresh has lost.
 bool RegisterControlClass() {
-  static const bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ControlProc;
-    wc.lpszClassName = kClassName;
-    return RegisterClassW(&wc) != 0;
-  }();
-  return registered;
+  WNDCLASSW wc{};
+  if (GetClassInfoW(nullptr, kClassName, &wc)) return true;
+  wc.lpfnWndProc = ControlProc;
+  wc.lpszClassName = kClassName;
+  return RegisterClassW(&wc) != 0;
 }
 
 }  // namespace
