@@ -26,9 +26,9 @@ class FunctionFactory : public ComObject<IClassFactory> {
 
 }  // namespace
 
-ClassRegistration::ClassRegistration(REFCLSID clsid, CreateFunction create) {
+ClassRegistration::ClassRegistration(REFCLSID clsid, CreateFunction create, std::u16string_view systemLibrary) {
   auto* factory = new FunctionFactory(create);
-  AddClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+  AddClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_, systemLibrary);
   factory->Release();  // the table holds it now
 }
 

@@ -4,13 +4,17 @@
 #pragma once
 #include <objbase.h>
 
+#include <string_view>
+
 namespace zb::ole {
 
 using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
 
 class ClassRegistration {
  public:
-  ClassRegistration(REFCLSID clsid, CreateFunction create);
+  // A class of a system library that a device may lack names it (as the profile does): the
+  // class is then found only on a device that has the library.
+  ClassRegistration(REFCLSID clsid, CreateFunction create, std::u16string_view systemLibrary = {});
   ~ClassRegistration();
   ClassRegistration(const ClassRegistration&) = delete;
   ClassRegistration& operator=(const ClassRegistration&) = delete;

@@ -1,9 +1,13 @@
 // The class table and the calls that read it. The table holds a reference to each class
 // object; lookups take their own reference under the lock and call out without it, so a
-// factory may create objects that use the table themselves.
+// factory may create objects that use the table themselves. A system library's host part stays
+// loaded once loaded, but its classes are found only on a device whose profile lists it, as the
+// device's registry would name its server only there.
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "device/profile.h"
 #include "ole/class_table.h"
 #include "ole/com_thread.h"
 
@@ -16,6 +20,7 @@ struct Entry {
   DWORD context;
   DWORD flags;
   DWORD cookie;
+  std::u16string library;  // empty: the class is there on every device
 };
 
 struct Table {
@@ -35,6 +40,7 @@ IUnknown* TakeClassObject(REFCLSID clsid, DWORD context) {
   std::lock_guard guard(t.lock);
   for (auto it = t.entries.begin(); it != t.entries.end(); ++it) {
     if (!IsEqualCLSID(it->clsid, clsid) || !(it->context & context)) continue;
+    if (!it->library.empty() && !device::CurrentProfile()->HasLibrary(it->library)) continue;
     IUnknown* factory = it->factory;
     if (it->flags == REGCLS_SINGLEUSE) {
       t.entries.erase(it);  // the table's reference passes to the one caller
@@ -48,14 +54,15 @@ IUnknown* TakeClassObject(REFCLSID clsid, DWORD context) {
 
 }  // namespace
 
-HRESULT AddClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* cookie) {
+HRESULT AddClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* cookie,
+                       std::u16string_view systemLibrary) {
   if (!factory || !cookie) return E_INVALIDARG;
   if (flags != REGCLS_SINGLEUSE && flags != REGCLS_MULTIPLEUSE) return E_INVALIDARG;
   factory->AddRef();
   Table& t = Classes();
   std::lock_guard guard(t.lock);
   *cookie = t.nextCookie++;
-  t.entries.push_back({clsid, factory, context, flags, *cookie});
+  t.entries.push_back({clsid, factory, context, flags, *cookie, std::u16string(systemLibrary)});
   return S_OK;
 }
 

@@ -30,7 +30,7 @@ HRESULT CreatePlayer(IUnknown* outer, REFIID riid, void** object) {
   return hr;
 }
 
-zb::ole::ClassRegistration g_registration(CLSID_WindowsMediaPlayer, CreatePlayer);
+zb::ole::ClassRegistration g_registration(CLSID_WindowsMediaPlayer, CreatePlayer, u"wmpocx");
 
 }  // namespace
 

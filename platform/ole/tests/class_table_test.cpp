@@ -1,17 +1,20 @@
 // Object creation over the class table: unknown classes, classes registered by the program and
-// by a library's static registration, contexts, single-use registration, aggregation refused by
-// the factory, and the references the table takes and gives back.
+// by a library's static registration, a system library's class only on a device that has the
+// library, contexts, single-use registration, aggregation refused by the factory, and the
+// references the table takes and gives back.
 #include <gtest/gtest.h>
 #include <thread>
 
 #include "ole/class_registration.h"
 #include "test_objects.h"
+#include "testing/test_device.h"
 
 namespace zb::ole::testing {
 namespace {
 
 DEFINE_GUID(CLSID_Unknown, 0x00112233, 0x4455, 0x6677, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF);
 DEFINE_GUID(CLSID_Library, 0x5A1B2C3D, 0x0003, 0x4000, 0x80, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55);
+DEFINE_GUID(CLSID_SystemLibrary, 0x5A1B2C3D, 0x0004, 0x4000, 0x80, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55);
 
 HRESULT CreateLibraryObject(IUnknown* outer, REFIID riid, void** object) {
   if (outer) return CLASS_E_NOAGGREGATION;
@@ -23,6 +26,8 @@ HRESULT CreateLibraryObject(IUnknown* outer, REFIID riid, void** object) {
 
 // As a library of the layer does it: registered while loaded, whatever thread loads it.
 const ClassRegistration libraryClass(CLSID_Library, CreateLibraryObject);
+// A system library's class: its host part stays loaded once a device had it.
+const ClassRegistration systemLibraryClass(CLSID_SystemLibrary, CreateLibraryObject, u"wmpocx");
 
 class ClassTableTest : public ::testing::Test {
  protected:
@@ -90,6 +95,24 @@ TEST_F(ClassTableTest, SingleUseRegistrationServesOneCaller) {
 }
 
 TEST_F(ClassTableTest, LibraryClassIsThereWithoutRegisteringAnything) { EXPECT_EQ(ValueOf(CLSID_Library), 77); }
+
+// One process may see devices one after another; a class whose library the device lacks is not
+// there, whichever device loaded the library first.
+TEST_F(ClassTableTest, ASystemLibrarysClassIsThereOnlyOnADeviceThatHasTheLibrary) {
+  zb::testing::TestDevice device;
+  const struct {
+    const char* profile;
+    HRESULT expected;
+  } cases[] = {{"[libraries]\nwmpocx = present\n", 77},
+               {"[libraries]\nwmpocx = absent\n", REGDB_E_CLASSNOTREG},
+               {"[libraries]\nWMPOCX.DLL = present\n", 77},
+               {"", REGDB_E_CLASSNOTREG}};
+  for (const auto& c : cases) {
+    device.WriteProfile(c.profile);
+    EXPECT_EQ(ValueOf(CLSID_SystemLibrary), c.expected) << c.profile;
+    EXPECT_EQ(ValueOf(CLSID_Library), 77) << "a class of no system library is there on every device";
+  }
+}
 
 TEST_F(ClassTableTest, BadRegistrationsAreRefused) {
   CountedFactory factory(1);
