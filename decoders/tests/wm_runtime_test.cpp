@@ -78,6 +78,10 @@ class WmRuntimeTest : public DeviceTest {
     bound_ = std::make_unique<BoundDecoder>(WmaDecoder, &source_);
     bound_->output().keep = true;
     g_processCalls = 0;
+    // The emulated device is written to as while an item plays, without the item's start that
+    // clears the counts an earlier item left.
+    WmState& s = WmModuleState();
+    s.framesWritten = 0, s.bytesQueued = 0, s.pausedWrites = 0;
   }
   void TearDown() override {
     if (bound_) {
