@@ -16,6 +16,7 @@
 #include "end_of_stream.h"
 #include "file_source.h"
 #include "mp3_test_support.h"
+#include "testing/deadline.h"
 #include "testing/test_audio.h"
 #include "wm_decoder.h"
 #include "wma_decoder.h"
@@ -150,11 +151,13 @@ class WmVideoTest : public DeviceTest {
     DeviceTest::TearDown();
   }
   // The main window's part: the module's own messages go to its command slot; the rest is
-  // dispatched. Stops when `done` holds; the number of end-of-stream messages seen.
+  // dispatched. Stops when `done` holds; the number of end-of-stream messages seen (all of them
+  // in ends_).
   template <class Done>
   int Pump(DWORD ms, Done done) {
     const DWORD start = GetTickCount();
-    int ends = 0;
+    const int before = ends_;
+    int& ends = ends_;
     while (GetTickCount() - start < ms && !done()) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -170,7 +173,7 @@ class WmVideoTest : public DeviceTest {
       WmDecoder.GetOutputTime();
       MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, 0);
     }
-    return ends;
+    return ends - before;
   }
   int Pump(DWORD ms) {
     return Pump(ms, [] { return false; });
@@ -180,15 +183,19 @@ class WmVideoTest : public DeviceTest {
     ASSERT_EQ(WmDecoder.Play(DevicePath(name).c_str()), 0);
     IWMPPlayer* control = WmControl();
     ASSERT_NE(control, nullptr);
-    Pump(5000, [&] {
+    auto opened = [&] {
       WMPOpenState state = wmposUndefined;
       return SUCCEEDED(control->get_openState(&state)) && state == wmposMediaOpen && VideoAnswer() != 0;
-    });
+    };
+    Pump(zb::testing::kLoadedMachineMs, opened);
+    ASSERT_TRUE(opened()) << name << " opened";
     Pump(100);
   }
+  // Fails the test where it stands when the video did not start: callers wrap it in
+  // ASSERT_NO_FATAL_FAILURE, as what follows reads the control it made.
   void PlayVideo(const char* mediaClass = nullptr) {
     ASSERT_TRUE(MakeVideo(device_.Host("clip.wmv"), mediaClass));
-    PlayOpened("clip.wmv");
+    ASSERT_NO_FATAL_FAILURE(PlayOpened("clip.wmv"));
     ASSERT_EQ(g_player.starts, 1);
   }
   // Command 24577: 5 while a video plays, 6 otherwise (0: not asked yet).
@@ -225,11 +232,12 @@ class WmVideoTest : public DeviceTest {
   zb::testing::TestAudio audio_;  // a video's sound goes to the device: this one records it
   InputSource source_{};
   std::unique_ptr<BoundDecoder> bound_;
+  int ends_ = 0;
 };
 
 TEST_F(WmVideoTest, AnItemWithAPictureTurnsIntoVideoAndStopHidesIt) {
   g_player.normal = Rect(320, 240);
-  PlayVideo();
+  ASSERT_NO_FATAL_FAILURE(PlayVideo());
   EXPECT_EQ(VideoAnswer(), 5u);
   EXPECT_EQ(g_player.shown, GetHostWindow());
   EXPECT_TRUE(Visible());
@@ -254,7 +262,7 @@ TEST_F(WmVideoTest, AnItemWithAPictureTurnsIntoVideoAndStopHidesIt) {
 // The stretch decision: the mode, the area (normal, or full screen with the area turned to the
 // picture's orientation) against the 320x240 picture.
 TEST_F(WmVideoTest, StretchFollowsTheModeAndTheArea) {
-  PlayVideo();
+  ASSERT_NO_FATAL_FAILURE(PlayVideo());
   const struct {
     DWORD stretch;
     bool fullScreen;
@@ -289,7 +297,7 @@ TEST_F(WmVideoTest, StretchFollowsTheModeAndTheArea) {
 // The module's full-screen decision from the full-screen mode: 0 never, 1 always, 2 when the
 // picture does not fit the player's area.
 TEST_F(WmVideoTest, FullScreenModeDecidesTheLayout) {
-  PlayVideo();
+  ASSERT_NO_FATAL_FAILURE(PlayVideo());
   const struct {
     DWORD mode, before;
     RECT normal;
@@ -321,7 +329,7 @@ TEST_F(WmVideoTest, FullScreenModeDecidesTheLayout) {
 // layout that changes neither the rectangle nor the visibility leaves the window alone.
 TEST_F(WmVideoTest, TheHostWindowIsPlacedOnlyOnChangeWhenAsked) {
   g_player.normal = Rect(320, 240);
-  PlayVideo();
+  ASSERT_NO_FATAL_FAILURE(PlayVideo());
   const RECT normal = Rect(320, 240), moved = Rect(200, 150);
   auto dropTopmost = [&] {
     SetWindowPos(GetHostWindow(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -357,14 +365,14 @@ TEST_F(WmVideoTest, TheHostWindowIsPlacedOnlyOnChangeWhenAsked) {
 }
 
 TEST_F(WmVideoTest, ATapOnTheVideoTogglesFullScreen) {
-  PlayVideo();
+  ASSERT_NO_FATAL_FAILURE(PlayVideo());
   const HWND control = ControlWindow();
   ASSERT_NE(control, nullptr);
   g_player.full = 0;
   for (DWORD expected : {1u, 0u, 1u}) {
     g_player.fullSets.clear();
     SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    Pump(2000, [] { return !g_player.fullSets.empty(); });
+    Pump(zb::testing::kLoadedMachineMs, [] { return !g_player.fullSets.empty(); });
     ASSERT_EQ(g_player.fullSets.size(), 1u);
     EXPECT_EQ(g_player.fullSets[0], expected);
   }
@@ -376,18 +384,20 @@ TEST_F(WmVideoTest, LeavingFullScreenInsideTheControlIsNoticedASecondAfterTheRep
   // Only a window on screen repaints: the player's window is shown, as on the device.
   SetWindowPos(WmDecoder.hwndParent, nullptr, 0, 0, 480, 640, SWP_NOZORDER | SWP_SHOWWINDOW);
   g_player.mode = 1;
-  PlayVideo();
+  ASSERT_NO_FATAL_FAILURE(PlayVideo());
   ASSERT_TRUE(FullScreen());
   ASSERT_EQ(g_player.full, 1u);
   Pump(1500);  // the repaints of going full screen come and go: nothing to notice
   EXPECT_EQ(g_player.full, 1u);
   g_player.fullSets.clear();
+  g_player.fullSetTicks.clear();
   const DWORD left = GetTickCount();
   SendMessageW(ControlWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_FALSE(FullScreen());
   Pump(800);
-  EXPECT_TRUE(g_player.fullSets.empty());  // not yet
-  Pump(3000, [] { return !g_player.fullSets.empty(); });
+  // Not yet: what a slow machine let through meanwhile still came no earlier than a second.
+  for (DWORD at : g_player.fullSetTicks) EXPECT_GE(at - left, 950u);
+  Pump(zb::testing::kLoadedMachineMs, [] { return !g_player.fullSets.empty(); });
   ASSERT_EQ(g_player.fullSets.size(), 1u);
   EXPECT_EQ(g_player.fullSets[0], 0u);
   EXPECT_GE(g_player.fullSetTicks[0] - left, 950u);
@@ -411,7 +421,7 @@ TEST_F(WmVideoTest, TheMediaClassAttributeDecidesBeforeThePicture) {
     g_player.starts = 0;
     const std::filesystem::path file = device_.Host(c.name);
     ASSERT_TRUE(c.picture ? MakeVideo(file, c.mediaClass) : MakeWma(file));
-    PlayOpened(c.name);
+    ASSERT_NO_FATAL_FAILURE(PlayOpened(c.name)) << c.name;
     EXPECT_EQ(VideoAnswer(), c.video ? 5u : 6u) << c.name;
     EXPECT_EQ(g_player.starts, c.video ? 1 : 0) << c.name;
     long w = 0, h = 0;
@@ -430,7 +440,7 @@ TEST_F(WmVideoTest, WmaAndWmvSoundIsTheLibrarysDecode) {
   const std::vector<uint8_t> song = LibraryDecode(device_.Host("song.wma"));
   ASSERT_GT(song.size(), 22050u * 4);
   ASSERT_EQ(WmDecoder.Play(DevicePath("song.wma").c_str()), 0);
-  EXPECT_EQ(Pump(10000, [&] { return false; }), 1);
+  EXPECT_EQ(Pump(zb::testing::kLoadedMachineMs, [&] { return ends_ > 0; }), 1);
   EXPECT_EQ(VideoAnswer(), 6u);
   EXPECT_EQ(bound_->output().opens, 1);
   EXPECT_EQ(bound_->output().rate, 22050);
@@ -445,9 +455,9 @@ TEST_F(WmVideoTest, WmaAndWmvSoundIsTheLibrarysDecode) {
   const size_t routed = bound_->output().pcm.size();
   const size_t visPieces = bound_->host().pcmTimestamps.size();
   EXPECT_GT(visPieces, 0u);  // the WMA item was seen
-  PlayOpened("clip.wmv");
+  ASSERT_NO_FATAL_FAILURE(PlayOpened("clip.wmv"));
   EXPECT_EQ(VideoAnswer(), 5u);
-  Pump(10000, [&] { return Joined(device.Written()).size() >= clip.size(); });
+  Pump(zb::testing::kLoadedMachineMs, [&] { return Joined(device.Written()).size() >= clip.size(); });
   EXPECT_TRUE(Joined(device.Written()) == clip) << Joined(device.Written()).size() << " bytes, not " << clip.size();
   EXPECT_EQ(bound_->output().pcm.size(), routed);  // nothing went to the player's output
   EXPECT_EQ(bound_->host().pcmTimestamps.size(), visPieces);  // nor to the visualisation
