@@ -1,6 +1,8 @@
 // The player program as other programs of the device reach it: system messages whose parameters
 // point at memory, sent with zbdev from a process of its own. A stray address in them costs the
-// sender an error, never the player its life; a real buffer of another process gets the text.
+// sender an error, never the player its life; a real buffer of another process gets the text. The
+// player's own messages whose numbers are its pointers, device contexts, menus or elements are
+// refused from another program, sent or posted, and a refresh period from one is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +61,66 @@ TEST_F(ForeignMessages, StrayAddressesInSentSystemMessagesLeaveThePlayerRunning)
   GetWindowTextW(window, listed, 64);
   EXPECT_EQ(std::u16string(title), std::u16string(listed));
   EXPECT_EQ(player.Stop(), 0) << "ended by the close, not by a signal";
+}
+
+// The player's own messages with a number that stands for memory of the player: another
+// program's stray address in each, sent and then posted.
+struct Own {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  const char* what;
+};
+constexpr LPARAM kStray = 0x41414141;
+constexpr Own kOwnMessages[] = {
+    {1264, 6, kStray, "interface command: the title's text"},
+    {1264, 8, kStray, "interface command: a device context"},
+    {1264, 9, kStray, "interface command: a device context"},
+    {1264, 10, kStray, "interface command: an element's name"},
+    {1264, 16, kStray, "interface command: an element message's record"},
+    {1264, 18, kStray, "interface command: a device context"},
+    {1264, 21, kStray, "interface command: a media item"},
+    {1264, 23, kStray, "interface command: a named command's record"},
+    {1264, 29, kStray, "interface command: a status text"},
+    {1264, 30, kStray, "interface command: an element's name"},
+    {1264, 31, kStray, "interface command: a rectangle to write"},
+    {1229, 0, kStray, "a device context for the skin"},
+    {1329, 0, kStray, "a path to open"},
+    {1330, 0, kStray, "a command line to open"},
+    {1334, 0, kStray, "a title"},
+    {1428, 8523, kStray, "a string command's buffer"},
+    {1225, 0, kStray, "a skin element's click"},
+    {WM_PAINT, kStray, 0, "a device context to paint into"},
+    {WM_INITMENUPOPUP, kStray, 0, "a menu"},
+    {WM_INITDIALOG, 0, kStray, "a dialog's creation value"},
+};
+
+TEST_F(ForeignMessages, ThePlayersOwnMessagesPointingIntoItAreRefusedFromAnotherProgram) {
+  const ToolRun sent = RunTool({ZBDEV_PATH, "send", "Zonbrel", "1264", "10", "0x41414141"});
+  EXPECT_EQ(sent.status, 0) << "the player answered";
+  EXPECT_EQ(sent.out, "0\n");
+  ASSERT_EQ(SendMessageW(window, 1428, 100, 3), 351) << "the player still answers";
+  for (const Own& m : kOwnMessages) {
+    EXPECT_EQ(SendMessageW(window, m.message, m.wParam, m.lParam), 0) << m.message << ": " << m.what;
+    ASSERT_EQ(SendMessageW(window, 1428, 100, 3), 351) << m.message << ": " << m.what << ", sent";
+  }
+  // Posted in order, then a command that the player carries out after them.
+  for (const Own& m : kOwnMessages) EXPECT_TRUE(PostMessageW(window, m.message, m.wParam, m.lParam)) << m.what;
+  ASSERT_TRUE(PostMessageW(window, 1428, MAKELONG(107, 1), 3));
+  EXPECT_EQ(AskUntil(window, 106, 1), 1) << "the posts ahead of the repeat switch were taken";
+  EXPECT_EQ(SendMessageW(window, 1428, 100, 3), 351) << "the player still answers";
+  // Plain numbers still reach it from anywhere: the remote commands.
+  EXPECT_EQ(SendMessageW(window, 1428, MAKELONG(107, 0), 3), 0);
+  EXPECT_EQ(SendMessageW(window, 1428, 106, 3), 0);
+  EXPECT_EQ(player.Stop(), 0) << "ended by the close, not by a signal";
+}
+
+// Three refresh periods of twelve days from another program: the refresh runs at its bound, and
+// the close still ends the player.
+TEST_F(ForeignMessages, ARefreshPeriodFromAnotherProgramIsBounded) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SendMessageW(window, 1331, 1, kStray), 1);
+  EXPECT_EQ(SendMessageW(window, 1428, 100, 3), 351);
+  EXPECT_EQ(player.Stop(), 0) << "the close ended the player";
 }
 
 // A client that registers event waiters through WM_COPYDATA 232 without end: each is an object of

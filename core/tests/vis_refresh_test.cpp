@@ -17,6 +17,14 @@ TEST(VisRefresh, SleepIsWhatIsLeftOfThePeriodOrHalfOfIt) {
   for (const Case& c : cases) EXPECT_EQ(RefreshSleepMs(c.period, c.elapsed), c.sleep) << c.period << " " << c.elapsed;
 }
 
+TEST(VisRefresh, APeriodFromTheMessageIsBounded) {
+  struct Case {
+    LPARAM given;
+    LONG period;
+  } cases[] = {{40, 40}, {1000, 1000}, {1001, 1000}, {0x41414141, 1000}, {4, 5}, {1, 5}, {LPARAM{1} << 40, 1000}};
+  for (const Case& c : cases) EXPECT_EQ(RefreshPeriodMs(c.given), c.period) << c.given;
+}
+
 std::atomic<int> g_rounds{0};
 std::atomic<DWORD> g_lastThread{0};
 std::atomic<int> g_painted{0};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/interface/artwork_service.h"
+#include "core/interface/message_origin.h"
 #include "core/interface/player_messages.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
@@ -23,7 +24,8 @@ CVisHost* volatile g_mailboxHost = nullptr;
 }  // namespace
 
 LRESULT CALLBACK VisHostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kHandOverMessage) {
+  // The mailbox is the host's own: a window handle or a module change from another program is refused.
+  if (message == kHandOverMessage && !RefuseFromOtherProcess(kMailboxClass, message)) {
     if (CVisHost* host = g_mailboxHost) host->RunHandOver(static_cast<UINT>(wParam), lParam);
     return 0;
   }

@@ -7,13 +7,16 @@
 // What the thread sleeps after a refresh that took `elapsedMs` of a `periodMs` period.
 DWORD RefreshSleepMs(DWORD periodMs, DWORD elapsedMs);
 
-// The main window's message 1331: a non-zero run flag starts a new thread (an older one ends at
-// its next round), 0 stops it. `refresh` is called with the painted flag each round.
+// The period a message's `periodMs` sets: between 5 and 1000 ms; 0 or less keeps the last one.
+LONG RefreshPeriodMs(LPARAM periodMs);
+
+// The main window's message 1331: a non-zero run flag starts a new thread (an older one wakes and
+// ends), 0 stops it. `refresh` is called with the painted flag each round.
 using RefreshFn = void (*)(int painted);
 void SetRefreshRun(WPARAM run, LPARAM periodMs, RefreshFn refresh);
 // Every WM_PAINT of the main window marks the next frame as one that must draw again.
 void MarkRefreshPainted();
-// Stops the thread and waits for it to end (at most a period and a little more).
+// Stops every refresh thread and waits for them to end (at once, or after a round that runs).
 void StopRefresh();
-// The id of the newest refresh thread, 0 before the first.
+// The id of the newest refresh thread, 0 before the first and while a new one starts.
 DWORD RefreshThreadId();

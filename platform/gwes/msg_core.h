@@ -15,9 +15,10 @@ namespace zb::wm {
 // Calls the window's procedure on this thread.
 LRESULT CallProc(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam);
 // CallProc for a message that is no other thread's send: a call on this thread (source
-// MSGSRC_UNKNOWN) or a message from the queue (MSGSRC_SOFTWARE_POST when software posted it).
+// MSGSRC_UNKNOWN) or a message from the queue (MSGSRC_SOFTWARE_POST when software posted it;
+// `posterPid` the process that posted it, 0 for this one).
 LRESULT CallProcAsCall(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
-                       DWORD source = MSGSRC_UNKNOWN);
+                       DWORD source = MSGSRC_UNKNOWN, int32_t posterPid = 0);
 
 // Where a window's messages go.
 struct Target {

@@ -34,6 +34,7 @@ constexpr PointerMessage kPointerMessages[] = {
     Refused(WM_MEASUREITEM),  // the item's data: a value or a pointer, as the control's owner says
     Refused(WM_DELETEITEM),
     Refused(WM_COMPAREITEM),
+    Refused(WM_INITDIALOG),  // the creator's own value, a pointer of its process as often as not
     RecordOf<WINDOWPOS>(WM_WINDOWPOSCHANGED, true, false),
     Refused(WM_NOTIFY),  // records of any size, told apart only by their codes
     RecordOf<HELPINFO>(WM_HELP, true, false, true),  // the shell asks another program's window for its help

@@ -59,6 +59,16 @@ bool SamePress(const MSG& a, const MSG& b) {
          a.time == b.time;
 }
 
+// The last message this thread took off its queue and the process that posted it (0: this one
+// or the device), for DispatchMessageW: a MSG the program made itself is its own.
+struct TakenPost {
+  MSG msg{};
+  int32_t posterPid = 0;
+};
+thread_local TakenPost t_taken;
+
+bool SameMessage(const MSG& a, const MSG& b) { return SamePress(a, b) && a.pt.x == b.pt.x && a.pt.y == b.pt.y; }
+
 // The last stylus press this thread took, for telling a second press as a double tap.
 struct LastPress {
   HWND hwnd = nullptr;
@@ -116,6 +126,7 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
                    static_cast<LPARAM>(p.lParam), p.time, POINT{p.x, p.y}};
         if (p.kind == PostKind::MouseButton || p.kind == PostKind::MouseMove) t_lastPos = msg->pt;
         if (p.kind == PostKind::Key && p.message == WM_KEYDOWN) t_typed = TypedPress{*msg, static_cast<char16_t>(p.typed)};
+        t_taken = TakenPost{*msg, p.fromPid == zb::kernel::ThisPid() ? 0 : p.fromPid};
         if (remove) {
           RemoveAt(qs, i);
           Track(*msg);
@@ -255,6 +266,7 @@ extern "C" BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
   }
   Posted p{HwndValue(hwnd), message, PostKind::Posted, wParam, static_cast<uint64_t>(lParam), NowTick(), 0, 0};
+  p.fromPid = zb::kernel::ThisPid();
   if (!hwnd) {
     ThreadQueue* q = MyQueue();
     Segment& s = *CurrentSession().seg;
@@ -299,6 +311,7 @@ extern "C" BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, 
   for (uint32_t q = 0; q < kMaxQueues; ++q) {
     if (!s.queues[q].live || s.queues[q].tid != static_cast<int32_t>(threadId)) continue;
     Posted p{0, message, PostKind::Posted, wParam, static_cast<uint64_t>(lParam), NowTick(), 0, 0};
+    p.fromPid = zb::kernel::ThisPid();
     if (!PushPosted(s, q, p)) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return FALSE;
@@ -361,7 +374,9 @@ extern "C" LRESULT DispatchMessageW(const MSG* msg) {
   const bool made = (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) ||
                     (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) || msg->message == WM_PAINT ||
                     msg->message == WM_TIMER || msg->message == WM_HOTKEY;
-  return CallProcAsCall(window, msg->message, msg->wParam, msg->lParam, made ? MSGSRC_UNKNOWN : MSGSRC_SOFTWARE_POST);
+  const int32_t poster = SameMessage(t_taken.msg, *msg) ? t_taken.posterPid : 0;
+  return CallProcAsCall(window, msg->message, msg->wParam, msg->lParam, made ? MSGSRC_UNKNOWN : MSGSRC_SOFTWARE_POST,
+                        poster);
 }
 
 extern "C" DWORD GetMessagePos() {

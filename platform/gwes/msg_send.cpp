@@ -55,8 +55,9 @@ std::optional<kernel::ObjectRef> ProcessRecord(const Target& target) {
 
 // How the message now in a window procedure of this thread arrived (ISMEX_ flags); each way in
 // sets it for its call and puts the outer one back.
-// The source (MSGSRC_) is known only for messages posted by software; the sending process only
-// for sends (0: this process).
+// The source (MSGSRC_) is known only for messages posted by software; the sending or posting
+// process for sends and posts (0: this process), so that a window procedure can tell a number
+// that may be one of its own pointers from another program's.
 thread_local DWORD t_sendKind = ISMEX_NOSEND;
 thread_local DWORD t_source = MSGSRC_UNKNOWN;
 thread_local int32_t t_callerPid = 0;
@@ -132,8 +133,8 @@ LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<u
 }  // namespace
 
 LRESULT CallProcAsCall(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
-                       DWORD source) {
-  SendKindScope kind(ISMEX_NOSEND, source);
+                       DWORD source, int32_t posterPid) {
+  SendKindScope kind(ISMEX_NOSEND, source, posterPid);
   return CallProc(window, message, wParam, lParam);
 }
 

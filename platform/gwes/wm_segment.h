@@ -39,7 +39,8 @@ struct Posted {
   uint64_t lParam;
   uint32_t time;
   int32_t x, y;
-  uint32_t typed;  // key presses: the character a keyboard typed with it (0: the key's own)
+  uint32_t typed = 0;  // key presses: the character a keyboard typed with it (0: the key's own)
+  int32_t fromPid = 0;  // the process that posted it; 0 for what the device and the queue make
 };
 
 struct WindowSlot {

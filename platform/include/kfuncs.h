@@ -8,8 +8,8 @@ extern "C" {
 DWORD Random();
 
 // The id of the process on whose behalf this thread runs: inside a window procedure serving a
-// message that another process sent, that process; otherwise this one. (The window manager
-// knows the sender, so gwes answers it.)
+// message that another process sent or posted, that process; otherwise this one. (The window
+// manager knows the sender, so gwes answers it.)
 DWORD GetCallerVMProcessId();
 
 }  // extern "C"

@@ -172,6 +172,11 @@ void CSkinState::RefreshAll() {
   SetOnOff(u"LOCKED", lockedState_);
 }
 
+bool CSkinState::TakesNumber(int id) {
+  constexpr int kNumberCommands[] = {0, 1, 2, 3, 4, 7, 11, 12, 13, 14, 15, 17, 19, 22, 24, 25, 27, 28};
+  return std::find(std::begin(kNumberCommands), std::end(kNumberCommands), id) != std::end(kNumberCommands);
+}
+
 INT_PTR CSkinState::HandleUiCommand(int id, void* value) {
   if (!skin_) return 0;
   for (const auto& q : kPragmaQueries)

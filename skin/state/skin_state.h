@@ -48,6 +48,9 @@ class CSkinState {
   // User-interface commands 0-30; 0 for an id it does not know and while no skin is loaded.
   // Pointer-sized, since command 10 answers an element.
   INT_PTR HandleUiCommand(int id, void* value);
+  // Whether command `id` takes its value as a plain number (or none), not as a text, a record,
+  // a device context or an item of this process.
+  static bool TakesNumber(int id);
 
   void UpdateBitrateElement(int kbps);
   void UpdateSampleRateElement(int khz);

@@ -1,13 +1,19 @@
 // Property sheets as a trace: what the sheet asks its callback and tells its pages, in order,
 // while a script taps tabs, presses keys and the sheet's buttons. Pages answer from a table, so
 // the vetoes (kill-active, query-cancel, a refused apply or activation) show in the trace.
+#include <csignal>
+#include <cstdio>
 #include <deque>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 #include "cc_support.h"
 #include "gwes/ctl_common.h"
 #include "resources/ids.h"
+
+extern char** environ;
 
 namespace {
 
@@ -425,6 +431,81 @@ TEST_F(PropertySheetTest, PageRecordsFromAnArrayAreCreatedAndReleasedByTheSheet)
   EXPECT_EQ(PropertySheetW(&header), 1);
   EXPECT_EQ(references, 0u);
   EXPECT_EQ(gPageCalls, (std::vector<UINT>{PSPCB_CREATE, PSPCB_RELEASE}));
+}
+
+// Runs zbdev with `args` while this thread serves what it sends; its exit status and output.
+std::pair<int, std::string> RunZbdevServing(std::vector<std::string> args) {
+  args.insert(args.begin(), ZBDEV_PATH);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  FILE* out = std::tmpfile();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+  pid_t pid = -1;
+  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = -1;
+  for (int waited = 0; started && waited < 20000; waited += 5) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) == pid) {
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      break;
+    }
+    Sleep(5);
+  }
+  if (started && status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  std::string text;
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(out);
+  return {status, text};
+}
+
+// Another program's numbers in the sheet's messages that stand for memory here (a title's text, a
+// message record, a query the pages answer) point at nothing of this process: refused. A title
+// from the string table is a plain number and is taken from anyone; this process's query still
+// reaches the pages.
+TEST_F(PropertySheetTest, AnotherProgramsAddressesInTheSheetsMessagesAreRefused) {
+  PROPSHEETPAGEW a = Page("A", a_);
+  PROPSHEETPAGEW b = Page("B", b_);
+  std::vector<HPROPSHEETPAGE> pages{CreatePropertySheetPageW(&a), CreatePropertySheetPageW(&b)};
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_MODELESS | PSH_NOAPPLYNOW;
+  header.hwndParent = parent_;
+  header.pszCaption = u"Options";
+  header.nPages = static_cast<UINT>(pages.size());
+  header.phpage = pages.data();
+  HWND sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+  ASSERT_NE(sheet, nullptr);
+  const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(sheet));
+  const struct {
+    UINT message;
+    const char* what;
+  } cases[] = {{PSM_SETTITLEW, "a title's text"}, {PSM_ISDIALOGMESSAGE, "a message record"},
+               {PSM_QUERYSIBLINGS, "a query page B answers"}};
+  for (const auto& c : cases) {
+    const auto [status, out] = RunZbdevServing({"send", handle, std::to_string(c.message), "0x41414141", "0x41414141"});
+    EXPECT_EQ(status, 0) << c.what;
+    EXPECT_EQ(out, "0\n") << c.what;
+  }
+  WCHAR title[64] = {};
+  GetWindowTextW(sheet, title, 64);
+  EXPECT_EQ(std::u16string(title), u"Options");
+  const auto [status, out] =
+      RunZbdevServing({"send", handle, std::to_string(PSM_SETTITLEW), "0", std::to_string(IDS_PAGE_TITLE)});
+  EXPECT_EQ(status, 0);
+  GetWindowTextW(sheet, title, 64);
+  EXPECT_EQ(std::u16string(title), u"From table") << "a title from the string table, from another program";
+  EXPECT_EQ(SendMessageW(sheet, PSM_QUERYSIBLINGS, 1, 2), 77) << "this process's query reaches page B";
+  DestroyWindow(sheet);
 }
 
 TEST_F(PropertySheetTest, RecordsAreCheckedAndPagesComeAndGo) {

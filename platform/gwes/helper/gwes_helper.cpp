@@ -48,6 +48,12 @@ LRESULT CALLBACK PlayerProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
       return LOWORD(w) == 100 && l == 3 ? 351 : 0;
     case WM_USER + 11:
       return static_cast<LRESULT>(GetCallerVMProcessId());
+    case WM_USER + 12:  // posted: the process that posted it
+      Log("poster " + std::to_string(GetCallerVMProcessId()));
+      return 0;
+    case WM_USER + 13:  // posts the message above to itself
+      PostMessageW(hwnd, WM_USER + 12, 0, 0);
+      return 0;
     case WM_USER + 9:
       if (g_hang) Sleep(INFINITE);
       return 9;

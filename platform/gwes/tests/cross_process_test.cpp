@@ -116,6 +116,18 @@ TEST_F(CrossProcessTest, AnotherProcessWindowIsFoundReadAndAnswersCopyDataWithAN
   EXPECT_TRUE(Logged("1031 1 2"));
 }
 
+// A window procedure tells another program's post from one of its own process: only its own can
+// carry a pointer of its process.
+TEST_F(CrossProcessTest, APostedMessageKnowsTheProcessThatPostedIt) {
+  Start("player");
+  HWND player = FindWindowW(u"Zonbrel", nullptr);
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(PostMessageW(player, WM_USER + 12, 0, 0));
+  EXPECT_TRUE(Logged("poster " + std::to_string(GetCurrentProcessId()))) << "posted by this test";
+  ASSERT_TRUE(PostMessageW(player, WM_USER + 13, 0, 0));
+  EXPECT_TRUE(Logged("poster " + std::to_string(pid_))) << "posted by the helper to itself";
+}
+
 TEST_F(CrossProcessTest, ForegroundAndKeysCrossToTheOtherProcess) {
   Start("hidden-player");
   HWND mine = Make(WS_VISIBLE);
