@@ -3,6 +3,7 @@
 // timers and the Today screen's messages.
 #include <commctrl.h>
 
+#include "core/interface/message_origin.h"
 #include "item_controls.h"
 #include "item_input.h"
 #include "item_paint.h"
@@ -172,6 +173,8 @@ LRESULT CALLBACK ItemWindowProc(HWND item, UINT message, WPARAM wParam, LPARAM l
       FreeBackgroundCache();
       return 0;
     case WM_TODAYCUSTOM_QUERYREFRESHCACHE:
+      // The record is the Today screen's own, in this process; another program's number is none.
+      if (RefuseFromOtherProcess(kItemClass, message)) return FALSE;
       return OnQueryRefresh(reinterpret_cast<TODAYLISTITEM*>(wParam));
     case WM_TODAYCUSTOM_RECEIVEDSELECTION:
       return OnReceivedSelection();

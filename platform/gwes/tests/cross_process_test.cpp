@@ -248,6 +248,7 @@ TEST_F(CrossProcessTest, StrayAddressesInSystemMessagesCostTheSenderAnErrorNotTh
       {WM_NOTIFY, 0, stray, ERROR_ACCESS_DENIED},       // never carried
       {WM_CREATE, 0, stray, ERROR_ACCESS_DENIED},
       {WM_DRAWITEM, 0, stray, ERROR_ACCESS_DENIED},
+      {WM_INITDIALOG, 0, stray, ERROR_ACCESS_DENIED},   // the dialog's creator's value
       {LB_GETTEXT, 0, stray, ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
