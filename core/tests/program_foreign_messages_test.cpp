@@ -70,6 +70,8 @@ struct Own {
   WPARAM wParam;
   LPARAM lParam;
   const char* what;
+  LRESULT answer = 0;   // a text that is no buffer of the player's: handled as no text
+  bool posted = true;   // the window layer lets the post go
 };
 constexpr LPARAM kStray = 0x41414141;
 constexpr Own kOwnMessages[] = {
@@ -85,14 +87,14 @@ constexpr Own kOwnMessages[] = {
     {1264, 30, kStray, "interface command: an element's name"},
     {1264, 31, kStray, "interface command: a rectangle to write"},
     {1229, 0, kStray, "a device context for the skin"},
-    {1329, 0, kStray, "a path to open"},
-    {1330, 0, kStray, "a command line to open"},
-    {1334, 0, kStray, "a title"},
+    {1329, 0, kStray, "a path to open", 1},
+    {1330, 0, kStray, "a command line to open", 1},
+    {1334, 0, kStray, "a title", 1},
     {1428, 8523, kStray, "a string command's buffer"},
     {1225, 0, kStray, "a skin element's click"},
     {WM_PAINT, kStray, 0, "a device context to paint into"},
     {WM_INITMENUPOPUP, kStray, 0, "a menu"},
-    {WM_INITDIALOG, 0, kStray, "a dialog's creation value"},
+    {WM_INITDIALOG, 0, kStray, "a dialog's creation value", 0, false},
 };
 
 TEST_F(ForeignMessages, ThePlayersOwnMessagesPointingIntoItAreRefusedFromAnotherProgram) {
@@ -101,11 +103,12 @@ TEST_F(ForeignMessages, ThePlayersOwnMessagesPointingIntoItAreRefusedFromAnother
   EXPECT_EQ(sent.out, "0\n");
   ASSERT_EQ(SendMessageW(window, 1428, 100, 3), 351) << "the player still answers";
   for (const Own& m : kOwnMessages) {
-    EXPECT_EQ(SendMessageW(window, m.message, m.wParam, m.lParam), 0) << m.message << ": " << m.what;
+    EXPECT_EQ(SendMessageW(window, m.message, m.wParam, m.lParam), m.answer) << m.message << ": " << m.what;
     ASSERT_EQ(SendMessageW(window, 1428, 100, 3), 351) << m.message << ": " << m.what << ", sent";
   }
   // Posted in order, then a command that the player carries out after them.
-  for (const Own& m : kOwnMessages) EXPECT_TRUE(PostMessageW(window, m.message, m.wParam, m.lParam)) << m.what;
+  for (const Own& m : kOwnMessages)
+    EXPECT_EQ(PostMessageW(window, m.message, m.wParam, m.lParam), m.posted ? TRUE : FALSE) << m.what;
   ASSERT_TRUE(PostMessageW(window, 1428, MAKELONG(107, 1), 3));
   EXPECT_EQ(AskUntil(window, 106, 1), 1) << "the posts ahead of the repeat switch were taken";
   EXPECT_EQ(SendMessageW(window, 1428, 100, 3), 351) << "the player still answers";

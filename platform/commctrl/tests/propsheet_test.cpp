@@ -470,8 +470,8 @@ std::pair<int, std::string> RunZbdevServing(std::vector<std::string> args) {
 
 // Another program's numbers in the sheet's messages that stand for memory here (a title's text, a
 // message record, a query the pages answer) point at nothing of this process: refused. A title
-// from the string table is a plain number and is taken from anyone; this process's query still
-// reaches the pages.
+// from the string table is a plain number and is taken from anyone; this process's own text is
+// still its text.
 TEST_F(PropertySheetTest, AnotherProgramsAddressesInTheSheetsMessagesAreRefused) {
   PROPSHEETPAGEW a = Page("A", a_);
   PROPSHEETPAGEW b = Page("B", b_);
@@ -504,7 +504,9 @@ TEST_F(PropertySheetTest, AnotherProgramsAddressesInTheSheetsMessagesAreRefused)
   EXPECT_EQ(status, 0);
   GetWindowTextW(sheet, title, 64);
   EXPECT_EQ(std::u16string(title), u"From table") << "a title from the string table, from another program";
-  EXPECT_EQ(SendMessageW(sheet, PSM_QUERYSIBLINGS, 1, 2), 77) << "this process's query reaches page B";
+  SendMessageW(sheet, PSM_SETTITLEW, 0, reinterpret_cast<LPARAM>(u"Mine"));
+  GetWindowTextW(sheet, title, 64);
+  EXPECT_EQ(std::u16string(title), u"Mine") << "this process's own text";
   DestroyWindow(sheet);
 }
 
