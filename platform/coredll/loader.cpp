@@ -6,10 +6,16 @@
 #include "coredll/loader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <fstream>
+#include <link.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "device/device.h"
 #include "device/paths.h"
@@ -84,6 +90,40 @@ bool TellDllMain(const Module& module, DWORD reason) {
   return !entry || entry(module.handle, reason, nullptr);
 }
 
+// Why the host would fault on the file rather than refuse it, or "" when it may be handed over:
+// the host maps each loadable segment straight from the file, and the first touch of a page that
+// lies past the end of a file cut short (an interrupted copy, a full or pulled card) kills the
+// process. What is not an ELF file of this host's kind is left to the host's own refusal.
+std::string FaultingImage(const std::filesystem::path& host) {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return "";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  const auto size = static_cast<uint64_t>(st.st_size);
+  ElfW(Ehdr) header{};
+  if (::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+      header.e_phentsize != sizeof(ElfW(Phdr)))
+    return "";
+  const uint64_t table = header.e_phoff, tableBytes = uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
+  if (table > size || tableBytes > size - table) return "the file is cut short: its segment table ends past its end";
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  if (tableBytes && ::pread(fd, segments.data(), tableBytes, static_cast<off_t>(table)) != static_cast<ssize_t>(tableBytes))
+    return "the file is cut short: its segment table cannot be read";
+  for (const ElfW(Phdr)& segment : segments) {
+    if (segment.p_type != PT_LOAD) continue;
+    if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
+      return "the file is cut short: a loadable segment ends at byte " + std::to_string(segment.p_offset + segment.p_filesz) +
+             " of a file of " + std::to_string(size);
+  }
+  return "";
+}
+
 HMODULE LoadSystem(const std::u16string& key, bool pin) {
   if (auto found = FindIf([&](const Module& m) { return m.system && SystemKey(m.baseName) == key; })) {
     if (pin) {
@@ -127,6 +167,10 @@ HMODULE LoadFile(const std::filesystem::path& hostFile, const std::u16string& de
   if (dataFile) {
     if (!std::ifstream(host, std::ios::binary)) return Fail(ERROR_ACCESS_DENIED);
   } else {
+    if (const std::string fault = FaultingImage(host); !fault.empty()) {
+      device::DebugLog("LoadLibraryW: " + ToUtf8(module->devicePath) + ": " + fault + "\r\n");
+      return Fail(ERROR_BAD_EXE_FORMAT);
+    }
     module->dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module->dl) {
       device::DebugLog("LoadLibraryW: " + ToUtf8(module->devicePath) + ": " + dlerror() + "\r\n");

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <elf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "testing/test_device.h"
 
@@ -178,6 +184,59 @@ TEST_F(LoaderTest, DataFileLoadsWithoutRunningAnything) {
   // The same bytes loaded as a library are refused.
   EXPECT_EQ(LoadLibraryW(u"\\Windows\\zonbrellaunch.exe"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+// Where the last loadable segment of an ELF file ends.
+uint64_t SegmentsEnd(const std::vector<char>& image) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  uint64_t end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
+// A library cut short, as an interrupted copy or a pulled card leaves it: mapping it would fault
+// at the first touch of a page past the file's end. It is refused with a line that says why;
+// cut no shorter than its segments, it still loads.
+TEST_F(LoaderTest, ALibraryCutShortIsRefusedWithALineThatSaysWhy) {
+  std::ifstream in(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "dec_test.dll", std::ios::binary);
+  const std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(image.size(), 4096u);
+  const uint64_t segments = SegmentsEnd(image);
+  const struct {
+    const char* name;
+    uint64_t size;
+    const char* said;  // null: it loads
+  } cases[] = {
+      {"half", image.size() / 2, "the file is cut short: a loadable segment ends at byte"},
+      {"headers only", 1024, "the file is cut short: a loadable segment ends at byte"},
+      {"one byte short of its segments", segments - 1, "the file is cut short: a loadable segment ends at byte"},
+      {"its segment table cut", 80, "the file is cut short: its segment table ends past its end"},
+      {"nothing but its segments", segments, nullptr},
+  };
+  std::filesystem::create_directories(device_.Host("Windows"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(device_.Host(".zonbrel/debug.log"));
+    std::ofstream(device_.Host("Windows/dec_cut.dll"), std::ios::binary | std::ios::trunc)
+        .write(image.data(), static_cast<std::streamsize>(c.size));
+    HMODULE module = LoadLibraryW(u"\\Windows\\dec_cut.dll");
+    std::ifstream logged(device_.Host(".zonbrel/debug.log"));
+    const std::string log((std::istreambuf_iterator<char>(logged)), std::istreambuf_iterator<char>());
+    if (!c.said) {
+      ASSERT_NE(module, nullptr) << log;
+      EXPECT_NE(GetProcAddressW(module, u"ZonbrelGetDecModule"), nullptr);
+      EXPECT_TRUE(FreeLibrary(module));
+      continue;
+    }
+    EXPECT_EQ(module, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+    EXPECT_NE(log.find("LoadLibraryW: \\Windows\\dec_cut.dll: " + std::string(c.said)), std::string::npos) << log;
+  }
 }
 
 TEST_F(LoaderTest, BadRequestsFailCleanly) {
