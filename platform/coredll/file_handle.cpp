@@ -124,15 +124,18 @@ std::shared_ptr<FileObject> OpenHostFile(const std::filesystem::path& host, cons
     if (writes) return fail(ERROR_ACCESS_DENIED);
     if (looks && !exists) return fail(ERROR_FILE_NOT_FOUND);
   }
-  int flags = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+  // The open does not wait for a FIFO's other end: the device's files are regular files, and
+  // anything else the host puts under a device name (a FIFO, a link to a device) is refused.
+  int flags = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
   if (request.flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
   bool created = false;
   int fd = OpenOrCreate(host, flags, disposition, &created, error);
   if (fd < 0) return nullptr;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return fail(ERROR_ACCESS_DENIED);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // The host may let its superuser write anything; the device's read-only bit holds regardless.
   if (!created && writes && !(st.st_mode & S_IWUSR)) {
     ::close(fd);

@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kProblemsLogged = 20;
 constexpr int kDamagedCopies = 100;
+// Far more than any device's settings take; a larger file is not read into memory.
+constexpr size_t kMostBytes = 64u << 20;
 
 void Log(const std::string& line) { device::DebugLog("registry: " + line + "\n"); }
 
@@ -60,6 +62,7 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// False when the file cannot be read or holds more than kMostBytes.
 bool ReadAll(int fd, std::string& text) {
   char buffer[65536];
   while (true) {
@@ -67,6 +70,10 @@ bool ReadAll(int fd, std::string& text) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
+    if (text.size() + static_cast<size_t>(n) > kMostBytes) {
+      errno = EFBIG;
+      return false;
+    }
     text.append(buffer, static_cast<size_t>(n));
   }
 }
@@ -158,10 +165,17 @@ void Store::Refresh() {
 void Store::Load(const Stamp& seen) {
   Forget();
   std::string text;
-  int fd = ::open(File().c_str(), O_RDONLY | O_CLOEXEC);
+  // Not held up by a FIFO put in the file's place: it is looked at before anything is read.
+  int fd = ::open(File().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
   ParsedRegistry parsed;
-  if (fd < 0 || !ReadAll(fd, text) || ::fstat(fd, &st) != 0) {
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A FIFO, a device or a link to one: nothing of it is read, and the next write puts a
+    // registry file in its place.
+    Log(File() + " is not a regular file; it is read as empty and replaced at the next write");
+    ::close(fd);
+    stamp_ = seen;
+  } else if (fd < 0 || !ReadAll(fd, text) || ::fstat(fd, &st) != 0) {
     Log("cannot read " + File() + ": " + Errno() + "; it is copied aside before the file is next written");
     if (fd >= 0) ::close(fd);
     stamp_ = seen;

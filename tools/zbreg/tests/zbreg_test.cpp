@@ -1,7 +1,10 @@
 // zbreg run as a real process on the test's device: what it sets the registry calls of this
 // process read, what it dumps is the file's own text form, and every failure exits with 1 and
 // says why without touching the registry.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
 
 #include "registry_support.h"
 
@@ -169,6 +172,35 @@ TEST_F(ZbregTool, DeviceOptionChoosesAnotherFolder) {
   ScopedKey missing;
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Elsewhere", 0, 0, missing.out()), ERROR_FILE_NOT_FOUND);
   std::filesystem::remove_all(other);
+}
+
+// A registry file that is no file (a FIFO, a link to a device that never ends) holds up neither a
+// dump nor a write: nothing of it is read, the debug log says so, and the first write puts a
+// registry file in its place.
+TEST_F(ZbregTool, ARegistryThatIsNoRegularFileIsReadAsEmptyAndReplacedAtTheNextWrite) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> plant;
+  } cases[] = {
+      {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(RegistryFile());
+    std::filesystem::remove(device.root() / ".zonbrel" / "debug.log");
+    c.plant(RegistryFile());
+    Outcome run = RunZbreg({"dump"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("\n["), std::string::npos) << "no key: " << run.out;
+    EXPECT_NE(DebugLogText().find("registry.txt is not a regular file; it is read as empty and replaced at the next write"),
+              std::string::npos)
+        << DebugLogText();
+    run = RunZbreg({"set", "HKCU\\Software\\Tool", "Kept", "dword", "7"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(RegistryFile()))) << "a file in its place";
+    EXPECT_EQ(RunZbreg({"get", "HKCU\\Software\\Tool", "Kept"}).out, "dword:00000007\n");
+  }
 }
 
 TEST_F(ZbregTool, HelpExplainsKeysTypesAndMultiStrings) {
