@@ -45,12 +45,14 @@ Text FixTrackSpace(Text name) {
   return name;
 }
 
-// Two separators give three parts, one gives two; a separator at the very start is none.
+// Two separators give three parts, one gives two; a separator at the very start is none. The
+// second is looked for after the whole first one: in "03 - - Title" the two would otherwise share
+// a dash, and the middle part would run on to the end of the name.
 Split SplitName(const Text& name) {
   for (const Text& separator : {Text(u" - "), Text(u"-")}) {
     const size_t first = name.find(separator);
     if (first == Text::npos || first == 0) continue;
-    const size_t second = name.find(separator, first + 1);
+    const size_t second = name.find(separator, first + separator.size());
     if (second == Text::npos) continue;
     return {{name.substr(0, first), name.substr(first + separator.size(), second - first - separator.size()),
              name.substr(second + separator.size())},

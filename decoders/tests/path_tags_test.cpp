@@ -38,6 +38,7 @@ constexpr GuessRow kNameTable[] = {
     {"three parts, no number, no folder album", u"\\Music\\Misc\\Band - Record - Song.mp3", u"Band", u"Record", u"Song", -99999},
     {"three parts, no number, folder album", u"\\X\\Artist - Album\\A - B - C.mp3", u"Artist", u"Album", u"A - B - C", -99999},
     {"a separator at the start counts as none", u"\\Artist\\Album\\-Song.mp3", u"Artist", u"Album", u"-Song", -99999},
+    {"two separators never share a dash", u"\\A - B\\03 - - Title Title Mix.wma", u"A", u"B", u"- Title Title Mix", 3},
 };
 
 class PathTagsTest : public DeviceTest {
