@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <winbase_except.h>
 
 #include "core/modules/module_lists.h"
 #include "core/interface/vis_module.h"
@@ -37,6 +40,29 @@ bool AcceptGeneral(GenModule& record, const ScanContext& scan) {
   return true;
 }
 
+// No library of ours gives more than a few records; one that would give records without end
+// (a new one at every call) is stopped here, so that the start ends.
+constexpr int kMostRecordsPerLibrary = 64;
+
+void Report(const ScanContext& scan, const char16_t* what) {
+  WCHAR name[MAX_PATH] = {};
+  GetModuleFileNameW(scan.library, name, MAX_PATH);
+  OutputDebugStringW((std::u16string(u"Plug-in ") + name + u": " + what + u"\r\n").c_str());
+}
+
+// Calls a library's getter with a guard: a getter that faults (an export that is data, not
+// code, or a plug-in broken in any other way) gives nothing, and the player starts without it.
+template <class Call>
+bool AskGuarded(const ScanContext& scan, Call&& call) {
+  DWORD code = 0;
+  if (GuardedRegion(std::forward<Call>(call), [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }, &code))
+    return true;
+  WCHAR what[80];
+  wsprintfW(what, u"its getter failed with exception %X; the library is left out", static_cast<unsigned>(code));
+  Report(scan, what);
+  return false;
+}
+
 // Records by index 0, 1, 2 ... until the getter gives none or one that is refused. A getter that
 // hands out a record it already gave would never end the list; the repeat ends it instead.
 template <class Record>
@@ -44,7 +70,12 @@ int TakeIndexed(FARPROC getter, const ScanContext& scan, bool (*accept)(Record&,
   auto get = reinterpret_cast<Record* (*)(HMODULE, int)>(reinterpret_cast<void (*)()>(getter));
   std::vector<Record*> taken;
   for (int index = 0;; ++index) {
-    Record* record = get(scan.library, index);
+    if (index == kMostRecordsPerLibrary) {
+      Report(scan, u"it offers more records than a library may give; those past the first 64 are left out");
+      break;
+    }
+    Record* record = nullptr;
+    if (!AskGuarded(scan, [&] { record = get(scan.library, index); })) break;
     if (!record || std::find(taken.begin(), taken.end(), record) != taken.end()) break;
     if (!accept(*record, scan)) break;
     taken.push_back(record);
@@ -57,9 +88,10 @@ int TakeDSP(FARPROC getter, const ScanContext& scan) { return TakeIndexed<DSPMod
 int TakeGeneral(FARPROC getter, const ScanContext& scan) { return TakeIndexed<GenModule>(getter, scan, AcceptGeneral); }
 
 // A visualisation library only stays loaded here; the visualisation host takes its modules.
-int TakeVisLibrary(FARPROC getter, const ScanContext&) {
+int TakeVisLibrary(FARPROC getter, const ScanContext& scan) {
   auto get = reinterpret_cast<ZonbrelGetLibraryFn>(reinterpret_cast<void (*)()>(getter));
-  const VisLibrary* header = get();
+  const VisLibrary* header = nullptr;
+  if (!AskGuarded(scan, [&] { header = get(); })) return 0;
   return header && (header->version == VIS_LIBRARY_VERSION_2 || header->version == VIS_LIBRARY_VERSION_3) ? 1 : 0;
 }
 

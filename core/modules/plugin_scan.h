@@ -1,6 +1,7 @@
 // The scan of the program's folder for plug-in libraries: "\dec_*.dll", "\dsp_*.dll",
 // "\gen_*.dll" and "\vis_*.dll", in that order. Each library's records are taken by index
-// until none or one of a version the player does not accept; a library that gave none is freed.
+// until none or one of a version the player does not accept, at most 64 of them; a getter that
+// faults gives none, and a library that gave none is freed.
 #pragma once
 #include <windows.h>
 
