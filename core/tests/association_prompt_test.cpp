@@ -26,6 +26,7 @@ class AssociationPromptTest : public ::testing::Test {
     settings_ = GetSettings();
     ASSERT_NE(settings_, nullptr);
     settings_->setAssociations = 0;
+    settings_->associationsNoPrompt = 0;  // the settings outlive a test
   }
   ProductDevice device_;
   CSettings* settings_ = nullptr;
