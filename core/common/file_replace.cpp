@@ -1,6 +1,8 @@
-// Whole-file replacement. The device's MoveFileW does not replace an existing file, so the old
-// file is moved aside before the new one is moved in, and moved back if that fails: at every
-// moment one complete version exists under one of the two names.
+// Whole-file replacement. The new contents are written whole to a file beside the target first;
+// CopyFileW then puts a copy in the target's place in one step, so that a process killed at any
+// moment leaves the earlier or the new contents under the target's name. Moving the old file
+// aside and the new one in would leave a moment with no file of that name, and nothing reads
+// the names beside it back.
 #include "core/common/file_replace.h"
 
 #include <string>
@@ -66,19 +68,11 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size) {
   }
   const std::u16string target(path);
   const std::u16string temp = target + u".new";
-  const std::u16string aside = target + u".old";
   if (!WriteTemporary(temp, data, size)) return FailKeepingError(temp);
-  if (existed) {
-    DeleteFileW(aside.c_str());
-    if (!MoveFileW(path, aside.c_str())) return FailKeepingError(temp);
-  }
-  if (!MoveFileW(temp.c_str(), path)) {
-    DWORD error = GetLastError();
-    if (existed) MoveFileW(aside.c_str(), path);
-    DeleteFileW(temp.c_str());
-    SetLastError(error);
-    return FALSE;
-  }
-  if (existed) DeleteFileW(aside.c_str());
+  if (!CopyFileW(temp.c_str(), path, FALSE)) return FailKeepingError(temp);
+  DeleteFileW(temp.c_str());
+  // What an earlier way of saving could leave beside the file, stopped half-way: once the file
+  // was there it is no longer needed; without the file it is all the user has and stays.
+  if (existed) DeleteFileW((target + u".old").c_str());
   return TRUE;
 }

@@ -67,7 +67,10 @@ std::optional<fs::path> CopyBeside(int from, const fs::path& target, DWORD* erro
     offset += n;
   }
   timespec times[2] = {st.st_atim, st.st_mtim};
-  if (failure == ERROR_SUCCESS && (::fchmod(to, st.st_mode & 07777) != 0 || ::futimens(to, times) != 0)) {
+  // On the disk before it takes the target's name: a copy that replaces a file is whole even
+  // after the power goes.
+  if (failure == ERROR_SUCCESS &&
+      (::fchmod(to, st.st_mode & 07777) != 0 || ::futimens(to, times) != 0 || ::fdatasync(to) != 0)) {
     failure = ErrorFromErrno(errno);
   }
   if (::close(to) != 0 && failure == ERROR_SUCCESS) failure = ErrorFromErrno(errno);

@@ -1,0 +1,106 @@
+// The player killed at each step of a whole-file save, as a real process: its playlist between
+// runs ("current.dat"), saved at its close, is found whole under its name after a kill at any
+// step, holding the earlier list or the new one, and the next start shows that list. The kill
+// comes from a library preloaded into the player that ends it (SIGKILL) just before the chosen
+// call that makes, renames or removes the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "player_process.h"
+#include "testing/env_scope.h"
+#include "testing/test_device.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The entries of a saved PLS list ("FileN=" lines); -1 when there is no file.
+int Entries(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -1;
+  int entries = 0;
+  for (std::string line; std::getline(in, line);)
+    entries += line.size() > 5 && line.rfind("File", 0) == 0 && line[4] >= '1' && line[4] <= '9';
+  return entries;
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class SaveKilled : public ::testing::Test {
+ protected:
+  // The player started with the killing library preloaded, set to kill it at `step`.
+  void StartKillable(int step) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    // The sanitizer's runtime would otherwise refuse to come after the preloaded library.
+    EnvScope asan{"ASAN_OPTIONS", std::string(options ? options : "") + ":verify_asan_link_order=0"};
+    EnvScope preload{"LD_PRELOAD", KILL_AT_STEP_PATH};
+    EnvScope file{"ZB_KILL_FILE", "current.dat"};
+    EnvScope at{"ZB_KILL_STEP", std::to_string(step)};
+    player.emplace(std::vector<std::string>{});
+  }
+
+  TestDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+  fs::path state = device.Host("Program Files/Zonbrel/current.dat");
+  std::optional<PlayerProcess> player;
+};
+
+TEST_F(SaveKilled, AKillAtAnyStepOfTheSaveLeavesTheEarlierOrTheNewListUnderItsName) {
+  CreateDirectoryW(u"\\Music", nullptr);
+  std::ofstream list(device.Host("Music/three.m3u"), std::ios::binary);
+  for (const char* name : {"a", "b", "c"}) {
+    ASSERT_TRUE(MakeMp3(device.Host(std::string("Music/") + name + ".mp3"), 1));
+    list << "\\Music\\" << name << ".mp3\r\n";
+  }
+  list.close();
+  KeepClosableWhilePlaying();
+  player.emplace(std::vector<std::string>{"\\Music\\three.m3u"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 125, 3), 3) << "the list of three";
+  ASSERT_EQ(player->Stop(), 0);
+  ASSERT_EQ(Entries(state), 3) << "saved at the close";
+  // The list stands on its own from here, kept in current.dat alone, not bound to its .m3u.
+  WriteSettingText(u"Source", u"");
+  const std::string earlier = Bytes(state);
+
+  bool ended = false;
+  for (int step = 1; step <= 30 && !ended; ++step) {
+    SCOPED_TRACE("killed before step " + std::to_string(step));
+    std::ofstream(state, std::ios::binary | std::ios::trunc) << earlier;
+    StartKillable(step);
+    window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 125, 3), 3) << "the earlier list read back";
+    SendMessageW(window, 1428, MAKELONG(130, 0), 3);  // its first entry removed
+    ASSERT_EQ(AskUntil(window, 125, 2), 2);
+    const int status = player->Stop();
+    ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
+    ended = status == 0;
+    const int kept = Entries(state);
+    ASSERT_TRUE(kept == 3 || kept == 2) << "current.dat holds the earlier list or the new one, not " << kept;
+    if (ended) break;
+
+    // The next start shows that list, and its close keeps it.
+    player.emplace(std::vector<std::string>{});
+    window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskUntil(window, 125, kept), kept) << "the next start shows the list the file holds";
+    EXPECT_EQ(player->Stop(), 0);
+    EXPECT_EQ(Entries(state), kept);
+  }
+  EXPECT_TRUE(ended) << "a start without a kill saved the new list";
+  EXPECT_EQ(Entries(state), 2);
+}
+
+}  // namespace
+}  // namespace zb::testing
