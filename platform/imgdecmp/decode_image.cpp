@@ -6,6 +6,8 @@
 
 namespace zb::imgdecmp {
 
+bool IsJpeg(std::span<const uint8_t> data) { return data.size() >= 3 && std::memcmp(data.data(), "\xFF\xD8\xFF", 3) == 0; }
+
 bool DecodeImage(std::span<const uint8_t> data, RgbaImage& out) {
   struct Format {
     const char* signature;

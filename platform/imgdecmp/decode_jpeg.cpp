@@ -1,9 +1,11 @@
 // JPEG through libjpeg-turbo. Its errors leave by longjmp, so the decode runs in a function
 // that holds no objects with destructors; a file that ends early counts as an error here,
-// where the library alone would fill the rest with grey and call it done.
+// where the library alone would fill the rest with grey and call it done. The library lays its
+// rows straight where they are wanted, in the layout wanted: RGBA rows of an image, or the
+// blue, green, red rows of a 24-bit bitmap, each written once.
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -26,71 +28,137 @@ void Message(j_common_ptr info, int level) {
 
 void Quiet(j_common_ptr) {}
 
-// Returns false on any error; out.rgba is sized before decoding starts.
-bool Start(jpeg_decompress_struct* info, const uint8_t* data, size_t size, RgbaImage& out) {
+// The library's errors end in a jump back to the caller's setjmp, its messages unsaid.
+void Handle(jpeg_decompress_struct& info, ErrorManager& errors) {
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = Fail;
+  errors.base.emit_message = Message;
+  errors.base.output_message = Quiet;
+}
+
+bool IsCmyk(const jpeg_decompress_struct& info) {
+  return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+// Where the rows go: the colour layout of a colour picture, and the rows themselves, asked for
+// once the header has told the size (null refuses the picture). CMYK pictures come out as four
+// bytes a pixel, which `cmyk` (when there is one) turns into the layout in place.
+struct Rows {
+  J_COLOR_SPACE colour;
+  int components;
+  uint8_t* (*at)(void* context, int width, int height, ptrdiff_t* stride);
+  void (*cmyk)(uint8_t* row, int width);
+  void* context;
+};
+
+// Adobe files store CMYK inverted: each byte is already 255 - ink. In place, pixel by pixel.
+void CmykToRgba(uint8_t* row, int width) {
+  for (int x = 0; x < width; ++x, row += 4) {
+    const int k = row[3];
+    row[0] = static_cast<uint8_t>(row[0] * k / 255);
+    row[1] = static_cast<uint8_t>(row[1] * k / 255);
+    row[2] = static_cast<uint8_t>(row[2] * k / 255);
+    row[3] = 255;
+  }
+}
+
+// Returns false on any error, and for a CMYK picture when the rows take none.
+bool Start(jpeg_decompress_struct* info, const uint8_t* data, size_t size, const Rows& rows, uint8_t** first,
+           ptrdiff_t* stride) {
   jpeg_mem_src(info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
   if (!SizeAllowed(info->image_width, info->image_height)) return false;
-  const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
-  info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  const bool cmyk = IsCmyk(*info);
+  if (cmyk && !rows.cmyk) return false;
+  info->out_color_space = cmyk ? JCS_CMYK : rows.colour;
   jpeg_start_decompress(info);
-  const int components = info->output_components;
-  if ((cmyk && components != 4) || (!cmyk && components != 3)) return false;
-  out.width = static_cast<int>(info->output_width);
-  out.height = static_cast<int>(info->output_height);
-  out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
-  return true;
+  if (info->output_components != (cmyk ? 4 : rows.components)) return false;
+  *first = rows.at(rows.context, static_cast<int>(info->output_width), static_cast<int>(info->output_height), stride);
+  return *first != nullptr;
+}
+
+bool DecodeRows(std::span<const uint8_t> data, const Rows& rows) {
+  jpeg_decompress_struct info{};
+  ErrorManager errors{};
+  Handle(info, errors);
+  volatile bool ok = false;
+  if (setjmp(errors.escape) == 0) {
+    jpeg_create_decompress(&info);
+    uint8_t* first = nullptr;
+    ptrdiff_t stride = 0;
+    if (Start(&info, data.data(), data.size(), rows, &first, &stride)) {
+      const bool cmyk = info.out_color_space == JCS_CMYK;
+      while (info.output_scanline < info.output_height) {
+        JSAMPLE* row[1] = {first + static_cast<ptrdiff_t>(info.output_scanline) * stride};
+        if (jpeg_read_scanlines(&info, row, 1) != 1) break;
+        if (cmyk) rows.cmyk(row[0], static_cast<int>(info.output_width));
+      }
+      if (info.output_scanline == info.output_height) {
+        jpeg_finish_decompress(&info);
+        ok = true;
+      }
+    }
+  }
+  jpeg_destroy_decompress(&info);
+  return ok;
+}
+
+uint8_t* ImageRows(void* context, int width, int height, ptrdiff_t* stride) {
+  auto& out = *static_cast<RgbaImage*>(context);
+  try {
+    out.rgba.resize(static_cast<size_t>(width) * height * 4);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the library's own memory is still given back
+  }
+  out.width = width;
+  out.height = height;
+  *stride = static_cast<ptrdiff_t>(width) * 4;
+  return out.rgba.data();
+}
+
+struct BitmapRows {
+  uint8_t* bits;
+  ptrdiff_t stride;
+  int width, height;
+};
+
+uint8_t* GivenRows(void* context, int width, int height, ptrdiff_t* stride) {
+  const auto& to = *static_cast<const BitmapRows*>(context);
+  if (width != to.width || height != to.height) return nullptr;
+  *stride = to.stride;
+  return to.bits;
 }
 
 }  // namespace
 
 bool DecodeJpeg(std::span<const uint8_t> data, RgbaImage& out) {
+  const bool ok = DecodeRows(data, Rows{JCS_EXT_RGBA, 4, ImageRows, CmykToRgba, &out});
+  out.transparent = false;
+  return ok;
+}
+
+bool JpegColourSize(std::span<const uint8_t> data, int& width, int& height) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = Fail;
-  errors.base.emit_message = Message;
-  errors.base.output_message = Quiet;
-  // Filled in the protected part; kept outside it so a longjmp cannot skip their release.
-  JSAMPLE* volatile line = nullptr;
+  Handle(info, errors);
   volatile bool ok = false;
   if (setjmp(errors.escape) == 0) {
     jpeg_create_decompress(&info);
-    if (Start(&info, data.data(), data.size(), out)) {
-      const int components = info.output_components;
-      line = static_cast<JSAMPLE*>(std::malloc(static_cast<size_t>(out.width) * components));
-      if (line) {
-        const bool cmyk = components == 4;
-        while (info.output_scanline < info.output_height) {
-          JSAMPLE* rows[1] = {line};
-          const JDIMENSION y = info.output_scanline;
-          if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-          uint8_t* dst = out.rgba.data() + static_cast<size_t>(y) * out.width * 4;
-          for (int x = 0; x < out.width; ++x, dst += 4) {
-            const JSAMPLE* p = line + x * components;
-            if (cmyk) {
-              // Adobe files store CMYK inverted: each byte is already 255 - ink.
-              dst[0] = static_cast<uint8_t>(p[0] * p[3] / 255);
-              dst[1] = static_cast<uint8_t>(p[1] * p[3] / 255);
-              dst[2] = static_cast<uint8_t>(p[2] * p[3] / 255);
-            } else {
-              dst[0] = p[0];
-              dst[1] = p[1];
-              dst[2] = p[2];
-            }
-          }
-        }
-        if (info.output_scanline == info.output_height) {
-          jpeg_finish_decompress(&info);
-          ok = true;
-        }
-      }
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && !IsCmyk(info) &&
+        SizeAllowed(info.image_width, info.image_height)) {
+      width = static_cast<int>(info.image_width);
+      height = static_cast<int>(info.image_height);
+      ok = true;
     }
   }
-  std::free(line);
   jpeg_destroy_decompress(&info);
-  out.transparent = false;
   return ok;
+}
+
+bool DecodeJpegBgr(std::span<const uint8_t> data, uint8_t* bits, ptrdiff_t stride, int width, int height) {
+  BitmapRows to{bits, stride, width, height};
+  return DecodeRows(data, Rows{JCS_EXT_BGR, 3, GivenRows, nullptr, &to});
 }
 
 }  // namespace zb::imgdecmp

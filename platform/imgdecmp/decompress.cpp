@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "gwes/gdi_host.h"
@@ -52,7 +53,7 @@ void TargetSize(const DecompressImageInfo& info, int width, int height, int& out
   if (info.iMaxHeight > 0) outH = std::min(outH, info.iMaxHeight);
 }
 
-HBITMAP MakeBitmap(HDC hdc, int depth, int width, int height) {
+HBITMAP MakeBitmap(HDC hdc, int depth, int width, int height, void** bits = nullptr) {
   struct {
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
@@ -73,11 +74,56 @@ HBITMAP MakeBitmap(HDC hdc, int depth, int width, int height) {
     const int n = 1 << depth;
     for (int k = 0; k < n; ++k) info.colours[k] = RGBQUAD{BYTE(k * 255 / (n - 1)), BYTE(k * 255 / (n - 1)), BYTE(k * 255 / (n - 1)), 0};
   }
-  return CreateDIBSection(hdc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, nullptr, nullptr, 0);
+  return CreateDIBSection(hdc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 bool ValidDepth(int depth) {
   return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
+
+// The render handed to the progress callback and to the caller, and the bitmap to the caller;
+// without a render, nothing is handed out.
+HRESULT HandOut(DecompressImageInfo& info, ImageRender* render, HBITMAP bitmap) {
+  if (!render) {
+    if (bitmap) DeleteObject(bitmap);
+    return E_OUTOFMEMORY;
+  }
+  if (info.pfnImageProgress) info.pfnImageProgress(render, TRUE, info.lParam);
+  if (info.ppImageRender) {
+    *info.ppImageRender = render;  // the caller's reference
+  } else {
+    render->Release();
+  }
+  if (info.phBM) *info.phBM = bitmap;
+  return S_OK;
+}
+
+// A colour JPEG wanted at its own size in 24 bits: decoded straight into the bitmap's rows, its
+// render keeping the file's bytes, so that no image of four bytes a pixel is made beside the
+// bitmap. False, having made nothing, when the picture is not such; `result` is the answer
+// when it is.
+bool DecodeJpegIntoBitmap(DecompressImageInfo& info, std::vector<uint8_t>& data, HRESULT* result) {
+  int width, height, sizedWidth, sizedHeight;
+  if (!info.phBM || info.iBitDepth != 24 || !IsJpeg(data) || !JpegColourSize(data, width, height)) return false;
+  TargetSize(info, width, height, sizedWidth, sizedHeight);
+  if (sizedWidth != width || sizedHeight != height) return false;
+  HDC memory = CreateCompatibleDC(info.hdc);
+  void* bits = nullptr;
+  HBITMAP bitmap = MakeBitmap(memory, 24, width, height, &bits);
+  DeleteDC(memory);
+  DIBSECTION section{};
+  if (!bitmap || !bits || GetObjectW(bitmap, sizeof section, &section) != static_cast<int>(sizeof section)) {
+    if (bitmap) DeleteObject(bitmap);
+    *result = E_OUTOFMEMORY;
+    return true;
+  }
+  if (!DecodeJpegBgr(data, static_cast<uint8_t*>(bits), section.dsBm.bmWidthBytes, width, height)) {
+    DeleteObject(bitmap);
+    *result = E_FAIL;
+    return true;
+  }
+  *result = HandOut(info, new (std::nothrow) ImageRender(std::move(data), width, height, false), bitmap);
+  return true;
 }
 
 }  // namespace
@@ -98,6 +144,7 @@ extern "C" HRESULT DecompressImageIndirect(DecompressImageInfo* params) {
   RgbaImage image;
   try {
     if (!ReadAll(info, data)) return E_FAIL;
+    if (HRESULT result; DecodeJpegIntoBitmap(info, data, &result)) return result;
     if (!DecodeImage(data, image)) return E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -115,25 +162,32 @@ extern "C" HRESULT DecompressImageIndirect(DecompressImageInfo* params) {
       return E_OUTOFMEMORY;
     }
     HGDIOBJ old = SelectObject(memory, bitmap);
-    const COLORREF back = info.crTransparentOverride == static_cast<COLORREF>(-1) ? RGB(255, 255, 255)
-                                                                                  : info.crTransparentOverride;
-    HBRUSH brush = CreateSolidBrush(back);
-    const RECT all{0, 0, width, height};
-    FillRect(memory, &all, brush);
-    DeleteObject(brush);
-    const RgbaImage& sized = (width == image.width && height == image.height) ? image : Resample(image, width, height);
-    zb::gdi::DrawRgba(memory, 0, 0, width, height, sized.rgba.data());
+    // Only where the image lets it show is the override colour seen: an opaque image covers it.
+    if (image.transparent) {
+      const COLORREF back = info.crTransparentOverride == static_cast<COLORREF>(-1) ? RGB(255, 255, 255)
+                                                                                    : info.crTransparentOverride;
+      HBRUSH brush = CreateSolidBrush(back);
+      const RECT all{0, 0, width, height};
+      FillRect(memory, &all, brush);
+      DeleteObject(brush);
+    }
+    // The image as decoded, or a resized one beside it: never a copy of the decoded one.
+    RgbaImage resized;
+    if (width != image.width || height != image.height) {
+      try {
+        resized = Resample(image, width, height);
+      } catch (const std::bad_alloc&) {
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+        return E_OUTOFMEMORY;
+      }
+    }
+    const RgbaImage& shown = resized.rgba.empty() ? image : resized;  // both lvalues: a reference
+    zb::gdi::DrawRgba(memory, 0, 0, width, height, shown.rgba.data());
     SelectObject(memory, old);
     DeleteDC(memory);
   }
 
-  auto* render = new ImageRender(std::move(image));
-  if (info.pfnImageProgress) info.pfnImageProgress(render, TRUE, info.lParam);
-  if (info.ppImageRender) {
-    *info.ppImageRender = render;  // the caller's reference
-  } else {
-    render->Release();
-  }
-  if (info.phBM) *info.phBM = bitmap;
-  return S_OK;
+  return HandOut(info, new (std::nothrow) ImageRender(std::move(image)), bitmap);
 }

@@ -3,6 +3,7 @@
 #include "imgdecmp/image_render.h"
 
 #include <cstring>
+#include <new>
 
 #include "gwes/gdi_host.h"
 
@@ -30,35 +31,47 @@ ULONG ImageRender::Release() {
   return left;
 }
 
-const RgbaImage& ImageRender::AtSize(int width, int height) {
-  if (width == image_.width && height == image_.height) return image_;
+const RgbaImage* ImageRender::AtSize(int width, int height) {
+  if (!encoded_.empty()) {
+    RgbaImage decoded;
+    if (!DecodeImage(encoded_, decoded) || decoded.width != width_ || decoded.height != height_) return nullptr;
+    image_ = std::move(decoded);
+    encoded_ = {};
+  }
+  if (width == image_.width && height == image_.height) return &image_;
   if (scaled_.width != width || scaled_.height != height) scaled_ = Resample(image_, width, height);
-  return scaled_;
+  return &scaled_;
 }
 
 HRESULT ImageRender::Draw(HDC hdc, const RECT* rect) {
   if (!ValidRect(rect)) return E_INVALIDARG;
   const int w = rect->right - rect->left, h = rect->bottom - rect->top;
   if (!SizeAllowed(w, h)) return E_INVALIDARG;
-  const RgbaImage& img = AtSize(w, h);
-  return gdi::DrawRgba(hdc, rect->left, rect->top, w, h, img.rgba.data()) ? S_OK : E_INVALIDARG;
+  const RgbaImage* img;
+  try {
+    img = AtSize(w, h);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (!img) return E_FAIL;
+  return gdi::DrawRgba(hdc, rect->left, rect->top, w, h, img->rgba.data()) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT ImageRender::GetOrigWidth(int* width) {
   if (!width) return E_POINTER;
-  *width = image_.width;
+  *width = width_;
   return S_OK;
 }
 
 HRESULT ImageRender::GetOrigHeight(int* height) {
   if (!height) return E_POINTER;
-  *height = image_.height;
+  *height = height_;
   return S_OK;
 }
 
 HRESULT ImageRender::HasTransparency(BOOL* transparent) {
   if (!transparent) return E_POINTER;
-  *transparent = image_.transparent ? TRUE : FALSE;
+  *transparent = transparent_ ? TRUE : FALSE;
   return S_OK;
 }
 

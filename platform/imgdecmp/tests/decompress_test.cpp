@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "image_files.h"
+#include "live_bytes.h"
 #include "testing/test_device.h"
 
 namespace zb::testing {
@@ -92,6 +93,16 @@ void Decode(const std::vector<uint8_t>& bytes, Result& r, Options o = {}) {
   info.pfnImageProgress = Progress;
   info.crTransparentOverride = o.transparentOverride;
   r.hr = DecompressImageIndirect(&info);
+}
+
+// A section's pixel (x, y) as the bytes of its 24- or 32-bit layout say: blue, green, red.
+COLORREF SectionPixel(HBITMAP bitmap, int x, int y) {
+  DIBSECTION ds{};
+  if (GetObjectW(bitmap, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits) return CLR_INVALID;
+  const int row = ds.dsBmih.biHeight < 0 ? y : ds.dsBm.bmHeight - 1 - y;
+  const auto* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + static_cast<ptrdiff_t>(row) * ds.dsBm.bmWidthBytes +
+                  x * (ds.dsBm.bmBitsPixel / 8);
+  return RGB(p[2], p[1], p[0]);
 }
 
 bool Near(COLORREF a, COLORREF b, int tolerance) {
@@ -251,6 +262,122 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputSize,
                                            SizeCase{"NeverBelowOnePixel", 400, 2, 100, 40, 100, 40, 1},
                                            SizeCase{"TwelveThousandWide", 12000, 2, 100, 10000, 10000, 10000, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Colour JPEG rows come out of the library straight into the image, or into a 24-bit bitmap
+// wanted at the picture's size; CMYK ones are converted in place. Either way every pixel is what
+// the library's own decode into RGB (or CMYK, its inverted ink times black) gives, and the
+// render draws the same pixels again from the file's bytes.
+TEST_F(ImageTest, JpegPixelsAreTheLibrarysOwnDecode) {
+  const Pixels picture = Pattern(37, 23, false);
+  struct Case {
+    const char* name;
+    bool cmyk;
+    int depth;
+  };
+  const Case cases[] = {{"rgb into 24 bits", false, 24}, {"rgb into 32 bits", false, 32},
+                        {"cmyk into 24 bits", true, 24}, {"cmyk into 32 bits", true, 32}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(picture, 90, c.cmyk);
+    const std::vector<uint8_t> plain = DecodeJpegPlainly(jpeg, c.cmyk ? JCS_CMYK : JCS_RGB);
+    Result r;
+    Options o;
+    o.depth = c.depth;
+    Decode(jpeg, r, o);
+    ASSERT_EQ(r.hr, S_OK) << c.name;
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{{sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    HBITMAP drawn = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, drawn);
+    const RECT all{0, 0, picture.width, picture.height};
+    ASSERT_EQ(r.render->Draw(dc, &all), S_OK) << c.name;
+    SelectObject(dc, old);
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        const uint8_t* p = &plain[(static_cast<size_t>(y) * picture.width + x) * (c.cmyk ? 4 : 3)];
+        const COLORREF expected =
+            c.cmyk ? RGB(p[0] * p[3] / 255, p[1] * p[3] / 255, p[2] * p[3] / 255) : RGB(p[0], p[1], p[2]);
+        ASSERT_EQ(SectionPixel(r.bitmap, x, y), expected) << c.name << " at " << x << ", " << y;
+        ASSERT_EQ(SectionPixel(drawn, x, y), expected) << c.name << ", drawn by the render, at " << x << ", " << y;
+      }
+    DeleteObject(drawn);
+    DeleteDC(dc);
+  }
+}
+
+// The override colour is laid only under a picture that lets it show: each bitmap is the plain
+// rule's, the whole area in the override colour with the picture drawn over it.
+TEST_F(ImageTest, TheBitmapIsThePictureOverTheOverrideColour) {
+  const COLORREF override = RGB(10, 200, 30);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int maxWidth;
+  };
+  const Case cases[] = {
+      {"opaque png", EncodePng(Pattern(30, 20, false), false), 10000},
+      {"png with clear and half pixels", EncodePng(Pattern(30, 20, true), true), 10000},
+      {"png with clear and half pixels, shrunk", EncodePng(Pattern(30, 20, true), true), 13},
+      {"jpeg", EncodeJpeg(Pattern(30, 20, false)), 10000},
+      {"jpeg, shrunk", EncodeJpeg(Pattern(30, 20, false)), 13},
+  };
+  for (const Case& c : cases) {
+    Result r;
+    Options o;
+    o.transparentOverride = override;
+    o.maxWidth = c.maxWidth;
+    Decode(c.bytes, r, o);
+    ASSERT_EQ(r.hr, S_OK) << c.name;
+    const SIZE size = r.Size();
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{{sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    HBITMAP plain = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, plain);
+    HBRUSH brush = CreateSolidBrush(override);
+    const RECT all{0, 0, size.cx, size.cy};
+    FillRect(dc, &all, brush);
+    ASSERT_EQ(r.render->Draw(dc, &all), S_OK) << c.name;
+    SelectObject(dc, old);
+    for (int y = 0; y < size.cy; ++y)
+      for (int x = 0; x < size.cx; ++x)
+        ASSERT_EQ(SectionPixel(r.bitmap, x, y), SectionPixel(plain, x, y)) << c.name << " at " << x << ", " << y;
+    DeleteObject(brush);
+    DeleteObject(plain);
+    DeleteDC(dc);
+  }
+}
+
+// A decode holds no more than the pictures it needs at any one time, and a little else: a
+// colour JPEG at its own size in 24 bits only its bitmap, into which it is decoded; one shrunk,
+// the decoded picture once, the shrunk one and its bitmap; a PNG, its picture and its bitmap.
+TEST_F(ImageTest, ADecodeHoldsNoMoreThanThePicturesItNeeds) {
+  const int w = 320, h = 240;
+  const int64_t rgba = int64_t{4} * w * h, bitmap = int64_t{3} * w * h;
+  const int64_t halfRgba = int64_t{4} * (w / 2) * (h / 2), halfBitmap = int64_t{3} * (w / 2) * (h / 2);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int maxWidth;
+    int64_t pictures;  // bytes of the pictures the decode needs at once
+    int64_t bitmap;    // of those, the bitmap's: it is always made
+  };
+  const Case cases[] = {
+      {"jpeg at its own size", EncodeJpeg(Pattern(w, h, false)), 10000, bitmap, bitmap},
+      {"jpeg at half its size", EncodeJpeg(Pattern(w, h, false)), w / 2, rgba + halfRgba + halfBitmap, halfBitmap},
+      {"png at its own size", EncodePng(Pattern(w, h, true), true), 10000, rgba + bitmap, bitmap},
+  };
+  for (const Case& c : cases) {
+    Result r;
+    Options o;
+    o.maxWidth = c.maxWidth;
+    o.wantRender = false;
+    const int64_t peak = PeakBytesOf([&] { Decode(c.bytes, r, o); });
+    ASSERT_EQ(r.hr, S_OK) << c.name;
+    EXPECT_GE(peak, c.bitmap) << c.name << ": the bitmap was not counted";
+    // The file as read (twice over while its buffer grows) and the rows of a draw.
+    const int64_t besides = 2 * static_cast<int64_t>(c.bytes.size()) + 64 * 1024;
+    EXPECT_LE(peak, c.pictures + besides) << c.name;
+  }
+}
 
 TEST_F(ImageTest, ShrunkImagesAverageTheirPixels) {
   Result r;

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -52,7 +53,24 @@ inline std::vector<uint8_t> EncodePng(const Pixels& p, bool alpha) {
   return out;
 }
 
-inline std::vector<uint8_t> EncodeJpeg(const Pixels& p, int quality = 95) {
+// A picture whose every pixel differs from its neighbours: red across, green down, blue from
+// both; with alpha, pixels take turns at clear, half and whole.
+inline Pixels Pattern(int width, int height, bool alpha) {
+  Pixels p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t turns[3] = {0, 128, 255};
+      uint8_t* at = p.at(x, y);
+      at[0] = static_cast<uint8_t>(x * 255 / width);
+      at[1] = static_cast<uint8_t>(y * 255 / height);
+      at[2] = static_cast<uint8_t>(x * 7 + y * 13);
+      at[3] = alpha ? turns[(x + y) % 3] : 255;
+    }
+  return p;
+}
+
+// A JPEG of the pixels' RGB, or of their four bytes as CMYK.
+inline std::vector<uint8_t> EncodeJpeg(const Pixels& p, int quality = 95, bool cmyk = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -62,14 +80,16 @@ inline std::vector<uint8_t> EncodeJpeg(const Pixels& p, int quality = 95) {
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = p.width;
   info.image_height = p.height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  const int components = cmyk ? 4 : 3;
+  info.input_components = components;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(p.width) * 3);
+  std::vector<uint8_t> row(static_cast<size_t>(p.width) * components);
   for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) std::memcpy(&row[x * 3], &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4], 3);
+    for (int x = 0; x < p.width; ++x)
+      std::memcpy(&row[x * components], &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4], components);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
@@ -77,6 +97,27 @@ inline std::vector<uint8_t> EncodeJpeg(const Pixels& p, int quality = 95) {
   std::vector<uint8_t> out(buffer, buffer + size);
   jpeg_destroy_compress(&info);
   std::free(buffer);
+  return out;
+}
+
+// The library's own decode of a JPEG into `space` (JCS_RGB or JCS_CMYK), rows one after another.
+inline std::vector<uint8_t> DecodeJpegPlainly(const std::vector<uint8_t>& bytes, J_COLOR_SPACE space) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = space;
+  jpeg_start_decompress(&info);
+  const size_t stride = static_cast<size_t>(info.output_width) * info.output_components;
+  std::vector<uint8_t> out(stride * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW rows[1] = {out.data() + stride * info.output_scanline};
+    jpeg_read_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
   return out;
 }
 
