@@ -182,7 +182,7 @@ AlbumArtTest::~AlbumArtTest() {
 VisModule* AlbumArtTest::Record(const RECT& area, IMediaItem* item, const WCHAR* path, DWORD state) {
   module_ = GetAlbumArtModule(0);
   path_ = path ? path : u"";
-  HostFill(*module_, surface_.Dc(), area);
+  HostFill(kept_, *module_, surface_.Dc(), area);
   module_->hwndParent = window_;
   module_->hDllInstance = library_;
   module_->playerCallback = FixtureCallback;

@@ -111,6 +111,7 @@ class AlbumArtTest : public ::testing::Test {
   COLORREF At(int x, int y) const { return surface_.At(x, y); }
 
   ProductDevice device_;
+  KeptRecords kept_;
   Surface surface_{240, 320};
   HWND window_ = nullptr;
   std::unique_ptr<CPlayerCore> core_;

@@ -312,7 +312,7 @@ class EffectRun : public ::testing::Test {
   }
   VisModule* Start(int index, const RECT& area, int channels = 2) {
     module_ = GetEffectModule(index);
-    HostFill(*module_, surface_.Dc(), area, channels);
+    HostFill(kept_, *module_, surface_.Dc(), area, channels);
     Silence(*module_);
     EXPECT_EQ(module_->Init(module_), 0);
     // The palette is in place before any waveform is drawn, so white lands near its top.
@@ -334,6 +334,7 @@ class EffectRun : public ::testing::Test {
   }
 
   ProductDevice device_;
+  KeptRecords kept_;
   Surface surface_{240, 320};
   VisModule* module_ = nullptr;
 };
@@ -365,7 +366,7 @@ TEST_F(EffectRun, ASecondInitKeepsThePicture) {
 
 TEST_F(EffectRun, RenderWithoutABufferDrawsNothing) {
   VisModule* m = GetEffectModule(0);
-  HostFill(*m, surface_.Dc(), RECT{0, 0, 64, 64});
+  HostFill(kept_, *m, surface_.Dc(), RECT{0, 0, 64, 64});
   surface_.Fill(RGB(1, 2, 3));
   EXPECT_EQ(m->Render(m), 0);
   EXPECT_EQ(surface_.At(10, 10), RGB(1, 2, 3));

@@ -19,7 +19,7 @@ class ExampleRun : public ::testing::Test {
   }
   VisModule* Start(int index, const RECT& area, int channels = 2) {
     module_ = GetExampleModule(index);
-    HostFill(*module_, surface_.Dc(), area, channels);
+    HostFill(kept_, *module_, surface_.Dc(), area, channels);
     Silence(*module_);
     EXPECT_EQ(module_->Init(module_), 0);
     return module_;
@@ -33,6 +33,7 @@ class ExampleRun : public ::testing::Test {
   }
 
   ProductDevice device_;
+  KeptRecords kept_;
   Surface surface_{160, 120};
   VisModule* module_ = nullptr;
 };
@@ -176,7 +177,7 @@ TEST_F(ExampleRun, TheSpectralPrintScrollsOnAScreenFormatBitmapToo) {
     return GetPixel(probeDc, 0, 0);
   };
   module_ = GetExampleModule(4);
-  HostFill(*module_, dc, area, 1);
+  HostFill(kept_, *module_, dc, area, 1);
   Silence(*module_);
   ASSERT_EQ(module_->Init(module_), 0);
   std::vector<COLORREF> before;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/interface/vis_module.h"
@@ -108,8 +109,31 @@ inline const COLORREF* DistinctColours() {
   return colours;
 }
 
-// The record as the host hands it to Init and Render: the surface's DC and the area.
-inline void HostFill(VisModule& m, HDC dc, const RECT& area, int channels = 2) {
+// Records a test filled as a host does, each put back as it was before when the test ends: the
+// records are the library's own and outlive the test, and what a host writes in them (the
+// channels, a window, a callback) would otherwise reach the next test of the process.
+class KeptRecords {
+ public:
+  KeptRecords() = default;
+  KeptRecords(const KeptRecords&) = delete;
+  KeptRecords& operator=(const KeptRecords&) = delete;
+  ~KeptRecords() {
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) *it->first = it->second;
+  }
+  void Keep(VisModule& m) {
+    for (const auto& k : kept_)
+      if (k.first == &m) return;
+    kept_.emplace_back(&m, m);
+  }
+
+ private:
+  std::vector<std::pair<VisModule*, VisModule>> kept_;
+};
+
+// The record as the host hands it to Init and Render: the surface's DC and the area; `kept`
+// puts it back when the test ends.
+inline void HostFill(KeptRecords& kept, VisModule& m, HDC dc, const RECT& area, int channels = 2) {
+  kept.Keep(m);
   m.hdc = dc;
   m.drawRect = area;
   m.channels = static_cast<WORD>(channels);
