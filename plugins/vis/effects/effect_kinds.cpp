@@ -150,16 +150,19 @@ CEffect* EffectObject(int index) {
   return index >= 0 && index < kEffectCount ? kEffects[index] : nullptr;
 }
 
+// The records live in the library's own storage, not on the heap: a host that unloads the
+// library and loads it again would otherwise lose the five records each time.
 VisModule* GetEffectModule(int index) {
-  static VisModule* records[kEffectCount] = {};
+  static VisModule records[kEffectCount];
+  static bool made[kEffectCount] = {};
   CEffect* effect = EffectObject(index);
   if (!effect) return nullptr;
   EffectTables();
-  if (!records[index]) {
-    auto* record = new VisModule(g_effectTemplate);
-    record->description = effect->Name();
-    record->userData = effect;
-    records[index] = record;
+  if (!made[index]) {
+    records[index] = g_effectTemplate;
+    records[index].description = effect->Name();
+    records[index].userData = effect;
+    made[index] = true;
   }
-  return records[index];
+  return &records[index];
 }
