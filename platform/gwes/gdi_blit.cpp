@@ -367,8 +367,15 @@ void Blit(DeviceContext& dc, int x, int y, int width, int height, const BlitSour
   std::optional<VectorCopy> vector;
   const bool vectorRows = pickCopy && VectorRowsAvailable();
 
+  // An unstretched copy through a table or narrowed takes each visible rectangle whole.
+  const bool wholeRects = vectorRows && unstretched && (table || channelled);
+
   std::vector<uint32_t> raw, line, S, P, D, M, back, out;
   for (const RECT& clip : visible.Rects()) {
+    if (wholeRects && clip.right - clip.left >= kVectorRow) {
+      if (!vector) vector.emplace(dst, *src, table, channelled ? &channels : nullptr);
+      if (vector->Rect(dst, clip, *src, colMap[clip.left], rowMap[clip.top])) continue;
+    }
     int lastRow = -1, lastSrcRow = -1, lastLeft = 0, lastRight = 0;
     for (int row = clip.top; row < clip.bottom; ++row) {
       int left = clip.left, right = clip.right;

@@ -37,24 +37,48 @@ struct Interleave {
 };
 constexpr Interleave kInterleave;
 
+// The 256 destination values, each as its low and its high byte, looked up for 64 pixels
+// at a time and stored interleaved: pixel i's two bytes at 2i.
+struct Table16 {
+  __m512i low[4], high[4], first, second;
+
+  ZB_VBMI Table16(const uint8_t* lowBytes, const uint8_t* highBytes) {
+    for (int q = 0; q < 4; ++q) {
+      low[q] = _mm512_load_si512(lowBytes + 64 * q);
+      high[q] = _mm512_load_si512(highBytes + 64 * q);
+    }
+    first = _mm512_load_si512(kInterleave.first);
+    second = _mm512_load_si512(kInterleave.second);
+  }
+  // Each permute looks up 128 entries by the value's low seven bits; the top bit picks the half.
+  ZB_VBMI void Store(uint8_t* out, __m512i v, int count) const {
+    const __mmask64 upper = _mm512_movepi8_mask(v);
+    const __m512i lo = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(low[0], v, low[1]),
+                                              _mm512_permutex2var_epi8(low[2], v, low[3]));
+    const __m512i hi = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(high[0], v, high[1]),
+                                              _mm512_permutex2var_epi8(high[2], v, high[3]));
+    _mm512_mask_storeu_epi8(out, Bytes(2 * count), _mm512_permutex2var_epi8(lo, first, hi));
+    if (count > 32) _mm512_mask_storeu_epi8(out + 64, Bytes(2 * count - 64), _mm512_permutex2var_epi8(lo, second, hi));
+  }
+};
+
 ZB_VBMI void TableBlocks(const std::vector<Block>& blocks, const uint8_t* index, const uint8_t* low,
                          const uint8_t* high, uint8_t* d, const uint8_t* s) {
-  const __m512i l0 = _mm512_load_si512(low), l1 = _mm512_load_si512(low + 64);
-  const __m512i l2 = _mm512_load_si512(low + 128), l3 = _mm512_load_si512(low + 192);
-  const __m512i h0 = _mm512_load_si512(high), h1 = _mm512_load_si512(high + 64);
-  const __m512i h2 = _mm512_load_si512(high + 128), h3 = _mm512_load_si512(high + 192);
-  const __m512i first = _mm512_load_si512(kInterleave.first), second = _mm512_load_si512(kInterleave.second);
+  const Table16 table(low, high);
   for (const Block& b : blocks) {
     const __m512i raw = _mm512_maskz_loadu_epi8(Bytes(b.span), s + b.from);
     const __m512i v = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_loadu_si512(index), raw);
     index += 64;
-    // Each permute looks up 128 entries by the value's low seven bits; the top bit picks the half.
-    const __mmask64 upper = _mm512_movepi8_mask(v);
-    const __m512i lo = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(l0, v, l1), _mm512_permutex2var_epi8(l2, v, l3));
-    const __m512i hi = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(h0, v, h1), _mm512_permutex2var_epi8(h2, v, h3));
-    uint8_t* out = d + 2 * b.first;
-    _mm512_mask_storeu_epi8(out, Bytes(2 * b.count), _mm512_permutex2var_epi8(lo, first, hi));
-    if (b.count > 32) _mm512_mask_storeu_epi8(out + 64, Bytes(2 * b.count - 64), _mm512_permutex2var_epi8(lo, second, hi));
+    table.Store(d + 2 * b.first, v, b.count);
+  }
+}
+
+// An unstretched row: 64 source pixels a step as they lie, no indexes to plan or permute by.
+ZB_VBMI void TableRow(uint8_t* d, const uint8_t* s, int n, const uint8_t* low, const uint8_t* high) {
+  const Table16 table(low, high);
+  for (int i = 0; i < n; i += 64) {
+    const int k = std::min(64, n - i);
+    table.Store(d + 2 * i, _mm512_maskz_loadu_epi8(Bytes(k), s + i), k);
   }
 }
 
@@ -67,13 +91,10 @@ ZB_VBMI void PickBlocks(const std::vector<Block>& blocks, const uint8_t* index, 
   }
 }
 
-// 32 pixels a step: each channel's bytes gathered into the low bytes of 16-bit lanes, shifted
-// into place and combined.
-ZB_VBMI void NarrowRow(uint8_t* d, const uint8_t* s, int n, int bytes, const int* byteAt, const int* drop,
+// 32 pixels a step: each channel's bytes gathered into the low bytes of 16-bit lanes (byte
+// indexes `at`, one row of 64 a channel), shifted into place and combined.
+ZB_VBMI void NarrowRow(uint8_t* d, const uint8_t* s, int n, int bytes, const uint8_t (*at)[64], const int* drop,
                        const int* shift) {
-  alignas(64) uint8_t at[3][64] = {};
-  for (int c = 0; c < 3; ++c)
-    for (int i = 0; i < 32; ++i) at[c][2 * i] = static_cast<uint8_t>(bytes * i + byteAt[c]);
   const __mmask64 even = 0x5555555555555555ull;
   __m512i index[3];
   __m128i down[3], up[3];
@@ -97,15 +118,11 @@ ZB_VBMI void NarrowRow(uint8_t* d, const uint8_t* s, int n, int bytes, const int
 }
 
 // The same onto 5-6-5, the screen's layout: blue and red gathered into the low and high bytes
-// of one lane and masked in place, green shifted up, everything merged by two bitwise selects.
-ZB_VBMI void NarrowRow565(uint8_t* d, const uint8_t* s, int n, int bytes, const int* byteAt) {
-  alignas(64) uint8_t at[2][64] = {};
-  for (int i = 0; i < 32; ++i) {
-    at[0][2 * i] = static_cast<uint8_t>(bytes * i + byteAt[2]);
-    at[0][2 * i + 1] = static_cast<uint8_t>(bytes * i + byteAt[0]);
-    at[1][2 * i] = static_cast<uint8_t>(bytes * i + byteAt[1]);
-  }
-  const __m512i blueRed = _mm512_load_si512(at[0]), green = _mm512_load_si512(at[1]);
+// of one lane (byte indexes `blueRed`) and masked in place, green (`green`) shifted up,
+// everything merged by two bitwise selects.
+ZB_VBMI void NarrowRow565(uint8_t* d, const uint8_t* s, int n, int bytes, const uint8_t* blueRedAt,
+                          const uint8_t* greenAt) {
+  const __m512i blueRed = _mm512_load_si512(blueRedAt), green = _mm512_load_si512(greenAt);
   const __m512i redBits = _mm512_set1_epi16(static_cast<short>(0xF800)), blueBits = _mm512_set1_epi16(0x00F8);
   const __m512i greenBits = _mm512_set1_epi16(0x07E0);
   const __mmask64 even = 0x5555555555555555ull;
@@ -161,6 +178,19 @@ VectorCopy::VectorCopy(const Surface& dst, const Surface& src, const uint32_t* t
       if (!ShiftForm(channels->table[c], drop_[c], shift_[c])) return;
       byteAt_[c] = channel.shift / 8;
     }
+    // Each row gathers with the same byte indexes: made once for the copy. For 5-6-5, blue's and
+    // red's bytes go to the low and high bytes of a lane together, green's alone.
+    is565_ = drop_[0] == 3 && shift_[0] == 11 && drop_[1] == 2 && shift_[1] == 5 && drop_[2] == 3 && shift_[2] == 0;
+    std::fill(&narrowAt_[0][0], &narrowAt_[0][0] + sizeof narrowAt_, uint8_t{0});
+    for (int i = 0; i < 32; ++i) {
+      if (is565_) {
+        narrowAt_[0][2 * i] = static_cast<uint8_t>(srcBytes_ * i + byteAt_[2]);
+        narrowAt_[0][2 * i + 1] = static_cast<uint8_t>(srcBytes_ * i + byteAt_[0]);
+        narrowAt_[1][2 * i] = static_cast<uint8_t>(srcBytes_ * i + byteAt_[1]);
+      } else {
+        for (int c = 0; c < 3; ++c) narrowAt_[c][2 * i] = static_cast<uint8_t>(srcBytes_ * i + byteAt_[c]);
+      }
+    }
     kind_ = Kind::kNarrow16;
   } else if (src.bpp == dst.bpp && WholeBytes(src)) {
     kind_ = Kind::kPick;
@@ -203,15 +233,19 @@ bool VectorCopy::Row(Surface& dst, int y, int x, int n, const Surface& src, int 
   if (kind_ == Kind::kNarrow16) {
     if (!contiguous || cols[0] < 0 || cols[n - 1] >= src.width) return false;
     const uint8_t* from = s + static_cast<size_t>(cols[0]) * srcBytes_;
-    const bool is565 = drop_[0] == 3 && shift_[0] == 11 && drop_[1] == 2 && shift_[1] == 5 && drop_[2] == 3 && shift_[2] == 0;
-    if (is565) {
-      NarrowRow565(d, from, n, srcBytes_, byteAt_);
+    if (is565_) {
+      NarrowRow565(d, from, n, srcBytes_, narrowAt_[0], narrowAt_[1]);
     } else {
-      NarrowRow(d, from, n, srcBytes_, byteAt_, drop_, shift_);
+      NarrowRow(d, from, n, srcBytes_, narrowAt_, drop_, shift_);
     }
     return true;
   }
   if (kind_ == Kind::kPick && contiguous) return false;  // a plain move
+  if (kind_ == Kind::kTable16 && contiguous) {
+    if (cols[0] < 0 || cols[n - 1] >= src.width) return false;
+    TableRow(d, s + cols[0], n, low_, high_);
+    return true;
+  }
   if (cols != plannedCols_ || n != plannedN_) {
     planned_ = Plan(cols, n, src.width);
     plannedCols_ = cols;
@@ -226,12 +260,34 @@ bool VectorCopy::Row(Surface& dst, int y, int x, int n, const Surface& src, int 
   return true;
 }
 
+bool VectorCopy::Rect(Surface& dst, const RECT& r, const Surface& src, int srcX, int srcY) {
+  const int n = r.right - r.left;
+  if ((kind_ != Kind::kTable16 && kind_ != Kind::kNarrow16) || n <= 0 || srcX < 0 || srcY < 0 ||
+      srcX + n > src.width || srcY + (r.bottom - r.top) > src.height) {
+    return false;
+  }
+  const size_t dstBytes = dst.bpp / 8, at = static_cast<size_t>(srcX) * srcBytes_;
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint8_t* d = dst.Row(y) + static_cast<size_t>(r.left) * dstBytes;
+    const uint8_t* s = src.Row(srcY + (y - r.top)) + at;
+    if (kind_ == Kind::kTable16) {
+      TableRow(d, s, n, low_, high_);
+    } else if (is565_) {
+      NarrowRow565(d, s, n, srcBytes_, narrowAt_[0], narrowAt_[1]);
+    } else {
+      NarrowRow(d, s, n, srcBytes_, narrowAt_, drop_, shift_);
+    }
+  }
+  return true;
+}
+
 #else
 
 bool VectorRowsAvailable() { return false; }
 VectorCopy::VectorCopy(const Surface&, const Surface&, const uint32_t*, const ChannelTables*) {}
 bool VectorCopy::Plan(const int*, int, int) { return false; }
 bool VectorCopy::Row(Surface&, int, int, int, const Surface&, int, const int*) { return false; }
+bool VectorCopy::Rect(Surface&, const RECT&, const Surface&, int, int) { return false; }
 
 #endif
 

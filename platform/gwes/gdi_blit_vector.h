@@ -25,6 +25,10 @@ class VectorCopy {
   // Stores n pixels of row y from column x, pixel i from column cols[i] of row srcY, as the row
   // kernels would. False, having drawn nothing, when it has no vector path for them.
   bool Row(Surface& dst, int y, int x, int n, const Surface& src, int srcY, const int* cols);
+  // An unstretched copy of the rectangle `r` of dst from (srcX, srcY) of src on, through a
+  // table or narrowed, row after row without a row's checks. False, having drawn nothing, for
+  // a pick, or when the source does not hold the whole rectangle.
+  bool Rect(Surface& dst, const RECT& r, const Surface& src, int srcX, int srcY);
 
   // Up to 64 bytes of source a block: pixels [first, first + count) of the row come from the
   // source's bytes [from, from + span) through the 64 byte indexes at index[64 x block].
@@ -41,8 +45,12 @@ class VectorCopy {
   // kTable16: the low and the high bytes of the 256 destination values.
   alignas(64) uint8_t low_[256];
   alignas(64) uint8_t high_[256];
-  // kNarrow16: each channel's byte in the source pixel, and its bits as (byte >> drop) << shift.
+  // kNarrow16: each channel's byte in the source pixel, and its bits as (byte >> drop) << shift;
+  // the byte indexes a row's gathers take, a row of 64 a channel (blue and red, then green,
+  // for the screen's 5-6-5).
   int byteAt_[3] = {}, drop_[3] = {}, shift_[3] = {};
+  bool is565_ = false;
+  alignas(64) uint8_t narrowAt_[3][64];
   const int* plannedCols_ = nullptr;
   int plannedN_ = -1;
   bool planned_ = false;

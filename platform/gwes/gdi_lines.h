@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "gwes/gdi_dc.h"
@@ -50,12 +51,9 @@ void StrokeThin(POINT a, POINT b, int dx, int dy, int sx, int sy, Run& run) {
   }
 }
 
-// Calls run(y, left, right) for columns [left, right) of row y, for every pixel the pen lays on
-// the line from a to b. A one-pixel solid pen's pixels on one row come as one run. A run that
-// keeps to a rectangle (Bounds()) is not walked along a line whose pixels all fall outside it:
-// only its steps are counted, for the dashes.
+// StrokeLine past a writer's own walk.
 template <class Run>
-void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
+void StrokeLineRuns(POINT a, POINT b, Stroke& pen, Run&& run) {
   const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   const bool thin = pen.width <= 1 && !pen.dashed;
@@ -93,6 +91,26 @@ void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
   }
 }
 
+// Calls run(y, left, right) for columns [left, right) of row y, for every pixel the pen lays on
+// the line from a to b. A one-pixel solid pen's pixels on one row come as one run. A run that
+// keeps to a rectangle (Bounds()) is not walked along a line whose pixels all fall outside it:
+// only its steps are counted, for the dashes. A writer that can lay a thin line itself, pixel
+// by pixel (Walk), is asked first: inline, so that a polyline of many short lines walks them
+// without a call each.
+template <class Run>
+inline void StrokeLine(POINT a, POINT b, Stroke& pen, Run&& run) {
+  if constexpr (requires(int d) { run.Walk(a, b, d, d, d, d); }) {
+    if (pen.width <= 1 && !pen.dashed) {
+      const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+      if (run.Walk(a, b, dx, dy, a.x < b.x ? 1 : -1, a.y < b.y ? 1 : -1)) {
+        pen.step += std::max(dx, -dy);
+        return;
+      }
+    }
+  }
+  StrokeLineRuns(a, b, pen, run);
+}
+
 // Runs of one colour drawn into a DC's target through a ROP3 of pattern and destination, inside
 // the DC's visible region, each as it comes: for ROPs under which a pixel drawn twice looks as
 // drawn once (DrawsTwiceAsOnce).
@@ -101,35 +119,87 @@ class RunWriter {
   RunWriter(const DeviceContext& dc, COLORREF colour, uint8_t rop);
   // What the runs can reach: the visible region's bounds.
   const RECT& Bounds() const { return bounds_; }
+  // A thin line from a to b (its last point left out) of a few pixels a row at most, whose ends
+  // both lie in the one clip rectangle, and so every pixel between them: each pixel stored where
+  // the walk steps, its address moved along with the walk, max(dx, -dy) steps. False, having
+  // drawn nothing, when the line or the target is not such.
+  bool Walk(POINT a, POINT b, int dx, int dy, int sx, int sy) {
+    // A line of many pixels a row, or along one, is laid faster as runs.
+    if (!loneBytes_ || !Holds(a) || !Holds(b) || dx > -16 * dy) return false;
+    uint8_t* p = target_.Row(a.y) + static_cast<ptrdiff_t>(a.x) * loneBytes_;
+    const ptrdiff_t across = sx * static_cast<ptrdiff_t>(loneBytes_);
+    const ptrdiff_t down = target_.height > 1 ? sy * (target_.Row(1) - target_.Row(0)) : 0;
+    const int steps = std::max(dx, -dy);
+    return WithBytes([&](auto bytes) { return WalkStores<bytes>(p, across, down, dx, dy, steps); });
+  }
+
   void operator()(int y, int left, int right) {
     // A steep line comes as one lone pixel a row: stored here, without the clip loop and calls.
-    if (loneBytes_ && right - left == 1 && y >= only_.top && y < only_.bottom && left >= only_.left &&
-        left < only_.right) {
-      // Little-endian: a pixel's bytes are the low bytes of its value. Stores of a known size,
-      // not a copy of a size the compiler would leave to a call.
+    if (loneBytes_ && right - left == 1 && Holds(POINT{left, y})) {
       // The value is read before the stores, which could change it for all the compiler knows.
       uint8_t* p = target_.Row(y) + static_cast<ptrdiff_t>(left) * loneBytes_;
       const uint32_t v = value_;
-      switch (loneBytes_) {
-        case 1:
-          *p = static_cast<uint8_t>(v);
-          return;
-        case 2:
-          std::memcpy(p, &v, 2);
-          return;
-        case 3:
-          std::memcpy(p, &v, 2);
-          p[2] = static_cast<uint8_t>(v >> 16);
-          return;
-        default:
-          std::memcpy(p, &v, 4);
-          return;
-      }
+      return WithBytes([&](auto bytes) { Store<bytes>(p, v); });
     }
     Clipped(y, left, right);
   }
 
  private:
+  // f(bytes) with a lone pixel's bytes as a constant of the call.
+  template <class F>
+  auto WithBytes(F&& f) const -> decltype(f(std::integral_constant<size_t, 1>{})) {
+    switch (loneBytes_) {
+      case 1:
+        return f(std::integral_constant<size_t, 1>{});
+      case 2:
+        return f(std::integral_constant<size_t, 2>{});
+      case 3:
+        return f(std::integral_constant<size_t, 3>{});
+      default:
+        return f(std::integral_constant<size_t, 4>{});
+    }
+  }
+  bool Holds(POINT p) const { return p.y >= only_.top && p.y < only_.bottom && p.x >= only_.left && p.x < only_.right; }
+  // Little-endian: a pixel's bytes are the low bytes of its value. Stores of a known size, not a
+  // copy of a size the compiler would leave to a call.
+  template <size_t kBytes>
+  static void Store(uint8_t* p, uint32_t v) {
+    if constexpr (kBytes == 1) {
+      *p = static_cast<uint8_t>(v);
+    } else if constexpr (kBytes == 3) {
+      std::memcpy(p, &v, 2);
+      p[2] = static_cast<uint8_t>(v >> 16);
+    } else {
+      std::memcpy(p, &v, kBytes);
+    }
+  }
+  // The walk of StrokeThin. Along its major axis a line steps every time, so a step's turn is one
+  // comparison: a line of rows at least as many as its columns steps across when err reaches
+  // ceil(dy / 2) (2 err >= dy), the other down when err is at most dx / 2 (2 err <= dx).
+  template <size_t kBytes>
+  bool WalkStores(uint8_t* p, ptrdiff_t across, ptrdiff_t down, int dx, int dy, int steps) const {
+    const uint32_t v = value_;  // read once: the stores could change it for all the compiler knows
+    int err = dx + dy;
+    if (dx <= -dy) {
+      const int turn = -((-dy) >> 1);
+      for (int i = 0; i < steps; ++i) {
+        Store<kBytes>(p, v);
+        const bool turns = err >= turn;
+        err += dx + (turns ? dy : 0);
+        p += down + (turns ? across : 0);
+      }
+    } else {
+      const int turn = dx >> 1;
+      for (int i = 0; i < steps; ++i) {
+        Store<kBytes>(p, v);
+        const bool turns = err <= turn;
+        err += dy + (turns ? dx : 0);
+        p += across + (turns ? down : 0);
+      }
+    }
+    return true;
+  }
+
   void Clipped(int y, int left, int right);
   void Draw(int y, int left, int right);
 

@@ -87,8 +87,8 @@ class FastPaths : public GdiTest, public ::testing::WithParamInterface<Format> {
   ~FastPaths() override { zb::gdi::SetFastPaths(true); }
 };
 
-// Lines that cross themselves, run back over themselves, leave the bitmap, and zigzag as a
-// spectrum does.
+// Lines that cross themselves, run back over themselves, leave the bitmap, zigzag as a spectrum
+// does, and go from the middle to every side and corner without leaving it.
 const std::vector<std::vector<POINT>>& Polylines() {
   static const std::vector<std::vector<POINT>> lines = [] {
     std::vector<std::vector<POINT>> out = {
@@ -96,6 +96,8 @@ const std::vector<std::vector<POINT>>& Polylines() {
         {{2, 5}, {38, 5}, {4, 5}, {4, 26}, {4, 3}},
         {{-10, -5}, {50, 40}, {45, -3}, {-7, 30}, {20, 14}},
         {{40, 0}, {0, 1}, {1, 28}, {39, 27}},
+        {{20, 14}, {40, 14}, {20, 14}, {20, 28}, {20, 14}, {0, 0}, {20, 14}, {39, 2}, {20, 14}, {3, 27},
+         {20, 14}, {27, 0}, {20, 14}, {12, 28}, {20, 14}, {0, 20}, {20, 14}, {33, 25}, {20, 14}, {21, 0}},
     };
     std::mt19937 rng(5);
     std::vector<POINT> zigzag;
