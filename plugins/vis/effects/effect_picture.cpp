@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "plugins/vis/vis_pieces.h"
 #include "plugins/vis/vis_wide_loops.h"
 
 int EffectBufferWidth(int areaWidth, int scale) {
@@ -88,33 +89,9 @@ void StepsInside(long long a, long long c, long long limit, int n, int& first, i
   end = static_cast<int>(std::clamp<long long>(hi, first, n));
 }
 
-// A run of source bytes that follow one another onto a row: `length` columns from `out` on
-// take the bytes from `from` on. Runs are cut to at most kPiece bytes, so that each is one copy
-// of kPiece bytes wherever the buffer has room: what a copy lays past its run, whatever
-// follows in the pass lays again (the rest of the row, or the scratch rows below, which the
-// pass writes whole). A source read past its row stays in the buffer, whose scratch half
-// follows the picture.
+// The turn's and the shrink's pieces: a source read past its row stays in the buffer, whose
+// scratch half follows the picture.
 constexpr int kPiece = 16;
-struct Piece {
-  int out, length;
-  int32_t from;
-};
-
-void AddPieces(std::vector<Piece>& pieces, int out, int length, int32_t from) {
-  for (int k = 0; k < length; k += kPiece) pieces.push_back(Piece{out + k, std::min(kPiece, length - k), from + k});
-}
-
-// Pieces [first, last) in order of their columns onto `row` from `source`; `end` is where the
-// buffer ends.
-void CopyPieces(BYTE* __restrict row, const BYTE* __restrict source, const Piece* first, const Piece* last,
-                const BYTE* end) {
-  if (first == last) return;
-  if (row + last[-1].out + kPiece <= end) {
-    for (const Piece* p = first; p != last; ++p) std::memcpy(row + p->out, source + p->from, kPiece);
-    return;
-  }
-  for (const Piece* p = first; p != last; ++p) std::memcpy(row + p->out, source + p->from, static_cast<size_t>(p->length));
-}
 
 // A turn of one picture size, angle and zoom as pieces of scratch rows, each from its offset
 // `from` in the buffer. A turn
@@ -125,7 +102,7 @@ struct TurnPlan {
   int w = 0, h = 0, stride = 0, angle = 0;
   double zoom = 0;
   std::vector<int> inFirst, inEnd, piecesEnd;  // per row; piecesEnd: past the row's last piece
-  std::vector<Piece> pieces;
+  std::vector<VisPiece> pieces;
 };
 
 // The pieces of steps first..end-1 of one row, positions (sx, sy) at step 0, every source inside.
@@ -145,7 +122,7 @@ void PlanRow(TurnPlan& plan, int x0, int first, int end, long long sx, long long
       const long long column = (sx + k * colX) >> 16;
       int next = k + 1;
       while (next < stop && (sx + next * colX) >> 16 == column + (next - k)) ++next;
-      AddPieces(plan.pieces, x0 + k, next - k, static_cast<int32_t>(row * plan.stride + column));
+      AddVisPieces<kPiece>(plan.pieces, x0 + k, next - k, static_cast<int32_t>(row * plan.stride + column));
       k = next;
     }
     i = stop;
@@ -224,7 +201,7 @@ void EffectRotateZoomToScratch(const EffectPicture& p, int angle, double zoom) {
   for (int y = 0; y < h; ++y) {
     BYTE* __restrict out = p.ScratchRow(y);
     keep(y, 0, plan.inFirst[y]);
-    CopyPieces(out, bits, plan.pieces.data() + r, plan.pieces.data() + plan.piecesEnd[y], end);
+    CopyVisPieces<kPiece>(out, bits, plan.pieces.data() + r, plan.pieces.data() + plan.piecesEnd[y], end);
     r = plan.piecesEnd[y];
     keep(y, std::max(plan.inFirst[y], plan.inEnd[y]), w);
   }
@@ -234,9 +211,9 @@ namespace {
 
 // One row of EffectFinish, `in` and `out` apart. The neighbours beyond the row's ends are the
 // end pixels themselves. The blur's (a + 2b + c) >> 2 is the floor of the mean of b and the
-// floor of the mean of a and c, which never leaves a byte: the loop takes a whole vector of
-// faded pixels a step. `then` takes each blurred value on, in the same loop where it is
-// arithmetic.
+// floor of the mean of a and c, which never leaves a byte: the row goes a whole vector of faded
+// pixels a step. `then` takes each blurred value on, a byte or a vector of them, in the same
+// step where it is arithmetic.
 template <class Then>
 void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, BYTE fade, Then then) {
   auto faded = [fade](BYTE v) { return static_cast<BYTE>(std::max(v, fade) - fade); };
@@ -246,21 +223,22 @@ void FinishRow(const BYTE* __restrict in, BYTE* __restrict out, int w, BYTE fade
     return;
   }
   out[0] = then((faded(in[1]) + 3 * faded(in[0])) >> 2);
-  auto inner = [&](int from, int to) {
-    for (int x = from; x < to; ++x) out[x] = then(mean(mean(faded(in[x - 1]), faded(in[x + 1])), faded(in[x])));
-  };
-  // Whole blocks of a fixed size, the last one moved back over pixels already laid (they come
-  // out the same): no pixel-by-pixel rest at the row's end.
-  constexpr int kBlock = 32;
-  if (w - 2 < kBlock) {
-    inner(1, w - 1);
-  } else {
-    for (int x = 1; x < w - 1; x += kBlock) {
-      const int from = std::min(x, w - 1 - kBlock);
-      inner(from, from + kBlock);
-    }
-  }
   out[w - 1] = then((faded(in[w - 2]) + 3 * faded(in[w - 1])) >> 2);
+  if (w - 2 < vis::kLanes) {
+    for (int x = 1; x < w - 1; ++x) out[x] = then(mean(mean(faded(in[x - 1]), faded(in[x + 1])), faded(in[x])));
+    return;
+  }
+  // Whole vectors, the last one moved back over pixels already laid (they come out the same):
+  // no pixel-by-pixel rest at the row's end.
+  const vis::Bytes f = vis::AllBytes(fade);
+  auto fadedAll = [f](vis::Bytes v) { return v - vis::Min(v, f); };
+  auto meanAll = [](vis::Bytes a, vis::Bytes b) { return (a & b) + ((a ^ b) >> 1); };
+  for (int x = 1; x < w - 1; x += vis::kLanes) {
+    const int from = std::min(x, w - 1 - vis::kLanes);
+    const vis::Bytes left = fadedAll(vis::LoadBytes(in + from - 1)), self = fadedAll(vis::LoadBytes(in + from));
+    const vis::Bytes right = fadedAll(vis::LoadBytes(in + from + 1));
+    vis::StoreBytes(out + from, then(meanAll(meanAll(left, right), self)));
+  }
 }
 
 template <class Then>
@@ -276,15 +254,28 @@ void FinishRows(const EffectPicture& p, bool fromScratch, int fade, Then then, c
     }
     BYTE* out = p.Row(y);
     FinishRow(in, out, p.width, f, then);
-    // A lookup a pixel: apart, so that the blur's loop stays one of whole vectors.
+    // A lookup a pixel: apart, so that the blur's steps stay whole vectors.
     if (table)
       for (int x = 0; x < p.width; ++x) out[x] = table[out[x]];
   }
 }
 
-auto AsIs() {
-  return [](uint16_t v) { return static_cast<BYTE>(v); };
-}
+struct AsIs {
+  BYTE operator()(int v) const { return static_cast<BYTE>(v); }
+  vis::Bytes operator()(vis::Bytes v) const { return v; }
+};
+
+// value = min(v x scale / 256 + add, 255). A blurred value is at most 255 and the scale at most
+// 256: the product fits 16 bits, and the vectors multiply a word a pixel. The sum is at most 510.
+struct WorkedOut {
+  uint16_t scale, add;
+  BYTE operator()(int v) const {
+    return static_cast<BYTE>(std::min((static_cast<uint16_t>(v * scale) >> 8) + add, 255));
+  }
+  vis::Bytes operator()(vis::Bytes v) const {
+    return vis::Narrow(vis::Min((vis::Widen(v) * scale >> 8) + add, vis::AllWords(255)));
+  }
+};
 
 }  // namespace
 
@@ -294,15 +285,8 @@ VIS_WIDE_LOOPS void EffectFinish(const EffectPicture& p, bool fromScratch, int f
 
 VIS_WIDE_LOOPS void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after) {
   if (after.scale == 0) return FinishRows(p, fromScratch, fade, AsIs(), after.value);
-  const uint16_t scale = static_cast<uint16_t>(after.scale), add = static_cast<uint16_t>(after.add);
-  // A blurred value is at most 255 and the scale at most 256: the product fits 16 bits, and the
-  // loop multiplies eight pixels at a time. The sum is at most 510: a signed minimum, which the
-  // processors have for 16 bits.
-  auto worked = [scale, add](uint16_t v) {
-    const int16_t sum = static_cast<int16_t>((static_cast<uint16_t>(v * scale) >> 8) + add);
-    return static_cast<BYTE>(std::min<int16_t>(sum, 255));
-  };
-  FinishRows(p, fromScratch, fade, worked, nullptr);
+  FinishRows(p, fromScratch, fade, WorkedOut{static_cast<uint16_t>(after.scale), static_cast<uint16_t>(after.add)},
+             nullptr);
 }
 
 EffectTable EffectGainAndBrighten(int gain, int brighten) {
@@ -333,12 +317,12 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
   // columns taken, x x w / sw, follow one another but for a skip every few: pieces between the
   // skips, the same for every row.
   const int first = std::max(0, -left), last = std::max(first, std::min(sw, w - left));
-  std::vector<Piece> pieces;
+  std::vector<VisPiece> pieces;
   for (int x = first; x < last;) {
     const int from = x * w / sw;
     int next = x + 1;
     while (next < last && next * w / sw == from + (next - x)) ++next;
-    AddPieces(pieces, x, next - x, from);
+    AddVisPieces<kPiece>(pieces, x, next - x, from);
     x = next;
   }
   const BYTE* const end = p.ScratchRow(h - 1) + w;
@@ -352,7 +336,7 @@ void EffectShrinkToScratch(const EffectPicture& p, double zoomX, double zoomY, i
     }
     const BYTE* __restrict from = p.Row(y * h / sh);
     std::memcpy(to, own, static_cast<size_t>(left + first));
-    CopyPieces(to + left, from, pieces.data(), pieces.data() + pieces.size(), end);
+    CopyVisPieces<kPiece>(to + left, from, pieces.data(), pieces.data() + pieces.size(), end);
     std::memcpy(to + left + last, own + left + last, static_cast<size_t>(w - left - last));
   }
 }
