@@ -31,6 +31,12 @@ class CExampleDc {
   HDC dc_;
 };
 
+// Oscillozoom's zoom from the picture at `from` into the one at `to` (w x h each, `stride` bytes
+// a row, 24 bits a pixel): each byte of `middle` (rw <= w wide, rh <= h high, with a pixel to
+// its right) mixed with the next pixel's byte and the background's (`back`, 3 x rw bytes), then
+// enlarged over the whole of `to`, as a stretch samples it.
+void OscillozoomStep(const BYTE* from, BYTE* to, int stride, int w, int h, const RECT& middle, const BYTE* back);
+
 void ExampleConfig(VisModule* module);
 int ExampleVisInit(VisModule* module);
 void ExampleVisQuit(VisModule* module);

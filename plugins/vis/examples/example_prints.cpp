@@ -7,7 +7,6 @@
 
 #include "plugins/vis/examples/example_draw.h"
 #include "plugins/vis/vis_records.h"
-#include "plugins/vis/vis_wide_loops.h"
 
 namespace {
 
@@ -25,6 +24,9 @@ struct PrintState {
   HDC shownMemory = nullptr;
   HGDIOBJ shownReplaced = nullptr;
   int start = 0;
+  // Oscillozoom's picture lies in the upper half (0) or the lower (1): each frame zooms it from
+  // one into the other.
+  int half = 0;
 };
 
 PrintState* StateOf(VisModule* module) { return static_cast<PrintState*>(module->userData); }
@@ -70,16 +72,6 @@ void ShowScrolledPrint(HDC dc, const RECT& area, PrintState* state, int column) 
   HDC from = state->shownMemory ? state->shownMemory : state->memory;
   BitBlt(dc, area.left, area.top, w - s, h, from, s, 0, SRCCOPY);
   if (s > 0) BitBlt(dc, area.left + w - s, area.top, s, h, from, 0, 0, SRCCOPY);
-}
-
-// Oscillozoom's step: each byte of `rows` rows of `bytes` from `from` on averaged with the
-// next pixel's and the background's, into the rows from `to` on.
-VIS_WIDE_LOOPS void MixRows(const BYTE* from, BYTE* to, int stride, int bytes, int rows, const BYTE* back) {
-  for (int y = 0; y < rows; ++y) {
-    const BYTE* __restrict row = from + static_cast<ptrdiff_t>(y) * stride;
-    BYTE* __restrict mixed = to + static_cast<ptrdiff_t>(y) * stride;
-    for (int i = 0; i < bytes; ++i) mixed[i] = static_cast<BYTE>((row[i] + row[i + 3] + back[i]) / 3);
-  }
 }
 
 }  // namespace
@@ -180,20 +172,20 @@ int RenderOscillozoom(VisModule* module) {
     // The background's bytes along a row, so that the mix runs over plain bytes.
     std::vector<BYTE> backgroundRow(static_cast<size_t>(3 * rw));
     for (int x = 0; x < rw; ++x) Put(&backgroundRow[3 * x], background);
-    const BYTE* back = backgroundRow.data();
-    // Mixed into the lower half and enlarged from there over the picture: one copy of the
-    // whole picture fewer than mixing in place and enlarging into the lower half.
-    MixRows(state->bits + static_cast<ptrdiff_t>(ry) * state->stride + 3 * rx,
-            state->bits + static_cast<ptrdiff_t>(h) * state->stride, state->stride, 3 * rw, rh, back);
-    StretchBlt(state->memory, 0, 0, w, h, state->memory, 0, h, rw, rh, SRCCOPY);
+    const int next = 1 - state->half;
+    OscillozoomStep(state->bits + static_cast<ptrdiff_t>(state->half) * h * state->stride,
+                    state->bits + static_cast<ptrdiff_t>(next) * h * state->stride, state->stride, w, h,
+                    RECT{rx, ry, rx + rw, ry + rh}, backgroundRow.data());
+    state->half = next;
   }
+  const int top = state->half * h;
   POINT points[kExamplePoints];
   for (int k = 0; k < n; ++k) {
     for (int i = 0; i < kExamplePoints; ++i)
-      points[i] = POINT{i * w / kExamplePoints, (k * h + h * module->waveformData[k][i] / 256 + h / 2) / n};
+      points[i] = POINT{i * w / kExamplePoints, top + (k * h + h * module->waveformData[k][i] / 256 + h / 2) / n};
     ExamplePolyline(state->memory, points, kExamplePoints, ExampleColour(module, kExampleLine));
   }
-  BitBlt(dc.Get(), area.left, area.top, w, h, state->memory, 0, 0, SRCCOPY);
+  BitBlt(dc.Get(), area.left, area.top, w, h, state->memory, 0, top, SRCCOPY);
   return 0;
 }
 

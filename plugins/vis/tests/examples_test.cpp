@@ -3,6 +3,7 @@
 // first frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "plugins/vis/examples/example_draw.h"
@@ -229,55 +230,72 @@ TEST_F(ExampleRun, OscillozoomDrawsItsLineInThePicture) {
 
 // Oscillozoom frame by frame against the zoom done as plain drawing calls on a picture of its
 // own: each frame mixes the middle seven eighths with its right neighbour and the background,
-// enlarges it over the whole picture and draws the line in it.
-TEST_F(ExampleRun, OscillozoomZoomsItsPictureFrameAfterFrame) {
-  const RECT area{0, 0, 96, 64};
-  const int w = 96, h = 64, rw = 84, rh = 56, rx = 6, ry = 4;
-  Start(3, area);
-  BITMAPINFO info = Dib24(w, 2 * h);
-  BYTE* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(surface_.Dc(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-  ASSERT_NE(dib, nullptr);
-  HDC memory = CreateCompatibleDC(surface_.Dc());
-  HGDIOBJ old = SelectObject(memory, dib);
-  const int stride = (3 * w + 3) & ~3;
-  const COLORREF back = DistinctColours()[0];
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      BYTE* p = bits + y * stride + 3 * x;
-      p[0] = GetBValue(back), p[1] = GetGValue(back), p[2] = GetRValue(back);
-    }
-  HPEN pen = CreatePen(PS_SOLID, 1, DistinctColours()[18]);
-  HGDIOBJ oldPen = SelectObject(memory, pen);
-  const BYTE backBytes[3] = {GetBValue(back), GetGValue(back), GetRValue(back)};
-  for (int frame = 0; frame < 12; ++frame) {
-    for (int k = 0; k < 2; ++k)
-      for (int i = 0; i < VIS_SAMPLES; ++i)
-        module_->waveformData[k][i] = static_cast<signed char>(((i * (3 + k) + frame * 29) % 200) - 100);
-    module_->Render(module_);
-    for (int y = ry; y < ry + rh; ++y) {
-      BYTE* row = bits + y * stride + 3 * rx;
-      for (int i = 0; i < 3 * rw; ++i) row[i] = static_cast<BYTE>((row[i] + row[i + 3] + backBytes[i % 3]) / 3);
-    }
-    StretchBlt(memory, 0, h, w, h, memory, rx, ry, rw, rh, SRCCOPY);
-    BitBlt(memory, 0, 0, w, h, memory, 0, h, SRCCOPY);
-    for (int k = 0; k < 2; ++k) {
-      POINT points[kExamplePoints];
-      for (int i = 0; i < kExamplePoints; ++i)
-        points[i] = POINT{i * w / kExamplePoints, (k * h + h * module_->waveformData[k][i] / 256 + h / 2) / 2};
-      Polyline(memory, points, kExamplePoints);
-    }
+// enlarges it over the whole picture and draws the line in it. Areas of several sizes and
+// places: enlargements by seven eighths and by other ratios, rows of odd lengths, middles too
+// narrow for a vector, and areas too small to zoom.
+TEST(Oscillozoom, ZoomsItsPictureFrameAfterFrameAsPlainDrawingWould) {
+  const RECT areas[] = {{0, 0, 96, 64}, {7, 5, 108, 42}, {3, 2, 38, 20}, {1, 1, 6, 5}, {0, 0, 2, 3}, {0, 0, 240, 320}};
+  for (const RECT& area : areas) {
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << area.left << ", " << area.top);
+    const int rw = std::min(w * 7 / 8, w - 2), rh = std::min(h * 7 / 8, h - 2);
+    const int rx = (w - rw) / 2, ry = (h - rh) / 2;
+    ProductDevice device;
+    KeptRecords kept;
+    Surface surface(area.right, area.bottom);
+    VisModule* module = GetExampleModule(3);
+    HostFill(kept, *module, surface.Dc(), area, 2);
+    Silence(*module);
+    ASSERT_EQ(module->Init(module), 0);
+    BITMAPINFO info = Dib24(w, 2 * h);
+    BYTE* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(surface.Dc(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    HDC memory = CreateCompatibleDC(surface.Dc());
+    HGDIOBJ old = SelectObject(memory, dib);
+    const int stride = (3 * w + 3) & ~3;
+    const COLORREF back = DistinctColours()[0];
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const BYTE* p = bits + y * stride + 3 * x;
-        ASSERT_EQ(surface_.At(x, y), RGB(p[2], p[1], p[0])) << "frame " << frame << " at " << x << ", " << y;
+        BYTE* p = bits + y * stride + 3 * x;
+        p[0] = GetBValue(back), p[1] = GetGValue(back), p[2] = GetRValue(back);
       }
+    HPEN pen = CreatePen(PS_SOLID, 1, DistinctColours()[18]);
+    HGDIOBJ oldPen = SelectObject(memory, pen);
+    const BYTE backBytes[3] = {GetBValue(back), GetGValue(back), GetRValue(back)};
+    for (int frame = 0; frame < 12; ++frame) {
+      for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < VIS_SAMPLES; ++i)
+          module->waveformData[k][i] = static_cast<signed char>(((i * (3 + k) + frame * 29) % 200) - 100);
+      module->Render(module);
+      if (rw > 0 && rh > 0) {
+        for (int y = ry; y < ry + rh; ++y) {
+          BYTE* row = bits + y * stride + 3 * rx;
+          for (int i = 0; i < 3 * rw; ++i) row[i] = static_cast<BYTE>((row[i] + row[i + 3] + backBytes[i % 3]) / 3);
+        }
+        StretchBlt(memory, 0, h, w, h, memory, rx, ry, rw, rh, SRCCOPY);
+        BitBlt(memory, 0, 0, w, h, memory, 0, h, SRCCOPY);
+      }
+      for (int k = 0; k < 2; ++k) {
+        POINT points[kExamplePoints];
+        for (int i = 0; i < kExamplePoints; ++i)
+          points[i] = POINT{i * w / kExamplePoints, (k * h + h * module->waveformData[k][i] / 256 + h / 2) / 2};
+        Polyline(memory, points, kExamplePoints);
+      }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const BYTE* p = bits + y * stride + 3 * x;
+          ASSERT_EQ(surface.At(area.left + x, area.top + y), RGB(p[2], p[1], p[0]))
+              << "frame " << frame << " at " << x << ", " << y;
+        }
+    }
+    module->Quit(module);
+    SelectObject(memory, oldPen);
+    DeleteObject(pen);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(dib);
   }
-  SelectObject(memory, oldPen);
-  DeleteObject(pen);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(dib);
 }
 
 }  // namespace
