@@ -2,7 +2,9 @@
 // one artist, a keyword search in titles and the whole title list sorted, each through the query
 // engine beside one hand-written SELECT that gives the same rows, on the same database in the
 // same run. Each reports its row count so that both sides can be seen to agree, and the ratios
-// of the engine's times to the SELECTs' come last.
+// of the engine's times to the SELECTs' come last. The sorted titles' SELECT sorts by a
+// collation of the connection that orders texts as the engine does, the device's reading order,
+// and both orders are checked to be the same before either is timed.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -13,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "media_item.h"
 #include "media_library.h"
 #include "querytags.h"
+#include "sql_database.h"
 #include "testing/test_device.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -58,6 +64,12 @@ struct Library {
     db->Exec((n + "insert into int_tags select i, " + std::to_string(TAG_RATING) + ", 0, (i % 6) * 20 from n;").c_str());
     db->Exec("commit transaction;");
     db->Exec("analyze;");
+    sqlite3_create_collation_v2(db->Handle(), "reading", SQLITE_UTF16_ALIGNED, nullptr, CompareReading, nullptr);
+  }
+  // The device's reading order, as the engine sorts texts by.
+  static int CompareReading(void*, int aBytes, const void* a, int bBytes, const void* b) {
+    return zblib::CompareForReading(std::u16string_view(static_cast<const char16_t*>(a), aBytes / 2),
+                                    std::u16string_view(static_cast<const char16_t*>(b), bBytes / 2));
   }
   ~Library() {
     library->Close(FALSE);
@@ -190,12 +202,44 @@ void BM_Engine_SortedTitles(benchmark::State& state) {
   Report(state, rows);
 }
 
+const char16_t kSortedTitlesSql[] =
+    u"select m.mid, m.source, d.value from media m left join str_tags t on t.mid=m.mid and t.tag=65543 left join "
+    u"str_data d on d.strid=t.strid where m.valid >= 1 order by d.value collate reading;";
+
+// The titles in the order the engine sorts them and in the order the SELECT gives them.
+bool SameTitleOrder(CMediaLibrary* library) {
+  std::vector<std::u16string> engine, select;
+  CMediaItem* query = NewQuery();
+  Param(query, QPARAM_FLAGS, QFLAG_PRELOAD);
+  const LONG title = static_cast<LONG>(TAG_SONG_TITLE);
+  query->SetInstance(QTAG_EXTRA_COLUMN, 0, &title, sizeof title);
+  IMediaList* list = nullptr;
+  if (SUCCEEDED(library->QueryMedia(query, &list))) {
+    const DWORD tags[] = {TAG_SONG_TITLE}, ascending[] = {1};
+    list->Sort(tags, ascending, 1);
+    DWORD count = 0;
+    list->GetCount(&count);
+    for (DWORD i = 0; i < count; ++i) {
+      IMediaItem* item = nullptr;
+      BSTR text = nullptr;
+      if (SUCCEEDED(list->GetItem(static_cast<LONG>(i), &item)) && SUCCEEDED(item->GetString(TAG_SONG_TITLE, &text)))
+        engine.emplace_back(text ? text : u"");
+      SysFreeString(text);
+      if (item) item->Release();
+    }
+    list->Release();
+  }
+  query->Release();
+  CLibraryLock lock(library);
+  for (CSqlQuery q = library->Database()->ExecQuery(kSortedTitlesSql); !q.Eof(); q.NextRow())
+    select.emplace_back(q.GetText(2, u""));
+  return !engine.empty() && engine == select;
+}
+
 void BM_Select_SortedTitles(benchmark::State& state) {
-  const std::u16string sql = u"select m.mid, m.source, d.value from media m left join str_tags t on t.mid=m.mid and "
-                             u"t.tag=65543 left join str_data d on d.strid=t.strid where m.valid >= 1 order by d.value "
-                             u"collate nocase;";
+  if (!SameTitleOrder(TheLibrary())) return state.SkipWithError("the SELECT does not sort the titles as the engine");
   size_t rows = 0;
-  for (auto _ : state) rows = Select(TheLibrary(), sql.c_str());
+  for (auto _ : state) rows = Select(TheLibrary(), kSortedTitlesSql);
   Report(state, rows);
 }
 

@@ -3,7 +3,9 @@
 // one tagged ffmpeg WMA file) are read by the tag readers alone (the decoders' stream information and the readers it
 // names, as the library runs them), then scanned into a new library, then scanned again with
 // nothing changed. Goals: the first scan at most 1.5 times the readers alone, the second at most
-// a tenth of the first. The ratios, of the medians of the repetitions, are printed last.
+// a tenth of the first. A round takes the three one after another, so that each ratio compares
+// times taken in the same moments of a shared machine; the ratios of the rounds, median [least -
+// most], are printed last.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -38,13 +40,11 @@ constexpr int kPerFolder = 100;
 constexpr double kFirstScanGoal = 1.5, kSecondScanGoal = 0.1;
 constexpr int kRepetitions = 5;  // the machine is shared: medians, not single runs
 
-std::vector<double> g_tagsAlone, g_firstScan, g_secondScan;
-
-double Median(std::vector<double> seconds) {
-  if (seconds.empty()) return 0;
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
-}
+// Seconds of each part of each round.
+struct Round {
+  double tagsAlone, firstScan, secondScan;
+};
+std::vector<Round> g_rounds;
 
 bool Run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 
@@ -114,45 +114,63 @@ double Seconds(std::chrono::steady_clock::time_point began) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
-void TagReadersAlone(benchmark::State& state) {
+double TagReadersAlone(const Card& card) {
+  const auto began = std::chrono::steady_clock::now();
+  for (const std::u16string& path : card.paths) {
+    CMediaItem* item = CreateMediaItem();
+    item->SetSource(path.c_str());
+    CoreItemHost()->ReadTags(path.c_str(), item);
+    item->Release();
+  }
+  return Seconds(began);
+}
+
+// A scan into the library the player would make; `found` is how many files it listed.
+double Scan(int* found) {
+  const auto began = std::chrono::steady_clock::now();
+  *found = RunLocalContentScan(u"\\Storage Card", nullptr, nullptr);
+  return Seconds(began);
+}
+
+// One round: the readers alone, a first scan into a new database, and a second scan over it.
+void ScanRound(benchmark::State& state) {
   Card& card = TheCard();
+  CSettings* settings = GetSettings();
   for (auto _ : state) {
-    const auto began = std::chrono::steady_clock::now();
-    for (const std::u16string& path : card.paths) {
-      CMediaItem* item = CreateMediaItem();
-      item->SetSource(path.c_str());
-      CoreItemHost()->ReadTags(path.c_str(), item);
-      item->Release();
+    Round round{};
+    round.tagsAlone = TagReadersAlone(card);
+    IMediaLibraryLink* link = CreateCoreMediaLibrary(GetModuleHandleW(nullptr));
+    DeleteFileW(GetLibraryDatabasePath(*settings).c_str());
+    OpenLibrary(link->Object(), settings, nullptr, nullptr, 0);
+    int first = 0, second = 0;
+    round.firstScan = Scan(&first);
+    round.secondScan = Scan(&second);
+    link->Release();
+    if (first != static_cast<int>(card.paths.size()) || second != first) {
+      state.SkipWithError("the scan missed files");
+      break;
     }
-    g_tagsAlone.push_back(Seconds(began));
+    g_rounds.push_back(round);
+    state.counters["readers_ms"] = 1000 * round.tagsAlone;
+    state.counters["first_ms"] = 1000 * round.firstScan;
+    state.counters["second_ms"] = 1000 * round.secondScan;
   }
   state.counters["files"] = kFiles;
 }
 
-// The library the player would make, on a database of its own per run.
-void Scan(benchmark::State& state, std::vector<double>* seconds, bool fresh) {
-  Card& card = TheCard();
-  CSettings* settings = GetSettings();
-  IMediaLibraryLink* link = CreateCoreMediaLibrary(GetModuleHandleW(nullptr));
-  if (fresh) DeleteFileW(GetLibraryDatabasePath(*settings).c_str());
-  OpenLibrary(link->Object(), settings, nullptr, nullptr, 0);
-  int found = 0;
-  for (auto _ : state) {
-    const auto began = std::chrono::steady_clock::now();
-    found = RunLocalContentScan(u"\\Storage Card", nullptr, nullptr);
-    seconds->push_back(Seconds(began));
-  }
-  link->Release();
-  state.counters["files"] = found;
-  if (found != static_cast<int>(card.paths.size())) state.SkipWithError("the scan missed files");
+BENCHMARK(ScanRound)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+
+// The median of the rounds' ratios, with the least and the most, against its goal.
+void PrintRatio(const char* name, double goal, double (*ratio)(const Round&)) {
+  std::vector<double> ratios;
+  for (const Round& r : g_rounds)
+    if (r.tagsAlone > 0 && r.firstScan > 0) ratios.push_back(ratio(r));
+  if (ratios.empty()) return;
+  std::sort(ratios.begin(), ratios.end());
+  const double median = ratios[ratios.size() / 2];
+  std::printf("%s: %.3f [%.3f-%.3f] over %zu rounds (goal at most %.1f) %s\n", name, median, ratios.front(),
+              ratios.back(), ratios.size(), goal, median <= goal ? "met" : "MISSED");
 }
-
-void FirstScan(benchmark::State& state) { Scan(state, &g_firstScan, true); }
-void SecondScan(benchmark::State& state) { Scan(state, &g_secondScan, false); }
-
-BENCHMARK(TagReadersAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
-BENCHMARK(FirstScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
-BENCHMARK(SecondScan)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
 
 }  // namespace
 
@@ -161,16 +179,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double tagsAlone = Median(g_tagsAlone), firstScan = Median(g_firstScan), secondScan = Median(g_secondScan);
-  if (tagsAlone > 0 && firstScan > 0) {
-    const double first = firstScan / tagsAlone;
-    std::printf("first scan / tag readers alone: %.2f (goal at most %.1f) %s\n", first, kFirstScanGoal,
-                first <= kFirstScanGoal ? "met" : "MISSED");
-  }
-  if (firstScan > 0 && secondScan > 0) {
-    const double second = secondScan / firstScan;
-    std::printf("second scan / first scan: %.3f (goal at most %.1f) %s\n", second, kSecondScanGoal,
-                second <= kSecondScanGoal ? "met" : "MISSED");
-  }
+  PrintRatio("first scan / tag readers alone", kFirstScanGoal, [](const Round& r) { return r.firstScan / r.tagsAlone; });
+  PrintRatio("second scan / first scan", kSecondScanGoal, [](const Round& r) { return r.secondScan / r.firstScan; });
   return 0;
 }

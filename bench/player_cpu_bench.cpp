@@ -1,11 +1,14 @@
 // The player playing a song with its window shown on a private X server, beside the same player
 // headless, in the same run: the CPU of one core each takes while the song plays (start-up left
-// out). The figure to watch is the shown player's excess over the headless one, in points.
+// out), with the X server's own: showing the window costs the server the work of taking its
+// pictures in, which the player would otherwise not be charged for. The figure to watch is the
+// shown player's excess over the headless one, in points.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -55,6 +58,7 @@ class XServer {
     waitpid(pid_, nullptr, 0);
   }
   const std::string& Display() const { return display_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -83,9 +87,11 @@ bool ShownOn(const std::string& display) {
   return std::system(command.c_str()) == 0;
 }
 
-// Percent of one core the player takes while it plays, started with `entries` in its environment;
-// negative when it stopped, or when it was to show on `display` and did not.
-double PlayingCpu(const std::vector<std::string>& entries, const std::string& display = {}) {
+// Percent of one core the player and the X server `server` take together while the player plays,
+// started with `entries` in its environment; negative when it stopped, or when it was to show on
+// `display` and did not. The server's share goes to `serverShare`.
+double PlayingCpu(const std::vector<std::string>& entries, const XServer& server, double* serverShare,
+                  const std::string& display = {}) {
   const pid_t pid = SpawnPlayer({"\\cpu.mp3"}, entries);
   if (pid < 0) return -1;
   std::this_thread::sleep_for(kSettle);
@@ -93,14 +99,16 @@ double PlayingCpu(const std::vector<std::string>& entries, const std::string& di
     EndPlayer(pid);
     return -1;
   }
-  const double before = CpuSeconds(pid);
+  const double before = CpuSeconds(pid), serverBefore = CpuSeconds(server.Pid());
   const auto start = Clock::now();
   std::this_thread::sleep_for(kMeasure);
-  const double after = CpuSeconds(pid);
+  const double after = CpuSeconds(pid), serverAfter = CpuSeconds(server.Pid());
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const bool alive = waitpid(pid, nullptr, WNOHANG) == 0;
   EndPlayer(pid);
-  return alive && before >= 0 && after >= before ? 100 * (after - before) / wall : -1;
+  if (!alive || before < 0 || after < before || serverBefore < 0 || serverAfter < serverBefore) return -1;
+  *serverShare = 100 * (serverAfter - serverBefore) / wall;
+  return 100 * (after - before) / wall + *serverShare;
 }
 
 void BM_PlayingShownBesideHeadless(benchmark::State& state) {
@@ -116,26 +124,37 @@ void BM_PlayingShownBesideHeadless(benchmark::State& state) {
   const std::vector<std::string> headless = {"ZONBREL_AUDIO=null", "ZONBREL_DISPLAY=none"};
   const std::vector<std::string> shown = {"ZONBREL_AUDIO=null", "ZONBREL_DISPLAY", "WAYLAND_DISPLAY",
                                           "DISPLAY=" + x.Display()};
-  PlayingCpu(headless);  // the first start makes the library and the settings: not measured
+  double serverShare = 0, shownServerTotal = 0;
+  PlayingCpu(headless, x, &serverShare);  // the first start makes the library and the settings: not measured
   double headlessTotal = 0, shownTotal = 0;
+  std::vector<double> excess;  // of each pair, taken in the same moments
   int runs = 0;
   for (auto _ : state) {
     // Alternated, so that a change in the machine's load falls on both alike.
-    const double a = runs % 2 ? PlayingCpu(shown, x.Display()) : PlayingCpu(headless);
-    const double b = runs % 2 ? PlayingCpu(headless) : PlayingCpu(shown, x.Display());
+    double headlessServer = 0, shownServer = 0;
+    const bool shownFirst = runs % 2;
+    const double a = shownFirst ? PlayingCpu(shown, x, &shownServer, x.Display()) : PlayingCpu(headless, x, &headlessServer);
+    const double b = shownFirst ? PlayingCpu(headless, x, &headlessServer) : PlayingCpu(shown, x, &shownServer, x.Display());
     if (a < 0 || b < 0) {
       state.SkipWithError("the player did not play to the end of the measure, or did not show");
       break;
     }
-    headlessTotal += runs % 2 ? b : a;
-    shownTotal += runs % 2 ? a : b;
+    headlessTotal += shownFirst ? b : a;
+    shownTotal += shownFirst ? a : b;
+    shownServerTotal += shownServer;
+    excess.push_back((shownFirst ? a - b : b - a));
     ++runs;
     state.SetIterationTime(2 * std::chrono::duration<double>(kMeasure).count());
   }
   if (runs > 0) {
     state.counters["headless_pct"] = headlessTotal / runs;
     state.counters["shown_pct"] = shownTotal / runs;
+    state.counters["shown_server_pct"] = shownServerTotal / runs;  // of shown_pct
     state.counters["shown_excess_points"] = (shownTotal - headlessTotal) / runs;
+    std::sort(excess.begin(), excess.end());
+    state.counters["excess_median"] = excess[excess.size() / 2];
+    state.counters["excess_least"] = excess.front();
+    state.counters["excess_most"] = excess.back();
   }
 }
 BENCHMARK(BM_PlayingShownBesideHeadless)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(6);

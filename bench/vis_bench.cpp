@@ -88,6 +88,11 @@ void ModuleFrame(benchmark::State& state, int index, int scale = 1) {
     return;
   }
   const std::vector<Sound>& sounds = Sounds();
+  // One frame before the clock starts: the first frame also fills the area and brings up the
+  // device's kernel state for the run's new device, which no later frame does again.
+  std::memcpy(m->waveformData, sounds[0].waveform, sizeof sounds[0].waveform);
+  std::memcpy(m->spectrumData, sounds[0].spectrum, sizeof sounds[0].spectrum);
+  m->Render(m);
   for (auto _ : state) {
     const Sound& sound = sounds[frame++ % kSoundFrames];
     std::memcpy(m->waveformData, sound.waveform, sizeof sound.waveform);
