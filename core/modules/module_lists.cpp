@@ -41,6 +41,12 @@ std::vector<Record*> CModuleList<Record>::Snapshot() {
   return records_;
 }
 
+template <class Record>
+void CModuleList<Record>::KeepFirst(int count) {
+  CSectionLock hold(lock_);
+  if (count >= 0 && static_cast<size_t>(count) < records_.size()) records_.resize(static_cast<size_t>(count));
+}
+
 template class CModuleList<DecModule>;
 template class CModuleList<DSPModule>;
 template class CModuleList<GenModule>;

@@ -24,6 +24,10 @@ class CModuleList {
   Record* At(int index);  // null beyond the end
   // The records as they are now; later registrations do not disturb a walk over the copy.
   std::vector<Record*> Snapshot();
+  // Drops the records registered after the first `count`. The player never does: its records
+  // stay until the process ends. A test that registered records of its own in a process that
+  // runs many tests gives the list back as it found it.
+  void KeepFirst(int count);
 
   static constexpr size_t kMaxRecords = 0x3FFFFFFF;
 

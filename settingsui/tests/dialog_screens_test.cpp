@@ -13,6 +13,7 @@
 #include "core/modules/plugin_scan.h"
 #include "core/player/player_core.h"
 #include "core/tests/device_screen.h"
+#include "core/tests/module_lists_scope.h"
 #include "core/tests/product_device.h"
 #include "dialog_script.h"
 #include "settingsui/equalizer/eq_window.h"
@@ -77,6 +78,7 @@ TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
 // with the DSP and general-purpose libraries loaded, so that all nine pages show (the DSP page
 // with Bass Boost's own dialog in it), and no skin file, so that the built-in skin is listed.
 TEST(DialogScreens, SettingsAndAboutPagesAtBothScreenSizes) {
+  const ModuleListsScope lists;
   for (const auto& [width, height, dpi] : {std::tuple{240, 320, 96}, std::tuple{480, 640, 192}}) {
     ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
                          "\ndpi = " + std::to_string(dpi) + "\n");

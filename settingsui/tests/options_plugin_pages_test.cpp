@@ -15,6 +15,7 @@
 
 #include "core/modules/module_lists.h"
 #include "core/modules/plugin_scan.h"
+#include "core/tests/module_lists_scope.h"
 #include "core/player/player_core.h"
 #include "device/text.h"
 #include "gwes/menu_popup.h"
@@ -48,6 +49,7 @@ class PluginPages : public ::testing::Test {
     GetDlgItemTextW(page, id, text, 100);
     return text;
   }
+  ModuleListsScope lists_;
   ProductDevice device_;
 };
 

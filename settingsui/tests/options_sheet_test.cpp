@@ -15,6 +15,7 @@
 
 #include "core/modules/module_lists.h"
 #include "core/settings/button_table.h"
+#include "core/tests/module_lists_scope.h"
 #include "dialog_script.h"
 #include "gwes/menu_popup.h"
 #include "options_test_kit.h"
@@ -53,6 +54,7 @@ class OptionsSheet : public ::testing::Test {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(value) != std::string::npos; });
   }
 
+  ModuleListsScope lists_;
   ProductDevice device_;
   DialogScript script_;
   std::set<std::string> before_;
