@@ -10,9 +10,10 @@ HBITMAP CreateScreenDib(HDC dc, int width, int height);
 
 // The bitmap itself when it has that size already; otherwise a new screen DIB with the old one
 // stretched into it, and the old one deleted. On failure the old bitmap comes back untouched.
+// A one-bit bitmap (a mask) becomes a one-bit bitmap again.
 HBITMAP ResizeBitmap(int mode, HWND window, HBITMAP bitmap, int width, int height);
-// A new screen DIB of width x height with the bitmap stretched into it; the bitmap stays as it
-// is. Null when it cannot be made.
+// A new screen DIB of width x height with the bitmap stretched into it (a one-bit bitmap for a
+// one-bit one); the bitmap stays as it is. Null when it cannot be made.
 HBITMAP StretchedCopy(int mode, HWND window, HBITMAP bitmap, int width, int height);
 
 // As StretchBlt; with SRCCOPY and a non-zero mode, a shrink between DIB sections of 16 or 24 bits

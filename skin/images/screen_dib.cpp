@@ -47,7 +47,9 @@ HBITMAP StretchedCopy(int mode, HWND window, HBITMAP bitmap, int width, int heig
   if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm)) return nullptr;
   const int oldHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
   HDC screen = GetDC(window);
-  HBITMAP resized = CreateScreenDib(screen, width, height);
+  // A one-bit bitmap is a mask: masked copies take no other kind, so it stays one bit.
+  HBITMAP resized =
+      bm.bmBitsPixel == 1 ? CreateBitmap(width, height, 1, 1, nullptr) : CreateScreenDib(screen, width, height);
   HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
   if (resized && from && to) {
     HGDIOBJ oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, resized);

@@ -79,11 +79,14 @@ int Bitmap(SkinParseContext* c, LPCWSTR args) {
   HBITMAP bitmap = ImageOfLine(c, t.Text(1), u"error reading BITMAP (check filename or free some memory)", &mask, &reused);
   if (!bitmap) return 0;
   LPCWSTR name = t.Text(1);
+  UICache* cache = UICache::Get();
+  // A picture the cache holds already brings the transparency it was loaded with.
+  if (reused) mask = cache->FindMaskOf(bitmap);
   if (width >= 1 && height >= 1) {
     const HWND window = c->skin->GetWindow();
     if (!reused) {
       // The same handle comes back when the size is right already; a new one replaces (and
-      // deletes) the old.
+      // deletes) the old. A mask stays a one-bit bitmap, which is all a masked copy takes.
       bitmap = ResizeBitmap(1, window, bitmap, width, height);
       if (mask) mask = ResizeBitmap(1, window, mask, width, height);
     } else if (!HasSize(bitmap, width, height)) {
@@ -92,10 +95,10 @@ int Bitmap(SkinParseContext* c, LPCWSTR args) {
       if (HBITMAP copy = StretchedCopy(1, window, bitmap, width, height)) {
         bitmap = copy;
         name = nullptr;
+        mask = mask ? StretchedCopy(1, window, mask, width, height) : nullptr;
       }
     }
   }
-  UICache* cache = UICache::Get();
   // A reused bitmap is the cache's own: registering it again under the id shares it.
   cache->AddBitmap(bitmap, t.Number(0), name);
   if (mask) cache->AddMask(mask, t.Number(0), nullptr);

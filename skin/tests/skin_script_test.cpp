@@ -305,7 +305,8 @@ bool Alike(COLORREF a, COLORREF b) {
 // BITMAP with a size: the picture's own size keeps the picture, another size scales it and its
 // mask, and a picture the cache holds already is scaled as a copy of its own. Every id then holds
 // a live bitmap with the picture in it (a deleted handle would draw black), and the earlier id
-// keeps its picture at its size.
+// keeps its picture at its size. A scaled mask is still a one-bit bitmap (a masked copy takes no
+// other), and a picture taken from the cache keeps its transparency.
 TEST_F(Scripts, BitmapLinesWithASizeKeepEveryPictureAlive) {
   const std::string script =
       "BITMAP 1,plain.bmp,8,6\r\n"
@@ -313,6 +314,7 @@ TEST_F(Scripts, BitmapLinesWithASizeKeepEveryPictureAlive) {
       "BITMAP 3,plain.bmp,4,3\r\n"
       "BITMAP 4,plain.bmp,8,6\r\n"
       "BITMAP 5,masked.png\r\n"
+      "BITMAP 6,masked.png,8,6\r\n"
       "BUTTON PLAY,1,1,RECT[0;0;10;10],0,0,10,10,0,0,0,0\r\n";
   const std::u16string package =
       Package("sized.zsz", {{"script.txt", script},
@@ -324,7 +326,7 @@ TEST_F(Scripts, BitmapLinesWithASizeKeepEveryPictureAlive) {
     int id;
     LONG width, height;
   };
-  for (const Case& c : {Case{1, 8, 6}, Case{2, 16, 12}, Case{3, 4, 3}, Case{4, 8, 6}, Case{5, 16, 12}}) {
+  for (const Case& c : {Case{1, 8, 6}, Case{2, 16, 12}, Case{3, 4, 3}, Case{4, 8, 6}, Case{5, 16, 12}, Case{6, 8, 6}}) {
     HBITMAP bitmap = cache->GetBitmap(c.id);
     ASSERT_NE(bitmap, nullptr) << c.id;
     EXPECT_EQ(SizeOf(bitmap).cx, c.width) << c.id;
@@ -337,6 +339,17 @@ TEST_F(Scripts, BitmapLinesWithASizeKeepEveryPictureAlive) {
   EXPECT_EQ(SizeOf(mask).cx, 16);
   EXPECT_EQ(PixelOf(mask, 15, 11), RGB(255, 255, 255)) << "the transparent quarter";
   EXPECT_EQ(PixelOf(mask, 0, 0), RGB(0, 0, 0));
+  BITMAP bits{};
+  ASSERT_TRUE(GetObjectW(mask, sizeof bits, &bits));
+  EXPECT_EQ(bits.bmBitsPixel, 1) << "the scaled mask";
+  EXPECT_EQ(cache->GetMask(5), mask) << "the picture from the cache brings its mask";
+  HBITMAP smaller = cache->GetMask(6);
+  ASSERT_NE(smaller, nullptr) << "the picture scaled from the cache brings its mask, scaled";
+  ASSERT_TRUE(GetObjectW(smaller, sizeof bits, &bits));
+  EXPECT_EQ(bits.bmBitsPixel, 1);
+  EXPECT_EQ(SizeOf(smaller).cx, 8);
+  EXPECT_EQ(PixelOf(smaller, 7, 5), RGB(255, 255, 255)) << "the transparent quarter";
+  EXPECT_EQ(PixelOf(smaller, 0, 0), RGB(0, 0, 0));
   int dead = 0;
   EXPECT_FALSE(cache->FindDeadBitmap(&dead)) << "id " << dead;
   EXPECT_EQ(LoadedSkinProblem(*skin_), u"");
