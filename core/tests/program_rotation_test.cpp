@@ -1,7 +1,9 @@
 // The player on a display whose screen turns: held upright it wears the skin chosen for 240x320;
 // turned to 320x240 it wears the skin chosen for that size, on a window of that size, and the
 // picture is the landscape skin's, not the portrait one squeezed. Turned back, the first skin
-// returns. The screens are kept as PNG files for a person to look at.
+// returns. With only the upright skin chosen, the turn finds that skin's landscape variant on the
+// card (at 240x320 and at 480x640) and keeps it as the choice for the turned size. The screens
+// are kept as PNG files for a person to look at.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winuser_display.h>
@@ -89,6 +91,68 @@ TEST_F(Rotation, ATurnedScreenWearsTheSkinChosenForItsNewSize) {
   EXPECT_TRUE(Near(At(again, 98, 206), kAccent)) << "the portrait skin's play button again";
   EXPECT_EQ(player.Stop(), 0);
 }
+
+// The portrait skin of each screen and where its play button's ring shows; the landscape
+// variant's ring and triangle on the turned screen (the 320x240 variant drawn at the screen's
+// scale).
+struct TurnCase {
+  NamedScreen screen;
+  const char* portraitPackage;
+  POINT portraitRing, landscapeRing, landscapeTriangle;
+};
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.screen.name; }
+std::string TurnCaseName(const ::testing::TestParamInfo<TurnCase>& info) { return info.param.screen.name; }
+
+class RotationToAVariant : public Rotation, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(RotationToAVariant, ATurnFindsTheWornSkinsVariantForTheNewSizeWhenNoneIsChosenForIt) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const TurnCase& c = GetParam();
+  const std::string name = c.screen.name;
+  UseScreen(device, ScreenSize{c.screen.width, c.screen.height});
+  fs::copy_file(c.portraitPackage, device.card() / "calm-portrait.zsz");
+  fs::copy_file(LANDSCAPE_SKIN_PACKAGE, device.card() / "calm-landscape.zsz");
+  // Only the upright size has a choice: the turned size's skin is for the player to find.
+  ChooseSkinFor(c.screen.width, c.screen.height, u"\\Storage Card\\calm-portrait.zsz");
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  const zb::screen::Picture upright = ShownScreen(kAccent, c.portraitRing.x, c.portraitRing.y);
+  Settled(name + "-1-upright");
+  ASSERT_EQ(upright.width, c.screen.width);
+  EXPECT_TRUE(Near(At(upright, c.portraitRing.x, c.portraitRing.y), kAccent)) << "the portrait skin's play button";
+
+  ASSERT_EQ(Turn(DMDO_90), DISP_CHANGE_SUCCESSFUL);
+  RECT turned{};
+  ReadUntil([&] { return GetWindowRect(window, &turned) ? static_cast<LRESULT>(turned.right - turned.left) : 0; },
+            [&](LRESULT width) { return width == c.screen.height; });
+  EXPECT_EQ(turned.right - turned.left, c.screen.height) << "the window spans the turned screen";
+  EXPECT_EQ(turned.bottom - turned.top, c.screen.width) << "and no more than its height";
+  const zb::screen::Picture landscape = ShownScreen(kAccent, c.landscapeRing.x, c.landscapeRing.y);
+  Settled(name + "-2-turned-to-the-variant");
+  ASSERT_EQ(landscape.width, c.screen.height);
+  EXPECT_TRUE(Near(At(landscape, c.landscapeRing.x, c.landscapeRing.y), kAccent)) << "the landscape skin's play button";
+  EXPECT_TRUE(Near(At(landscape, c.landscapeTriangle.x, c.landscapeTriangle.y), 0xFFFFFF)) << "its triangle";
+  EXPECT_EQ(SettingText(SkinSettingName().c_str()), u"\\Storage Card\\calm-landscape.zsz")
+      << "the variant is the turned size's choice now";
+
+  ASSERT_EQ(Turn(DMDO_0), DISP_CHANGE_SUCCESSFUL);
+  RECT back{};
+  ReadUntil([&] { return GetWindowRect(window, &back) ? static_cast<LRESULT>(back.right - back.left) : 0; },
+            [&](LRESULT width) { return width == c.screen.width; });
+  EXPECT_EQ(back.right - back.left, c.screen.width) << "upright again";
+  const zb::screen::Picture again = ShownScreen(kAccent, c.portraitRing.x, c.portraitRing.y);
+  Settled(name + "-3-upright-again");
+  EXPECT_TRUE(Near(At(again, c.portraitRing.x, c.portraitRing.y), kAccent)) << "the portrait skin again";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RotationToAVariant,
+                         ::testing::Values(
+                             TurnCase{kSmallScreen, CALM_SKIN_PACKAGE, {98, 206}, {138, 162}, {160, 162}},
+                             TurnCase{kLargeScreen, LARGE_SKIN_PACKAGE, {196, 412}, {276, 324}, {320, 324}}),
+                         TurnCaseName);
 
 }  // namespace
 }  // namespace zb::testing

@@ -330,7 +330,7 @@ LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM) {
   if (wParam != SETTINGCHANGE_RESET) return 1;
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   WCHAR skin[MAX_PATH] = {};
-  if (!FindSkinForScreen(skin, width, height)) return 0;
+  if (!ListSkinFiles(skin, width, height)) return 0;
   MainWindowState& state = MainWindow();
   state.skinLoading = TRUE;
   RunUserInterfaceCommand(25, reinterpret_cast<void*>(1));

@@ -20,6 +20,10 @@ void DeleteTemporarySkin();
 LPCWSTR AppliedSkinPath();
 // A skin made for the screen size, written to `out` (260 characters); FALSE when none.
 BOOL FindSkinForScreen(WCHAR* out, int width, int height);
+// The skin a screen turned to width x height wears, as start-up would choose it there (the skin
+// stored for that size, the worn skin's variant, the default skin, any skin made for the size),
+// written to `out` (260 characters); FALSE when none is made for that size or it is worn already.
+BOOL ListSkinFiles(WCHAR* out, int width, int height);
 // Stores a skin file as the chosen skin (save flag 1).
 void StoreChosenSkin(LPCWSTR path);
 // Whether a skin is stored for this screen size at all: without one the settings name the

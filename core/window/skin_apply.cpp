@@ -101,7 +101,9 @@ bool BuiltInSkinChosen(const std::u16string& stored) {
 // The skin files for this screen, in the order of preference, each once; the built-in skin is
 // not among them: it is what is left when none of them can be worn. A skin of another shape than
 // the screen is none of them, whoever chose it: the built-in skin fits and it would be stretched.
-std::vector<std::u16string> SkinCandidates(int width, int height) {
+// `worn`, when given, is the skin worn now: its variant for this screen comes right after the
+// stored skin, so that a turned screen keeps the skin the user chose in the other shape.
+std::vector<std::u16string> SkinCandidates(int width, int height, LPCWSTR worn = nullptr) {
   std::vector<std::u16string> files;
   const std::u16string stored = StoredSkin();
   if (BuiltInSkinChosen(stored)) return files;
@@ -112,6 +114,7 @@ std::vector<std::u16string> SkinCandidates(int width, int height) {
     files.push_back(file);
   };
   offer(stored);
+  if (worn && *worn) offer(Variant(worn, width, height));
   const std::u16string variant = Variant(stored.c_str(), width, height);
   offer(variant.empty() ? DefaultSkinFile() : variant);
   offer(DefaultSkinFile());
@@ -305,6 +308,22 @@ BOOL FindSkinForScreen(WCHAR* out, int width, int height) {
   const std::u16string stored = StoredSkin();
   return FindSkinVariantForScreen(stored.c_str(), width, height, SearchSkinFiles(AllSkinMasks().c_str()),
                                   Applied().path.c_str(), out);
+}
+
+BOOL ListSkinFiles(WCHAR* out, int width, int height) {
+  if (!out) return FALSE;
+  out[0] = 0;
+  const std::u16string worn = Applied().path;
+  for (const std::u16string& file : SkinCandidates(width, height, worn.c_str())) {
+    // Only a skin that says its size is made for one; one that does not would be stretched.
+    SkinVariant v{};
+    if (!ReadSkinVariant(file.c_str(), &v) || v.size.cx <= 0 || v.size.cy <= 0) continue;
+    if (!_wcsicmp(file.c_str(), worn.c_str())) return FALSE;  // worn already
+    if (file.size() >= MAX_PATH) continue;
+    wcscpy(out, file.c_str());
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void DeleteTemporarySkin() {
