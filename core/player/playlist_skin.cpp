@@ -8,6 +8,7 @@
 #include "core/vis/vis_host.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
+#include "core/transport/transport_neighbours.h"
 #include "core/window/main_window_neighbours.h"
 #include "playlists/playlist.h"
 #include "playlists/playlist_colors.h"
@@ -107,10 +108,10 @@ void LayoutPlaylistAndVis(CPlayerCore* core) {
                                 skin->FindElementByName(u"PLAYLISTSCROLLDOWN");
     playlist->ShowWindow(0, 0);
     playlist->ShowWindow(reinterpret_cast<INT_PTR>(&list), scrollElements ? 0 : 1);
-    // Only a skin that gives the playlist's area to the large visualisation hides the list, and
-    // only while a visualisation module is there.
+    // While a visualisation module is shown, the list makes way for it as the toggle would have
+    // (that ran before the list was made here).
     CVisHost* vis = core->GetVisHost();
-    if (core->SendUiCommand(kUiPlaylistShown, nullptr) && vis && vis->CurrentModule()) playlist->ShowWindow(-1, 0);
+    if (vis && vis->CurrentModule()) TogglePlaylistView(core, TRUE);
   }
 
   // The skin and both areas are drawn anew where they lie now.

@@ -1,11 +1,12 @@
 // What a decoder thread's status calls do (every code reaches the hooks as event 70 + code; 0
 // and 1 switch the running bit; 0 to 3 go to the visualisation host as a video's requests; 4 to
 // 7 answer or change the view settings; others answer 0),
-// the shuffle and repeat switches and the play history they reset, and the equaliser values
-// a play starts with.
+// the shuffle and repeat switches and the play history they reset, the equaliser values
+// a play starts with, and the side of the playlist area left beside the large view.
 #include <thread>
 
 #include "core/modules/host_callbacks.h"
+#include "core/transport/playlist_view_toggle.h"
 #include "settingsui/eq_preset_list.h"
 #include "transport_fixture.h"
 
@@ -137,6 +138,35 @@ TEST_F(DecoderStatus, APlayStartsWithTheAutoLoadPresetOrWhatTheHooksGive) {
   EXPECT_EQ(core_->GetEqValue(-1), 20);
   EXPECT_EQ(std::u16string(settings->eqName), u"Custom");
   ScriptedRecord().SetEqualizer = nullptr;
+}
+
+// What is left of the playlist's area A beside the large view B: the side where A reaches
+// furthest beyond B; with a B that covers A, nothing (the list is then not made at all).
+TEST(SubtractRectSide, TheSideBeyondTheViewIsLeftAndNothingBesideAViewThatCoversIt) {
+  const struct {
+    const char* name;
+    RECT a, b;
+    BOOL extend;
+    RECT out;
+    int result;
+  } cases[] = {
+      {"the view on the right", {0, 0, 100, 100}, {60, 0, 100, 100}, FALSE, {0, 0, 60, 100}, 1},
+      {"the view at the top", {0, 0, 100, 100}, {0, 0, 100, 30}, FALSE, {0, 30, 100, 100}, 1},
+      {"the view on the left, reaching past the right", {0, 0, 100, 100}, {0, 0, 120, 100}, TRUE, {}, 0},
+      {"the view on the left, extended", {0, 0, 100, 100}, {0, 0, 40, 100}, TRUE, {40, 0, 100, 100}, 1},
+      {"the view the same as the area", {10, 201, 223, 263}, {10, 201, 223, 263}, TRUE, {}, 0},
+      {"the view beyond the area on every side", {10, 10, 90, 90}, {0, 0, 100, 100}, FALSE, {}, 0},
+  };
+  for (const auto& c : cases) {
+    RECT out{-1, -1, -1, -1};
+    EXPECT_EQ(SubtractRectSide(&out, &c.a, &c.b, c.extend), c.result) << c.name;
+    EXPECT_TRUE(EqualRect(&out, &c.out)) << c.name << ": (" << out.left << "," << out.top << "," << out.right << ","
+                                         << out.bottom << ")";
+  }
+  RECT out{};
+  const RECT a{1, 2, 3, 4};
+  EXPECT_EQ(SubtractRectSide(&out, &a, nullptr, FALSE), 0) << "without a view";
+  EXPECT_TRUE(EqualRect(&out, &a)) << "the whole area";
 }
 
 }  // namespace

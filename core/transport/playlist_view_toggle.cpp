@@ -1,6 +1,7 @@
 // Steps 1 and 2 of the visualisation toggle: the playlist's list window makes way for the large
 // visualisation, either by hiding (when the visualisation takes the playlist's place) or by
-// giving up the side of the playlist area that the visualisation covers.
+// giving up the side of the playlist area that the visualisation covers (all of it, when the
+// two areas are one).
 #include "core/transport/playlist_view_toggle.h"
 
 #include "core/player/player_core.h"
@@ -26,6 +27,11 @@ int SubtractRectSide(RECT* out, const RECT* a, const RECT* b, BOOL extend) {
     return 0;
   }
   const LONG l = b->left - a->left, t = b->top - a->top, r = a->right - b->right, d = a->bottom - b->bottom;
+  // Nothing of A is left beside a B that covers it: no margin reaches out of B.
+  if (l <= 0 && t <= 0 && r <= 0 && d <= 0) {
+    SetRectEmpty(out);
+    return 0;
+  }
   RECT cut = *a;
   if (l > 0 && l >= t && l > r && l >= d) cut.right = b->left;
   if (t > 0 && t >= l && t >= r && t > d) cut.bottom = b->top;
@@ -51,17 +57,19 @@ void TogglePlaylistView(CPlayerCore* core, BOOL large) {
     playlist->ShowWindow(large ? -1 : -2, !scrollElements);
     return;
   }
-  if (!core->SendUiCommand(kUiPlaylistShown, Word(1))) return;
   CSkin* skin = state->GetSkin();
   CSkinElement* list = skin ? skin->FindElementByName(u"PLAYLISTLIST") : nullptr;
   CSkinElement* vis = skin ? skin->FindElementByName(u"VISLARGE") : nullptr;
   if (!list || !vis) return;
   const auto packed = static_cast<DWORD>(core->SendUiCommand(kUiPlaylistOrigin, nullptr));
-  RECT area, visArea;
+  RECT area, visArea, shared;
   list->GetRect(&area);
   vis->GetRect(&visArea);
   OffsetRect(&area, static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed)));
   OffsetRect(&visArea, static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed)));
+  // A list the large view lies over gives way to it, whether or not the skin says so: left
+  // there, it would take the taps meant for the view and select rows no one sees.
+  if (!core->SendUiCommand(kUiPlaylistShown, Word(1)) && !IntersectRect(&shared, &area, &visArea)) return;
   playlist->ShowWindow(0, 0);
   if (large) {
     RECT beside;

@@ -98,8 +98,8 @@ class VisViews : public OnXDisplay {
   }
   // The player on a screen `scale` times 240x320 (a Smartphone's when `os` says so) playing the
   // first song with the second queued, module `index` of vis_omnia chosen and the spectrum in the
-  // small view; false when it did not come up playing.
-  bool Start(int screenScale, int index, const std::string& os = "") {
+  // small view, wearing `skin` when one is given; false when it did not come up playing.
+  bool Start(int screenScale, int index, const std::string& os = "", const std::u16string& skin = u"") {
     scale = screenScale;
     size = std::to_string(240 * scale) + "x" + std::to_string(320 * scale);
     device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " +
@@ -116,6 +116,7 @@ class VisViews : public OnXDisplay {
     } kValues[] = {{u"PluginIndex", static_cast<DWORD>(index)}, {u"visMode", 2}, {u"visOscilloMode", 0},
                    {u"visSpectrumMode", 0}, {u"visSpeed", 10}, {u"visFullscreen", 0}};
     for (const auto& v : kValues) Set(v.name, v.value);
+    if (!skin.empty()) ChooseSkin(skin);
     player = std::make_unique<PlayerProcess>(std::vector<std::string>{"\\Music\\first.mp3"});
     window = WaitForShownWindow();
     if (!window) return false;
