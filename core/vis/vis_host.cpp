@@ -201,24 +201,32 @@ void CVisHost::VisHostSetRect1(const RECT& rect) {
   MarkRefreshPainted();
 }
 
+// A module keeps its area only as its Init saw it: moved, it is made again there (true), while a
+// video's record only takes the new place. Both sections are held.
+bool CVisHost::ModuleAreaMoves(const RECT& area) {
+  if (!module_ || EqualRect(&module_->drawRect, &area)) return false;
+  if (!video_) return true;
+  module_->drawRect = area;
+  return false;
+}
+
 void CVisHost::SetLargeRect(const RECT& rect) {
   Lock(3);
   largeRect_ = rect;
   CSettings* settings = GetSettings();
-  const bool fullScreen = settings && settings->visFullscreen;
-  // A module keeps its area only as its Init saw it: moved, it is made again there. Full screen
-  // does not follow the large area, and a video's record only takes the new place.
-  bool follow = false;
-  if (module_ && !fullScreen && !EqualRect(&module_->drawRect, &rect)) {
-    if (video_) {
-      module_->drawRect = rect;
-    } else {
-      follow = true;
-    }
-  }
+  // Full screen does not follow the large area.
+  const bool follow = !(settings && settings->visFullscreen) && ModuleAreaMoves(rect);
   Unlock(3);
   if (follow) HandOver(kHandOverReload);
   MarkRefreshPainted();
+}
+
+void CVisHost::FollowMainWindow() {
+  Lock(3);
+  CSettings* settings = GetSettings();
+  const bool follow = module_ && settings && settings->visFullscreen && ModuleAreaMoves(FullScreenArea());
+  Unlock(3);
+  if (follow) HandOver(kHandOverReload);
 }
 
 void CVisHost::VisHostSetColors(const DWORD* table) {

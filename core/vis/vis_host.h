@@ -80,6 +80,9 @@ class CVisHost {
   // with them; a changed small area makes the surface again.
   void VisHostSetRect1(const RECT& rect);
   void SetLargeRect(const RECT& rect);
+  // The main window has been placed anew (a new skin moved it below the task bar or up to the
+  // top): a module that fills the screen is made again in the area worked out from there.
+  void FollowMainWindow();
   void VisHostSetColors(const DWORD* table);
 
   // What a module and the view see, for the core's player state and the tests.
@@ -111,6 +114,7 @@ class CVisHost {
   void FillModule(VisModule* module);
   void RefreshFrameFields(VisModule* module);
   RECT FullScreenArea();
+  bool ModuleAreaMoves(const RECT& area);
   bool PrepareSurface();
   void DropSurface();
   void DrawBuiltInView(HWND window, int byteCount, const signed char* samples, int redraw);

@@ -19,6 +19,7 @@
 #include "core/window/program_state.h"
 #include "core/window/tray_icon.h"
 #include "core/settings/settings.h"
+#include "core/vis/vis_host.h"
 #include "core/window/trusted_buffers.h"
 #include "skin/script/skin_file_types.h"
 
@@ -99,6 +100,10 @@ LRESULT OnSkinShown(HWND window, WPARAM temporary, LPARAM commandLine) {
     core->DispatchToHooks(PLAYER_EVENT_LIBRARY_ON_START, &show, sizeof show, &show, &size);
   }
   ShowNotificationBubble(1);
+  // The bubble's step has placed the window where the new skin wants it; a view that fills the
+  // screen was laid out before that, for the old place.
+  if (core)
+    if (CVisHost* vis = core->GetVisHost()) vis->FollowMainWindow();
   SetCursor(nullptr);
   InvalidateRect(window, nullptr, TRUE);
   if (state.visRestoreMark) {

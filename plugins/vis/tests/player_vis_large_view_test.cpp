@@ -1,8 +1,9 @@
 // vis_omnia's module view over the classic skin's playlist, in the running player at 240x320 and
 // 480x640: while a module shows in the large view the playlist's list gives way to it, and a tap
 // there reaches the view (album art beside which the small view steps on; Waterfall, which goes
-// full screen) instead of selecting a row no one sees. The screens are kept as PNG files for a
-// person.
+// full screen) instead of selecting a row no one sees. A skin change while a module fills the
+// screen leaves it on the screen, beside the task bar, for either skin's window. The screens are
+// kept as PNG files for a person.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -118,6 +119,59 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == '-') ch = '_';
       return name;
     });
+
+// The module's area in screen coordinates.
+RECT OnScreenArea(HWND window, RECT area) {
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  return area;
+}
+
+// A skin change while Waterfall fills the screen: from the built-in skin to the classic one, which
+// moves the window below the task bar, and back to the full-window skin; each time the module's
+// area begins under the task bar and ends at the screen's bottom.
+TEST_F(LargeView, ASkinChangeWhileFullScreenKeepsTheViewOnTheScreen) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  // Beside the device's root, where no search for skins finds them: only the change names them.
+  fs::copy_file(CLASSIC_SKIN_PACKAGE, device.Host("classic.wsz"));
+  fs::copy_file(CALM_SKIN_PACKAGE, device.Host("calm.zsz"));
+  // Full screen beside the task bar, which stays.
+  Set(u"visForceFullscreen", 0);
+  ASSERT_TRUE(Start(1, kWaterfall));
+  ToFullScreen();
+  HWND bar = FindWindowW(u"HHTaskBar", nullptr);
+  ASSERT_NE(bar, nullptr);
+  RECT barRect{};
+  GetWindowRect(bar, &barRect);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  auto area = [this] {
+    const std::vector<RECT> overlays = Overlays(window);
+    return overlays.size() == 1 ? OnScreenArea(window, overlays[0]) : RECT{};
+  };
+  const struct {
+    std::string name;
+    std::u16string path;
+  } kSkins[] = {{"classic", u"\\classic.wsz"}, {"calm", u"\\calm.zsz"}};
+  for (const auto& [name, path] : kSkins) {
+    RECT before{};
+    GetWindowRect(window, &before);
+    // Another program's skin change: the file stored as the choice and applied.
+    std::u16string text = path;
+    COPYDATASTRUCT record{228, static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)), text.data()};
+    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+    EXPECT_TRUE(Within(10000, [&] {
+      RECT now{};
+      GetWindowRect(window, &now);
+      return now.top != before.top;
+    })) << name << " moves the window";
+    EXPECT_TRUE(Within(10000, [&] {
+      const RECT r = area();
+      return ModuleLoaded() && FullScreen() && r.top == barRect.bottom && r.bottom == screenHeight;
+    })) << name << ": the view lies between the task bar (" << barRect.bottom << ") and the screen's bottom ("
+        << screenHeight << "): " << Describe(std::vector<RECT>{area()}) << " on the screen";
+    Shot("full-screen-after-" + name);
+  }
+  Stop();
+}
 
 }  // namespace
 }  // namespace zb::testing
