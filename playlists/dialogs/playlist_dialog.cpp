@@ -119,15 +119,18 @@ void CreatePlaylistMenuBar(HWND window) {
 void FillSelectMenu(PlaylistDialog& d, HMENU menu) {
   std::u16string key;
   GetLocalContentKey(key);
+  const bool favorites = GetFileAttributesW(GetFavoritesPath().c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool renamable = IsSavablePlaylistPath(d.playlist->GetFileName().c_str());
+  // Local Content, the separator, Save As, From Folders and Organize, and the two that may be.
+  const int otherRows = 5 + favorites + renamable;
   AppendMenuW(menu, MF_STRING, IDM_LOCAL_CONTENT, GetSpecialPlaylistName(key.c_str()).c_str());
-  if (GetFileAttributesW(GetFavoritesPath().c_str()) != INVALID_FILE_ATTRIBUTES)
-    AppendMenuW(menu, MF_STRING, IDM_FAVORITES, u"Favorites");
+  if (favorites) AppendMenuW(menu, MF_STRING, IDM_FAVORITES, u"Favorites");
   d.saved = ListSavedPlaylists();
   if (d.saved.names.size() > IDM_SAVED_LAST - IDM_SAVED_BASE) d.saved.names.resize(IDM_SAVED_LAST - IDM_SAVED_BASE);
-  AppendSavedPlaylistItems(menu, d.saved, IDM_SAVED_BASE, MenuItemsThatFit());
+  AppendSavedPlaylistItems(menu, d.saved, IDM_SAVED_BASE, MenuItemsThatFit(otherRows));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, IDM_SAVE_AS, u"Save Playlist As...");
-  if (IsSavablePlaylistPath(d.playlist->GetFileName().c_str())) AppendMenuW(menu, MF_STRING, IDM_RENAME, u"Rename Playlist...");
+  if (renamable) AppendMenuW(menu, MF_STRING, IDM_RENAME, u"Rename Playlist...");
   AppendMenuW(menu, MF_STRING, IDM_FROM_FOLDERS, u"New Playlist from Folders...");
   AppendMenuW(menu, MF_STRING, IDM_ORGANIZE, u"Organize Playlists");
 }

@@ -62,7 +62,9 @@ void WaitForPlaylistUpdates(int count);
 // The saved playlists as menu items (ids base + index), as many as the screen holds; the rest in
 // a "More Playlists..." submenu.
 void AppendSavedPlaylistItems(HMENU menu, const SavedPlaylists& saved, UINT base, int fits);
-int MenuItemsThatFit();
+// How many rows of saved playlists a menu of `otherRows` further rows (its separators counted)
+// shows on the screen beside the task bar, with "More Playlists..." among them.
+int MenuItemsThatFit(int otherRows);
 
 // Dialogs.
 // The playlist dialog over `parent` (null: the main window) on the core's playlist, after the

@@ -332,12 +332,18 @@ void AppendRowsToSavedPlaylist(int index, CPlaylist* playlist, const std::vector
   target.SaveFile(path.c_str());
 }
 
-int MenuItemsThatFit() {
+int MenuItemsThatFit(int otherRows) {
   const int screen = GetSystemMetrics(SM_CYSCREEN);
   int item = GetSystemMetrics(SM_CYMENU);
   if (item <= 0) item = 20;
-  const int taskbar = GetSystemMetrics(SM_CYCAPTION);
-  return std::max(5, (screen - 2 * GetSystemMetrics(SM_CYBORDER) - taskbar) / item);
+  // The task bar as the shell lays it out: the work area begins under it.
+  RECT work{};
+  int taskbar = GetSystemMetrics(SM_CYCAPTION);
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) && work.top >= 0 && work.top < screen) taskbar = work.top;
+  const int rows = (screen - 2 * GetSystemMetrics(SM_CYBORDER) - taskbar) / item;
+  // The menu's own commands stay within reach: the lists take what they leave, at least the one
+  // row that opens the rest.
+  return std::max(1, rows - otherRows);
 }
 
 void AppendSavedPlaylistItems(HMENU menu, const SavedPlaylists& saved, UINT base, int fits) {

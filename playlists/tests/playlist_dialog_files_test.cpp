@@ -140,7 +140,7 @@ TEST_F(PlaylistDialogFiles, AddFileFolderAndUrlLandInTheSavedListAndTheUrlAmongT
 }
 
 TEST_F(PlaylistDialogFiles, TheSelectBarOpensSavedPlaylistsAndThoseThatDoNotFitGoUnderMorePlaylists) {
-  const int fits = MenuItemsThatFit();
+  const int fits = MenuItemsThatFit(0);
   std::vector<std::u16string> names;
   for (int i = 0; i < fits + 2; ++i) {
     WCHAR name[32];

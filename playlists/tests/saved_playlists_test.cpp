@@ -138,7 +138,7 @@ TEST(SavedPlaylistMenu, MoreThanFitGoUnderMorePlaylists) {
     }
     DestroyMenu(menu);
   }
-  EXPECT_GE(MenuItemsThatFit(), 5);
+  EXPECT_GE(MenuItemsThatFit(0), 5);
 }
 
 }  // namespace
