@@ -129,7 +129,7 @@ class StandInPlayer {
     // A player's answer: its 260-character title buffer.
     std::vector<char16_t> buffer(reply == Reply::TooBig ? 5000 : 260, u'\0');
     std::copy(title.begin(), title.begin() + std::min(title.size(), buffer.size() - 1), buffer.begin());
-    COPYDATASTRUCT answer{reply == Reply::WrongId ? ZB_COPYDATA_QUERY + 1 : ZB_COPYDATA_QUERY,
+    COPYDATASTRUCT answer{static_cast<ULONG_PTR>(reply == Reply::WrongId ? ZB_COPYDATA_QUERY + 1 : ZB_COPYDATA_QUERY),
                           static_cast<DWORD>(buffer.size() * 2), buffer.data()};
     HWND from = reply == Reply::FromAnotherWindow ? other_ : window;
     SendMessageW(reinterpret_cast<HWND>(sender), WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&answer));

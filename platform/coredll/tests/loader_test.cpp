@@ -212,7 +212,7 @@ TEST_F(LoaderTest, ALibraryCutShortIsRefusedWithALineThatSaysWhy) {
     uint64_t size;
     const char* said;  // null: it loads
   } cases[] = {
-      {"half", image.size() / 2, "the file is cut short: a loadable segment ends at byte"},
+      {"half its segments", segments / 2, "the file is cut short: a loadable segment ends at byte"},
       {"headers only", 1024, "the file is cut short: a loadable segment ends at byte"},
       {"one byte short of its segments", segments - 1, "the file is cut short: a loadable segment ends at byte"},
       {"its segment table cut", 80, "the file is cut short: its segment table ends past its end"},
@@ -236,6 +236,8 @@ TEST_F(LoaderTest, ALibraryCutShortIsRefusedWithALineThatSaysWhy) {
     EXPECT_EQ(module, nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
     EXPECT_NE(log.find("LoadLibraryW: \\Windows\\dec_cut.dll: " + std::string(c.said)), std::string::npos) << log;
+    // Loaded by mistake, it must not stay mapped while the next case writes the file again.
+    if (module) FreeLibrary(module);
   }
 }
 
