@@ -1,11 +1,15 @@
 # Shared by tools/run, tools/test and tools/fuzz: install what a fresh Debian 12 machine lacks,
-# then configure and build the build tree, build/, and the fuzz targets' tree, build-fuzz/.
+# then configure and build the build tree, build/.
 
 ZB_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ZB_BUILD="$ZB_TOP/build"
-ZB_FUZZ_BUILD="$ZB_TOP/build-fuzz"
 # Paths relative to the checkout, so that another clone hits the same compilation cache.
 export CCACHE_BASEDIR="$ZB_TOP"
+# The test binaries' precompiled headers come from the cache too (see zb_add_tests).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+# A miss costs only the compile: without the depend mode every miss ran the preprocessor first,
+# which doubled a cold build.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 
 ZB_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
@@ -14,7 +18,7 @@ ZB_PACKAGES=(
   sqlite3 sox ffmpeg vorbis-tools python3-pil icecast2 ezstream
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev libjpeg62-turbo-dev libgif-dev libzip-dev
   libsdl2-dev libx11-dev xvfb xauth xdotool libsodium-dev libicu-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld-14
 )
 
 zb_install_packages() {
@@ -31,20 +35,23 @@ zb_install_packages() {
   $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# zb_build ON|OFF|keep: sanitizers on, off, or as the existing build tree has them.
+# zb_build ON|OFF|keep: the sanitized tree, the plain one, or the tree as it is.
+# The sanitized tree is clang's, with AddressSanitizer and UndefinedBehaviorSanitizer, its
+# libraries carrying libFuzzer's coverage hooks: the tests and the fuzz targets (linked with
+# libFuzzer) come from one build. The plain tree is g++'s. A tree configured with the other
+# compiler is configured again from scratch, as CMake cannot change a tree's compiler.
 zb_build() {
-  local sanitize=$1 args=()
-  if [ "$sanitize" != keep ] || [ ! -f "$ZB_BUILD/CMakeCache.txt" ]; then
+  local sanitize=$1
+  if [ "$sanitize" = keep ] && [ -f "$ZB_BUILD/CMakeCache.txt" ]; then
+    cmake "$ZB_BUILD" >/dev/null
+  else
     [ "$sanitize" = keep ] && sanitize=OFF
-    args+=("-DZB_SANITIZE=$sanitize")
+    local cc=gcc cxx=g++
+    [ "$sanitize" = ON ] && cc=clang-14 cxx=clang++-14
+    if [ -f "$ZB_BUILD/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$cxx\$" "$ZB_BUILD/CMakeCache.txt"; then
+      rm -rf "$ZB_BUILD/CMakeCache.txt" "$ZB_BUILD/CMakeFiles"
+    fi
+    CC=$cc CXX=$cxx cmake -S "$ZB_TOP" -B "$ZB_BUILD" -G Ninja -DZB_SANITIZE="$sanitize" -DZB_LIBFUZZER="$sanitize" >/dev/null
   fi
-  cmake -S "$ZB_TOP" -B "$ZB_BUILD" -G Ninja "${args[@]}" >/dev/null
   cmake --build "$ZB_BUILD" -j "$(nproc)"
-}
-
-# zb_build_fuzz: the fuzz targets with clang, linked with libFuzzer, over libraries built with its
-# coverage hooks and with ASan and UBSan.
-zb_build_fuzz() {
-  CC=clang-14 CXX=clang++-14 cmake -S "$ZB_TOP" -B "$ZB_FUZZ_BUILD" -G Ninja -DZB_LIBFUZZER=ON >/dev/null
-  cmake --build "$ZB_FUZZ_BUILD" -j "$(nproc)" --target fuzz_targets
 }

@@ -3,10 +3,14 @@
 # keeping what it finds worth keeping in a scratch corpus in the build tree. A finding fails the
 # test and is shown with the way to replay it and keep it as a regression case.
 #   fuzz_run.sh TARGET WORKDIR CORPUS SECONDS [libFuzzer options...]
-# ZB_FUZZ_SECONDS replaces SECONDS; ZB_FUZZ_MERGE=1 merges what the run kept into CORPUS (tools/fuzz).
+# ZB_FUZZ_SECONDS replaces SECONDS; ZB_FUZZ_SECONDS_MAX bounds it (tools/test's share of its budget);
+# ZB_FUZZ_MERGE=1 merges what the run kept into CORPUS (tools/fuzz).
 set -uo pipefail
 target=$1 work=$2 corpus=$3 seconds=${ZB_FUZZ_SECONDS:-$4}
 shift 4
+if [ -n "${ZB_FUZZ_SECONDS_MAX:-}" ] && [ "$seconds" -gt "$ZB_FUZZ_SECONDS_MAX" ]; then
+  seconds=$ZB_FUZZ_SECONDS_MAX
+fi
 mkdir -p "$work/new" "$work/findings" "$work/device"
 rm -f "$work/findings"/*
 # The targets' device is their own, never the user's.

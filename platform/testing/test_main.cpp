@@ -1,0 +1,88 @@
+// The main of every test binary. A binary runs many tests in one process (CTest gives each
+// process a shard of them), so a test that hangs must still be named and must not hold its
+// shard's other tests until CTest's bound for the whole shard: a watchdog ends the process when
+// one test runs past ZB_TEST_SECONDS (300 unless set), saying which test it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+class TestWatchdog : public testing::EmptyTestEventListener {
+ public:
+  explicit TestWatchdog(std::chrono::seconds bound) : bound_(bound), thread_([this] { Watch(); }) {}
+  ~TestWatchdog() override {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  void OnTestStart(const testing::TestInfo& test) override {
+    std::lock_guard lock(mutex_);
+    running_ = std::string(test.test_suite_name()) + "." + test.name();
+    deadline_ = std::chrono::steady_clock::now() + bound_;
+    wake_.notify_all();
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    std::lock_guard lock(mutex_);
+    running_.clear();
+    wake_.notify_all();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    while (!done_) {
+      if (running_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && !running_.empty() &&
+          std::chrono::steady_clock::now() >= deadline_) {
+        std::fprintf(stderr, "\n%s ran past %lld s: the test binary is ended\n", running_.c_str(),
+                     static_cast<long long>(bound_.count()));
+        std::fflush(stderr);
+        // Nothing the hung test holds can be trusted to unwind; 124 is the exit status of a timeout.
+        _exit(124);
+      }
+    }
+  }
+
+  const std::chrono::seconds bound_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string running_;
+  std::chrono::steady_clock::time_point deadline_{};
+  bool done_ = false;
+  std::thread thread_;
+};
+
+std::chrono::seconds TestBound() {
+  const char* text = std::getenv("ZB_TEST_SECONDS");
+  const long seconds = text ? std::strtol(text, nullptr, 10) : 0;
+  return std::chrono::seconds(seconds > 0 ? seconds : 300);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (CTest does so to shard them) runs none: no watchdog thread for that.
+  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  auto* watchdog = new TestWatchdog(TestBound());
+  testing::UnitTest::GetInstance()->listeners().Append(watchdog);
+  const int status = RUN_ALL_TESTS();
+  delete testing::UnitTest::GetInstance()->listeners().Release(watchdog);
+  return status;
+}
