@@ -4,9 +4,10 @@
 # starts them once for its share. The binary is asked for its tests when it changed since the
 # last listing, so that a fresh build shards what it holds.
 #
-# Set by the caller: ZB_BINARY, ZB_NAME, ZB_PER_SHARD (tests a shard holds at most), ZB_WORKDIR,
-# ZB_LABELS, ZB_TIMEOUT (seconds a shard may take), ZB_COST (CTest's weight of one test, so
-# that the long shards start first).
+# Set by the caller: ZB_BINARY, ZB_NAME, ZB_LIST_FILE (the build tree's note of the binary's
+# count of tests), ZB_PER_SHARD (tests a shard holds at most), ZB_WORKDIR, ZB_LABELS,
+# ZB_TIMEOUT (seconds a shard may take), ZB_COST (CTest's weight of one test, so that the long
+# shards start first).
 
 if(NOT EXISTS "${ZB_BINARY}")
   # As gtest_discover_tests does: a missing binary is a failing test, not a silent gap.
@@ -14,7 +15,7 @@ if(NOT EXISTS "${ZB_BINARY}")
   return()
 endif()
 
-set(list_file "${CMAKE_CURRENT_LIST_DIR}/${ZB_NAME}_tests.txt")
+set(list_file "${ZB_LIST_FILE}")
 file(TIMESTAMP "${ZB_BINARY}" binary_stamp "%Y%m%d%H%M%S" UTC)
 set(listed "")
 if(EXISTS "${list_file}")
