@@ -96,15 +96,18 @@ int Move(CMediaLibrary* library, CSettings* settings, const std::u16string& fold
   std::u16string target = folder;
   if (!target.empty() && target.back() == u'\\') target.pop_back();
   if (target.size() >= MAX_PATH) return Usage();
-  CSettings wanted;
-  std::memcpy(wanted.metadataLocation, target.c_str(), (target.size() + 1) * sizeof(WCHAR));
-  const std::u16string path = GetLibraryDatabasePath(wanted);
+  // The settings name the new folder only once the library is there: a failed move leaves the
+  // player (and this tool) to find it where it was.
+  WCHAR kept[MAX_PATH];
+  std::memcpy(kept, settings->metadataLocation, sizeof kept);
+  std::memcpy(settings->metadataLocation, target.c_str(), (target.size() + 1) * sizeof(WCHAR));
+  const std::u16string path = GetLibraryDatabasePath(*settings);
   if (!library->MoveLibrary(path.c_str(), PrintProgress, nullptr)) {
+    std::memcpy(settings->metadataLocation, kept, sizeof kept);
     std::fprintf(stderr, "zblibrary: the library could not be moved to %s; it stays at %s\n", Text(path).c_str(),
                  Text(library->DatabasePath()).c_str());
     return 1;
   }
-  std::memcpy(settings->metadataLocation, wanted.metadataLocation, sizeof settings->metadataLocation);
   settings->Save();
   std::printf("database: %s\n", Text(library->DatabasePath()).c_str());
   return 0;

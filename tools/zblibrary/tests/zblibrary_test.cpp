@@ -127,6 +127,36 @@ TEST_F(ZbLibraryCommand, MoveTakesTheLibraryOntoTheCardAndKeepsItThere) {
   EXPECT_TRUE(fs::exists(device_.card() / "Library" / "metadata.db")) << "a failed move keeps the library";
 }
 
+// A move to a folder that is not there leaves the library where it was, and the settings naming
+// that folder: the next command (and the player's next start) opens it there without a question.
+TEST_F(ZbLibraryCommand, AFailedMoveLeavesTheSettingsNamingTheFolderTheLibraryIsIn) {
+  int code = -1;
+  Run("info", &code);
+  Shell(database_, "insert into media values (NULL, '\\a.mp3', 1, 0, 0, 0, 0);");
+  for (const char* folder : {"'\\Storage Card\\Missing'", "'\\Nowhere\\Deeper'"}) {
+    std::string out = Run(std::string("move ") + folder, &code);
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_TRUE(Says(out, "zblibrary: the library could not be moved to " +
+                              std::string(folder).substr(1, std::strlen(folder) - 2) +
+                              "\\metadata.db; it stays at \\Program Files\\Zonbrel\\metadata.db"))
+        << out;
+    HKEY key = nullptr;
+    WCHAR stored[MAX_PATH] = u"unread";
+    DWORD size = sizeof stored;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\2.0", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      if (RegQueryValueExW(key, u"metadataLocation", nullptr, nullptr, reinterpret_cast<BYTE*>(stored), &size) != ERROR_SUCCESS)
+        stored[0] = 0;
+      RegCloseKey(key);
+    }
+    EXPECT_EQ(std::u16string(stored), u"") << folder << ": the program's folder, where the library still is";
+    out = Run("info", &code);
+    EXPECT_EQ(code, 0) << folder << "\n" << out;
+    EXPECT_TRUE(Says(out, "database: \\Program Files\\Zonbrel\\metadata.db")) << out;
+    EXPECT_TRUE(Says(out, "entries: 1")) << out;
+  }
+  EXPECT_FALSE(fs::exists(device_.card() / "Missing"));
+}
+
 // Three entries with an artist, a rating and a date; one of them went missing.
 constexpr const char* kThreeEntries =
     "insert into media values (1, '\\a.mp3', 1, 0, 0, 0, 0); insert into media values (2, '\\b.mp3', 1, 0, 0, 0, 0);"
