@@ -92,7 +92,11 @@ TEST_F(StreamPlayback, AnM3uBehindAUrlExpandsIntoItsEntries) {
   EXPECT_EQ(AskUntil(window, 125, 2), 2) << "the list's two entries in its place";
   EXPECT_EQ(player.Stop(), 0);
   bool askedForList = false;
-  for (const std::string& request : server.Requests()) askedForList |= request.rfind("GET /list.m3u ", 0) == 0;
+  const std::string host = "\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+  for (const std::string& request : server.Requests()) {
+    askedForList |= request.rfind("GET /list.m3u ", 0) == 0;
+    EXPECT_NE(request.find(host), std::string::npos) << "the server's port is named\n" << request;
+  }
   EXPECT_TRUE(askedForList);
 }
 

@@ -228,7 +228,9 @@ int CHttpStream::SendRequest(char* url, int getBody, int http11, const char* ext
   else
     request = std::string(method) + " " + requestPath;
   request += http11 ? " HTTP/1.1\r\n" : " HTTP/1.0\r\n";
-  request += "Host: " + host + "\r\n";
+  // A server on another port than HTTP's own is named with it, or a virtual host (and a proxy
+  // that reads the field) would look for the site on port 80.
+  request += "Host: " + host + (port != 80 ? ":" + std::to_string(port) : std::string()) + "\r\n";
   if (!authorization.empty()) request += "Authorization: Basic " + authorization;
   request += CleanHeaderLines(extraHeaders);
   if (rangeStart_ > 0) request += "Range: bytes=" + std::to_string(rangeStart_) + "-\r\n";

@@ -130,7 +130,9 @@ TEST_F(HttpClient, BasicAuthorisationComesFromTheUrlsUserInformation) {
   const std::string request = server.Requests()[0];
   // "us@er:p:ss" in Base64.
   EXPECT_NE(request.find("Authorization: Basic dXNAZXI6cDpzcw==\r\n"), std::string::npos) << request;
-  EXPECT_NE(request.find("GET /secret HTTP/1.0\r\nHost: 127.0.0.1\r\n"), std::string::npos) << request;
+  EXPECT_NE(request.find("GET /secret HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
+            std::string::npos)
+      << request;
 }
 
 TEST_F(HttpClient, AProxyGetsTheWholeUrlOnTheRequestLine) {
@@ -139,12 +141,19 @@ TEST_F(HttpClient, AProxyGetsTheWholeUrlOnTheRequestLine) {
     c.Send(Ok("", "through the proxy"));
   });
   device.WriteProfile("[network]\nproxy = 127.0.0.1:" + std::to_string(proxy.Port()) + "\n");
-  const Fetched f = Fetch("http://radio.example:8000/live");
-  EXPECT_EQ(f.status, 0) << f.result.error;
-  EXPECT_EQ(f.body, "through the proxy");
-  ASSERT_EQ(proxy.Requests().size(), 1u);
-  EXPECT_EQ(proxy.Requests()[0].rfind("GET http://radio.example:8000/live HTTP/1.0\r\nHost: radio.example\r\n", 0), 0u)
-      << proxy.Requests()[0];
+  // The Host field names the port only when it is not HTTP's own.
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://radio.example:8000/live", "GET http://radio.example:8000/live HTTP/1.0\r\nHost: radio.example:8000\r\n"},
+      {"http://radio.example/live", "GET http://radio.example:80/live HTTP/1.0\r\nHost: radio.example\r\n"},
+  };
+  for (const auto& [url, head] : cases) {
+    const size_t before = proxy.Requests().size();
+    const Fetched f = Fetch(url);
+    EXPECT_EQ(f.status, 0) << url << ": " << f.result.error;
+    EXPECT_EQ(f.body, "through the proxy");
+    ASSERT_EQ(proxy.Requests().size(), before + 1);
+    EXPECT_EQ(proxy.Requests().back().rfind(head, 0), 0u) << proxy.Requests().back();
+  }
 }
 
 TEST_F(HttpClient, ABodyCutShortIsResumedOnceWithARange) {
@@ -300,11 +309,12 @@ TEST_F(HttpClient, LineBreaksInAUrlNeverReachTheRequestHead) {
   EXPECT_TRUE(server.Requests().empty()) << "nothing was sent for any of them";
   // Well-formed lines go into the request in place of the standard headers, as the stream
   // source sends them: an OPML branch, a search page's line ended by CR LF, two lines in order.
-  const std::pair<const char*, const char*> sent[] = {
-      {"/b\r\nX-OPML-Branch: jazz/one", "GET /b HTTP/1.0\r\nHost: 127.0.0.1\r\nX-OPML-Branch: jazz/one\r\n\r\n"},
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+  const std::pair<const char*, std::string> sent[] = {
+      {"/b\r\nX-OPML-Branch: jazz/one", "GET /b HTTP/1.0\r\n" + host + "X-OPML-Branch: jazz/one\r\n\r\n"},
       {"/c?q=a+b\r\nX-Zonbrel-Search: Station name\r\n",
-       "GET /c?q=a+b HTTP/1.0\r\nHost: 127.0.0.1\r\nX-Zonbrel-Search: Station name\r\n\r\n"},
-      {"/d\r\nX-One: 1\r\nX-Two: 2", "GET /d HTTP/1.0\r\nHost: 127.0.0.1\r\nX-One: 1\r\nX-Two: 2\r\n\r\n"},
+       "GET /c?q=a+b HTTP/1.0\r\n" + host + "X-Zonbrel-Search: Station name\r\n\r\n"},
+      {"/d\r\nX-One: 1\r\nX-Two: 2", "GET /d HTTP/1.0\r\n" + host + "X-One: 1\r\nX-Two: 2\r\n\r\n"},
   };
   for (const auto& [tail, head] : sent) {
     const size_t before = server.Requests().size();
