@@ -93,6 +93,9 @@ void AppendPls(std::u16string& text, const std::u16string& folder, std::span<con
     if (!entry.title.empty()) text += u"Title" + number + u"=" + OneLine(entry.title) + u"\r\n";
     if (entry.length != kUnknownLength) text += u"Length" + number + u"=" + Number(LengthSeconds(entry.length)) + u"\r\n";
   }
+  // Other players want the count and the layout's version after the entries; our reader passes
+  // over both.
+  text += u"NumberOfEntries=" + Number(n) + u"\r\nVersion=2\r\n";
 }
 
 void AppendM3u(std::u16string& text, const std::u16string& folder, std::span<const PlaylistItem> entries) {

@@ -22,7 +22,7 @@ TEST_F(FavoritesEntry, ThePlayingEntryTakesTheDecodersTitleAndLength) {
   EXPECT_TRUE(AddToFavorites(core_.get(), u"\\Music\\not playing.fake"));
   EXPECT_EQ(ReadDeviceText(kFavorites),
             "[playlist]\r\nFile1=\\Music\\a.fake\r\nTitle1=Title of \\Music\\a.fake\r\nLength1=200\r\n"
-            "File2=\\Music\\not playing.fake\r\n");
+            "File2=\\Music\\not playing.fake\r\nNumberOfEntries=2\r\nVersion=2\r\n");
 }
 
 TEST_F(FavoritesEntry, AShownFavoritesPlaylistKeepsItsCurrentEntryAndComesBackBound) {

@@ -26,7 +26,7 @@ TEST(Favorites, AdditionsGoToTheFileBesideTheProgram) {
   EXPECT_TRUE(AppendToFavorites(u"\\Music\\plain.mp3", nullptr, -2, nullptr));
   EXPECT_EQ(ReadDeviceText(kFavorites),
             "[playlist]\r\nFile1=http://radio.example.net/live\r\nTitle1=Radio One\r\nLength1=-1\r\n"
-            "File2=\\Music\\Caf\xC3\xA9.mp3\r\nFile3=\\Music\\plain.mp3\r\n");
+            "File2=\\Music\\Caf\xC3\xA9.mp3\r\nFile3=\\Music\\plain.mp3\r\nNumberOfEntries=3\r\nVersion=2\r\n");
 }
 
 TEST(Favorites, AShownFavoritesListKeepsItsPlaceAndItsChanges) {
@@ -47,7 +47,8 @@ TEST(Favorites, AShownFavoritesListKeepsItsPlaceAndItsChanges) {
   EXPECT_EQ(shown.GetItemDisplayName(2), u"Dee");
   EXPECT_EQ(shown.GetCurrentIndex(), 1);
   EXPECT_EQ(ReadDeviceText(kFavorites),
-            "[playlist]\r\nFile1=\\b.mp3\r\nFile2=\\c.mp3\r\nFile3=\\d.mp3\r\nTitle3=Dee\r\nLength3=61\r\n");
+            "[playlist]\r\nFile1=\\b.mp3\r\nFile2=\\c.mp3\r\nFile3=\\d.mp3\r\nTitle3=Dee\r\nLength3=61\r\n"
+            "NumberOfEntries=3\r\nVersion=2\r\n");
 }
 
 TEST(Favorites, AFailedWriteLeavesTheFileAsItWas) {

@@ -29,7 +29,7 @@ TEST(PlaylistFileWriter, TextLayoutsByEnding) {
   const TextCase cases[] = {
       {u"\\Music\\list.pls",
        "[playlist]\r\nFile1=A\\x.mp3\r\nTitle1=Ex\r\nLength1=200\r\nFile2=\\Other\\y.mp3\r\nLength2=-1\r\n"
-       "File3=http://r/s?a=1&b=\"2\"\r\nTitle3=Radio\r\nFile4=z.mp3\r\n"},
+       "File3=http://r/s?a=1&b=\"2\"\r\nTitle3=Radio\r\nFile4=z.mp3\r\nNumberOfEntries=4\r\nVersion=2\r\n"},
       {u"\\Music\\LIST.M3U",
        "#EXTM3U\r\n#EXTINF:200,Ex\r\nA\\x.mp3\r\n#EXTINF:-1,\r\n\\Other\\y.mp3\r\n#EXTINF:Radio\r\n"
        "http://r/s?a=1&b=\"2\"\r\nz.mp3\r\n"},
@@ -57,7 +57,8 @@ TEST(PlaylistFileWriter, LinesInTitlesAndPathsCannotStartAnotherEntry) {
   ReaderDevice device;
   const std::vector<PlaylistItem> entries = {PlaylistItem(u"\\a.mp3", u"One\r\nFile2=\\evil.mp3", 5000)};
   ASSERT_EQ(WritePlaylistFile(u"\\list.pls", entries), 1);
-  EXPECT_EQ(ReadDeviceText(u"\\list.pls"), "[playlist]\r\nFile1=a.mp3\r\nTitle1=One  File2=\\evil.mp3\r\nLength1=5\r\n");
+  EXPECT_EQ(ReadDeviceText(u"\\list.pls"), "[playlist]\r\nFile1=a.mp3\r\nTitle1=One  File2=\\evil.mp3\r\nLength1=5\r\n"
+                                              "NumberOfEntries=1\r\nVersion=2\r\n");
   CPlaylist back(nullptr);
   back.LoadFile(u"\\list.pls", nullptr);
   EXPECT_EQ(back.GetCount(), 1);
@@ -72,7 +73,7 @@ TEST(PlaylistFileWriter, EncodingsByEndingAndSetting) {
     ASSERT_EQ(WritePlaylistFile(u"\\list.m3u8", entries), 1);
     EXPECT_EQ(ReadDeviceText(u"\\list.m3u8"), "#EXTM3U\r\nCaf\xC3\xA9 \xE2\x99\xAB.mp3\r\n");
     ASSERT_EQ(WritePlaylistFile(u"\\state.dat", entries), 1);
-    EXPECT_EQ(ReadDeviceText(u"\\state.dat"), "[playlist]\r\nFile1=Caf\xC3\xA9 \xE2\x99\xAB.mp3\r\n");
+    EXPECT_EQ(ReadDeviceText(u"\\state.dat"), "[playlist]\r\nFile1=Caf\xC3\xA9 \xE2\x99\xAB.mp3\r\nNumberOfEntries=1\r\nVersion=2\r\n");
   }
   {
     ReaderDevice device(-1);  // what 1252 holds is written in 1252
@@ -129,7 +130,7 @@ TEST(PlaylistFileWriter, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
     }
     EXPECT_EQ(ReadDeviceText(name), earlier);
   }
-  EXPECT_EQ(before, "[playlist]\r\nFile1=keep.mp3\r\n");
+  EXPECT_EQ(before, "[playlist]\r\nFile1=keep.mp3\r\nNumberOfEntries=1\r\nVersion=2\r\n");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(PlaylistState, EntriesCurrentEntryTitleAndSwitchesComeBack) {
   EXPECT_EQ(device.Playlist().SaveState(), ERROR_SUCCESS);
   EXPECT_EQ(ReadDeviceText(kStateFile),
             "[playlist]\r\nFile1=\\Music\\a.mp3\r\nFile2=http://radio/live\r\nTitle2=Radio\r\nLength2=-1\r\n"
-            "File3=\\Music\\Caf\xC3\xA9.ogg\r\n");
+            "File3=\\Music\\Caf\xC3\xA9.ogg\r\nNumberOfEntries=3\r\nVersion=2\r\n");
 
   NextRun next;
   EXPECT_EQ(next.playlist.GetCount(), 3);

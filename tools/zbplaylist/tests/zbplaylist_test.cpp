@@ -128,6 +128,12 @@ TEST_F(ZbplaylistTool, ConvertsBetweenLayoutsByTheOutputsEnding) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "2 entries from \\Music\\out.m3u\nwritten to \\Music\\copy.txt.m3u\n");
   EXPECT_EQ(Slurp(device.root() / "Music" / "copy.txt.m3u"), Slurp(device.root() / "Music" / "out.m3u"));
+  // A PLS closes with the count of its entries and the layout's version, which other players want.
+  outcome = Run("convert '\\Music\\out.m3u' '\\Music\\back.pls'");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Slurp(device.root() / "Music" / "back.pls"),
+            "[playlist]\r\nFile1=a.mp3\r\nTitle1=A\r\nLength1=-1\r\nFile2=http://r/s?x=1&y=2\r\nLength2=-1\r\n"
+            "NumberOfEntries=2\r\nVersion=2\r\n");
 }
 
 TEST_F(ZbplaylistTool, ConvertRefusesWhatItCannotReadOrWrite) {
