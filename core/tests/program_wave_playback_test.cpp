@@ -3,6 +3,7 @@
 // for byte, since 16-bit stereo at 44.1 kHz needs no conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A second of seeded 16-bit stereo noise at 44.1 kHz with a LIST chunk behind the data; the samples.
-std::vector<char> WriteWave(const fs::path& file) {
-  std::mt19937 random(29);
+std::vector<char> WriteWave(const fs::path& file, unsigned seed = 29) {
+  std::mt19937 random(seed);
   std::vector<char> samples(44100 * 4);
   for (char& c : samples) c = static_cast<char>(random());
   std::ofstream out(file, std::ios::binary);
@@ -63,6 +64,46 @@ TEST(WavePlayback, AWaveFileOnTheCommandLinePlaysToItsEnd) {
   written = Recordings(recording);
   ASSERT_EQ(written.size(), 1u);
   EXPECT_TRUE(WaveData(written.front()) == samples) << WaveData(written.front()).size() << " bytes recorded";
+  fs::remove_all(folder);
+}
+
+// Each run of the player records into a file of its own: a second run with the same recording
+// file, paced or not, leaves the first run's recording as it was and writes the next numbered one.
+TEST(WavePlayback, ASecondRunKeepsTheFirstRunsRecording) {
+  ProductDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  const fs::path folder = fs::temp_directory_path() / ("zonbrel-wave-runs-" + std::to_string(getpid()));
+  CreateDirectoryW(u"\\Music", nullptr);
+  const std::vector<char> first = WriteWave(device.Host("Music/first.wav"), 31);
+  const std::vector<char> second = WriteWave(device.Host("Music/second.wav"), 37);
+  for (const char* kind : {"wav:", "pacedwav:"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path recording = folder / "out.wav";
+    EnvScope audio{"ZONBREL_AUDIO", kind + recording.string()};
+    const struct {
+      const char* song;
+      const std::vector<char>* samples;
+      const char* file;
+    } runs[] = {{"\\Music\\first.wav", &first, "out.wav"}, {"\\Music\\second.wav", &second, "out-2.wav"}};
+    for (const auto& run : runs) {
+      PlayerProcess player({run.song});
+      HWND window = WaitForShownWindow();
+      ASSERT_NE(window, nullptr);
+      for (int waited = 0; waited < 30000 && WaveData(folder / run.file).size() < run.samples->size(); waited += 50)
+        RealSleep(50);
+      EXPECT_EQ(AskUntil(window, 121, 0), 0) << run.song << " played to its end";
+      EXPECT_EQ(player.Stop(), 0);
+    }
+    std::vector<fs::path> written = Recordings(recording);
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].filename(), "out-2.wav");
+    EXPECT_EQ(written[1].filename(), "out.wav");
+    EXPECT_TRUE(WaveData(written[1]) == first) << "the first run's recording is kept";
+    EXPECT_TRUE(WaveData(written[0]) == second) << "the second run's is beside it";
+  }
   fs::remove_all(folder);
 }
 

@@ -2,8 +2,9 @@
 // of the device clock (as a real device plays, so a recording shows when sound stopped). The file is
 // made at the first audio written, so an open that never plays leaves nothing behind. A program
 // that closes the device and opens it again with the same format (between tracks) goes on in the
-// same file; a second device writing at the same time, or another format, writes FILE-2.wav and
-// so on, so no recording is ever overwritten by the next.
+// same file; a second device writing at the same time, another format, or a later run that finds
+// the file there writes FILE-2.wav and so on, so no recording is ever overwritten by the next.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -81,7 +82,10 @@ std::FILE* Claim(const std::string& base, const WAVEFORMATEX& format, std::strin
     std::FILE* file = nullptr;
     *dataBytes = 0;
     if (it == files.byPath.end()) {
-      file = std::fopen(path->c_str(), "w+b");
+      // A file this program did not write is another run's recording (or another program's that
+      // writes now): it is kept, and the next number taken.
+      file = std::fopen(path->c_str(), "w+bx");
+      if (!file && errno == EEXIST) continue;
     } else if (!it->second.inUse && SameFormat(it->second.format, format)) {
       file = std::fopen(path->c_str(), "r+b");
       *dataBytes = it->second.dataBytes;
