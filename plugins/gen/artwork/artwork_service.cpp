@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/interface/player_messages.h"
+#include "plugins/gen/artwork/artwork_enlarge.h"
 #include "plugins/gen/artwork/artwork_imaging.h"
 #include "plugins/gen/artwork/artwork_player.h"
 #include "plugins/gen/artwork/artwork_source.h"
@@ -30,7 +31,8 @@ HBITMAP DecodeArtwork(IStream* stream, int width, int height) {
                                 sized ? width : 0, sized ? height : 0};
   HBITMAP bitmap = nullptr;
   if (CallArtworkPlayer(PLAYER_MSG_GET_ALBUM_ART, &request, sizeof request, &bitmap, sizeof bitmap) < 0) return nullptr;
-  return bitmap;
+  // The player only ever scales down: a smaller picture is brought up to the size asked for.
+  return bitmap && sized ? EnlargeToFit(bitmap, width, height) : bitmap;
 }
 
 std::u16string ThumbnailName(const WCHAR* key, int width, int height) {

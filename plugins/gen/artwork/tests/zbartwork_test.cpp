@@ -47,6 +47,7 @@ TEST_F(Zbartwork, WritesTheCoverAtTheSizeAskedAndThenFromTheCache) {
   const Case cases[] = {{"48", u"\\t48.png", {48, 36}, "decoded and cached"},
                         {"48", u"\\t48b.png", {48, 36}, "from the cache"},
                         {"100x50", u"\\t100.png", {66, 50}, "decoded and cached"},
+                        {"200", u"\\t200.png", {200, 150}, "decoded and cached"},  // a smaller cover grows
                         {"0", u"\\t0.png", {120, 90}, "decoded and cached"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -60,12 +61,26 @@ TEST_F(Zbartwork, WritesTheCoverAtTheSizeAskedAndThenFromTheCache) {
   }
 }
 
-TEST_F(Zbartwork, AFileWithoutArtGetsTheDefaultPicture) {
-  const ToolRun run = Thumb("\\Music\\plain.mp3", "48", "plain.png");
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("default picture"), std::string::npos) << run.out;
-  Bitmap png(Written(u"\\plain.png"));
-  EXPECT_EQ(SizeOf(png.h).cx, 48);
+// The default picture (64 pixels square) at the size asked for, smaller or larger, whole: its
+// blue ground in the corner and the note's white stem in the middle, where they stand in it.
+TEST_F(Zbartwork, AFileWithoutArtGetsTheDefaultPictureAtTheSizeAsked) {
+  const struct {
+    const char* size;
+    int side;
+  } cases[] = {{"48", 48}, {"64", 64}, {"96", 96}, {"128x96", 96}, {"160", 160}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string name = std::string("plain") + c.size + ".png";
+    const ToolRun run = Thumb("\\Music\\plain.mp3", c.size, name);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("default picture"), std::string::npos) << run.out;
+    Bitmap png(Written((u"\\" + zb::FromUtf8(name)).c_str()));
+    EXPECT_EQ(SizeOf(png.h).cx, c.side);
+    EXPECT_EQ(SizeOf(png.h).cy, c.side);
+    EXPECT_TRUE(Near(PixelOf(png.h, 1, 1), 32, 48, 128)) << std::hex << PixelOf(png.h, 1, 1);
+    EXPECT_TRUE(Near(PixelOf(png.h, c.side * 65 / 128, c.side * 30 / 64), 240, 240, 240))
+        << std::hex << PixelOf(png.h, c.side * 65 / 128, c.side * 30 / 64);
+  }
 }
 
 TEST_F(Zbartwork, ATamperedLibraryIsReadWithoutAFaultAndItsDamagedThumbnailsAreRebuilt) {
