@@ -1,8 +1,9 @@
 // Filling the core's playlist from a path, a folder or an open-dialog specification, and the thin
 // wrappers over the playlist that the main window and the plug-ins use. A specification is a
-// plain path, or entries that each begin with '*': "*file", "**folder" (with its subfolders),
-// "*?folder" (without).
+// plain path, a folder behind the main window's mark "--" (with its subfolders), or entries that
+// each begin with '*': "*file", "**folder" (with its subfolders), "*?folder" (without).
 #include <string>
+#include <string_view>
 
 #include "core/settings/bookmark_list.h"
 #include "core/player/player_core.h"
@@ -12,6 +13,16 @@
 namespace {
 
 constexpr WCHAR kLocalContentKey = u'-';
+// The main window marks a folder it was given so; the mark begins as the Local Content key does.
+constexpr std::u16string_view kFolderMark = u"--";
+
+// A folder given with the main window's mark, as the open dialog's entry for a folder and its
+// subfolders; any other specification as it stands.
+std::u16string WithoutFolderMark(LPCWSTR spec) {
+  const std::u16string_view text = spec ? spec : u"";
+  if (!text.starts_with(kFolderMark) || text.size() == kFolderMark.size()) return std::u16string(text);
+  return u"**" + std::u16string(text.substr(kFolderMark.size()));
+}
 
 bool InRange(CPlaylist* playlist, int index) { return index >= 0 && index < playlist->GetCount(); }
 
@@ -60,9 +71,9 @@ void CPlayerCore::ReorderPlaylist(int mode) { playlist_->Reorder(mode, 0, -1); }
 
 int CPlayerCore::AddFilesFromPath(LPCWSTR spec) {
   if (!spec) return -1;
-  if (spec[0] != u'*') return playlist_->AddPath(spec);
+  const std::u16string text = WithoutFolderMark(spec);
+  if (text.empty() || text[0] != u'*') return playlist_->AddPath(text.c_str());
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  const std::u16string text(spec);
   int result = -1;
   for (size_t start = 0; start < text.size();) {
     // An entry runs from its '*' to the next '*' that starts another entry.
@@ -85,15 +96,15 @@ void CPlayerCore::EnqueuePath(LPCWSTR spec, BOOL play) {
   Stop(FALSE);
   SetPlaylistFileName(nullptr);
   playlist_->Clear();
-  if (!spec) spec = u"";
-  if (spec[0] == kLocalContentKey) {
-    SetPlaylistFileName(spec);
+  const std::u16string text = WithoutFolderMark(spec);
+  if (!text.empty() && text[0] == kLocalContentKey) {
+    SetPlaylistFileName(text.c_str());
     OpenItem(nullptr, nullptr);
     return;
   }
-  int result = AddFilesFromPath(spec);
+  int result = AddFilesFromPath(text.c_str());
   std::u16string named;
-  if (result >= 0 && playlist_->GetCount() > 1 && NamesOnePath(spec, &named)) {
+  if (result >= 0 && playlist_->GetCount() > 1 && NamesOnePath(text, &named)) {
     SetPlaylistFileName(named.c_str());
     CSettings* settings = GetSettings();
     const LONG stored = bookmarks_->GetPosition(named.c_str());
