@@ -3,6 +3,7 @@
 #include "core/interface/input_source.h"
 #include "media_item.h"
 #include "media_library.h"
+#include "source_key.h"
 #include "wide_text.h"
 
 namespace {
@@ -130,7 +131,7 @@ HRESULT CMediaLibrary::FindItem(LPCWSTR source, IMediaItem** item, DWORD flag) {
   CLibraryLock lock(this);
   if (!db_) return E_POINTER;
   CSqlStatement find = db_->CompileStatement(u"select mid from media where source=?;");
-  find.BindText(1, source);
+  find.BindText(1, LibrarySourceKey(source).c_str());
   CSqlQuery row = find.ExecQuery();
   if (row.Eof()) return E_FAIL;
   *item = OpenBoundItem(static_cast<DWORD>(row.GetInt(0, 0)), source, flag);
@@ -146,7 +147,7 @@ HRESULT CMediaLibrary::NeedsUpdate(LPCWSTR source, const InputSource* record, DW
   // Asked once per file of every scan: compiled once.
   CSqlStatement* find = Cached(u"select mid, filesize, filedatelow, filedatehigh from media where source=?;");
   if (!find) return E_FAIL;
-  find->BindText(1, source);
+  find->BindText(1, LibrarySourceKey(source).c_str());
   CSqlQuery row = find->ExecQuery();
   if (row.Eof()) return E_FAIL;
   if (mode == 1 && fileInfo) {
@@ -176,7 +177,10 @@ HRESULT CMediaLibrary::MarkListedFiles(const std::vector<std::u16string>& source
       u"select j.key, m.mid, m.filesize, m.filedatelow, m.filedatehigh from json_each(?) j "
       u"join media m on m.source = j.value;");
   if (!find) return E_FAIL;
-  find->BindText(1, JsonTexts(sources).c_str());
+  std::vector<std::u16string> keys;
+  keys.reserve(sources.size());
+  for (const std::u16string& source : sources) keys.push_back(LibrarySourceKey(source.c_str()));
+  find->BindText(1, JsonTexts(keys).c_str());
   std::u16string mids = u"[";
   std::vector<size_t> marked;
   for (CSqlQuery row = find->ExecQuery(); !row.Eof(); row.NextRow()) {
@@ -194,6 +198,6 @@ HRESULT CMediaLibrary::MarkListedFiles(const std::vector<std::u16string>& source
                                 s.BindText(2, (mids + u"]").c_str());
                               });
   if (rows <= 0 || listeners_[LIBEVENT_MARKED_VALID].empty()) return S_OK;
-  for (size_t k : marked) RaiseEvent(LIBEVENT_MARKED_VALID, sources[k].c_str(), nullptr);
+  for (size_t k : marked) RaiseEvent(LIBEVENT_MARKED_VALID, keys[k].c_str(), nullptr);
   return S_OK;
 }

@@ -1,6 +1,7 @@
 // Entries by source: whether one exists, deleting them, and the scan's marks on the `valid`
 // column (seen, missing, and the countdown that leads to the worker's purge).
 #include "media_library.h"
+#include "source_key.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ STDMETHODIMP CMediaLibrary::ItemExists(LPCWSTR source) {
   CLibraryLock lock(this);
   if (!db_) return E_FAIL;
   CSqlStatement find = db_->CompileStatement(u"select mid from media where source=?;");
-  find.BindText(1, source);
+  find.BindText(1, LibrarySourceKey(source).c_str());
   return find.ExecQuery().Eof() ? E_FAIL : S_OK;
 }
 
@@ -48,10 +49,11 @@ STDMETHODIMP CMediaLibrary::DeleteItems(LPCWSTR pattern) {
   if (!pattern) return E_FAIL;
   CLibraryLock lock(this);
   if (!db_) return E_FAIL;
+  const std::u16string keyed = LibrarySourceKey(pattern);
   const int rows = ExecChange(u"delete from media where WLIKE(source, ?);",
-                              [&](CSqlStatement& s) { s.BindText(1, pattern); });
+                              [&](CSqlStatement& s) { s.BindText(1, keyed.c_str()); });
   if (rows <= 0) return E_FAIL;
-  RaiseEvent(LIBEVENT_ITEMS_REMOVED, pattern, nullptr);
+  RaiseEvent(LIBEVENT_ITEMS_REMOVED, keyed.c_str(), nullptr);
   return S_OK;
 }
 
@@ -70,8 +72,10 @@ HRESULT CMediaLibrary::InvalidateAll(BOOL force) {
   return S_OK;
 }
 
-HRESULT CMediaLibrary::SetMark(LPCWSTR source, BOOL isFolder, bool valid) {
-  if (!source) return E_FAIL;
+HRESULT CMediaLibrary::SetMark(LPCWSTR path, BOOL isFolder, bool valid) {
+  if (!path) return E_FAIL;
+  const std::u16string keyed = LibrarySourceKey(path);
+  LPCWSTR source = keyed.c_str();
   CLibraryLock lock(this);
   if (!db_) return E_FAIL;
   if (writeSuspended_) return S_OK;

@@ -2,6 +2,7 @@
 // detached item. A row whose value cannot take its tag's type is left out.
 #include "media_item.h"
 #include "media_library.h"
+#include "source_key.h"
 #include "tag_rows.h"
 #include "tag_tables.h"
 
@@ -57,7 +58,7 @@ HRESULT CMediaLibrary::LoadItem(LPCWSTR source, IMediaItem* item) {
   CLibraryLock lock(this);
   CSqlStatement* find = Statement(kStmtFindMedia);
   if (!find) return E_FAIL;
-  find->BindText(1, source);
+  find->BindText(1, LibrarySourceKey(source).c_str());
   DWORD mid = 0;
   {
     CSqlQuery row = find->ExecQuery();

@@ -7,6 +7,7 @@
 
 #include "media_item.h"
 #include "media_library.h"
+#include "source_key.h"
 #include "tag_tables.h"
 #include "tag_value.h"
 
@@ -46,7 +47,7 @@ HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
     }
   } releaseCopy{copy};
 
-  const std::u16string source = entry->Source();
+  const std::u16string source = LibrarySourceKey(entry->Source().c_str());
   if (source.empty()) return E_FAIL;
   CLibraryLock lock(this);
   if (!db_ || writeSuspended_) return E_FAIL;

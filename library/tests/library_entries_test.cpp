@@ -9,6 +9,7 @@
 namespace {
 
 using namespace libtest;
+using testing_helpers::NewItem;
 using testing_helpers::Ref;
 using testing_helpers::Take;
 
@@ -168,6 +169,32 @@ TEST_F(LibraryEntriesTest, ANewDetachedItemCarriesTheSourceAndIsNotStored) {
   DWORD count = 9;
   empty->GetTagCount(&count);
   EXPECT_EQ(count, 0u);
+}
+
+// A path on the device names one file whichever separator stands between its folders: every way
+// in finds, marks, replaces or deletes the entry the scan made with backslashes, and storing
+// makes no second entry. A URL keeps its slashes.
+TEST_F(LibraryEntriesTest, APathNamesTheSameEntryWhicheverSeparatorItUses) {
+  EXPECT_EQ(library_->ItemExists(u"\\Storage Card/Music/a.mp3"), S_OK);
+  EXPECT_EQ(library_->ItemExists(u"/Storage Card/Music/a.mp3"), S_OK);
+  Ref<IMediaItem> found;
+  EXPECT_EQ(library_->FindItem(u"\\Storage Card/Music/b.mp3", found.out(), 0), S_OK);
+  Ref<CMediaItem> loaded(CreateMediaItem());
+  EXPECT_EQ(library_->LoadItem(u"\\Storage Card/Music/a.mp3", loaded.get()), S_OK);
+  BOOL needed = FALSE;
+  EXPECT_EQ(library_->NeedsUpdate(u"\\Storage Card/Other/c.mp3", nullptr, 0, nullptr, &needed), S_OK);
+  EXPECT_EQ(library_->MarkInvalid(u"\\Storage Card/Music/", TRUE), S_OK);
+  EXPECT_EQ(Valid(), "0,0,1,1");
+  EXPECT_EQ(library_->MarkValid(u"\\Storage Card/Music/b.mp3", FALSE), S_OK);
+  EXPECT_EQ(Valid(), "0,2,1,1");
+
+  EXPECT_EQ(library_->StoreEntry(NewItem(u"\\Storage Card/Other/c.mp3").get()), S_OK);
+  EXPECT_EQ(library_->StoreEntry(NewItem(u"http://radio.example/live/stream.mp3").get()), S_OK);
+  EXPECT_EQ(Scalar(u"select count(*) from media;"), 5) << "the file's entry was replaced, the stream's added";
+  EXPECT_EQ(Scalar(u"select count(*) from media where source = '\\Storage Card\\Other\\c.mp3';"), 1);
+  EXPECT_EQ(Scalar(u"select count(*) from media where source = 'http://radio.example/live/stream.mp3';"), 1);
+  EXPECT_EQ(library_->DeleteItems(u"/Storage Card/Music/a.mp3"), S_OK);
+  EXPECT_EQ(library_->ItemExists(u"\\Storage Card\\Music\\a.mp3"), E_FAIL);
 }
 
 TEST_F(LibraryEntriesTest, NothingWorksWithoutADatabase) {
