@@ -1,12 +1,14 @@
 // FindFirstFileW / FindNextFileW / FindClose. A search takes a snapshot of the matching entries
 // of one folder, sorted by name so results never depend on the host's directory order, with
 // the mounts that sit in that folder (and, in the program folder, the binaries' folder's programs
-// and libraries) and without the layer's state folder. As on the device,
+// and libraries) and without the layer's state folder. Names are the device's: a host name's
+// characters that the device refuses show as their stand-ins (see device/names.h). As on the device,
 // there are no "." and ".." entries, and a wildcard that matches nothing reports
 // ERROR_NO_MORE_FILES while a plain name that is missing reports ERROR_FILE_NOT_FOUND.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "coredll/device_path.h"
@@ -15,6 +17,7 @@
 #include "coredll/host_error.h"
 #include "coredll/kernel_object.h"
 #include "device/device.h"
+#include "device/folder_listing.h"
 #include "device/folder_watch.h"
 #include "device/names.h"
 #include "device/paths.h"
@@ -89,6 +92,7 @@ std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& 
 
 std::u16string LastName(std::u16string_view devicePath) { return SplitLast(devicePath).second; }
 
+
 // Every entry of a folder that matches the pattern, mounts included and shadowing host entries
 // of the same name.
 std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_view pattern) {
@@ -99,11 +103,25 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
   fs::path state = zb::device::StateFolder();
   const bool mayHoldState = zb::device::IsWithin(state, folder.host);  // the root, or a card above it
   std::vector<WIN32_FIND_DATAW> out;
+  // Host names that come to the same device name (a stand-in spelled out beside the character it
+  // stands for) show once: as the entry a path of that name opens.
+  std::set<std::u16string> twice;
+  std::set<std::u16string> seen;
   std::error_code ec;
   for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
-    std::u16string name = zb::FromUtf8(it->path().filename().string());
+    std::u16string name = zb::device::DeviceNameOf(zb::FromUtf8(it->path().filename().string()));
     if ((mayHoldState && zb::device::IsWithin(it->path(), state)) || isMount(name) || !Matches(pattern, name)) continue;
+    if (!seen.insert(name).second) {
+      twice.insert(name);
+      continue;
+    }
     if (auto entry = Entry(name, it->path(), false, false)) out.push_back(*entry);
+  }
+  for (const std::u16string& name : twice) {
+    std::erase_if(out, [&](const WIN32_FIND_DATAW& e) { return name == e.cFileName; });
+    std::optional<zb::device::FolderEntry> opened = zb::device::FindFolderEntry(folder.host, name);
+    if (!opened) continue;
+    if (auto entry = Entry(name, opened->path, false, false)) out.push_back(*entry);
   }
   for (const zb::device::Mount& m : mounts) {
     std::u16string name = LastName(m.device);
@@ -126,7 +144,8 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
 // One named entry (no wildcard): reported under its name as it exists.
 std::optional<WIN32_FIND_DATAW> Single(const ResolvedPath& path) {
   if (path.root) return Fail(ERROR_FILE_NOT_FOUND, std::optional<WIN32_FIND_DATAW>());
-  std::u16string name = path.mountPoint ? LastName(path.device) : zb::FromUtf8(path.host.filename().string());
+  std::u16string name = path.mountPoint ? LastName(path.device)
+                                         : zb::device::DeviceNameOf(zb::FromUtf8(path.host.filename().string()));
   DWORD error = ERROR_FILE_NOT_FOUND;
   std::optional<WIN32_FIND_DATAW> entry = Entry(name, path.host, path.storageCard, path.mountPoint || path.readOnly, &error);
   if (!entry) return Fail(error, std::optional<WIN32_FIND_DATAW>());

@@ -1,6 +1,7 @@
-// Folder listings for path resolution (see folder_listing.h). A listing maps each exact name to
-// its kind and each upper-cased name to its first spelling; it is read again whenever the
-// folder's stamp moved on, and a folder that cannot be watched is asked directly every time.
+// Folder listings for path resolution (see folder_listing.h). A listing maps each exact host name
+// to its kind and each upper-cased device name to its first host spelling; it is read again
+// whenever the folder's stamp moved on, and a folder that cannot be watched is asked directly
+// every time.
 #include "device/folder_listing.h"
 
 #include <dirent.h>
@@ -9,9 +10,11 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "device/device.h"
 #include "device/folder_watch.h"
+#include "device/names.h"
 #include "device/text.h"
 
 namespace zb::device {
@@ -36,7 +39,7 @@ FolderEntry::Kind KindOf(const fs::path& path) {
 struct Listing {
   uint64_t stamp = 0;
   std::unordered_map<std::string, FolderEntry::Kind> exact;
-  std::unordered_map<std::u16string, std::string> folded;  // upper-cased -> first spelling in byte order
+  std::unordered_map<std::u16string, std::string> folded;  // upper-cased device name -> first host spelling in byte order
 };
 
 bool Read(const fs::path& folder, Listing* listing) {
@@ -50,21 +53,30 @@ bool Read(const fs::path& folder, Listing* listing) {
                              : entry->d_type == DT_UNKNOWN ? KindOf(folder / name)
                                                            : FolderEntry::kOther;
     listing->exact.emplace(name, kind);
-    auto [spelling, added] = listing->folded.emplace(Folded(FromUtf8(name)), name);
+    auto [spelling, added] = listing->folded.emplace(Folded(DeviceNameOf(FromUtf8(name))), name);
     if (!added && name < spelling->second) spelling->second = name;
   }
   ::closedir(dir);
   return true;
 }
 
+// The host spellings a device name is looked for under, before any that differs in case.
+std::vector<std::string> ExactSpellings(std::u16string_view name) {
+  std::vector<std::string> spellings{ToUtf8(HostNameOf(name))};
+  if (std::string literal = ToUtf8(name); literal != spellings.front()) spellings.push_back(std::move(literal));
+  return spellings;
+}
+
 std::optional<FolderEntry> Uncached(const fs::path& folder, std::u16string_view name, std::u16string_view hidden) {
   std::error_code ec;
-  fs::path exact = folder / ToUtf8(name);
-  if (fs::exists(fs::symlink_status(exact, ec))) return FolderEntry{exact, KindOf(exact)};
+  for (const std::string& spelling : ExactSpellings(name)) {
+    fs::path exact = folder / spelling;
+    if (fs::exists(fs::symlink_status(exact, ec))) return FolderEntry{exact, KindOf(exact)};
+  }
   std::optional<std::string> found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    const std::u16string wide = FromUtf8(entry);
+    const std::u16string wide = DeviceNameOf(FromUtf8(entry));
     if (!hidden.empty() && EqualNoCase(wide, hidden)) continue;
     if (EqualNoCase(wide, name) && (!found || entry < *found)) found = entry;
   }
@@ -104,7 +116,9 @@ std::optional<FolderEntry> FindFolderEntry(const fs::path& folder, std::u16strin
     }
     listing.stamp = stamp;
   }
-  if (auto it = listing.exact.find(ToUtf8(name)); it != listing.exact.end()) return FolderEntry{folder / it->first, it->second};
+  for (const std::string& spelling : ExactSpellings(name)) {
+    if (auto it = listing.exact.find(spelling); it != listing.exact.end()) return FolderEntry{folder / it->first, it->second};
+  }
   const std::u16string key = Folded(name);
   if (!hidden.empty() && key == Folded(hidden)) return std::nullopt;
   auto it = listing.folded.find(key);

@@ -14,7 +14,8 @@ struct FolderEntry {
   Kind kind = kOther;  // a link is followed by whoever needs to know where it leads
 };
 
-// The entry of `folder` called `name`: the exact spelling first, then any spelling that differs
+// The entry of `folder` whose device name (see names.h) is `name`: the host spelling that name
+// stands for first, then the name spelled as it is, then any entry whose device name differs
 // only in case (the first in byte order, so the answer never depends on directory order). A
 // name equal to `hidden` but for case is never found that way. Read from the host each time
 // when `cached` is false or the folder cannot be watched.

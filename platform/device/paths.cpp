@@ -12,6 +12,7 @@
 #include "device/device.h"
 #include "device/folder_listing.h"
 #include "device/folder_watch.h"
+#include "device/names.h"
 #include "device/profile.h"
 #include "device/text.h"
 
@@ -121,7 +122,7 @@ std::optional<fs::path> OwnProgramFolder(const Profile& profile, const std::vect
     std::optional<fs::path> next = FindEntry(cur, at[i], first == 0 && i == 0);
     std::error_code ec;
     if (!next) {
-      next = cur / ToUtf8(at[i]);
+      next = cur / ToUtf8(HostNameOf(at[i]));
       fs::create_directory(*next, ec);
       FolderStampsStale();  // the folder it went into has a new entry
     }
@@ -359,7 +360,7 @@ std::optional<fs::path> ToHost(std::u16string_view devicePath, uint32_t* error, 
       cur = std::move(entry->path);
       if (entry->kind == FolderEntry::kLink) cached = false;
     } else if (last) {
-      cur /= ToUtf8(path[i]);
+      cur /= ToUtf8(HostNameOf(path[i]));  // made under the host's spelling of the name
     } else {
       return fail(ERROR_PATH_NOT_FOUND);
     }
@@ -392,7 +393,7 @@ std::optional<std::u16string> ToDevice(const fs::path& host) {
   if (!best && IsWithin(h, Canonical(StateFolder()))) return std::nullopt;
   std::vector<std::u16string> names;
   for (const fs::path& part : h.lexically_relative(base)) {
-    if (part != ".") names.push_back(FromUtf8(part.string()));
+    if (part != ".") names.push_back(DeviceNameOf(FromUtf8(part.string())));
   }
   std::u16string out = best ? best->device : std::u16string();
   for (const std::u16string& n : names) out += u"\\" + n;

@@ -13,17 +13,18 @@
 namespace zb::device {
 
 // Host path for a device path. "\" is the device root; "\" and "/" both separate; each
-// component is matched case-insensitively against what exists (exact match first); storage
-// cards are mounts; a name directly in the program folder that the device's own folder lacks is
-// the binaries' folder's program or library of that name, when there is one (see
-// IsReadOnlyHost); a missing last component is kept as given (for creation); a missing folder
-// on the way fails with ERROR_PATH_NOT_FOUND in *error.
+// component is matched case-insensitively against the device names of what exists (the host
+// spelling it stands for first, see names.h, then the exact name); storage cards are mounts; a
+// name directly in the program folder that the device's own folder lacks is the binaries'
+// folder's program or library of that name, when there is one (see IsReadOnlyHost); a missing
+// last component is kept in its host spelling (for creation); a missing folder on the way fails
+// with ERROR_PATH_NOT_FOUND in *error.
 // ".." and "." are resolved without leaving the device; the state folder is unreachable
 // (ERROR_ACCESS_DENIED when named last, ERROR_PATH_NOT_FOUND on the way).
 std::optional<std::filesystem::path> ToHost(std::u16string_view devicePath, uint32_t* error = nullptr);
 
 // Device path for a host path inside the device, a mount, or a program or library of the
-// binaries' folder (GetModuleFileNameW needs it).
+// binaries' folder (GetModuleFileNameW needs it); each name as the device sees it.
 std::optional<std::u16string> ToDevice(const std::filesystem::path& host);
 
 // The program's folder as a device path, no trailing "\".

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "device/names.h"
 #include "device/text.h"
 
 namespace {
@@ -38,7 +39,8 @@ bool CScratchDevice::MountFileFolder(const char* tool, const std::string& hostFi
     return false;
   }
   setenv("ZONBREL_DEVICE", folder_.c_str(), 1);
-  *devicePath = u"\\" + zb::FromUtf8(kCard) + u"\\" + zb::FromUtf8(file.filename().string());
+  // The file by the name the device sees it under ("AC:DC.mp3" holds a character it refuses).
+  *devicePath = u"\\" + zb::FromUtf8(kCard) + u"\\" + zb::device::DeviceNameOf(zb::FromUtf8(file.filename().string()));
   return true;
 }
 

@@ -1,0 +1,152 @@
+// A user's card as Linux tools leave it: songs in folders with accents, a playlist that names
+// them with "/" between folders, and file names with characters the device's names refuse
+// ("AC:DC", "Où es-tu ?"). The scan, the player and the tools reach every song by one name: the
+// playlist's songs are the scan's entries (not a second entry each), and a song whose name holds
+// such a character is scanned, read, played and listed like any other, under a name the device
+// accepts, while its file keeps its own name on the host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "player_process.h"
+#include "testing/env_scope.h"
+#include "testing/test_device.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBinaries = TOOLS_FOLDER;
+
+ToolRun Zb(const std::string& tool, std::vector<std::string> args) {
+  args.insert(args.begin(), (kBinaries / tool).string());
+  return RunTool(std::move(args));
+}
+
+// The lines of a text that begin with `prefix`.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Host names (UTF-8) and the names the device shows for them: "?" and ":" stand in as their
+// small forms U+FE56 and U+FE55.
+const std::string kArtist = "\xc3\x89mile Durand";                        // Émile Durand
+const std::string kAlbum = "Caf\xc3\xa9 du Matin";                        // Café du Matin
+const std::string kCreme = "02 - Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e.mp3";  // 02 - Crème brûlée.mp3
+const std::string kJour = "01 - Le Jour.mp3";
+const std::string kOuHost = "04 - O\xc3\xb9 es-tu ?.mp3";                 // 04 - Où es-tu ?.mp3
+const std::string kOuDevice = "04 - O\xc3\xb9 es-tu \xef\xb9\x96.mp3";     // 04 - Où es-tu ﹖.mp3
+const std::string kBandHost = "AC:DC";
+const std::string kBandDevice = "AC\xef\xb9\x95" "DC";                    // AC﹕DC
+const std::string kWhatHost = "01 - What? * Why.mp3";
+const std::string kWhatDevice = "01 - What\xef\xb9\x96 \xef\xb9\xa1 Why.mp3";  // 01 - What﹖ ﹡ Why.mp3
+
+class NamesOnTheCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Short songs are songs too.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    const DWORD everySize = 0;
+    RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
+    RegCloseKey(key);
+    fs::create_directories(album);
+    ASSERT_TRUE(MakeTaggedMp3(album / kJour, 20, "Le Jour", kArtist, "1"));
+    ASSERT_TRUE(MakeTaggedMp3(album / kCreme, 20, "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e", kArtist, "2"));
+  }
+
+  std::string CardPath(const std::vector<std::string>& names) {
+    std::string path = "\\Storage Card";
+    for (const std::string& name : names) path += "\\" + name;
+    return path;
+  }
+
+  // The sources of the library's entries that `condition` matches.
+  std::vector<std::string> Sources(const std::string& condition) {
+    const ToolRun run = Zb("zblibrary", {"query", condition});
+    EXPECT_EQ(run.status, 0) << condition << "\n" << run.out << run.err;
+    std::vector<std::string> sources = LinesStarting(run.out, "\\");
+    std::sort(sources.begin(), sources.end());
+    return sources;
+  }
+
+  TestDevice device;
+  const fs::path album = device.card() / kArtist / kAlbum;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+// The songs a playlist names with "/" are the songs the scan found: the player plays them from
+// the list and the library still holds one entry for each song.
+TEST_F(NamesOnTheCard, APlaylistWithSlashesNamesTheScannedSongs) {
+  const ToolRun scan = Zb("zblibrary", {"scan", "\\Storage Card"});
+  ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
+  ASSERT_NE(scan.out.find("entries in the library: 2\n"), std::string::npos) << scan.out;
+  // As Linux tools and zbplaylist write it: relative, with "/".
+  std::ofstream(device.card() / "evening.m3u", std::ios::binary)
+      << "#EXTM3U\n" << kArtist << "/" << kAlbum << "/" << kCreme << "\n";
+  {
+    PlayerProcess player({"\\Storage Card\\evening.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the list's song plays";
+    EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 1);
+    EXPECT_EQ(player.Stop(), 0);
+  }
+  const ToolRun info = Zb("zblibrary", {"info"});
+  EXPECT_NE(info.out.find("\nentries: 2\n"), std::string::npos) << "no second entry for the list's song\n" << info.out;
+  EXPECT_EQ(Sources("Artist=" + kArtist),
+            (std::vector<std::string>{CardPath({kArtist, kAlbum, kJour}), CardPath({kArtist, kAlbum, kCreme})}));
+}
+
+// A song whose name holds "?", ":" or "*" is scanned into the library with its tags, reads in
+// zbtags, plays in the player under the name the device shows, and keeps its name on the host.
+TEST_F(NamesOnTheCard, SongsWhoseNamesTheDeviceRefusesAreReachedUnderNamesItAccepts) {
+  ASSERT_TRUE(MakeTaggedMp3(album / kOuHost, 20, "O\xc3\xb9 es-tu ?", kArtist, "4"));
+  fs::create_directories(device.card() / kBandHost);
+  ASSERT_TRUE(MakeTaggedMp3(device.card() / kBandHost / kWhatHost, 20, "What? * Why", "AC/DC", "1"));
+  const ToolRun scan = Zb("zblibrary", {"scan", "\\Storage Card"});
+  ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
+  EXPECT_NE(scan.out.find("media files found: 4\n"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("entries in the library: 4\n"), std::string::npos) << scan.out;
+  EXPECT_EQ(Sources("Song title=O\xc3\xb9 es-tu ?"), std::vector<std::string>{CardPath({kArtist, kAlbum, kOuDevice})});
+  EXPECT_EQ(Sources("Song title=What? * Why"), std::vector<std::string>{CardPath({kBandDevice, kWhatDevice})});
+  EXPECT_EQ(Sources("Track number=4"), std::vector<std::string>{CardPath({kArtist, kAlbum, kOuDevice})});
+
+  for (const fs::path& file : {device.card() / kArtist / kAlbum / kOuHost, device.card() / kBandHost / kWhatHost}) {
+    SCOPED_TRACE(file.string());
+    const ToolRun tags = Zb("zbtags", {file.string()});
+    EXPECT_EQ(tags.status, 0) << tags.err;
+    EXPECT_NE(tags.out.find("Length = "), std::string::npos) << tags.out;
+  }
+
+  PlayerProcess player({CardPath({kBandDevice, kWhatDevice})});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(AskUntil(window, 121, 1), 1) << "it plays";
+  EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 1);
+  EXPECT_EQ(player.Stop(), 0);
+
+  // Nothing was renamed or added on the host.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(device.card()))
+    names.push_back(entry.path().lexically_relative(device.card()).string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{kBandHost, kBandHost + "/" + kWhatHost, kArtist, kArtist + "/" + kAlbum,
+                                             kArtist + "/" + kAlbum + "/" + kJour, kArtist + "/" + kAlbum + "/" + kCreme,
+                                             kArtist + "/" + kAlbum + "/" + kOuHost}));
+}
+
+}  // namespace
+}  // namespace zb::testing
