@@ -1,5 +1,6 @@
 // Items through the library: detached items for a source, opening an entry in any of the five
-// dispositions, storing, and the checks the scan makes before it reads a file again.
+// dispositions, storing, the checks the scan makes before it reads a file again, and the files
+// it found present.
 #include "core/interface/input_source.h"
 #include "media_item.h"
 #include "media_library.h"
@@ -199,5 +200,20 @@ HRESULT CMediaLibrary::MarkListedFiles(const std::vector<std::u16string>& source
                               });
   if (rows <= 0 || listeners_[LIBEVENT_MARKED_VALID].empty()) return S_OK;
   for (size_t k : marked) RaiseEvent(LIBEVENT_MARKED_VALID, keys[k].c_str(), nullptr);
+  return S_OK;
+}
+
+HRESULT CMediaLibrary::PresentDeviceFiles(std::vector<std::pair<std::u16string, DWORD>>* files) {
+  if (!files) return E_POINTER;
+  files->clear();
+  CLibraryLock lock(this);
+  if (!db_) return E_POINTER;
+  CSqlQuery row = db_->ExecQuery(
+      u"select source, filesize from media where valid > 0 and substr(source, 1, 1) = '\\' "
+      u"and substr(source, 2, 1) <> '\\' order by source;");
+  for (; !row.Eof(); row.NextRow()) {
+    LPCWSTR source = row.GetText(0);
+    if (source) files->emplace_back(source, static_cast<DWORD>(row.GetInt(1, 0)));
+  }
   return S_OK;
 }

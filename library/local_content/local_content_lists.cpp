@@ -1,6 +1,10 @@
 // The two process-wide lists and their updater windows, the library hooks the updaters call
-// through the host, and the whole scan run at once for the command line.
+// through the host, and the whole scan run at once for the command line. With automatic scanning
+// off, Local Content is what the library found on the device when it was last scanned.
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/settings/settings.h"
 #include "local_content.h"
@@ -48,6 +52,34 @@ CPlaylist* CreateList(const std::u16string& filter, DWORD minimum, const CString
   HWND updater = RegisterPlaylistWorkerClasses(&worker, list);
   AddIncludedFolders(updater, *list, included, filter.c_str(), minimum);
   return list;
+}
+
+// Without scanning nothing walks the device: the list holds the media files the library found
+// present when it was last scanned ("Perform Media Scan", or a scan before scanning was turned
+// off), as the scan would list them, where their folders are still there. They are the library's
+// entries already, so none waits to be read.
+void FillFromLibrary(CPlaylist& list, const std::u16string& filter, DWORD minimum) {
+  CMediaLibrary* library = Library();
+  std::vector<std::pair<std::u16string, DWORD>> files;
+  if (!library || FAILED(library->PresentDeviceFiles(&files)) || files.empty()) return;
+  CSettings* settings = GetSettings();
+  std::unordered_map<std::u16string, bool> folders;  // folder -> there and not left out
+  list.Notify(PLM_BATCH, 0, 0);
+  for (const auto& [path, size] : files) {
+    if (!MatchesExtensionFilter(filter.c_str(), path.c_str()) || (minimum != 0 && size < minimum)) continue;
+    const std::u16string folder = path.substr(0, path.rfind(u'\\'));
+    auto [known, fresh] = folders.try_emplace(folder, false);
+    if (fresh) {
+      const DWORD attributes = GetFileAttributesW(folder.empty() ? u"\\" : folder.c_str());
+      known->second = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                      !(settings && IsIgnoredFolder(*settings, folder.c_str()));
+    }
+    if (!known->second) continue;
+    const int index = list.InsertItem(path.c_str(), -1, nullptr, -2);
+    if (index >= 0) list.MarkItemResult(index, TRUE);
+  }
+  if (list.GetCount() > 1) list.Reorder(3, 0, list.GetCount() - 1);
+  list.Notify(PLM_BATCH, 1, 0);
 }
 
 void DestroyList(CPlaylist*& list) {
@@ -107,6 +139,7 @@ void CreateLocalContentLists() {
   const DWORD minimum = settings ? settings->minimumSizeAudioFile : kDefaultMinimumSize;
   g_localContent = CreateList(g_host->MediaExtensions(), minimum, settings ? settings->includeMediaPath.get() : nullptr,
                               disabled ? 0 : LCUPDATE_GLOBAL);
+  if (disabled) FillFromLibrary(*g_localContent, g_host->MediaExtensions(), minimum);
 }
 
 void DestroyLocalContentLists() {

@@ -115,6 +115,9 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   // holds it, by NeedsUpdate's mode 1. One statement a folder, none a file.
   HRESULT MarkListedFiles(const std::vector<std::u16string>& sources, const std::vector<WIN32_FIND_DATAW>& files,
                           std::vector<bool>* current);
+  // The files on the device (paths from its root, no network shares) whose entries are marked
+  // present, with the sizes they were found at, in the order of their paths.
+  HRESULT PresentDeviceFiles(std::vector<std::pair<std::u16string, DWORD>>* files);
   HRESULT InvalidateAll(BOOL force);
   HRESULT MarkValid(LPCWSTR source, BOOL isFolder);
   HRESULT MarkInvalid(LPCWSTR source, BOOL isFolder);
