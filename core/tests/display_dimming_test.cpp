@@ -36,6 +36,7 @@ class DisplayDimmingTest : public ::testing::Test {
     settings_ = GetSettings();
     ASSERT_NE(settings_, nullptr);
     settings_->dimmingTimeout = 10;
+    settings_->allowDimOnAC = 0;  // the settings outlive a test: one that allowed it would change the next
     DetectPlatform();
     ASSERT_EQ(settings_->dimmingCapable, 1u) << "a Pocket PC can dim";
     ASSERT_EQ(settings_->enableDimming, 1u) << "switched on the first time a capable device is seen";

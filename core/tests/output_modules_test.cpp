@@ -26,7 +26,9 @@ int InitB(int previous) {
 
 TEST(OutputList, RegistrationFillsTheHostWordsAndBroadcastsInOrder) {
   const int before = OutputModuleCount();
-  OutputModule a{}, b{};
+  // The list keeps its records for the whole process (every later core quits them): they live as
+  // long.
+  static OutputModule a{}, b{};
   a.Init = a.Quit = InitA;
   b.Init = b.Quit = InitB;
   HWND window = reinterpret_cast<HWND>(0x1234);

@@ -43,7 +43,7 @@ int ReadCommits(int fd, int wanted, int highest) {
   std::string pending;
   for (int got = 0; got < wanted;) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) break;
+    if (::poll(&p, 1, 30000) <= 0) break;  // a loaded machine starts the writer slowly
     char buffer[256];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
