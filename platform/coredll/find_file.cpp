@@ -92,7 +92,6 @@ std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& 
 
 std::u16string LastName(std::u16string_view devicePath) { return SplitLast(devicePath).second; }
 
-
 // Every entry of a folder that matches the pattern, mounts included and shadowing host entries
 // of the same name.
 std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_view pattern) {

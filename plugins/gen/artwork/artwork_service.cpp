@@ -31,8 +31,7 @@ HBITMAP DecodeArtwork(IStream* stream, int width, int height) {
                                 sized ? width : 0, sized ? height : 0};
   HBITMAP bitmap = nullptr;
   if (CallArtworkPlayer(PLAYER_MSG_GET_ALBUM_ART, &request, sizeof request, &bitmap, sizeof bitmap) < 0) return nullptr;
-  // The player only ever scales down: a smaller picture is brought up to the size asked for.
-  return bitmap && sized ? EnlargeToFit(bitmap, width, height) : bitmap;
+  return bitmap;
 }
 
 std::u16string ThumbnailName(const WCHAR* key, int width, int height) {
@@ -132,6 +131,10 @@ STDMETHODIMP CArtworkService::LoadImageFile(const WCHAR* path, int width, int he
   stream.object = OpenFileStream(path);
   if (!stream.object) return E_FAIL;
   *bitmap = DecodeArtwork(stream.object, width, height);
+  // The player only ever scales down. The picture loaded so is the default album picture, made
+  // small, which stands for art at the size of the cell it fills: a smaller one is brought up to
+  // that size. A cover keeps its own size when smaller, centred in its cell.
+  if (*bitmap && width != 0 && height != 0) *bitmap = EnlargeToFit(*bitmap, width, height);
   return *bitmap ? S_OK : E_FAIL;
 }
 

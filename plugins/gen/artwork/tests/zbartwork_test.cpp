@@ -47,7 +47,6 @@ TEST_F(Zbartwork, WritesTheCoverAtTheSizeAskedAndThenFromTheCache) {
   const Case cases[] = {{"48", u"\\t48.png", {48, 36}, "decoded and cached"},
                         {"48", u"\\t48b.png", {48, 36}, "from the cache"},
                         {"100x50", u"\\t100.png", {66, 50}, "decoded and cached"},
-                        {"200", u"\\t200.png", {200, 150}, "decoded and cached"},  // a smaller cover grows
                         {"0", u"\\t0.png", {120, 90}, "decoded and cached"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
