@@ -7,6 +7,7 @@
 
 #include "core/output/output_registry.h"
 #include "gwes/message_box.h"
+#include "module_lists_scope.h"
 #include "product_device.h"
 #include "testing/test_clock.h"
 
@@ -25,10 +26,10 @@ int InitB(int previous) {
 }
 
 TEST(OutputList, RegistrationFillsTheHostWordsAndBroadcastsInOrder) {
+  // The list gives these records up again when the test ends: later cores quit what it holds.
+  ModuleListsScope lists;
   const int before = OutputModuleCount();
-  // The list keeps its records for the whole process (every later core quits them): they live as
-  // long.
-  static OutputModule a{}, b{};
+  OutputModule a{}, b{};
   a.Init = a.Quit = InitA;
   b.Init = b.Quit = InitB;
   HWND window = reinterpret_cast<HWND>(0x1234);
