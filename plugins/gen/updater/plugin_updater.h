@@ -40,10 +40,11 @@ constexpr const WCHAR* kUnfinishedDownloads = u"xupdating_*.part";
 
 // Fetches `url` (with a POST body when `body` is not empty) through the player's network source
 // into `sink`; `complete` tells whether the whole answer arrived. False when no byte arrived.
-// `cancel`, when given, ends the exchange as incomplete once it is signalled.
+// An answer that runs past the length it announced, or past `most` bytes, is given up as
+// incomplete. `cancel`, when given, ends the exchange as incomplete once it is signalled.
 using FetchSink = std::function<bool(const BYTE* data, DWORD size)>;
 bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::string& body, const FetchSink& sink,
-                    bool* complete, HANDLE cancel = nullptr);
+                    DWORD most, bool* complete, HANDLE cancel = nullptr);
 
 // Runs `transfer` on a thread of its own while a box over `owner` (caption "Update") says `what`,
 // how much has arrived, and offers Cancel, which signals the transfer's `cancel` event; the
@@ -52,6 +53,9 @@ using Transfer = std::function<bool(HANDLE cancel, std::atomic<DWORD>* received)
 bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, const Transfer& transfer);
 // The most a reply may hold: its commands are a few lines each.
 constexpr size_t kMostReplyBytes = 256 * 1024;
+// The most a download may hold when its answer does not announce its length: far more than any
+// plug-in library is.
+constexpr DWORD kMostDownloadBytes = 32u << 20;
 
 // Whether a reply's line is `word`, letters compared without case.
 bool IsReplyWord(const std::string& line, const char* word);

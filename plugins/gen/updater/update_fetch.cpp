@@ -34,15 +34,26 @@ DWORD ReadWord(InputSource* source, UINT code) {
 
 bool Cancelled(HANDLE cancel) { return cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0; }
 
-// Moves what the source holds now into the sink; false when the sink refused some of it. A
-// server that keeps trickling never runs dry, so a cancel is heeded between reads.
-bool Drain(InputSource* source, const FetchSink& sink, DWORD* total, HANDLE cancel) {
+// The length the answer announced; 0xFFFFFFFF while none is known.
+DWORD Announced(InputSource* source) { return source->GetLength ? source->GetLength(source) : 0xFFFFFFFFu; }
+
+// Moves what the source holds now into the sink; false when the sink refused some of it, or when
+// the answer runs past its announced length (past `most` when it announced none): a body that
+// never ends is not taken on. A server that keeps trickling never runs dry, so a cancel is
+// heeded between reads.
+bool Drain(InputSource* source, const FetchSink& sink, DWORD* total, HANDLE cancel, DWORD most, bool* tooLong) {
   std::vector<BYTE> buffer(kChunk);
   for (DWORD available = ReadWord(source, kAvailable); available > 0 && !Cancelled(cancel);
        available = ReadWord(source, kAvailable)) {
     const DWORD want = available < kChunk ? available : kChunk;
     const int got = source->Read ? source->Read(source, buffer.data(), 1, static_cast<int>(want)) : 0;
     if (got <= 0) return true;
+    const DWORD announced = Announced(source);
+    const DWORD bound = announced != 0xFFFFFFFFu && announced != 0 && announced < most ? announced : most;
+    if (static_cast<DWORD>(got) > bound - *total) {
+      *tooLong = true;
+      return false;
+    }
     if (!sink(buffer.data(), static_cast<DWORD>(got))) return false;
     *total += static_cast<DWORD>(got);
   }
@@ -52,7 +63,7 @@ bool Drain(InputSource* source, const FetchSink& sink, DWORD* total, HANDLE canc
 }  // namespace
 
 bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::string& body, const FetchSink& sink,
-                    bool* complete, HANDLE cancel) {
+                    DWORD most, bool* complete, HANDLE cancel) {
   *complete = false;
   InputSource* source = nullptr;
   CallPlayer(record, PLAYER_MSG_OPEN_URL, const_cast<char16_t*>(url.c_str()), static_cast<UINT>((url.size() + 1) * 2),
@@ -69,7 +80,7 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
   }
   OutputDebugStringW((u"Opening " + url + u"\r\n").c_str());
   DWORD state = 0, total = 0;
-  bool sinkFailed = false;
+  bool sinkFailed = false, tooLong = false;
   if (source->Open && source->Open(source, url.c_str()) >= 0) {
     const DWORD began = GetTickCount();
     for (;;) {
@@ -80,13 +91,14 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
         break;
       }
       state = ReadWord(source, kState);
-      if (state == kStreaming || state == kFinished) sinkFailed = !Drain(source, sink, &total, cancel);
+      if (state == kStreaming || state == kFinished) sinkFailed = !Drain(source, sink, &total, cancel, most, &tooLong);
       if (sinkFailed || waited == WAIT_TIMEOUT || GetTickCount() - began > kMostMs) break;
       if (state != kConnecting && state != kStreaming) break;
     }
   }
+  if (tooLong) OutputDebugStringW((u"Plugin Updater: the answer of " + url + u" runs past its announced length or bound; it is not taken\r\n").c_str());
   // An answer shorter than its announced length is not whole, whatever state the source ends in.
-  const DWORD announced = source->GetLength ? source->GetLength(source) : 0xFFFFFFFFu;
+  const DWORD announced = Announced(source);
   *complete = state == kFinished && !sinkFailed && (announced == 0xFFFFFFFFu || announced == 0 || announced == total);
   ReadWord(source, kNoCache);
   if (source->Close) source->Close(source);

@@ -64,7 +64,7 @@ bool DownloadFile(GenModule& record, HWND parent, const std::u16string& folder, 
                                            *received += size;
                                            return WriteFile(file, data, size, &written, nullptr) && written == size;
                                          },
-                                         &complete, cancel);
+                                         kMostDownloadBytes, &complete, cancel);
                                    });
   const bool stored = FlushFileBuffers(file) != FALSE;
   CloseHandle(file);
@@ -129,7 +129,7 @@ STDMETHODIMP CPluginUpdater::RunUpdateCheck(HWND parent, int requestVersion, con
               *received += size;
               return true;
             },
-            &complete, cancel);
+            0xFFFFFFFFu, &complete, cancel);  // the sink holds a reply to its own bound
       });
   if (tooLong) Report(u"the reply is larger than an update's list can be; none of it is taken");
   if (!fetched || !complete) return S_OK;

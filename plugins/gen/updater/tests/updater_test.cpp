@@ -142,6 +142,12 @@ class Updater : public GenCoreTest {
       if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nNONE\r\n")) return;
       const std::string lines(64 * 1024, '\n');
       for (size_t sent = 0; sent < (32u << 20) && c.Send(lines); sent += lines.size()) endlessSent_ = sent + lines.size();
+    } else if (path == "/endless-file" || path == "/endless-unannounced") {
+      // A library's first bytes, then on and on: past the length it announced, or without one.
+      const bool announced = path == "/endless-file";
+      if (!c.Send("HTTP/1.0 200 OK\r\n" + std::string(announced ? "Content-Length: 4096\r\n" : "") + "\r\nMZ")) return;
+      const std::string more(64 * 1024, 'M');
+      for (size_t sent = 0; sent < (48u << 20) && c.Send(more); sent += more.size()) endlessSent_ = sent + more.size();
     } else if (path == "/short") {
       c.Send(Response("MZ partial", 4096));
     } else if (files_.count(path)) {
@@ -390,6 +396,23 @@ TEST_F(Updater, DownloadsMustArriveWholeWithTheSignedDigest) {
       EXPECT_EQ(Has(c.file), c.result == kUpdateCarriedOut) << c.name << ": no partial or wrong file is left";
       EXPECT_FALSE(Has("xupdating_" + c.file + ".part")) << c.name;
     }
+  }
+}
+
+// A download's body that never ends is not written on until the exchange's time limit: it ends
+// once it runs past the length its answer announced, or, announcing none, past the bound of a
+// download; nothing of it is left.
+TEST_F(Updater, ADownloadPastItsAnnouncedLengthOrBoundEndsTheExchange) {
+  for (const char* path : {"/endless-file", "/endless-unannounced"}) {
+    SCOPED_TRACE(path);
+    endlessSent_ = 0;
+    const std::string list = "OK\nDOWNLOAD\n" + server_.Url(path) + "\ngen_big.dll\n" + Sha256("MZ") + "\n";
+    EXPECT_EQ(Check(Signed(list)), kUpdateError);
+    // The server sends on until its writes fail, as they do once the updater has let go.
+    for (size_t last = 0; last != endlessSent_; std::this_thread::sleep_for(std::chrono::milliseconds(500))) last = endlessSent_;
+    EXPECT_LT(endlessSent_.load(), size_t{48} << 20) << "the updater stopped reading";
+    EXPECT_FALSE(Has("gen_big.dll"));
+    EXPECT_FALSE(Has("xupdating_gen_big.dll.part")) << "nothing of it is left";
   }
 }
 
