@@ -289,6 +289,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   template <class Move>
   int SkipTakenItems(int moved, void* data, UINT size, Move move);
   void OpenCurrentPlaylistItem();
+  // Notes how the current item ended; true once every item of the playlist failed to play.
+  bool NothingPlayedAfter(int kind);
   void AddStateBits(DWORD set, DWORD clear) {
     DWORD old = state_.load();
     while (!state_.compare_exchange_weak(old, (old & ~clear) | set)) {
@@ -350,6 +352,9 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   std::atomic<LONG> playCounter_{0};
   int lastPosition_ = -1;
   int restartPosition_ = -1;
+  // Playlist positions whose play failed since an item last played to its end (or stopped
+  // early); once they are every position, going round again would only fail again.
+  std::vector<bool> failedSincePlayed_;
   std::u16string openSuffix_;
   CSourceCopy boundSource_;
   IMediaItem* currentItem_ = nullptr;

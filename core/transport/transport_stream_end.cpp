@@ -3,6 +3,9 @@
 // next item plays, 2 stopped, 3 stopped while the output still drains (timer 17 looks again).
 // An early end (kind 1) and a failed play (kind 2) keep the item's resume position, and the
 // playlist moves on from them as from a normal end: a file cut short is no reason to stop playing.
+// Only a whole pass of failed plays stops the player with repeat on, and the user is told.
+#include <algorithm>
+
 #include "core/window/main_window_protocol.h"
 #include "core/player/player_core.h"
 #include "core/interface/player_events.h"
@@ -21,6 +24,18 @@ constexpr DWORD kLibraryPlayingBit = 8;
 
 }  // namespace
 
+bool CPlayerCore::NothingPlayedAfter(int kind) {
+  if (kind != STREAM_ENDED_PLAY_FAILED) {
+    failedSincePlayed_.clear();
+    return false;
+  }
+  const int count = playlist_->GetCount();
+  const int index = playlist_->GetCurrentIndex();
+  if (failedSincePlayed_.size() != static_cast<size_t>(count)) failedSincePlayed_.resize(static_cast<size_t>(count));
+  if (index >= 0 && index < count) failedSincePlayed_[static_cast<size_t>(index)] = true;
+  return count > 0 && std::find(failedSincePlayed_.begin(), failedSincePlayed_.end(), false) == failedSincePlayed_.end();
+}
+
 void CPlayerCore::OnStreamEnded(int kind) {
   CSettings* settings = GetSettings();
   const bool suspendLibrary = settings && settings->suspendLibraryWhilePlaying;
@@ -35,6 +50,7 @@ void CPlayerCore::OnStreamEnded(int kind) {
   }
 
   const std::u16string endedPath = GetCurrentPath();
+  const bool nothingPlayed = NothingPlayedAfter(kind);
   LONG keep = -1;
   DWORD advance = 1;
   if (kind == STREAM_ENDED_EARLY) {
@@ -57,6 +73,10 @@ void CPlayerCore::OnStreamEnded(int kind) {
 
   UINT size = sizeof advance;
   DispatchToHooks(PLAYER_EVENT_END_OF_STREAM, &phase, sizeof phase, &advance, &size);
+  // Round again with repeat on, a list of which nothing plays would fail many times a second
+  // for as long as the player runs.
+  const bool stopUnplayable = nothingPlayed && advance && GetRepeat();
+  if (stopUnplayable) advance = 0;
   const bool atEnd = !advance || !NextItem(FALSE);
   if (atEnd) {
     if (settings && settings->postStopWakeup) UpdatePowerIdle();
@@ -77,4 +97,9 @@ void CPlayerCore::OnStreamEnded(int kind) {
   }
   DispatchToHooks(PLAYER_EVENT_END_OF_STREAM, &phase, sizeof phase, nullptr, nullptr);
   if (phase != kEndPhaseDraining && suspendLibrary) RequestLibraryFlush(0, kLibraryPlayingBit);
+  if (stopUnplayable) {
+    failedSincePlayed_.clear();
+    OutputDebugStringW(u"Stopped: no item of the playlist could be played\r\n");
+    MessageBoxW(window_, u"None of the items in the playlist could be played.", u"Zonbrel", MB_OK | MB_ICONWARNING);
+  }
 }
