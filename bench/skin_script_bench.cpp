@@ -1,6 +1,7 @@
 // Loading a skin script of 1,000, 20,000 and 100,000 comment lines from its package, beside
-// reading the same text from a plain file and cutting it into lines in the same run: lines per
-// second that stay level from size to size show a load that grows with the script, not faster.
+// reading the same text from a plain file and cutting it into lines in the same run, and one of as
+// many buttons: lines per second that stay level from size to size show a load that grows with
+// the script, not faster.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 #include <zip.h>
@@ -22,10 +23,17 @@ std::string CommentScript(int lines) {
   return script;
 }
 
+// A button a line, each adding an element to the skin.
+std::string ButtonScript(int lines) {
+  std::string script;
+  for (int i = 0; i < lines; ++i) script += "BUTTON B" + std::to_string(i) + ",1,1,RECT[0;0;16;16],0,0,16,16,0,0,0,0\r\n";
+  return script;
+}
+
 struct ScriptScene {
   zb::testing::TestDevice device;
   HWND window = nullptr;
-  std::map<int, std::u16string> packages, texts;
+  std::map<int, std::u16string> packages, texts, buttons;
 
   ScriptScene() {
     WNDCLASSW wc{};
@@ -36,15 +44,25 @@ struct ScriptScene {
   }
   ~ScriptScene() { DestroyWindow(window); }
 
+  // A package "\<name>.zsz" holding `script` as script.txt; its device path.
+  std::u16string Package(const std::string& name, const std::string& script) {
+    int error = 0;
+    zip_t* z = zip_open(device.Host(name + ".zsz").string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_file_add(z, "script.txt", zip_source_buffer(z, script.data(), script.size(), 0), ZIP_FL_ENC_UTF_8);
+    zip_close(z);
+    return u"\\" + std::u16string(name.begin(), name.end()) + u".zsz";
+  }
+
+  void MakeButtons(int lines) {
+    if (!buttons.count(lines)) buttons[lines] = Package("buttons" + std::to_string(lines), ButtonScript(lines));
+  }
+
   // "\<lines>.zsz" holding script.txt, and the same text as "\<lines>.txt".
   void Make(int lines) {
     if (packages.count(lines)) return;
     const std::string script = CommentScript(lines);
     const std::string name = std::to_string(lines);
-    int error = 0;
-    zip_t* z = zip_open(device.Host(name + ".zsz").string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    zip_file_add(z, "script.txt", zip_source_buffer(z, script.data(), script.size(), 0), ZIP_FL_ENC_UTF_8);
-    zip_close(z);
+    Package(name, script);
     HANDLE file = CreateFileW((u"\\" + std::u16string(name.begin(), name.end()) + u".txt").c_str(), GENERIC_WRITE, 0,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
@@ -82,9 +100,23 @@ void BM_SkinTextLinesOnly(benchmark::State& s) {
   s.SetLabel("lines/s: the text read and split");
 }
 
+// Every line an element: the element list grows as the script is read.
+void BM_SkinElementsLoad(benchmark::State& s) {
+  ScriptScene& scene = Scene();
+  const int lines = static_cast<int>(s.range(0));
+  scene.MakeButtons(lines);
+  for (auto _ : s) {
+    CSkin skin(scene.window);
+    benchmark::DoNotOptimize(skin.LoadScript(scene.buttons[lines].c_str(), u"script.txt"));
+  }
+  s.SetItemsProcessed(s.iterations() * lines);
+  s.SetLabel("elements/s: a button a line");
+}
+
 // Wall-clock time: a loader that waits between lines must show it.
 BENCHMARK(BM_SkinScriptLoad)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SkinTextLinesOnly)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinElementsLoad)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

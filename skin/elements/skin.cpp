@@ -10,25 +10,27 @@
 
 CSkin::~CSkin() = default;
 
+// Adding costs the same whatever the number of elements before it: a skin of tens of thousands
+// of lines is read at every start. The nearest group before the new element is the last element
+// when that is a group, else the last element's own group (each element took its group so when
+// it came); whether the skin animates is decided by each element as it arrives, since neither a
+// group's id nor a name changes once an element is in the list.
 void CSkin::AddElement(CSkinElement* element, LONG tag) {
   if (!element) return;
   element->SetTag(tag);
   int group = -1;
-  for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
-    if ((*it)->IsKind(SKIN_KIND_GROUP)) {
-      group = static_cast<CSkinGroup*>(it->get())->GetGroupId();
-      break;
-    }
+  if (!elements_.empty()) {
+    CSkinElement* last = elements_.back().get();
+    group = last->IsKind(SKIN_KIND_GROUP) ? static_cast<CSkinGroup*>(last)->GetGroupId() : last->GetGroup();
   }
   element->SetGroup(group);
   elements_.emplace_back(element);
-  if (!animated_) {
-    animated_ = FindElement(SKIN_KIND_LABEL, u"ANIMATION") || FindElement(SKIN_KIND_LABEL, u"ANIMATION1");
-    if (!animated_ && element->IsKind(SKIN_KIND_GROUP)) {
-      const int id = static_cast<CSkinGroup*>(element)->GetGroupId();
-      animated_ = id > 0 && (id & 0x400);
-    }
+  if (element->IsKind(SKIN_KIND_GROUP)) {
+    const int id = static_cast<CSkinGroup*>(element)->GetGroupId();
+    animated_ = animated_ || (id > 0 && (id & 0x400));
   }
+  if (element->IsKind(SKIN_KIND_LABEL))
+    animated_ = animated_ || element->NameEquals(u"ANIMATION") || element->NameEquals(u"ANIMATION1");
 }
 
 CSkinElement* CSkin::FindElement(int kind, LPCWSTR name) const {
