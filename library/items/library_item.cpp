@@ -54,8 +54,10 @@ std::unique_lock<std::recursive_mutex> CLibraryItem::HoldLoaded() {
   CMediaItem* fresh = CreateMediaItem();
   bool ok = false;
   if (fresh) {
-    // Staged writes reach the main tables first, or the load would miss them.
-    library_->ChangeMode(0, LIBMODE_TEMP_TAGS);
+    // Staged writes reach the main tables first, or the load would miss them: inside the batch
+    // that staged them, which goes on. A read never ends a batch, which is another writer's (the
+    // scan's): ended at every read it would commit, and on a full store fail, over and over.
+    library_->FlushStagedTags(1);
     fresh->SetSource(source_.c_str());
     ok = SUCCEEDED(library_->LoadEntry(mid_, fresh));
   }
@@ -77,7 +79,7 @@ void CLibraryItem::Invalidate() {
 void CLibraryItem::Refresh() { ++writes_; }
 
 CTagValue CLibraryItem::FetchValue(DWORD id, DWORD instance) {
-  library_->ChangeMode(0, LIBMODE_TEMP_TAGS);
+  library_->FlushStagedTags(1);  // as for a whole row: the batch goes on
   return library_->GetTagValue(mid_, id, instance);
 }
 

@@ -60,7 +60,7 @@ STDMETHODIMP CMediaLibrary::QueryMedia(IMediaItem* query, IMediaList** result) {
   if (FAILED(ReadQueryParams(query, &params))) return E_FAIL;
   CMediaList* list = CreateMediaList();
   if (!list) return E_FAIL;
-  ChangeMode(0, LIBMODE_TEMP_TAGS);
+  FlushStagedTags(1);  // what the open batch staged is found, and the batch goes on
   // Stopped only after the lock is let go: its callback may be waiting for the lock.
   CQueryWatcher watcher(params.cancel, params.cancelContext);
   HRESULT hr;

@@ -100,7 +100,7 @@ STDMETHODIMP CMediaLibrary::QueryValues(IMediaItem* query, IMediaResult** result
                         TAG_NUMBER(params.secondTag) != 0;
   CMediaResult* values = CreateMediaResult();
   if (!values) return E_FAIL;
-  ChangeMode(0, LIBMODE_TEMP_TAGS);
+  FlushStagedTags(1);  // what the open batch staged is found, and the batch goes on
   CQueryWatcher watcher(params.cancel, params.cancelContext);
   HRESULT hr;
   {

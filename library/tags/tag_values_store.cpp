@@ -180,8 +180,8 @@ bool CMediaLibrary::ReadTagColumn(DWORD tag, std::unordered_map<DWORD, CTagValue
   const DWORD type = TAG_TYPE(tag);
   const std::u16string table = TagTableName(tag);
   if (type == TAG_TYPE_BLOB || table.empty()) return false;
-  // Staged writes reach the main tables first, as for a single value.
-  ChangeMode(0, LIBMODE_TEMP_TAGS);
+  // Staged writes reach the main tables first, inside their batch, as for a single value.
+  FlushStagedTags(1);
   CLibraryLock lock(this);
   if (!db_) return false;
   // The columns of the single-value statements, with the entry after them.

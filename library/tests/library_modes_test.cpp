@@ -3,12 +3,14 @@
 // committed by the analysis thread that Close waits for, and the compaction at exit.
 #include <gtest/gtest.h>
 
+#include "helpers.h"
 #include "library_fixture.h"
 #include "tag_value.h"
 
 namespace {
 
 using namespace libtest;
+using testing_helpers::Ref;
 
 class LibraryModesTest : public LibraryTest {
  protected:
@@ -129,6 +131,61 @@ TEST_F(LibraryModesTest, AnEarlyFlushKeepsTheBatchOpenAndItsValuesWithIt) {
   EXPECT_EQ(library_->ChangeMode(0, LIBMODE_TEMP_TAGS), S_OK);
   EXPECT_EQ(Depth(), 0);
   EXPECT_EQ(IntTags(), "1=3,3=5");
+}
+
+// The scan stages values in its batch while the player reads the library: each read, through an
+// item of the library or a query, sees what was staged, and the batch goes on, for the scan alone
+// to end. A read that ended it would commit, and on a full store fail, at every row the player
+// shows, while the scan waited for the library.
+TEST_F(LibraryModesTest, AReadSeesWhatTheBatchStagedAndLeavesTheBatchOpen) {
+  library_->ChangeMode(LIBMODE_TEMP_TAGS, 0);
+  AddEntry("\\a.mp3");
+  const struct {
+    const char* read;
+    bool rating;                          // it reads the rating; else how many entries it finds
+    LONG (*run)(CMediaLibrary* library);  // what it read, or -1
+  } reads[] = {
+      {"a value of an item", true,
+       [](CMediaLibrary* library) {
+         Ref<IMediaItem> item;
+         LONG rating = -1;
+         if (SUCCEEDED(library->FindItem(u"\\a.mp3", item.out(), 0))) item->GetInt(TAG_RATING, &rating);
+         return rating;
+       }},
+      {"a whole item", true,
+       [](CMediaLibrary* library) {
+         Ref<IMediaItem> item;
+         LONG rating = -1;
+         if (SUCCEEDED(library->FindItem(u"\\a.mp3", item.out(), 0))) {
+           BSTR artist = nullptr;
+           item->GetString(TAG_ARTIST, &artist);  // loads the row
+           SysFreeString(artist);
+           item->GetInt(TAG_RATING, &rating);
+         }
+         return rating;
+       }},
+      {"a query", false,
+       [](CMediaLibrary* library) {
+         Ref<IMediaItem> query(CreateMediaItem());
+         Ref<IMediaList> list;
+         DWORD count = 0;
+         if (SUCCEEDED(library->QueryMedia(query.get(), list.out()))) list->GetCount(&count);
+         return static_cast<LONG>(count);
+       }},
+  };
+  LONG rating = 1;
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.read);
+    ++rating;
+    ASSERT_EQ(library_->SetTagValue(1, CTagValue::ForInt(TAG_RATING, rating), FALSE, nullptr), S_OK);
+    const LONG read = r.run(library_);
+    EXPECT_EQ(read, r.rating ? rating : 1) << "the read sees the batch";
+    EXPECT_EQ(Depth(), 1) << "the batch is still open";
+    EXPECT_TRUE(library_->Mode() & LIBMODE_TEMP_TAGS);
+  }
+  EXPECT_EQ(library_->ChangeMode(0, LIBMODE_TEMP_TAGS), S_OK);
+  EXPECT_EQ(Depth(), 0);
+  EXPECT_EQ(IntTags(), "1=" + std::to_string(rating));
 }
 
 TEST_F(LibraryModesTest, AnEarlyFlushIsRolledBackWithItsBatch) {
