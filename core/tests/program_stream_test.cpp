@@ -1,6 +1,7 @@
 // The player program given a URL: an MP3 served over HTTP by a scripted server on 127.0.0.1 plays
 // into the WAVE-file device byte for byte as the decoder makes of the file, and an .m3u behind a
-// URL expands into its entries, the first of which plays.
+// URL expands into its entries, the first of which plays; a stream that stalls while it opens
+// leaves the window answering.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,6 +116,25 @@ TEST_F(StreamPlayback, TheFirstEntryOfAnM3uBehindAUrlPlays) {
     PlaysIntoTheWaveDevice(server.Url("/list.m3u"));
     for (const fs::path& written : Recordings(recording)) fs::remove(written);
   }
+}
+
+// A server that takes the request and then says nothing: the stream's first frame is waited for
+// off the interface's thread, so the window answers another program while the open goes on.
+TEST_F(StreamPlayback, WhileAStalledStreamOpensTheWindowAnswers) {
+  ScriptedServer server([&](ServerConnection& c, int) {
+    server.Record(c.ReadHead());
+    c.Hold(20000);
+  });
+  PlayerProcess player({server.Url("/stalled.mp3")});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(server.Requests().size()); }, [](LRESULT n) { return n > 0; }), 1)
+      << "the open began";
+  DWORD_PTR playing = 9;
+  EXPECT_NE(SendMessageTimeoutW(window, 1428, 121, 3, SMTO_NORMAL, 2000, &playing), 0)
+      << "the window answered within 2 s while the stream opened";
+  EXPECT_EQ(playing, 0u) << "nothing plays yet";
+  EXPECT_EQ(player.Stop(), 0);
 }
 
 }  // namespace

@@ -29,6 +29,37 @@ void PauseSource(InputSource* source, DWORD paused) {
   if (source && source->Control) source->Control(source, kSourcePausedControl, &paused, sizeof paused, nullptr, 0);
 }
 
+// The first frame of a stream is read from the network, which can keep the read waiting for
+// seconds (a server that answers slowly, or not at all). The scan runs on a thread of its own
+// while the calling thread, the interface's, goes on painting and answering what other programs
+// send it; nothing else of its queue is taken meanwhile.
+struct StreamScan {
+  InputSource* source;
+  mad_header* header;
+  Mp3PlayState* state;
+  BOOL found = FALSE;
+};
+
+DWORD WINAPI ScanThread(LPVOID parameter) {
+  auto* scan = static_cast<StreamScan*>(parameter);
+  Mp3PlayState& s = *scan->state;
+  scan->found = ScanMp3Stream(scan->source, scan->header, &s.xing, &s.id3Size, true, &s.audioStart);
+  return 0;
+}
+
+BOOL ScanAnswering(InputSource* source, mad_header* header, Mp3PlayState& s) {
+  StreamScan scan{source, header, &s};
+  HANDLE thread = CreateThread(nullptr, 0, ScanThread, &scan, 0, nullptr);
+  if (!thread) return ScanMp3Stream(source, header, &s.xing, &s.id3Size, true, &s.audioStart);
+  while (MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_PAINT | QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return scan.found;
+}
+
 int IsOurFile(LPCWSTR path) {
   if (!path) return 0;
   return wcsncmp(path, u"http://", 7) == 0 || wcsncmp(path, u"daap://", 7) == 0 ? 1 : 0;
@@ -112,7 +143,9 @@ int Play(LPCWSTR path) {
   }
   ReadId3v1Tag(source, s.title, s.artist);
   mad_header header;
-  if (!ScanMp3Stream(source, &header, &s.xing, &s.id3Size, true, &s.audioStart)) {
+  const BOOL found = seekable ? ScanMp3Stream(source, &header, &s.xing, &s.id3Size, true, &s.audioStart)
+                              : ScanAnswering(source, &header, s);
+  if (!found) {
     const DWORD code = source->openFlags & 0xFF00;
     source->Close(source);
     OutputDebugStringW(u"Mp3Decoder: no MPEG audio frame\r\n");
