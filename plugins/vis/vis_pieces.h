@@ -26,14 +26,14 @@ void AddVisPieces(std::vector<VisPiece>& pieces, int out, int length, int32_t fr
 // Pieces [first, last), in order of their columns, onto `row` from `source`: each a copy of
 // kPiece bytes while the last one's still ends by `end` (where what the pass may write ends),
 // else each its own length. The source holds kPiece bytes from each piece's start on.
+// The row and the source may be one buffer whose pieces overlap: each piece is moved, not copied.
 template <int kPiece>
-void CopyVisPieces(BYTE* __restrict row, const BYTE* __restrict source, const VisPiece* first, const VisPiece* last,
-                   const BYTE* end) {
+void CopyVisPieces(BYTE* row, const BYTE* source, const VisPiece* first, const VisPiece* last, const BYTE* end) {
   if (first == last) return;
   if (row + last[-1].out + kPiece <= end) {
-    for (const VisPiece* p = first; p != last; ++p) std::memcpy(row + p->out, source + p->from, kPiece);
+    for (const VisPiece* p = first; p != last; ++p) std::memmove(row + p->out, source + p->from, kPiece);
     return;
   }
   for (const VisPiece* p = first; p != last; ++p)
-    std::memcpy(row + p->out, source + p->from, static_cast<size_t>(p->length));
+    std::memmove(row + p->out, source + p->from, static_cast<size_t>(p->length));
 }
