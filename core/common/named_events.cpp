@@ -70,4 +70,7 @@ void UnregisterEventWaiter(DWORD number) {
 void CloseEventWaiters() {
   for (const ClientEvent& client : g_clients) CloseHandle(client.handle);
   g_clients.clear();
+  // A player started again in this process numbers its clients as a fresh start does; a name
+  // some client still holds open is skipped as any taken name is.
+  InterlockedExchange(&g_counter, 1);
 }

@@ -10,5 +10,5 @@ void RaiseNamedEvent(const WCHAR* name);
 // followed by n in decimal), or 0 on failure, also while 64 client events are registered.
 DWORD RegisterEventWaiter(const WCHAR* name);
 void UnregisterEventWaiter(DWORD number);
-// Closes every client event (shutdown).
+// Closes every client event, and numbers the next ones from 2 again (shutdown).
 void CloseEventWaiters();
