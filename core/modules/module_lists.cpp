@@ -55,7 +55,7 @@ template class CModuleList<OutputModule>;
 
 namespace {
 
-// Never destroyed: plug-in records stay registered until the process ends.
+// Never destroyed: a record may still be read while the process ends.
 template <class Record>
 CModuleList<Record>& ListOf() {
   static auto* list = new CModuleList<Record>;
@@ -115,6 +115,14 @@ void SourceListBroadcastQuit() {
     if (source->Release) source->Release(source);
     if (source->CleanUp) source->CleanUp();
   }
+}
+
+void ClearModuleLists() {
+  DecoderList().KeepFirst(0);
+  DSPList().KeepFirst(0);
+  GenList().KeepFirst(0);
+  SourceList().KeepFirst(0);
+  OutputList().KeepFirst(0);
 }
 
 int OutputModulesInit(int first) { return ChainOutputs(&OutputModule::Init, first); }

@@ -1,5 +1,6 @@
-// The core's module lists, one per record kind, each in registration order. They live for the
-// whole process: records are never removed, and a library that supplied one stays loaded.
+// The core's module lists, one per record kind, each in registration order. A record stays
+// listed until the core that registered it is destroyed, and a library that supplied one stays
+// loaded.
 // Decoder threads read them while the main thread may still register a stream source.
 #pragma once
 #include <windows.h>
@@ -47,6 +48,10 @@ int RegisterDSPModule(DSPModule* record, HMODULE module, HWND window);
 int RegisterGenModule(GenModule* record, HMODULE module, HWND window);
 int RegisterSource(InputSource* record, HMODULE module, HWND window);
 int RegisterOutputModule(OutputModule* record, HMODULE module, HWND window);
+
+// Empties every list: the core's end, after each record's shut-down. A core made afterwards in
+// the same process registers its own again, in its own order.
+void ClearModuleLists();
 
 // Start-up and shut-down of every registered record, in list order. Empty slots are skipped.
 void InitDecModules();             // Init

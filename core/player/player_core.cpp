@@ -120,6 +120,9 @@ CPlayerCore::~CPlayerCore() {
   for (DecModule* record : DecoderList().Snapshot())
     if (record && record->source == boundSource_.get()) record->source = nullptr;
   boundSource_.Reset(nullptr);
+  // Every record has quit: none is left listed for a core made after this one, which would
+  // start it again out of its order, or one whose library its device no longer has.
+  ClearModuleLists();
   if (currentItem_) currentItem_->Release();
   currentItem_ = nullptr;
   if (stateItem_) stateItem_->Release();
