@@ -47,6 +47,8 @@ class DisplayDimmingTest : public ::testing::Test {
     EndDisplayControl();
     ReleaseClock();
     DestroyWindow(window_);
+    Program().mainWindow = nullptr;
+    DestroySettings();  // the next test's device reads its own
   }
 
   ProductDevice device_;
