@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/named_events.h"
 #include "core/window/control_message.h"
 #include "core/window/main_window.h"
 #include "core/window/main_window_messages.h"
@@ -47,6 +48,7 @@ class MainWindowTest : public ::testing::Test {
     PumpMainThread();
     UnregisterClassW(kMainWindowClass, Program().instance);
     Program() = ProgramState{};
+    CloseEventWaiters();  // as the player's end does: the next test's player numbers its own
   }
 
   LRESULT Control(int command, int argument, LPARAM source) {
