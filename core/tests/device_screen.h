@@ -11,6 +11,7 @@
 #include "device/device.h"
 #include "gwes/screen_picture.h"
 #include "gwes/shared_screen.h"
+#include "testing/deadline.h"
 
 namespace zb::testing {
 
@@ -46,11 +47,11 @@ inline bool Near(uint32_t pixel, uint32_t colour) {
   return true;
 }
 
-// The screen once `probe` shows at (x, y) and two grabs in a row agree, within 20 s of real
-// time: a busy machine can catch the display between the first paint and the rest of it.
+// The screen once `probe` shows at (x, y) and two grabs in a row agree, as long as a loaded
+// machine needs: a busy machine can catch the display between the first paint and the rest of it.
 inline zb::screen::Picture ShownScreen(uint32_t probe, int x, int y) {
   zb::screen::Picture p, last;
-  for (int waited = 0; waited < 20000; waited += 100) {
+  for (const Deadline deadline; !deadline.Passed();) {
     p = DeviceScreen();
     if (p.width > x && p.height > y && Near(At(p, x, y), probe) && p.pixels == last.pixels) break;
     last = p;

@@ -39,7 +39,7 @@ class PlayerOnDisplay : public OnXDisplay {
     Start({first});
     if (HasFatalFailure()) return;
     PlayerProcess enqueue({"/ENQUEUE", second});
-    EXPECT_EQ(enqueue.Wait(20000), 0);
+    EXPECT_EQ(enqueue.Wait(kLoadedMachineMs), 0);
     ASSERT_EQ(AskUntil(window, 125, 2), 2);
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   }

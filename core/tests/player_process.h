@@ -20,6 +20,7 @@
 #include "core/window/main_window_protocol.h"
 #include "core/settings/settings.h"
 #include "product_device.h"
+#include "testing/deadline.h"
 
 namespace zb::testing {
 
@@ -54,12 +55,13 @@ class ChildProcess {
   }
   // The exit status once the process ended within `ms` of real time; -1 while it runs.
   int Wait(int ms) {
-    for (int waited = 0; pid_ > 0 && status_ == -1 && waited <= ms; waited += 10) {
+    for (const Deadline deadline(ms); pid_ > 0 && status_ == -1;) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         break;
       }
+      if (deadline.Passed()) break;
       RealSleep(10);
     }
     return status_;
@@ -67,18 +69,18 @@ class ChildProcess {
   // As Wait, dispatching this thread's messages meanwhile: for a test whose own windows the
   // process sends to.
   int Serve(int ms) {
-    for (int waited = 0; waited <= ms; waited += 5) {
+    for (const Deadline deadline(ms);;) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      if (Wait(0) != -1) break;
+      if (Wait(0) != -1 || deadline.Passed()) break;
       RealSleep(5);
     }
     return status_;
   }
-  // SIGTERM, then the exit status (-1 when it did not end within 20 s).
+  // SIGTERM, then the exit status (-1 when it did not end as a loaded machine allows).
   int Stop() {
     Signal(SIGTERM);
-    return Wait(20000);
+    return Wait(kLoadedMachineMs);
   }
 
  private:
@@ -114,20 +116,21 @@ class PlayerProcess : public ChildProcess {
 };
 
 // The player's main window once its readiness word says it is shown, within `ms` of real time.
-inline HWND WaitForShownWindow(int ms = 20000) {
-  for (int waited = 0; waited <= ms; waited += 20) {
+inline HWND WaitForShownWindow(int ms = kLoadedMachineMs) {
+  for (const Deadline deadline(ms);;) {
     HWND window = FindWindowW(kMainWindowClass, nullptr);
     if (window && GetWindowLongW(window, GWL_USERDATA) == 1) return window;
+    if (deadline.Passed()) return nullptr;
     RealSleep(20);
   }
-  return nullptr;
 }
 
-// Reads `read` until `done` holds for its value, for at most 20 s; the last value.
+// Reads `read` until `done` holds for its value, as long as a loaded machine needs; the last value.
 template <class Read, class Done>
 LRESULT ReadUntil(Read read, Done done) {
+  const Deadline deadline;
   LRESULT value = read();
-  for (int waited = 0; waited < 20000 && !done(value); waited += 20) {
+  while (!done(value) && !deadline.Passed()) {
     RealSleep(20);
     value = read();
   }

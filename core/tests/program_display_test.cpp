@@ -40,7 +40,7 @@ TEST_F(OnDisplay, ThePlayerShowsItsWindowPlaysAndClosingTheWindowEndsItWithItsSe
 
   RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
   ASSERT_EQ(RunTool({X_CLOSE_PATH, *shownOn}).status, 0);
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS) << "settings saved";
   if (key) RegCloseKey(key);

@@ -49,7 +49,7 @@ TEST_F(Program, ShowsItsWindowWithItsWordsAndAnswersTheControlMessage) {
   EXPECT_EQ(SendMessageW(window, 1428, 8523, reinterpret_cast<LPARAM>(buffer)), 0);
   EXPECT_EQ(std::u16string(buffer, 16), std::u16string(16, u'#'));
   player.Signal(SIGTERM);
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
 }
 
 TEST_F(Program, SigtermSavesTheSettingsRaisesStoppingAndExitsZero) {
@@ -65,7 +65,7 @@ TEST_F(Program, SigtermSavesTheSettingsRaisesStoppingAndExitsZero) {
   HKEY key = nullptr;
   RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
   player.Signal(SIGTERM);
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
   EXPECT_EQ(WaitForSingleObject(stopping, 0), WAIT_OBJECT_0) << "\"Stopping\" was raised";
   CloseHandle(stopping);
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS) << "settings saved";
@@ -107,7 +107,7 @@ TEST_F(Program, OneSignalEndsItWhileTheFirstRunQuestionIsOpen) {
   }
   ASSERT_NE(question, nullptr) << "the first-run question is open";
   player.Signal(SIGTERM);
-  EXPECT_EQ(player.Wait(20000), 0) << "one signal, status 0";
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0) << "one signal, status 0";
   DWORD answered = 0, size = sizeof answered;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegQueryValueExW(key, u"setAssociations", nullptr, nullptr, reinterpret_cast<BYTE*>(&answered), &size),
@@ -122,12 +122,12 @@ TEST_F(Program, StartedSilentItStaysOutOfSight) {
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(IsWindowVisible(window));
   player.Signal(SIGTERM);
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
 }
 
 TEST_F(Program, WakeUpWithoutARunningCopyEndsAtOnce) {
   PlayerProcess player({"/WAKEUP"});
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
   EXPECT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr);
 }
 
@@ -161,17 +161,17 @@ TEST_F(Program, SecondCopyHandsOverAndEnds) {
   ASSERT_EQ(GetForegroundWindow(), front.Handle());
   for (const char* line : {"/SILENT", "/WAKEUP", "/wakeup"}) {
     PlayerProcess second({line});
-    EXPECT_EQ(second.Serve(20000), 0) << line;
+    EXPECT_EQ(second.Serve(kLoadedMachineMs), 0) << line;
     EXPECT_EQ(GetForegroundWindow(), front.Handle()) << line << " does not bring the player forward";
   }
   EXPECT_FALSE(IsWindowVisible(window)) << "/SILENT hid it, /WAKEUP did not show it";
   PlayerProcess volume({"/VOLUME=40"});
-  EXPECT_EQ(volume.Serve(20000), 0);
+  EXPECT_EQ(volume.Serve(kLoadedMachineMs), 0);
   EXPECT_EQ(GetForegroundWindow(), window) << "any other line brings it forward";
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(FindWindowW(kMainWindowClass, nullptr), window) << "still the one copy";
   first.Signal(SIGTERM);
-  EXPECT_EQ(first.Wait(20000), 0);
+  EXPECT_EQ(first.Wait(kLoadedMachineMs), 0);
 }
 
 // A first copy made by the test: the instance event and a main window at readiness 0 whose
@@ -234,7 +234,7 @@ TEST_F(StartingCopy, SecondStartWaitsForReadinessAndThenSendsItsFile) {
   ASSERT_TRUE(WaitUntilSleeping(idle));
   SetWindowLongW(window, GWL_USERDATA, 1);  // the skin is shown
   AdvanceClock(1000);
-  EXPECT_EQ(second.Serve(20000), 0);
+  EXPECT_EQ(second.Serve(kLoadedMachineMs), 0);
   EXPECT_EQ(HandedOver(), std::vector<std::u16string>{u"\\Music\\a.mp3"});
 }
 
@@ -246,7 +246,7 @@ TEST_F(StartingCopy, SecondStartGivesUpSilentlyAfterSixtySeconds) {
   EXPECT_EQ(second.Serve(300), -1) << "still waiting at 59 s";
   ASSERT_TRUE(WaitUntilSleeping(idle));
   AdvanceClock(2000);
-  EXPECT_EQ(second.Serve(20000), 0);
+  EXPECT_EQ(second.Serve(kLoadedMachineMs), 0);
   EXPECT_TRUE(HandedOver().empty());
 }
 

@@ -155,7 +155,7 @@ TEST_F(Playback, TheTagLinesFollowTheItemWhenItMovesOnByItselfAndAfterStop) {
   press(3);
   ASSERT_EQ(AskUntil(window, 122, 1), 1) << "paused";
   PlayerProcess second({"/ENQUEUE", "\\Music\\long.mp3"});
-  EXPECT_EQ(second.Wait(20000), 0);
+  EXPECT_EQ(second.Wait(kLoadedMachineMs), 0);
   ASSERT_EQ(AskUntil(window, 125, 2), 2) << "enqueued";
   press(3);
   ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second item by itself";
@@ -216,13 +216,13 @@ TEST_F(Playback, EnqueueFromASecondStartGrowsThePlaylistWithoutPlayingIt) {
   // A bare switch, alone or with blanks after it, adds nothing and changes nothing.
   for (std::vector<std::string> bare : {std::vector<std::string>{"/ENQUEUE"}, std::vector<std::string>{"/enqueue", " \t "}}) {
     PlayerProcess third(bare);
-    EXPECT_EQ(third.Wait(20000), 0);
+    EXPECT_EQ(third.Wait(kLoadedMachineMs), 0);
     EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 2) << bare.size() << " the playlist is as it was";
   }
   PlayerProcess volume({"/VOLUME=40"});
   EXPECT_EQ(AskUntil(window, 110, 40), 40);
-  EXPECT_EQ(second.Wait(20000), 0);
-  EXPECT_EQ(volume.Wait(20000), 0);
+  EXPECT_EQ(second.Wait(kLoadedMachineMs), 0);
+  EXPECT_EQ(volume.Wait(kLoadedMachineMs), 0);
   EXPECT_EQ(player.Stop(), 0);
 }
 

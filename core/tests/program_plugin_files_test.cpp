@@ -61,7 +61,7 @@ TEST_P(OddPlugin, TheStartEndsWithTheLibraryLeftOutAndSaid) {
     fs::copy_file(fs::path(ODD_PLUGIN_FOLDER) / name, program / name);
   }
   PlayerProcess player({});
-  HWND window = WaitForShownWindow(60000);
+  HWND window = WaitForShownWindow();
   ASSERT_NE(window, nullptr) << "the start ended with the window shown";
   EXPECT_EQ(player.Wait(0), -1) << "the player runs";
   const std::vector<std::string> said = Logged(name);

@@ -44,7 +44,7 @@ void Close(PlayerProcess& player) {
   const std::optional<std::string> shownOn = PresenterWindow();
   ASSERT_TRUE(shownOn) << "no window on the display";
   ASSERT_EQ(RunTool({X_CLOSE_PATH, *shownOn}).status, 0);
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
 }
 
 constexpr uint32_t kAccent = 0x4C9EFF, kSoundBlue = 0x2878DC;
@@ -196,7 +196,7 @@ TEST_F(SkinOnDisplay, OneSignalWhilePlayingOnTheDisplayEndsItWithStatusZero) {
   ASSERT_TRUE(PresenterWindow()) << "no window on the display";
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   player.Signal(SIGTERM);
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
 }
 
 // The knobs drawn on a slider's rows: runs of columns holding the thumb's white, one per knob.
@@ -225,10 +225,10 @@ TEST_F(SkinOnDisplay, TheSlidersShowOneKnobEachAfterATrackChangeAndAVolumeChange
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(PresenterWindow()) << "no window on the display";
   PlayerProcess second({"/ENQUEUE", "\\Music\\long.mp3"});
-  EXPECT_EQ(second.Wait(20000), 0);
+  EXPECT_EQ(second.Wait(kLoadedMachineMs), 0);
   for (const char* volume : {"/VOLUME=100", "/VOLUME=40"}) {
     PlayerProcess change({volume});
-    EXPECT_EQ(change.Wait(20000), 0) << volume;
+    EXPECT_EQ(change.Wait(kLoadedMachineMs), 0) << volume;
   }
   EXPECT_EQ(AskUntil(window, 110, 40), 40);
   ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second item by itself";
@@ -240,7 +240,7 @@ TEST_F(SkinOnDisplay, TheSlidersShowOneKnobEachAfterATrackChangeAndAVolumeChange
   EXPECT_EQ(Knobs(p, RECT{8, 150, 240, 166}), 1) << "the seek slider";
   EXPECT_EQ(Knobs(p, RECT{28, 248, 240, 264}), 1) << "the volume slider";
   player.Signal(SIGTERM);
-  EXPECT_EQ(player.Wait(20000), 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
 }
 
 // The classic skin is composed for the whole 240x320 screen and its window sits below the title

@@ -86,12 +86,18 @@ class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Nam
   }
   // The first top-level window with this title, once it shows.
   static HWND Await(const char16_t* title) {
-    for (int waited = 0; waited < 15000; waited += 100) {
+    for (const Deadline deadline;;) {
       HWND found = FindWindowW(nullptr, title);
       if (found && IsWindowVisible(found)) return found;
+      if (deadline.Passed()) return nullptr;
       RealSleep(100);
     }
-    return nullptr;
+  }
+  // The skin shows an item's title at the player's status update, once a second while it plays,
+  // which a loaded machine makes late: the playing item's position is waited for past one.
+  static void PlayedPastAStatusUpdate(HWND window) {
+    EXPECT_GE(ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 1500; }), 1500)
+        << "the item plays on";
   }
   static std::u16string TextOf(HWND control) {
     WCHAR text[MAX_PATH] = {};
@@ -104,7 +110,7 @@ class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Nam
     HWND playlist = Await(u"Playlist");
     if (!playlist) return nullptr;
     PostMessageW(playlist, WM_COMMAND, kSaveAs, 0);
-    for (int waited = 0; waited < 15000; waited += 100) {
+    for (const Deadline deadline; !deadline.Passed();) {
       if (HWND sheet = Await(u"Save Playlist"))
         if (HWND name = Descendant(sheet, kNameField)) return name;
       RealSleep(100);
@@ -187,7 +193,7 @@ TEST_P(TextOnScreen, ASaveThatFailsSaysSoOnScreen) {
   EXPECT_EQ(ReadUntil([&] { return TextOf(name) == u"Taken" ? 1 : 0; }, [](LRESULT v) { return v == 1; }), 1);
   Keys({"Return"});
   HWND box = nullptr;
-  for (int waited = 0; waited < 15000 && !box; waited += 100) {
+  for (const Deadline deadline; !deadline.Passed() && !box;) {
     box = FindWindowW(nullptr, u"Zonbrel");
     if (box && (box == window || !IsWindowVisible(box))) box = nullptr;
     if (!box) RealSleep(100);
@@ -196,7 +202,7 @@ TEST_P(TextOnScreen, ASaveThatFailsSaysSoOnScreen) {
   Settled("5-not-saved");
   Keys({"Return"});
   std::u16string said;
-  for (int waited = 0; waited < 10000 && said.empty(); waited += 100) {
+  for (const Deadline deadline; !deadline.Passed() && said.empty();) {
     for (const zb::wm::ShownMessageBox& shown : zb::wm::ShownMessageBoxes())
       if (shown.text.find(u"could not be saved") != std::u16string::npos) said = shown.text;
     if (said.empty()) RealSleep(100);
@@ -213,12 +219,12 @@ TEST_P(TextOnScreen, TwoJapaneseTitlesOfAsManyCharactersLookDifferent) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(PresenterWindow()) << "no window on the display";
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  RealSleep(500);
+  PlayedPastAStatusUpdate(window);
   const zb::screen::Picture spring = Settled("6-spring");
   PlayerProcess open({"\\Storage Card\\Music\\summer.mp3"});
-  EXPECT_EQ(open.Wait(20000), 0);
+  EXPECT_EQ(open.Wait(kLoadedMachineMs), 0);
   ReadUntil([&] { return RegionDiffers(spring, DeviceScreen(), Title()) ? 1 : 0; }, [](LRESULT v) { return v == 1; });
-  RealSleep(500);
+  PlayedPastAStatusUpdate(window);
   const zb::screen::Picture summer = Settled("7-summer");
   EXPECT_TRUE(RegionDiffers(spring, summer, Title())) << "each title shows its own characters";
   EXPECT_EQ(player.Stop(), 0);

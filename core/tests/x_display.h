@@ -19,7 +19,7 @@ namespace zb::testing {
 class XServer {
  public:
   XServer() : out_(std::tmpfile()), server_("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, out_) {
-    for (int waited = 0; waited < 30000 && display_.empty() && server_.Wait(0) == -1; waited += 20) {
+    for (const Deadline deadline; !deadline.Passed() && display_.empty() && server_.Wait(0) == -1;) {
       RealSleep(20);
       std::fflush(out_);
       std::rewind(out_);
@@ -42,12 +42,12 @@ class XServer {
 
 // The window that shows the device's screen, once it is mapped.
 inline std::optional<std::string> PresenterWindow() {
-  for (int waited = 0; waited < 20000; waited += 50) {
+  for (const Deadline deadline;;) {
     const std::string found = RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Zonbrel$"}).out;
     if (!found.empty()) return found.substr(0, found.find('\n'));
+    if (deadline.Passed()) return std::nullopt;
     RealSleep(50);
   }
-  return std::nullopt;
 }
 
 // The stylus put where the device's screen has `at`, on the presenter's window `shownOn` at its

@@ -32,7 +32,7 @@ TEST_P(EqPanelOverPlayback, TheSmallVisualisationNeverDrawsOverThePanel) {
   const zb::screen::Picture before = Settled("panel-stopped");
   // The song handed to the running player plays under the panel.
   PlayerProcess open({"\\Music\\song.mp3"});
-  EXPECT_EQ(open.Wait(20000), 0);
+  EXPECT_EQ(open.Wait(kLoadedMachineMs), 0);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 2500; });
   const zb::screen::Picture during = Settled("panel-playing");

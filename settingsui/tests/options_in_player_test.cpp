@@ -313,7 +313,7 @@ TEST_F(DspInPlayer, AModuleChosenOnTheDspPageIsHeardInTheRecording) {
 
   // The file handed to the running player plays through the chosen module to its end.
   PlayerProcess open({"\\Music\\a.mp3"});
-  EXPECT_EQ(open.Wait(20000), 0);
+  EXPECT_EQ(open.Wait(kLoadedMachineMs), 0);
   const std::vector<SHORT> in = AsSamples(WaveData(dry));
   ASSERT_GT(in.size(), 100000u);
   std::vector<fs::path> written;

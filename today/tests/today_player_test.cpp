@@ -108,7 +108,7 @@ class TodayWithPlayer : public ::testing::Test {
     HWND window = WaitForShownWindow();
     if (!window) return nullptr;
     PlayerProcess second({"/ENQUEUE", "\\Music\\b.mp3"});
-    second.Wait(20000);
+    second.Wait(kLoadedMachineMs);
     AskUntil(window, 125, 2);
     return window;
   }
@@ -255,7 +255,7 @@ TEST_F(TodayWithPlayer, ATapOnTheItemStartsThePlayerWhenItDoesNotRun) {
   RECT r;
   GetWindowRect(item, &r);
   Tap(POINT{r.left + 60, r.top + 8});
-  HWND window = WaitForShownWindow(30000);
+  HWND window = WaitForShownWindow();
   ASSERT_NE(window, nullptr) << "the player started";
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(GetDlgItem(item, 2322)) != FALSE; })) << "the item sees it run";
   // The player was started by the item, not by the test: it is asked to close as the device would,

@@ -100,7 +100,7 @@ void TodayScreenshots::Shoot(const std::string& name, const char* screen, bool p
   ASSERT_NE(dialog, nullptr);
   Keep("today-options-" + name);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  EXPECT_EQ(options.Wait(20000), 0);
+  EXPECT_EQ(options.Wait(kLoadedMachineMs), 0);
 
   EXPECT_EQ(todayScreen.Stop(), 0) << "the Today screen closes on the device's close";
   EXPECT_EQ(player.Stop(), 0);

@@ -125,7 +125,7 @@ class VisViews : public OnXDisplay {
     shownOn = *presenter;
     if (AskUntil(window, 121, 1) != 1) return false;
     PlayerProcess queue({"/ENQUEUE", "\\Music\\second.mp3"});
-    if (queue.Wait(20000) != 0) return false;
+    if (queue.Wait(kLoadedMachineMs) != 0) return false;
     return ReadUntil([this] { return SendMessageW(window, 1428, 125, 3); }, [](LRESULT n) { return n == 2; }) == 2;
   }
   void Stop() {

@@ -65,7 +65,7 @@ TEST(Zbsettings, ShowsAPageWhoseOkStoresWhatItShowsAndWhoseCancelStoresNothing) 
     EXPECT_EQ(std::u16string(text).substr(0, 10), u"Crossfade:") << "the General page";
     SendDlgItemMessageW(page, kCrossfade, BM_SETCHECK, BST_CHECKED, 0);
     SendMessageW(GetParent(page), PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
-    EXPECT_EQ(tool.Wait(20000), ok ? 0 : 1);
+    EXPECT_EQ(tool.Wait(kLoadedMachineMs), ok ? 0 : 1);
     const std::string stored = RunTool({ZBREG_PATH, "get", key, "gaplessPlayback"}).out;
     if (ok)
       EXPECT_NE(stored.find("00000001"), std::string::npos) << stored;
