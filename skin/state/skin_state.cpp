@@ -92,7 +92,10 @@ void CSkinState::ShowTitle(LPCWSTR text, int index, int count) {
 }
 
 void CSkinState::ClockTick(DWORD now) {
+  // The mark moves only when the clock is drawn: ticks come every second, and a mark moved by
+  // each would never leave a minute behind it, so the clock would keep its first reading.
   if (now - lastClockTick_ > 60000) {
+    lastClockTick_ = now;
     BYTE line = 0, flag = 0, percent = 0;
     int frame = 0;
     if (host_ && host_->GetPowerStatus(&line, &flag, &percent) && flag != 255) {
@@ -108,7 +111,6 @@ void CSkinState::ClockTick(DWORD now) {
       SetLabel(u"CURRENTTIME", clock.c_str(), true);
     }
   }
-  lastClockTick_ = now;
 }
 
 void CSkinState::ShowStatus(LPCWSTR text) {
