@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "plugins/vis/effects/effect_finish_wide.h"
 #include "plugins/vis/vis_pieces.h"
 #include "plugins/vis/vis_wide_loops.h"
 
@@ -245,15 +246,10 @@ template <class Then>
 void FinishRows(const EffectPicture& p, bool fromScratch, int fade, Then then, const BYTE* table) {
   if (p.width <= 0) return;
   const BYTE f = static_cast<BYTE>(std::clamp(fade, 0, 255));
-  std::vector<BYTE> line(fromScratch ? 0 : static_cast<size_t>(p.width));
+  EffectFinishInput input(p, fromScratch);
   for (int y = 0; y < p.height; ++y) {
-    const BYTE* in = p.ScratchRow(y);
-    if (!fromScratch) {
-      std::memcpy(line.data(), p.Row(y), line.size());
-      in = line.data();
-    }
     BYTE* out = p.Row(y);
-    FinishRow(in, out, p.width, f, then);
+    FinishRow(input.Row(y), out, p.width, f, then);
     // A lookup a pixel: apart, so that the blur's steps stay whole vectors.
     if (table)
       for (int x = 0; x < p.width; ++x) out[x] = table[out[x]];
@@ -279,14 +275,22 @@ struct WorkedOut {
 
 }  // namespace
 
-VIS_WIDE_LOOPS void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
+VIS_WIDE_LOOPS void EffectFinishVectors(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
   FinishRows(p, fromScratch, fade, AsIs(), after);
 }
 
-VIS_WIDE_LOOPS void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after) {
+VIS_WIDE_LOOPS void EffectFinishVectors(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after) {
   if (after.scale == 0) return FinishRows(p, fromScratch, fade, AsIs(), after.value);
   FinishRows(p, fromScratch, fade, WorkedOut{static_cast<uint16_t>(after.scale), static_cast<uint16_t>(after.add)},
              nullptr);
+}
+
+void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after) {
+  if (!EffectFinishWide(p, fromScratch, fade, after)) EffectFinishVectors(p, fromScratch, fade, after);
+}
+
+void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after) {
+  if (!EffectFinishWide(p, fromScratch, fade, after.value)) EffectFinishVectors(p, fromScratch, fade, after);
 }
 
 EffectTable EffectGainAndBrighten(int gain, int brighten) {

@@ -4,6 +4,10 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 struct EffectPicture {
   BYTE* bits = nullptr;
   int width = 0;   // W
@@ -44,6 +48,27 @@ struct EffectTable {
 };
 // The same as with the table's values.
 void EffectFinish(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after);
+// The rows a finish takes, one after another: the scratch half's, or a copy of each of the
+// picture's own (in place, a row's right neighbours would be pixels already laid).
+class EffectFinishInput {
+ public:
+  EffectFinishInput(const EffectPicture& p, bool fromScratch)
+      : p_(p), fromScratch_(fromScratch), line_(fromScratch ? 0 : static_cast<size_t>(std::max(p.width, 0))) {}
+  const BYTE* Row(int y) {
+    if (fromScratch_) return p_.ScratchRow(y);
+    std::memcpy(line_.data(), p_.Row(y), line_.size());
+    return line_.data();
+  }
+
+ private:
+  const EffectPicture& p_;
+  bool fromScratch_;
+  std::vector<BYTE> line_;
+};
+// EffectFinish in the compiler's vectors whatever the processor: what it takes where the wide
+// finish (effect_finish_wide.h) cannot run.
+void EffectFinishVectors(const EffectPicture& p, bool fromScratch, int fade, const BYTE* after);
+void EffectFinishVectors(const EffectPicture& p, bool fromScratch, int fade, const EffectTable& after);
 EffectTable EffectGainAndBrighten(int gain, int brighten);
 // The picture shrunk to (W x zoomX, H x zoomY), put back centred and moved by (dx, dy).
 void EffectShrink(const EffectPicture& p, double zoomX, double zoomY, int dx, int dy);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugins/vis/effects/effect_colours.h"
+#include "plugins/vis/effects/effect_finish_wide.h"
 #include "plugins/vis/effects/effect_frame.h"
 #include "plugins/vis/effects/effect_options.h"
 #include "plugins/vis/vis_records.h"
@@ -222,7 +223,7 @@ TEST(EffectBuffer, TheOnePassFinishLaysThePixelsOfTheSeparatePasses) {
       SCOPED_TRACE(::testing::Message() << step.name << " on " << size.w << "x" << size.h);
       std::vector<BYTE> rows(static_cast<size_t>(size.w * size.h));
       for (BYTE& v : rows) v = static_cast<BYTE>(rng());
-      Buffer separate(size.w, size.h, rows), joined(size.w, size.h, rows);
+      Buffer separate(size.w, size.h, rows);
       EffectFade(separate.picture, step.fade);
       if (step.shrink) {
         EffectShrink(separate.picture, 0.9, 1.0, 0, 3);
@@ -234,13 +235,19 @@ TEST(EffectBuffer, TheOnePassFinishLaysThePixelsOfTheSeparatePasses) {
       EffectBrighten(separate.picture, step.brighten);
 
       const EffectTable after = EffectGainAndBrighten(step.gain, step.brighten);
-      if (step.shrink) {
-        EffectShrink(joined.picture, 0.9, 1.0, 0, 3);
-      } else {
-        EffectRotateZoomToScratch(joined.picture, step.angle, step.zoom);
+      // The finish the effects take (the wide one where the processor has it) and the one in
+      // the compiler's vectors.
+      using Finish = void (*)(const EffectPicture&, bool, int, const BYTE*);
+      for (Finish finish : {static_cast<Finish>(EffectFinish), static_cast<Finish>(EffectFinishVectors)}) {
+        Buffer joined(size.w, size.h, rows);
+        if (step.shrink) {
+          EffectShrink(joined.picture, 0.9, 1.0, 0, 3);
+        } else {
+          EffectRotateZoomToScratch(joined.picture, step.angle, step.zoom);
+        }
+        finish(joined.picture, !step.shrink, step.fade, after.value);
+        ASSERT_EQ(joined.Rows(), separate.Rows());
       }
-      EffectFinish(joined.picture, !step.shrink, step.fade, after.value);
-      ASSERT_EQ(joined.Rows(), separate.Rows());
     }
 }
 
@@ -262,11 +269,54 @@ TEST(EffectBuffer, AGainAndBrighteningWorkedOutLaysTheTablesValues) {
       std::vector<BYTE> rows(static_cast<size_t>(67 * 9));
       for (BYTE& v : rows) v = static_cast<BYTE>(rng());
       rows[0] = 255, rows[1] = 255, rows[2] = 255;  // a white run: the clamp
-      Buffer looked(67, 9, rows), worked(67, 9, rows);
-      EffectFinish(looked.picture, false, fade, after.value);
-      EffectFinish(worked.picture, false, fade, after);
+      Buffer looked(67, 9, rows), worked(67, 9, rows), taken(67, 9, rows);
+      EffectFinishVectors(looked.picture, false, fade, after.value);
+      EffectFinishVectors(worked.picture, false, fade, after);
       ASSERT_EQ(worked.Rows(), looked.Rows());
+      EffectFinish(taken.picture, false, fade, after);
+      ASSERT_EQ(taken.Rows(), looked.Rows()) << "the finish the effects take";
     }
+}
+
+// The wide finish against the separate passes, a pixel at a time: rows of one block, of
+// several and of a part block each side of a whole number of blocks, from the scratch half and
+// in place, without a table, through the twirl's and a random one. Rows are apart in the
+// buffer: a byte between them, or a scratch half not to be written, must stay as it was.
+TEST(EffectBuffer, TheWideFinishLaysThePixelsOfTheSeparatePasses) {
+  if (!EffectFinishWideAvailable()) GTEST_SKIP() << "no wide finish on this processor";
+  std::mt19937 rng(79);
+  BYTE random[256];
+  for (BYTE& v : random) v = static_cast<BYTE>(rng());
+  const EffectTable twirl = EffectGainAndBrighten(-10, 7);
+  const BYTE* tables[] = {nullptr, twirl.value, random};
+  const int widths[] = {1, 2, 3, 31, 63, 64, 65, 66, 127, 128, 129, 191, 200, 240, 241};
+  constexpr int kHeight = 5, kGap = 3;
+  for (int w : widths)
+    for (int fade : {0, 1, 5, 255})
+      for (const BYTE* table : tables)
+        for (bool fromScratch : {true, false}) {
+          SCOPED_TRACE(::testing::Message() << w << " wide, fade " << fade << ", table " << (table == random ? "random" : table ? "twirl" : "none")
+                                            << (fromScratch ? ", from the scratch half" : ", in place"));
+          const int stride = w + kGap;
+          std::vector<BYTE> bytes(static_cast<size_t>(2 * kHeight * stride));
+          for (BYTE& v : bytes) v = static_cast<BYTE>(rng());
+          const EffectPicture p{bytes.data(), w, kHeight, stride};
+          // The separate passes on a picture of the rows the finish takes.
+          std::vector<BYTE> rows(static_cast<size_t>(w * kHeight));
+          for (int y = 0; y < kHeight; ++y)
+            std::copy_n(fromScratch ? p.ScratchRow(y) : p.Row(y), w, rows.begin() + y * w);
+          Buffer plain(w, kHeight, rows);
+          EffectFade(plain.picture, fade);
+          EffectBlur(plain.picture);
+          if (table)
+            for (int i = 0; i < w * kHeight; ++i) plain.bytes[i] = table[plain.bytes[i]];
+          std::vector<BYTE> want = bytes;
+          for (int y = 0; y < kHeight; ++y) std::copy_n(plain.bytes.begin() + y * w, w, want.begin() + y * stride);
+
+          ASSERT_TRUE(EffectFinishWide(p, fromScratch, fade, table));
+          for (size_t i = 0; i < bytes.size(); ++i)
+            ASSERT_EQ(bytes[i], want[i]) << "row " << i / stride << ", byte " << i % stride;
+        }
 }
 
 TEST(EffectBuffer, FinishWithoutATableOnlyFadesAndBlurs) {
