@@ -119,18 +119,49 @@ class RunWriter {
   RunWriter(const DeviceContext& dc, COLORREF colour, uint8_t rop);
   // What the runs can reach: the visible region's bounds.
   const RECT& Bounds() const { return bounds_; }
-  // A thin line from a to b (its last point left out) of a few pixels a row at most, whose ends
-  // both lie in the one clip rectangle, and so every pixel between them: each pixel stored where
-  // the walk steps, its address moved along with the walk, max(dx, -dy) steps. False, having
-  // drawn nothing, when the line or the target is not such.
+  // A thin line from a to b (its last point left out) of a few pixels a row at most, or short,
+  // whose ends both lie in the one clip rectangle, and so every pixel between them: each pixel
+  // stored where the walk steps, its address moved along with the walk, max(dx, -dy) steps.
+  // False, having drawn nothing, when the line or the target is not such.
   bool Walk(POINT a, POINT b, int dx, int dy, int sx, int sy) {
-    // A line of many pixels a row, or along one, is laid faster as runs.
-    if (!loneBytes_ || !Holds(a) || !Holds(b) || dx > -16 * dy) return false;
-    uint8_t* p = target_.Row(a.y) + static_cast<ptrdiff_t>(a.x) * loneBytes_;
-    const ptrdiff_t across = sx * static_cast<ptrdiff_t>(loneBytes_);
-    const ptrdiff_t down = target_.height > 1 ? sy * (target_.Row(1) - target_.Row(0)) : 0;
-    const int steps = std::max(dx, -dy);
-    return WithBytes([&](auto bytes) { return WalkStores<bytes>(p, across, down, dx, dy, steps); });
+    if (!loneBytes_ || !Walks(only_, a, b, dx, dy)) return false;
+    const Place at = PlaceOf();
+    return WithBytes([&](auto bytes) {
+      WalkStores<bytes>(at.Of(a, loneBytes_), sx * at.across, sy * at.down, dx, dy, value_);
+      return true;
+    });
+  }
+
+  // The lines of a thin solid pen from each of `count` points to the next, as StrokeLine lays
+  // them one at a time: those Walk takes are walked in one loop for the pixel's size, one whose
+  // pixels all fall outside the bounds is only counted, and `other(a, b)` lays the rest. A
+  // waveform's polyline is hundreds of lines of a few pixels. False, having drawn nothing, when
+  // the target's lone pixels are not stored in place.
+  template <class Other>
+  bool WalkLines(const POINT* points, int count, Stroke& pen, Other&& other) {
+    if (!loneBytes_) return false;
+    // Locals: the stores could change the members and the pen for all the compiler knows.
+    const Place at = PlaceOf();
+    const uint32_t v = value_;
+    const RECT bounds = bounds_, only = only_;
+    int steps = 0;
+    WithBytes([&](auto bytes) {
+      for (int i = 0; i + 1 < count; ++i) {
+        const POINT a = points[i], b = points[i + 1];
+        const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+        if (Walks(only, a, b, dx, dy)) {
+          WalkStores<bytes>(at.Of(a, bytes), a.x < b.x ? at.across : -at.across, a.y < b.y ? at.down : -at.down, dx,
+                            dy, v);
+        } else if (std::max(a.x, b.x) >= bounds.left && std::min(a.x, b.x) < bounds.right &&
+                   std::max(a.y, b.y) >= bounds.top && std::min(a.y, b.y) < bounds.bottom) {
+          other(a, b);
+          continue;  // counted there
+        }
+        steps += std::max(dx, -dy);
+      }
+    });
+    pen.step += steps;
+    return true;
   }
 
   void operator()(int y, int left, int right) {
@@ -159,7 +190,23 @@ class RunWriter {
         return f(std::integral_constant<size_t, 4>{});
     }
   }
-  bool Holds(POINT p) const { return p.y >= only_.top && p.y < only_.bottom && p.x >= only_.left && p.x < only_.right; }
+  static bool Holds(const RECT& r, POINT p) { return p.y >= r.top && p.y < r.bottom && p.x >= r.left && p.x < r.right; }
+  bool Holds(POINT p) const { return Holds(only_, p); }
+  // A line Walk takes: both ends in the one clip rectangle `only`, and a few pixels a row at
+  // most unless it is short (a line of many pixels a row, or along one, is laid faster as runs).
+  static bool Walks(const RECT& only, POINT a, POINT b, int dx, int dy) {
+    return Holds(only, a) && Holds(only, b) && (dx <= -16 * dy || dx <= 16);
+  }
+  // Where a pixel's bytes lie, and the steps to the next pixel across and down.
+  struct Place {
+    uint8_t* row0;
+    ptrdiff_t across, down;
+    uint8_t* Of(POINT p, size_t bytes) const { return row0 + p.y * down + static_cast<ptrdiff_t>(p.x) * bytes; }
+  };
+  Place PlaceOf() const {
+    uint8_t* row0 = target_.Row(0);
+    return Place{row0, static_cast<ptrdiff_t>(loneBytes_), target_.height > 1 ? target_.Row(1) - row0 : 0};
+  }
   // Little-endian: a pixel's bytes are the low bytes of its value. Stores of a known size, not a
   // copy of a size the compiler would leave to a call.
   template <size_t kBytes>
@@ -176,9 +223,10 @@ class RunWriter {
   // The walk of StrokeThin. Along its major axis a line steps every time, so a step's turn is one
   // comparison: a line of rows at least as many as its columns steps across when err reaches
   // ceil(dy / 2) (2 err >= dy), the other down when err is at most dx / 2 (2 err <= dx).
+  // `v` is read once by the caller: the stores could change value_ for all the compiler knows.
   template <size_t kBytes>
-  bool WalkStores(uint8_t* p, ptrdiff_t across, ptrdiff_t down, int dx, int dy, int steps) const {
-    const uint32_t v = value_;  // read once: the stores could change it for all the compiler knows
+  static void WalkStores(uint8_t* p, ptrdiff_t across, ptrdiff_t down, int dx, int dy, uint32_t v) {
+    const int steps = std::max(dx, -dy);
     int err = dx + dy;
     if (dx <= -dy) {
       const int turn = -((-dy) >> 1);
@@ -197,7 +245,6 @@ class RunWriter {
         p += across + (turns ? down : 0);
       }
     }
-    return true;
   }
 
   void Clipped(int y, int left, int right);

@@ -78,6 +78,13 @@ class Outline {
       });
     }
   }
+  // The lines from each of `count` points to the next.
+  void Lines(const POINT* p, int count) {
+    if (direct_ && shape_.pen.width <= 1 && !shape_.pen.dashed &&
+        direct_->WalkLines(p, count, shape_.pen, [this](POINT a, POINT b) { StrokeLineRuns(a, b, shape_.pen, *direct_); }))
+      return;
+    for (int i = 0; i + 1 < count; ++i) Line(p[i], p[i + 1]);
+  }
   // One stamp of the pen at (x, y), as a line of one pixel lays it.
   void Stamp(int x, int y) { Line(POINT{x, y}, POINT{x + 1, y}); }
   void Span(int y, int left, int right) {
@@ -144,7 +151,7 @@ BOOL DrawPoints(HDC hdc, const POINT* points, int count, bool closed) {
     DrawBrush(*s, fill);
   }
   Outline outline(*s);
-  for (int i = 0; i + 1 < count; ++i) outline.Line(p[i], p[i + 1]);
+  outline.Lines(p.data(), count);
   if (closed) outline.Line(p[count - 1], p[0]);
   outline.Draw();
   return TRUE;

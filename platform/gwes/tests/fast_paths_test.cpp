@@ -88,7 +88,8 @@ class FastPaths : public GdiTest, public ::testing::WithParamInterface<Format> {
 };
 
 // Lines that cross themselves, run back over themselves, leave the bitmap, zigzag as a spectrum
-// does, and go from the middle to every side and corner without leaving it.
+// does, go from the middle to every side and corner and to every point near it without leaving it,
+// and wave as a waveform does.
 const std::vector<std::vector<POINT>>& Polylines() {
   static const std::vector<std::vector<POINT>> lines = [] {
     std::vector<std::vector<POINT>> out = {
@@ -103,6 +104,22 @@ const std::vector<std::vector<POINT>>& Polylines() {
     std::vector<POINT> zigzag;
     for (int x = 0; x < kW; x += 2) zigzag.push_back(POINT{x, static_cast<LONG>(rng() % kH)});
     out.push_back(zigzag);
+    // Waveforms of lines of a few pixels, flat ones among them, about the middle and about the
+    // top edge: in and out of the clip rectangles and the bitmap.
+    for (int middle : {kH / 2, 1}) {
+      std::vector<POINT> wave;
+      for (int x = -7; x < kW + 7; x += 1 + static_cast<int>(rng() % 3))
+        wave.push_back(POINT{x, static_cast<LONG>(middle + static_cast<int>(rng() % 7) - 3)});
+      out.push_back(wave);
+    }
+    // From the middle to every point up to five pixels away and back.
+    std::vector<POINT> near;
+    for (int dx = -5; dx <= 5; ++dx)
+      for (int dy = -5; dy <= 5; ++dy) {
+        near.push_back(POINT{kW / 2, kH / 2});
+        near.push_back(POINT{kW / 2 + dx, kH / 2 + dy});
+      }
+    out.push_back(near);
     return out;
   }();
   return lines;
