@@ -25,6 +25,7 @@
 #include "plugins/gen/browser/browser_navigation.h"
 #include "plugins/gen/browser/browser_state.h"
 #include "plugins/gen/gen_plugin.h"
+#include "plugins/gen/testing/generated_library.h"
 #include "testing/env_scope.h"
 #include "testing/test_device.h"
 
@@ -33,38 +34,6 @@ extern "C" int PlayerCallback(UINT id, void* in, UINT inSize, void* out, UINT ou
 namespace {
 
 constexpr int kItems = 20000;
-constexpr int kArtists = 400;
-constexpr int kAlbumsPerArtist = 5;
-constexpr int kGenres = 24;
-
-std::u16string Text(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The library, filled through the library's own scan store before the core opens it.
-void FillLibrary(const std::u16string& path) {
-  auto* library = new CMediaLibrary(GetModuleHandleW(nullptr), nullptr);
-  library->Start(path.c_str(), 7);
-  library->ChangeMode(LIBMODE_SCAN, 0);
-  for (int i = 0; i < kItems; ++i) {
-    const int artist = i % kArtists, album = (i / kArtists) % kAlbumsPerArtist;
-    CMediaItem* item = CreateMediaItem();
-    item->SetSource(Text("\\Storage Card\\Music\\" + std::to_string(artist) + "\\" + std::to_string(i) + ".mp3").c_str());
-    item->SetString(TAG_ARTIST, Text("Artist " + std::to_string(artist)).c_str());
-    item->SetString(TAG_ALBUM_ARTIST, Text("Artist " + std::to_string(artist)).c_str());
-    item->SetString(TAG_ALBUM, Text("Album " + std::to_string(artist) + "." + std::to_string(album)).c_str());
-    item->SetString(TAG_SONG_TITLE, Text("Song " + std::to_string(i)).c_str());
-    item->SetString(TAG_GENRE, Text("Genre " + std::to_string(i % kGenres)).c_str());
-    item->SetString(TAG_FILE_NAME, Text(std::to_string(i) + ".mp3").c_str());
-    item->SetInt(TAG_TRACK_NUMBER, i / (kArtists * kAlbumsPerArtist) + 1);
-    item->SetTagFromText(TAG_RELEASE_DATE, 0, Text(std::to_string(1960 + artist % 50)));
-    item->SetGuid(TAG_MEDIA_TYPE, MEDIATYPE_FILE_DEFAULT);
-    item->SetGuid(kTagSourceCollection, SOURCE_COLLECTION_LOCAL);
-    library->StoreEntry(item);
-    item->Release();
-  }
-  library->ChangeMode(0, LIBMODE_SCAN);
-  library->Close(FALSE);
-  library->Release();
-}
 
 // The last query the browser handed to the player, kept as a copy.
 IMediaItem* g_lastQuery = nullptr;
@@ -88,7 +57,7 @@ struct Bench {
   Bench() {
     CreateDirectoryW(u"\\Program Files", nullptr);
     CreateDirectoryW(u"\\Program Files\\Zonbrel", nullptr);
-    FillLibrary(u"\\Program Files\\Zonbrel\\metadata.db");
+    zb::testing::FillGeneratedLibrary(u"\\Program Files\\Zonbrel\\metadata.db", kItems);
     window = CreateWindowExW(0, u"STATIC", u"bench", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
     OpenLibrary(core.get());

@@ -147,11 +147,12 @@ int ExportPlaylist(CPlayerCore& core, const PlayerMessage& m) {
   return target.Finish(SUCCEEDED(ExportPlaylistInto(core, core.GetPlaylist(), target.get())) ? 0 : -1);
 }
 
-int ExportLocalContent(CPlayerCore& core, const PlayerMessage& m) {
+// The playlist files the scan found (the user's saved lists), which the browser lists as such.
+int ExportPlaylistFiles(CPlayerCore& core, const PlayerMessage& m) {
   ListTarget target(m);
   if (!target.get()) return -1;
   const DWORD flags = m.in && m.inSize == sizeof(DWORD) ? *static_cast<DWORD*>(m.in) : 0;
-  if (FAILED(ExportPlaylistInto(core, GetLocalContentPlaylist(), target.get()))) return -1;
+  if (FAILED(ExportPlaylistInto(core, GetPlaylistFilesList(), target.get()))) return -1;
   if (flags & 1) {
     const std::u16string favorites = ProgramFilePath(u"Favorites.dat");
     if (GetFileAttributesW(favorites.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -259,7 +260,7 @@ constexpr PlayerMessageEntry kEntries[] = {
     {PLAYER_MSG_PLAY_MEDIA_LIST, PlayMediaList},
     {PLAYER_MSG_APPEND_MEDIA_LIST, AppendMediaList},
     {PLAYER_MSG_EXPORT_PLAYLIST, ExportPlaylist},
-    {PLAYER_MSG_EXPORT_LOCAL_CONTENT, ExportLocalContent},
+    {PLAYER_MSG_EXPORT_PLAYLIST_FILES, ExportPlaylistFiles},
     {PLAYER_MSG_APPLY_ROW_COLORS, ApplyRowColors},
     {PLAYER_MSG_PEEK_AHEAD, PeekAhead},
     {PLAYER_MSG_ADD_PATH, AddPath},

@@ -115,8 +115,8 @@ TEST_F(PlaylistMessages, MediaListsArePlayedAppendedAndExported) {
   // 4134 with flags bit 0 adds the favourites when the library knows them as a playlist.
   IMediaList* local = CreateMediaList();
   DWORD flags = 1;
-  EXPECT_EQ(PlayerCallback(PLAYER_MSG_EXPORT_LOCAL_CONTENT, &flags, sizeof flags, local, sizeof local), 0);
-  EXPECT_EQ(PlayerCallback(PLAYER_MSG_EXPORT_LOCAL_CONTENT, &flags, sizeof flags, nullptr, 0), -1);
+  EXPECT_EQ(PlayerCallback(PLAYER_MSG_EXPORT_PLAYLIST_FILES, &flags, sizeof flags, local, sizeof local), 0);
+  EXPECT_EQ(PlayerCallback(PLAYER_MSG_EXPORT_PLAYLIST_FILES, &flags, sizeof flags, nullptr, 0), -1);
   local->Release();
   for (IMediaList* list : {three, more, target}) list->Release();
 }

@@ -142,6 +142,60 @@ inline LRESULT AskUntil(HWND window, WORD query, LRESULT want) {
   return ReadUntil([&] { return SendMessageW(window, 1428, query, 3); }, [&](LRESULT v) { return v == want; });
 }
 
+// The now-playing title as another program asks for it: WM_COPYDATA 222 to the player, which
+// answers with the text to the asking window (one of this thread's, made by the reader).
+class TitleReader {
+ public:
+  TitleReader() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ReplyProc;
+    windowClass.lpszClassName = u"ZbTitleReader";
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowExW(0, u"ZbTitleReader", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~TitleReader() { DestroyWindow(window_); }
+  TitleReader(const TitleReader&) = delete;
+  TitleReader& operator=(const TitleReader&) = delete;
+
+  std::u16string Read(HWND player) {
+    Reply().clear();
+    COPYDATASTRUCT request{COPYDATA_GET_TITLE, 0, nullptr};
+    SendMessageW(player, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&request));
+    return Reply();
+  }
+  // Reads until `shows` holds for the title, for at most 20 s; the last title read.
+  template <class Shows>
+  std::u16string Until(HWND player, Shows shows) {
+    std::u16string title = Read(player);
+    for (int waited = 0; waited < 20000 && !shows(title); waited += 100) {
+      RealSleep(100);
+      title = Read(player);
+    }
+    return title;
+  }
+
+ private:
+  static std::u16string& Reply() {
+    static std::u16string title;
+    return title;
+  }
+  static LRESULT CALLBACK ReplyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data->dwData == COPYDATA_GET_TITLE && data->lpData) {
+        const WCHAR* text = static_cast<const WCHAR*>(data->lpData);
+        size_t length = 0;
+        while (length < data->cbData / sizeof(WCHAR) && text[length]) ++length;
+        Reply().assign(text, length);
+      }
+      return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  HWND window_ = nullptr;
+};
+
 // Stores the player's setting `name` as the settings keep it.
 inline void WriteSetting(const WCHAR* name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;

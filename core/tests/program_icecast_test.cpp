@@ -19,65 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 using zb::ToUtf8;
 
-std::u16string& TitleReply() {
-  static std::u16string title;
-  return title;
+// Whether the now-playing title shows `want`: the title is the playlist entry's display,
+// "1. TITLE (STATION) ...", and the station's title is a whole piece of it.
+bool Shows(const std::u16string& title, const std::u16string& want) {
+  return title.find(u". " + want + u" (") != std::u16string::npos;
 }
-
-LRESULT CALLBACK TitleReplyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COPYDATA) {
-    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (data->dwData == COPYDATA_GET_TITLE && data->lpData) {
-      const WCHAR* text = static_cast<const WCHAR*>(data->lpData);
-      size_t length = 0;
-      while (length < data->cbData / sizeof(WCHAR) && text[length]) ++length;
-      TitleReply().assign(text, length);
-    }
-    return 1;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// The now-playing title as another program asks for it: WM_COPYDATA 222, answered to our window.
-class TitleReader {
- public:
-  TitleReader() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = TitleReplyProc;
-    windowClass.lpszClassName = u"ZbTitleReader";
-    RegisterClassW(&windowClass);
-    window_ = CreateWindowExW(0, u"ZbTitleReader", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  }
-  ~TitleReader() { DestroyWindow(window_); }
-  std::u16string Read(HWND player) {
-    TitleReply().clear();
-    COPYDATASTRUCT request{COPYDATA_GET_TITLE, 0, nullptr};
-    SendMessageW(player, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&request));
-    return TitleReply();
-  }
-  // Reads until the title shows `want`, for at most 20 s; the last title read.
-  std::u16string Until(HWND player, const std::u16string& want) {
-    std::u16string title = Read(player);
-    for (int waited = 0; waited < 20000 && !Shows(title, want); waited += 100) {
-      RealSleep(100);
-      title = Read(player);
-    }
-    return title;
-  }
-  // The title is the playlist entry's display, "1. TITLE (STATION) ...": the station's title is a
-  // whole piece of it.
-  static bool Shows(const std::u16string& title, const std::u16string& want) {
-    const size_t at = title.find(u". " + want + u" (");
-    return at != std::u16string::npos;
-  }
-
- private:
-  HWND window_ = nullptr;
-};
 
 void ExpectShown(TitleReader& titles, HWND window, const std::u16string& want) {
-  const std::u16string title = titles.Until(window, want);
-  EXPECT_TRUE(TitleReader::Shows(title, want)) << ToUtf8(title) << " does not show " << ToUtf8(want);
+  const std::u16string title = titles.Until(window, [&](const std::u16string& t) { return Shows(t, want); });
+  EXPECT_TRUE(Shows(title, want)) << ToUtf8(title) << " does not show " << ToUtf8(want);
 }
 
 // The loudness of 16-bit samples, 0 for silence.

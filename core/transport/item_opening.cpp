@@ -18,6 +18,20 @@ namespace {
 constexpr int kUiCommandNowPlayingText = 6;
 constexpr int kUiCommandNowPlayingItem = 21;
 
+// An item with no title of its own (a stream, say) is shown by the title its playlist entry was
+// given (a feed's episode, a playlist's "#EXTINF"), not by its address; a title that is only the
+// path or its last part is no such title.
+void GiveEntryTitle(IMediaItem* item, const std::u16string& path, LPCWSTR title) {
+  if (!item || !title || !*title) return;
+  const size_t slash = path.rfind(u'\\');
+  if (title == path || (slash != std::u16string::npos && title == path.substr(slash + 1))) return;
+  for (DWORD tag : {TAG_SONG_TITLE, TAG_DISPLAY_TITLE}) {
+    BOOL present = FALSE;
+    if (SUCCEEDED(item->HasTag(tag, &present)) && present) return;
+  }
+  item->SetString(TAG_DISPLAY_TITLE, title);
+}
+
 }  // namespace
 
 void CPlayerCore::BindDecoder(LPCWSTR path, DecModule** outRecord, InputSource** outSource, OutputModule** outOutput) {
@@ -75,6 +89,7 @@ void CPlayerCore::OpenItem(LPCWSTR path, LPCWSTR title) {
       copy.Reset(reader);
       copy.get()->ReadInfo(copy.get(), current.c_str(), currentItem_);
     }
+    GiveEntryTitle(currentItem_, current, title);
   }
 
   RaiseNamedEvent(u"Zonbrel/Context/Switch");

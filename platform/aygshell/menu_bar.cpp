@@ -15,6 +15,7 @@
 
 #include "aygshell/shell_state.h"
 #include "commctrl/toolbar_spread.h"
+#include "gwes/menu_popup.h"
 
 namespace zb::shell {
 namespace {
@@ -138,10 +139,24 @@ HWND FrontOwner() {
   return nullptr;
 }
 
+// A Back press closed an open menu: its release goes nowhere either.
+thread_local bool t_backClosedMenu = false;
+
 // The Back key: one bar of the process holds the hot key and hands it to whichever overriding
-// bar's owner is in front; with none in front the key goes to the front window as a key.
+// bar's owner is in front; with none in front the key goes to the front window as a key. A menu
+// open on the bar's thread is the front of all: the press closes it and goes no further.
 void RouteBack(WPARAM, LPARAM lParam) {
   const bool up = (LOWORD(lParam) & MOD_KEYUP) != 0;
+  if (HWND menu = up ? nullptr : wm::ShowingPopupMenu()) {
+    // As the menu takes Escape: its deepest level closes.
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+    t_backClosedMenu = true;
+    return;
+  }
+  if (up && t_backClosedMenu) {
+    t_backClosedMenu = false;
+    return;
+  }
   if (HWND owner = FrontOwner()) {
     PostMessageW(owner, WM_HOTKEY, kBackHotKey, MAKELPARAM(LOWORD(lParam), VK_TBACK));
     return;

@@ -118,6 +118,9 @@ void OnKeyPress(HWND list, WPARAM key, LPARAM data) {
     }
     return;  // the list hears of the press at its release, unless it became a hold
   }
+  // Held, Left goes back a level at each repeat but stops at the home list, where only a fresh
+  // press closes the window.
+  if (key == VK_LEFT && repeat && HomeListShown()) return;
   PassToList(list, WM_KEYDOWN, key, data);
 }
 
@@ -243,7 +246,8 @@ LRESULT CALLBACK SearchFieldKeysProc(HWND field, UINT message, WPARAM wParam, LP
         SendMessageW(dialog, WM_NEXTDLGCTL, 0, 0);
         return 0;
       }
-      if ((wParam == VK_BACK || wParam == VK_LEFT) && GetWindowTextLengthW(field) == 0) {
+      // A key held to erase the text does not go on to leave the search.
+      if ((wParam == VK_BACK || wParam == VK_LEFT) && !(lParam & kRepeatBit) && GetWindowTextLengthW(field) == 0) {
         SendMessageW(dialog, WM_COMMAND, kCommandBack, 0);
         return 0;
       }

@@ -36,6 +36,7 @@ struct WindowState {
   bool shownOnce = false;
   bool statusShown = false;
   bool backPressedAtHome = false;
+  bool backHeld = false;  // the Back key's press came and its release not yet
   HBRUSH background = nullptr;
 };
 WindowState g_window;
@@ -219,9 +220,15 @@ void OnCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
     WCHAR text[261] = {};
     GetDlgItemTextW(dialog, kSearchField, text, 261);
     KillTimer(dialog, kTimerSearch);
-    if (wcslen(text) >= 2) {
+    if (text[0]) {
+      // Every text is searched once the typing rests: in Japanese or Chinese one character is
+      // already a word, and a key typed meanwhile still cuts the search short.
       SetBrowserText(u"smatch", text);
       SetTimer(dialog, kTimerSearch, 250, nullptr);
+    } else if (SearchFieldShown(dialog)) {
+      // An emptied field shows no results, not those of the text it held.
+      MarkStepAsCommand();
+      Navigate(dialog, 0, kActionRefresh);
     }
   }
 }
@@ -353,15 +360,23 @@ LRESULT OnNavigate(HWND dialog, WPARAM wParam, int action) {
 
 void OnHotKey(HWND dialog, LPARAM lParam) {
   if (HIWORD(lParam) != VK_ESCAPE) return;
+  const bool release = (LOWORD(lParam) & 0x1000) != 0;
   if (GetFocus() == GetDlgItem(dialog, kSearchField)) {
+    if (release) g_window.backHeld = false;
     SendBackToFocusWindow(WM_HOTKEY, 0, lParam);
     return;
   }
-  const bool release = (LOWORD(lParam) & 0x1000) != 0;
   if (!release) {
-    g_window.backPressedAtHome = Navigation().depth < 1;
+    // A held key repeats its press: it goes back a level each time but never closes the window,
+    // which takes a press of its own at the home list.
+    const bool repeat = g_window.backHeld;
+    g_window.backHeld = true;
+    if (repeat && Navigation().depth < 1) return;
+    g_window.backPressedAtHome = !repeat && Navigation().depth < 1;
     if (!g_window.backPressedAtHome) SendMessageW(dialog, WM_COMMAND, kCommandBack, 0);
-  } else if (g_window.backPressedAtHome) {
+  } else {
+    g_window.backHeld = false;
+    if (!g_window.backPressedAtHome) return;
     g_window.backPressedAtHome = false;
     SendMessageW(dialog, WM_COMMAND, kCommandBack, 0);
   }

@@ -30,6 +30,28 @@ IMediaList* OpenFeed(const std::u16string& address) {
   return list;
 }
 
+// A page the player could not read comes back as a list of one entry: the address itself.
+bool OnlyItself(IMediaList* list, const std::u16string& address) {
+  DWORD count = 0;
+  if (FAILED(list->GetCount(&count)) || count != 1) return false;
+  IMediaItem* item = nullptr;
+  if (FAILED(list->GetItem(0, &item)) || !item) return false;
+  const std::u16string source = SourceOf(item);
+  item->Release();
+  return source == address || source == address.substr(0, address.find(u"\r\n"));
+}
+
+// A guide page as a list of its rows; null, after telling the user, when it could not be read.
+IMediaList* OpenGuidePage(HWND dialog, const std::u16string& address) {
+  IMediaList* list = address.empty() ? nullptr : OpenFeed(address);
+  if (list && !OnlyItself(list, address)) return list;
+  if (list) list->Release();
+  const std::u16string shown = address.substr(0, std::min<size_t>(address.find(u"\r\n"), kValueChars));
+  const std::u16string text = u"The guide could not be reached:\r\n" + shown;
+  MessageBoxW(dialog, text.c_str(), u"Kestrane", MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+  return nullptr;
+}
+
 std::u16string ListName(IMediaList* list) {
   std::u16string name;
   BSTR text = nullptr;
@@ -170,10 +192,13 @@ bool PodcastsLevel(IMediaItem* query, HWND dialog, WPARAM wParam, int action, in
     SetTitle(dialog, feed.name);
     IMediaList* list = OpenFeed(n.feedUrl);
     if (!list) return true;
+    // The feed's own title names it from now on, here too: a feed added by its address is
+    // shown by that address only until it is read.
     const std::u16string name = ListName(list);
     if (!name.empty() && name != feed.name) {
       feed.name = name;
       StoreFeeds();
+      SetTitle(dialog, name);
     }
     ClearRows();
     SetListRedraw(false);
@@ -208,6 +233,8 @@ void SearchLevel(IMediaItem* query, HWND dialog, int action, int selected) {
     ClearRows();
     if (n.results) n.results->Release();
     n.results = nullptr;
+    // The results are those of the field as it reads now: an empty field has none.
+    if (GetWindowTextLengthW(GetDlgItem(dialog, kSearchField)) == 0) return;
     // A search a key cut short runs again once the typing rests.
     RunContentSearch(query, &n.results, GetDlgItem(dialog, kSearchField));
     if (LastSearchCancelled()) SetTimer(dialog, kTimerSearch, 250, nullptr);
@@ -253,7 +280,7 @@ void WebLevel(IMediaItem*, HWND dialog, WPARAM wParam, int action, int selected)
     if (address.empty()) {
       // An entry, not a link: it plays or is enqueued from the page it is on.
       if (n.depth < 1 || static_cast<size_t>(n.depth - 1) >= n.pageUrls.size()) return;
-      IMediaList* list = OpenFeed(n.pageUrls[static_cast<size_t>(n.depth - 1)]);
+      IMediaList* list = OpenGuidePage(dialog, n.pageUrls[static_cast<size_t>(n.depth - 1)]);
       if (!list) return;
       if (action == kActionEnqueue) EnqueueRow(dialog, list, selected);
       else if (action != kActionDelete) RunPlaySequence(dialog, list, selected);
@@ -275,13 +302,14 @@ void WebLevel(IMediaItem*, HWND dialog, WPARAM wParam, int action, int selected)
   if (!SafeAddress(address)) return;
   HANDLE stay = CreateEventW(nullptr, FALSE, FALSE, u"ZonbrelBrowserStayInPlace");
   HANDLE back = CreateEventW(nullptr, FALSE, FALSE, u"ZonbrelBrowserGoingBack");
-  IMediaList* list = address.empty() ? nullptr : OpenFeed(address);
+  IMediaList* list = address.empty() ? nullptr : OpenGuidePage(dialog, address);
   const bool goingBack = back && WaitForSingleObject(back, 0) == WAIT_OBJECT_0;
   const bool stayInPlace = stay && WaitForSingleObject(stay, 0) == WAIT_OBJECT_0;
   if (stay) CloseHandle(stay);
   if (back) CloseHandle(back);
   if (!list) {
     n.deletedFavorite = -1;
+    n.noTransition = true;
     return;
   }
   if (goingBack) n.depth -= 2;

@@ -352,6 +352,7 @@ void DrillDown(IMediaItem* context, IMediaItem* query, HWND dialog, WPARAM wPara
   if (showing) {
     SetQueryPointer(query, QTAG_CANCEL_CALLBACK, 1, reinterpret_cast<const void*>(&BrowserKeyPeek));
     SetQueryPointer(query, QTAG_CANCEL_CONTEXT, 1, dialog);
+    StartKeyPeek(dialog);
   }
   if (level.tag == 0 || level.tag == kTagSongTitle || !showing) {
     n.stayed = false;

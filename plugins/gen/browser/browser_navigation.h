@@ -69,5 +69,7 @@ std::u16string EscapeSearchText(const std::u16string& text);
 // Runs the search dialog (resource 112) with a prompt; the text, or false when cancelled.
 bool RunSearchDialog(HWND owner, const std::u16string& prompt, std::u16string* text);
 
+// Readies the key-peek routine for a query about to run for the dialog.
+void StartKeyPeek(HWND dialog);
 // The key-peek routine the library polls during long queries.
 int BrowserKeyPeek(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD* answer, DWORD* answerSize);

@@ -3,6 +3,8 @@
 // cuts a long library query short.
 #include <aygshell.h>
 
+#include <atomic>
+
 #include "plugins/gen/browser/browse_list.h"
 #include "plugins/gen/browser/browse_window.h"
 #include "plugins/gen/browser/browser_navigation.h"
@@ -112,20 +114,43 @@ bool RunSearchDialog(HWND owner, const std::u16string& prompt, std::u16string* t
   return true;
 }
 
+namespace {
+
+// A press seen waiting when the query began, for the watcher's first look.
+std::atomic<bool> g_pressWaitingAtStart{false};
+
+// A press of Left waiting for the list, or of the Back key for the dialog, in this thread's queue.
+bool BackPressWaiting(HWND dialog) {
+  MSG msg;
+  if (PeekMessageW(&msg, GetDlgItem(dialog, kListControl), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_LEFT)
+    return true;
+  return PeekMessageW(&msg, dialog, WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE) && HIWORD(msg.lParam) == VK_ESCAPE &&
+         !(LOWORD(msg.lParam) & 0x1000);
+}
+
+}  // namespace
+
+void StartKeyPeek(HWND dialog) {
+  g_pressWaitingAtStart = BackPressWaiting(dialog);
+  // The keys' "pressed since the last look" start afresh: a press from before was handled
+  // already, or is waiting and was seen just now.
+  GetAsyncKeyState(VK_LEFT);
+  GetAsyncKeyState(VK_ESCAPE);
+}
+
 int BrowserKeyPeek(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD* answer, DWORD* answerSize) {
   if (code != 1 || !answer || !answerSize || *answerSize < sizeof(DWORD)) return E_FAIL;
   HWND dialog = reinterpret_cast<HWND>(context);
-  HWND list = GetDlgItem(dialog, kListControl);
   bool cancel = false;
   if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId()) {
-    MSG msg;
-    cancel = PeekMessageW(&msg, list, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_LEFT;
-    if (!cancel && PeekMessageW(&msg, dialog, WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE))
-      cancel = HIWORD(msg.lParam) == VK_ESCAPE && !(LOWORD(msg.lParam) & 0x1000);
+    cancel = BackPressWaiting(dialog);
   } else {
-    // Asked from the library's watcher thread, which cannot look into the window's queue: the
-    // keys held down now stand for the presses waiting there.
-    cancel = (GetAsyncKeyState(VK_LEFT) & 0x8000) || (GetAsyncKeyState(VK_ESCAPE) & 0x8000);
+    // Asked from the library's watcher thread, which cannot look into the window's queue: a key
+    // held now or pressed since the last look stands for a press waiting there, so that a quick
+    // tap between two looks is not missed.
+    const bool left = GetAsyncKeyState(VK_LEFT) & 0x8001;
+    const bool back = GetAsyncKeyState(VK_ESCAPE) & 0x8001;
+    cancel = g_pressWaitingAtStart.exchange(false) || left || back;
   }
   if (!cancel) return E_FAIL;
   *answer = 1;

@@ -1,0 +1,94 @@
+// The Web Guide in the running player, over a scripted server on 127.0.0.1: a row of the guide
+// whose page cannot be fetched (the server answers 404, or nothing listens at its port) says that
+// the guide could not be reached and leaves the guide's page and the user's playlist as they
+// were; a row whose page comes opens it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "browse_on_display.h"
+#include "scripted_server.h"
+
+namespace zb::testing {
+namespace {
+
+std::string Opml(const std::string& title, const std::string& outlines) {
+  return "<?xml version=\"1.0\"?><opml version=\"1.0\"><head><title>" + title + "</title></head><body>" + outlines +
+         "</body></opml>";
+}
+
+// A port on 127.0.0.1 where nothing listens: one the system gave and that was let go again.
+int ClosedPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+class BrowseGuideInPlayer : public BrowseOnDisplay {
+ protected:
+  void SetUp() override {
+    BrowseOnDisplay::SetUp();
+    const std::string gone = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone.opml";
+    server = std::make_unique<ScriptedServer>([this, gone](ServerConnection& c, int) {
+      const std::string head = c.ReadHead();
+      const std::string path = head.substr(head.find(' ') + 1, head.find(' ', head.find(' ') + 1) - head.find(' ') - 1);
+      std::string body;
+      if (path.rfind("/services/radio/", 0) == 0) {
+        body = Opml("Radio Guide", "<outline text=\"Jazz\" type=\"link\" url=\"" + server->Url("/jazz.opml") + "\"/>"
+                                   "<outline text=\"Missing\" type=\"link\" url=\"" + server->Url("/missing.opml") + "\"/>"
+                                   "<outline text=\"Gone\" type=\"link\" url=\"" + gone + "\"/>");
+      } else if (path == "/jazz.opml") {
+        body = Opml("Jazz", "<outline text=\"Jazz One\" type=\"audio\" url=\"" + server->Url("/one.mp3") + "\"/>");
+      }
+      c.Send(body.empty() ? "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"
+                          : "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    const std::string root = server->Url("/services/radio/");
+    WriteBrowserText(u"radioUrl", std::u16string(root.begin(), root.end()));
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "song.mp3", 1, "Morning", "Ruby Lane", "1"));
+    Start({"\\Storage Card\\song.mp3"});
+    ASSERT_EQ(AskUntil(window, 125, 1), 1);
+  }
+
+  std::unique_ptr<ScriptedServer> server;
+};
+
+TEST_F(BrowseGuideInPlayer, ARowWhosePageCannotBeFetchedSaysSoAndKeepsThePlaylist) {
+  HWND box = OpenBrowse();
+  ASSERT_NE(box, nullptr);
+  Keys({"Up", "Up", "Up", "Right"});  // round to "Now Playing", then up to "Web Guide"
+  ASSERT_TRUE(TitleBecomes(box, u"Radio Guide"));
+  for (const char* row : {"Missing", "Gone"}) {
+    Keys({"Down", "Right"});
+    HWND said = AwaitWindow(u"Kestrane");
+    ASSERT_NE(said, nullptr) << row << ": nothing said the guide could not be reached";
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(said)) << row;
+    EXPECT_EQ(WindowTitle(box), u"Radio Guide") << row;
+    // Opened again, the row says so again: the guide's page stayed, no page of the address itself
+    // took its place.
+    Keys({"Right"});
+    said = AwaitWindow(u"Kestrane");
+    ASSERT_NE(said, nullptr) << row;
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(said)) << row;
+    EXPECT_TRUE(IsWindow(box)) << row;
+    EXPECT_EQ(PlaylistLength(), 1) << row << ": the playlist was replaced";
+  }
+  // A row whose page comes still opens it.
+  Keys({"Up", "Up", "Right"});
+  EXPECT_TRUE(TitleBecomes(box, u"Jazz"));
+  EXPECT_EQ(PlaylistLength(), 1);
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+}  // namespace
+}  // namespace zb::testing

@@ -1,0 +1,212 @@
+// The browse window of the running player on a private X display, driven as a user drives it:
+// the player with gen_omnia in its folder, Browse opened from the built-in skin's list button,
+// keys and taps through the presenter's window, and what the user can tell back: the browse
+// window's title, the boxes and menus on screen, and the player's playlist.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/text.h"
+#include "device_screen.h"
+#include "plugins/gen/testing/gen_core_fixture.h"
+#include "x_display.h"
+
+namespace zb::testing {
+
+// Where the built-in skin and the browse window put what is tapped, in 240x320 points.
+constexpr POINT kListButton{90, 296};
+// The browse window's soft keys: "Back" on the left, "Menu" on the right.
+constexpr POINT kBrowseBackKey{60, 308}, kBrowseMenuKey{180, 308};
+// The "ok" box at the right of the title bar across the top.
+constexpr POINT kTitleOk{223, 13};
+// The browser's settings key in the player, named for gen_omnia's file.
+constexpr WCHAR kBrowserSettingsKey[] = u"Software\\Kestrane\\Zonbrel\\Plugins\\gen_omnia";
+
+// The text of a window of any process of the device.
+inline std::u16string WindowTitle(HWND window) {
+  WCHAR text[300] = {};
+  GetWindowTextW(window, text, 300);
+  return text;
+}
+
+// The first visible top-level window with this title, once it shows (within 20 s); null when it
+// never came.
+inline HWND AwaitWindow(const char16_t* title) {
+  for (int waited = 0; waited < 20000; waited += 50) {
+    HWND found = FindWindowW(nullptr, title);
+    if (found && IsWindowVisible(found)) return found;
+    RealSleep(50);
+  }
+  return nullptr;
+}
+
+// Whether the window has gone within 20 s.
+inline bool Gone(HWND window) {
+  for (int waited = 0; waited < 20000 && IsWindow(window); waited += 50) RealSleep(50);
+  return !IsWindow(window);
+}
+
+// The popup menus shown on the device now.
+inline int Popups() {
+  const std::string out = RunTool({ZBDEV_PATH, "windows"}).out;
+  int n = 0;
+  for (size_t at = out.find("ZbPopupMenu"); at != std::string::npos; at = out.find("ZbPopupMenu", at + 1)) ++n;
+  return n;
+}
+// Whether `n` popup menus are shown within 10 s.
+inline bool PopupsBecome(int n) {
+  for (int waited = 0; waited < 10000 && Popups() != n; waited += 100) RealSleep(100);
+  return Popups() == n;
+}
+
+// Gives each character of `text` beyond ASCII a key of its own on the display's keyboard, as a
+// keyboard that has them would (Latin-1 keysyms are their code points, the others Unicode's):
+// xdotool would type such a character on a key it maps for the moment and unmaps once sent, and
+// a player that took the key late would read nothing there.
+inline bool GiveKeysFor(const std::string& text) {
+  return RunTool({"/usr/bin/python3", "-c",
+                  "import ctypes, sys\n"
+                  "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
+                  "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+                  "x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)\n"
+                  "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
+                  "lo, hi, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()\n"
+                  "x.XDisplayKeycodes(d, ctypes.byref(lo), ctypes.byref(hi))\n"
+                  "n = hi.value - lo.value + 1\n"
+                  "m = x.XGetKeyboardMapping(d, ctypes.c_ubyte(lo.value), n, ctypes.byref(per))\n"
+                  "free = [lo.value + i for i in range(n) if not any(m[i * per.value + j] for j in range(per.value))]\n"
+                  "wanted = [c for c in dict.fromkeys(sys.argv[1]) if ord(c) >= 0x80]\n"
+                  "if len(free) < len(wanted): sys.exit(2)\n"
+                  "for code, c in zip(free, wanted):\n"
+                  "    sym = ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)\n"
+                  "    x.XChangeKeyboardMapping(d, code, 1, (ctypes.c_ulong * 1)(sym), 1)\n"
+                  "x.XSync(d, 0)\n",
+                  text})
+             .status == 0;
+}
+
+class BrowseOnDisplay : public OnXDisplay {
+ protected:
+  void SetUp() override {
+    CreateDirectoryW(u"\\Program Files", nullptr);
+    CreateDirectoryW(u"\\Program Files\\Zonbrel", nullptr);
+    std::filesystem::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"),
+                               std::filesystem::copy_options::overwrite_existing);
+    KeepClosableWhilePlaying();
+    // The test's songs are far smaller than the files the library lists by default.
+    const DWORD any = 0;
+    WriteSetting(u"minimumSizeAudioFile", REG_DWORD, &any, sizeof any);
+  }
+
+  // The card's songs into the library, as zblibrary scans them.
+  void ScanCard() {
+    int status = 0;
+    const std::string out = Shell(std::string(ZBLIBRARY_PATH) + " scan", &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+  static void WriteBrowserText(const WCHAR* name, const std::u16string& text) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+  }
+
+  void Start(std::vector<std::string> args) {
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    player = std::make_unique<PlayerProcess>(std::move(args));
+    window = ShownPlayerWindow(&shownOn);
+    ASSERT_NE(window, nullptr) << "no player on the display";
+  }
+  void Tap(POINT at) { ASSERT_TRUE(TapScreen(shownOn, at)); }
+  // Keys as the host's keyboard sends them to the presenter's window ("Up", "Return", "Escape").
+  void Keys(std::vector<std::string> keys) {
+    keys.insert(keys.begin(), {"xdotool", "key", "--delay", "60"});
+    ASSERT_EQ(RunTool(keys).status, 0);
+  }
+  void Type(const std::string& text) {
+    ASSERT_TRUE(GiveKeysFor(text));
+    ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "80", text}).status, 0);
+  }
+
+  // The browse window opened with the list button, once its list shows the home list's rows;
+  // null when it did not come.
+  HWND OpenBrowse() {
+    Tap(kListButton);
+    HWND box = AwaitWindow(u"Browse");
+    if (!box || !ShowsRows(box)) return nullptr;
+    return box;
+  }
+  // Whether the list's top shows a row within 20 s: its first lines of pixels hold more than the
+  // background they are on while the list is empty ("Loading...", "No Results" are drawn in its
+  // middle).
+  static bool ShowsRows(HWND box) {
+    for (int waited = 0; waited < 20000; waited += 50) {
+      if (TopRowDrawn(box)) return true;
+      RealSleep(50);
+    }
+    return false;
+  }
+  static bool TopRowDrawn(HWND box) {
+    RECT list{};
+    if (!GetWindowRect(GetDlgItem(box, 1000), &list) || list.bottom - list.top < 24) return false;
+    const zb::screen::Picture p = DeviceScreen();
+    if (p.width < list.right || p.height < list.bottom) return false;
+    const uint32_t background = At(p, list.left + 1, list.bottom - 2);
+    for (int y = list.top + 2; y < list.top + 14; ++y)
+      for (int x = list.left + 2; x < list.right - 20; ++x)
+        if (At(p, x, y) != background) return true;
+    return false;
+  }
+  // How many rows the list shows, read off the screen once it stays the same: the selected first
+  // row's bar gives the rows' height, the last line drawn on the background the rows' end.
+  static int RowsShown(HWND box) {
+    RECT list{};
+    if (!GetWindowRect(GetDlgItem(box, 1000), &list) || list.bottom - list.top < 24) return 0;
+    zb::screen::Picture p, last;
+    for (int waited = 0; waited < 5000; waited += 100) {
+      p = DeviceScreen();
+      if (!p.pixels.empty() && p.pixels == last.pixels) break;
+      last = p;
+      RealSleep(100);
+    }
+    if (p.width < list.right || p.height < list.bottom) return 0;
+    const int x = list.left + 2;
+    const uint32_t bar = At(p, x, list.top + 1), background = At(p, list.left + 1, list.bottom - 2);
+    int height = 0;
+    while (list.top + height < list.bottom && At(p, x, list.top + height) == bar) ++height;
+    int end = list.top;
+    for (int y = list.top; y < list.bottom; ++y)
+      for (int col = x; col < list.right - 20; ++col)
+        if (At(p, col, y) != background) end = y + 1;
+    return height > 0 && bar != background ? (end - list.top + height - 1) / height : 0;
+  }
+  // Whether the browse window's title reads `want` within 20 s.
+  static bool TitleBecomes(HWND box, const std::u16string& want) {
+    for (int waited = 0; waited < 20000 && IsWindow(box); waited += 50) {
+      if (WindowTitle(box) == want) return true;
+      RealSleep(50);
+    }
+    return WindowTitle(box) == want;
+  }
+  // The player's playlist: its length, as a remote program asks for it.
+  LRESULT PlaylistLength() { return SendMessageW(window, 1428, 125, 3); }
+  // The now-playing title once it holds `want` (within 20 s), else the last one read.
+  std::u16string NowPlayingTitle(const std::u16string& want) {
+    TitleReader titles;
+    return titles.Until(window, [&](const std::u16string& t) { return t.find(want) != std::u16string::npos; });
+  }
+
+  std::unique_ptr<PlayerProcess> player;
+  HWND window = nullptr;
+  std::string shownOn;
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+inline std::string Utf8(const std::u16string& text) { return zb::ToUtf8(text); }
+
+}  // namespace zb::testing

@@ -1,0 +1,78 @@
+// Browse > Search in the running player, typed through the display: one character is a search of
+// its own (in Japanese a character is a word), so "日本" narrowed to "日" lists both songs whose
+// titles hold 日; and a field emptied again lists nothing, not the results of what it held.
+#include "browse_on_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 日本の歌, 日曜日 and 日本 in UTF-8.
+constexpr char kSongOfJapan[] = "\xe6\x97\xa5\xe6\x9c\xac\xe3\x81\xae\xe6\xad\x8c";
+constexpr char kSunday[] = "\xe6\x97\xa5\xe6\x9b\x9c\xe6\x97\xa5";
+constexpr char kJapan[] = "\xe6\x97\xa5\xe6\x9c\xac";
+
+class BrowseSearchInPlayer : public BrowseOnDisplay {
+ protected:
+  void SetUp() override {
+    BrowseOnDisplay::SetUp();
+    const fs::path card = device.card();
+    ASSERT_TRUE(MakeTaggedMp3(card / "jp1.mp3", 1, kSongOfJapan, "Aoi", "1"));
+    ASSERT_TRUE(MakeTaggedMp3(card / "jp2.mp3", 1, kSunday, "Aoi", "2"));
+    ASSERT_TRUE(MakeTaggedMp3(card / "en.mp3", 1, "Morning", "Ruby Lane", "1"));
+    ScanCard();
+    Start({"\\Storage Card\\en.mp3"});
+    ASSERT_EQ(AskUntil(window, 125, 1), 1);
+  }
+
+  // Browse's Search, with "日本" typed into its field and its one result listed.
+  HWND SearchForJapan() {
+    HWND box = OpenBrowse();
+    if (!box) return nullptr;
+    Keys({"Up", "Up", "Right"});  // round to "Now Playing", then up to "Search"
+    if (!TitleBecomes(box, u"Search Results")) return nullptr;
+    Type(kJapan);
+    return ShowsRows(box) ? box : nullptr;
+  }
+  // The list's part of the screen.
+  static zb::screen::Picture ListPicture(HWND box) {
+    RECT list{};
+    GetWindowRect(GetDlgItem(box, 1000), &list);
+    const zb::screen::Picture whole = DeviceScreen();
+    zb::screen::Picture part;
+    part.width = list.right - list.left;
+    part.height = list.bottom - list.top;
+    for (int y = list.top; y < list.bottom && y < whole.height; ++y)
+      for (int x = list.left; x < list.right && x < whole.width; ++x) part.pixels.push_back(At(whole, x, y));
+    return part;
+  }
+};
+
+TEST_F(BrowseSearchInPlayer, OneCharacterIsSearchedFor) {
+  HWND box = SearchForJapan();
+  ASSERT_NE(box, nullptr) << "the search for " << kJapan << " listed nothing";
+  const zb::screen::Picture before = ListPicture(box);
+  Keys({"BackSpace"});
+  // The list is filled again for the one character left (bounded: a list that stays is the fault).
+  for (int waited = 0; waited < 10000 && ListPicture(box).pixels == before.pixels; waited += 50) RealSleep(50);
+  // Down takes the focus to the list, Right opens its first row: the results play from there.
+  Keys({"Down", "Right"});
+  ASSERT_TRUE(Gone(box));
+  EXPECT_EQ(AskUntil(window, 125, 2), 2) << "both songs with 日 in their titles";
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+TEST_F(BrowseSearchInPlayer, AnEmptiedFieldListsNothing) {
+  HWND box = SearchForJapan();
+  ASSERT_NE(box, nullptr) << "the search for " << kJapan << " listed nothing";
+  Keys({"BackSpace", "BackSpace"});
+  // Right on the list opens nothing when it is empty; Back then goes home, after it.
+  Keys({"Down", "Right", "Escape"});
+  EXPECT_TRUE(TitleBecomes(box, u"Browse")) << "Browse closed: the emptied field's list still held a result";
+  EXPECT_EQ(PlaylistLength(), 1);
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+}  // namespace
+}  // namespace zb::testing
