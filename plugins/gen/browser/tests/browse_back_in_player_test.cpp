@@ -39,26 +39,32 @@ TEST_F(BrowseBackInPlayer, TheBackKeyClosesTheOpenMenuAndLeavesBrowseOpen) {
   EXPECT_EQ(player->Stop(), 0);
 }
 
-TEST_F(BrowseBackInPlayer, AHeldKeyGoesBackToTheHomeListAndStopsThere) {
-  for (const char* key : {"Left", "Escape"}) {
-    HWND box = OpenBrowse();
-    ASSERT_NE(box, nullptr) << key;
-    ASSERT_NO_FATAL_FAILURE(OpenPlaylists(box));
-    // Held: its press goes back to the home list, and a repeat of the press comes there.
-    ASSERT_EQ(RunTool({"xdotool", "keydown", key}).status, 0);
-    ASSERT_TRUE(TitleBecomes(box, u"Browse")) << key;
-    ASSERT_EQ(RunTool({"xdotool", "keydown", key, "keyup", key}).status, 0);
-    // Browse is still there for the keys that follow, with Playlists selected again.
-    Keys({"Right"});
-    ASSERT_TRUE(TitleBecomes(box, u"Playlists")) << key;
-    Keys({key});
-    ASSERT_TRUE(TitleBecomes(box, u"Browse")) << key;
-    // A fresh press at the home list closes it.
-    Keys({key});
-    EXPECT_TRUE(Gone(box)) << key;
-  }
+// Left, or the Back key (Escape), held.
+class HeldKeyInBrowse : public BrowseBackInPlayer, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeldKeyInBrowse, GoesBackToTheHomeListAndStopsThere) {
+  const char* key = GetParam();
+  HWND box = OpenBrowse();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenPlaylists(box));
+  // Held: its press goes back to the home list, and the keyboard's repeats of the press come
+  // there for as long as it is held.
+  ASSERT_EQ(RunTool({"xdotool", "keydown", key}).status, 0);
+  ASSERT_TRUE(TitleBecomes(box, u"Browse"));
+  ASSERT_EQ(RunTool({"xdotool", "sleep", "1.5", "keyup", key}).status, 0);
+  // Browse is still there for the keys that follow, with Playlists selected again.
+  Keys({"Right"});
+  ASSERT_TRUE(TitleBecomes(box, u"Playlists")) << "the repeats closed Browse";
+  Keys({key});
+  ASSERT_TRUE(TitleBecomes(box, u"Browse"));
+  // A fresh press at the home list closes it.
+  Keys({key});
+  EXPECT_TRUE(Gone(box));
   EXPECT_EQ(player->Stop(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeldKeyInBrowse, ::testing::Values("Left", "Escape"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(BrowseBackInPlayer, AfterOkClosedBrowseTheNextTapIsTaken) {
   for (int round = 0; round < 2; ++round) {

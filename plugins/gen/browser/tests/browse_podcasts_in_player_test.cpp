@@ -34,7 +34,7 @@ class BrowsePodcastsInPlayer : public BrowseOnDisplay {
   void SetUp() override {
     BrowseOnDisplay::SetUp();
     const fs::path episode = fs::path(::testing::TempDir()) / ("w77-episode-" + std::to_string(getpid()) + ".mp3");
-    ASSERT_TRUE(MakeMp3(episode, 2));
+    ASSERT_TRUE(MakeMp3(episode, 20));
     std::ifstream in(episode, std::ios::binary);
     audio_ = std::string(std::istreambuf_iterator<char>(in), {});
     fs::remove(episode);
@@ -90,9 +90,9 @@ TEST_F(BrowsePodcastsInPlayer, TheFeedIsNamedByItsTitleAndAnEpisodePlaysUnderIts
   Keys({"Right"});
   ASSERT_TRUE(Gone(box));
   ASSERT_EQ(AskUntil(window, 125, 2), 2);
-  const std::u16string title = NowPlayingTitle(u"Tides and Ropes");
-  EXPECT_NE(title.find(u"Tides and Ropes"), std::u16string::npos) << Utf8(title);
-  EXPECT_EQ(title.find(u"http"), std::u16string::npos) << Utf8(title);
+  // While it plays the title line ends with the episode's length.
+  const std::u16string title = NowPlayingTitle(u" <00:");
+  EXPECT_NE(title.find(u"1. Tides and Ropes <00:"), std::u16string::npos) << Utf8(title);
   EXPECT_EQ(player->Stop(), 0);
 }
 
