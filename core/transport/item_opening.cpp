@@ -20,11 +20,12 @@ constexpr int kUiCommandNowPlayingItem = 21;
 
 // An item with no title of its own (a stream, say) is shown by the title its playlist entry was
 // given (a feed's episode, a playlist's "#EXTINF"), not by its address; a title that is only the
-// path or its last part is no such title.
+// path, its start or its last part is no such title.
 void GiveEntryTitle(IMediaItem* item, const std::u16string& path, LPCWSTR title) {
   if (!item || !title || !*title) return;
+  const std::u16string_view given(title);
   const size_t slash = path.rfind(u'\\');
-  if (title == path || (slash != std::u16string::npos && title == path.substr(slash + 1))) return;
+  if (path.starts_with(given) || (slash != std::u16string::npos && given == path.substr(slash + 1))) return;
   for (DWORD tag : {TAG_SONG_TITLE, TAG_DISPLAY_TITLE}) {
     BOOL present = FALSE;
     if (SUCCEEDED(item->HasTag(tag, &present)) && present) return;

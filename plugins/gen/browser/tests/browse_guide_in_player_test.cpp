@@ -72,6 +72,7 @@ TEST_F(BrowseGuideInPlayer, ARowWhosePageCannotBeFetchedSaysSoAndKeepsThePlaylis
     ASSERT_NE(said, nullptr) << row << ": nothing said the guide could not be reached";
     Keys({"Return"});
     ASSERT_TRUE(Gone(said)) << row;
+    ASSERT_TRUE(BackInFront(box)) << row;
     EXPECT_EQ(WindowTitle(box), u"Radio Guide") << row;
     // Opened again, the row says so again: the guide's page stayed, no page of the address itself
     // took its place.
@@ -80,7 +81,7 @@ TEST_F(BrowseGuideInPlayer, ARowWhosePageCannotBeFetchedSaysSoAndKeepsThePlaylis
     ASSERT_NE(said, nullptr) << row;
     Keys({"Return"});
     ASSERT_TRUE(Gone(said)) << row;
-    EXPECT_TRUE(IsWindow(box)) << row;
+    ASSERT_TRUE(BackInFront(box)) << row;
     EXPECT_EQ(PlaylistLength(), 1) << row << ": the playlist was replaced";
   }
   // A row whose page comes still opens it.

@@ -89,6 +89,25 @@ inline bool GiveKeysFor(const std::string& text) {
              .status == 0;
 }
 
+// The device's screen once two looks a tenth of a second apart find it the same (within 5 s).
+inline zb::screen::Picture SettledPicture() {
+  zb::screen::Picture p, last;
+  for (int waited = 0; waited < 5000; waited += 100) {
+    p = DeviceScreen();
+    if (!p.pixels.empty() && p.pixels == last.pixels) break;
+    last = p;
+    RealSleep(100);
+  }
+  return p;
+}
+
+// Whether `window` is in front again within 20 s, with the screen settled after it came there.
+inline bool BackInFront(HWND window) {
+  for (int waited = 0; waited < 20000 && GetForegroundWindow() != window; waited += 50) RealSleep(50);
+  SettledPicture();
+  return GetForegroundWindow() == window;
+}
+
 class BrowseOnDisplay : public OnXDisplay {
  protected:
   void SetUp() override {
@@ -167,13 +186,7 @@ class BrowseOnDisplay : public OnXDisplay {
   static int RowsShown(HWND box) {
     RECT list{};
     if (!GetWindowRect(GetDlgItem(box, 1000), &list) || list.bottom - list.top < 24) return 0;
-    zb::screen::Picture p, last;
-    for (int waited = 0; waited < 5000; waited += 100) {
-      p = DeviceScreen();
-      if (!p.pixels.empty() && p.pixels == last.pixels) break;
-      last = p;
-      RealSleep(100);
-    }
+    const zb::screen::Picture p = SettledPicture();
     if (p.width < list.right || p.height < list.bottom) return 0;
     const int x = list.left + 2;
     const uint32_t bar = At(p, x, list.top + 1), background = At(p, list.left + 1, list.bottom - 2);

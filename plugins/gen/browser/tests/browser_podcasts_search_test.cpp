@@ -50,7 +50,7 @@ TEST_F(BrowserPodcasts, TheStoredFeedsAreTheFirstRowsAndAFeedOpensToItsEpisodes)
   });
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].rfind("Podcasts:Add Podcast Feed|Morning|Evening", 0), 0u) << seen[0];
-  EXPECT_EQ(seen[1], "Morning:Episode One|Episode Two") << "shown under the stored name";
+  EXPECT_EQ(seen[1], "Morning Show:Episode One|Episode Two") << "shown under the title it gave once read";
   EXPECT_EQ(seen[2].rfind("Podcasts:Add Podcast Feed|Morning Show|Evening", 0), 0u)
       << "the feed took the title it gave: " << seen[2];
   EXPECT_EQ(LoadFeedList(u"podcast_feeds").front().name, u"Morning Show") << "and it is stored";
@@ -135,7 +135,7 @@ TEST_F(BrowserPodcasts, AddPodcastFeedTakesTheAnswerAsAFeedAndBuildsTheListAgain
   EXPECT_EQ(seen[0].rfind("Podcasts at 1 home 1:Add Podcast Feed", 0), 0u) << "cancelled: " << seen[0];
   EXPECT_EQ(seen[0].find(Narrow(url)), std::string::npos) << seen[0];
   EXPECT_EQ(seen[1].rfind("Podcasts at 1 home 1:Add Podcast Feed|" + Narrow(url), 0), 0u) << seen[1];
-  EXPECT_EQ(seen[2], Narrow(url) + " at 2 home 1:Episode One|Episode Two") << "the new feed opens";
+  EXPECT_EQ(seen[2], "Morning Show at 2 home 1:Episode One|Episode Two") << "the new feed opens, named by its title";
   const std::vector<BrowserFeed> stored = LoadFeedList(u"podcast_feeds");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].url, url);
@@ -205,7 +205,7 @@ class BrowserSearch : public BrowserTest {
   }
 };
 
-TEST_F(BrowserSearch, TwoCharactersSearchAsTheUserTypesAndOneDoesNot) {
+TEST_F(BrowserSearch, EveryTextSearchesAsTheUserTypesAndAnEmptiedFieldListsNothing) {
   StartBrowserWith(LibrarySongs());
   std::vector<std::string> seen;
   RunBrowser({
@@ -214,18 +214,21 @@ TEST_F(BrowserSearch, TwoCharactersSearchAsTheUserTypesAndOneDoesNot) {
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kSearchField)));
         seen.push_back(Narrow(Title(dialog)) + ":" + Joined(Rows()));
         Type(dialog, u"he");
-        Type(dialog, u"h");  // one character: the search about to start is stopped
+        Type(dialog, u"w");  // one character: the search about to start is for it instead
         Rest(dialog);
         seen.push_back(Joined(Rows()));
         Type(dialog, u"help");
         Rest(dialog);
         seen.push_back(Joined(Rows()));
+        Type(dialog, u"");
+        seen.push_back(Joined(Rows()));
       },
   });
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0], "Search Results:");
-  EXPECT_EQ(seen[1], "") << "no search for one character";
+  EXPECT_EQ(seen[1], "Tide") << "one character is searched for: the album Waves";
   EXPECT_EQ(seen[2], "Help|Help|Yesterday") << "the title matches once, the album twice: every match is kept";
+  EXPECT_EQ(seen[3], "") << "an emptied field lists nothing at once";
   WCHAR stored[64] = {};
   ReadSettingString(*record_, u"smatch", stored, sizeof stored);
   EXPECT_EQ(std::u16string(stored), u"help");
