@@ -27,13 +27,14 @@ class BrowseSearchInPlayer : public BrowseOnDisplay {
   }
 
   // Browse's Search, with "日本" typed into its field and its one result listed.
-  HWND SearchForJapan() {
+  void SearchForJapan(HWND* found) {
     HWND box = OpenBrowse();
-    if (!box) return nullptr;
+    ASSERT_NE(box, nullptr) << "Browse did not open";
     Keys({"Up", "Up", "Right"});  // round to "Now Playing", then up to "Search"
-    if (!TitleBecomes(box, u"Search Results")) return nullptr;
+    ASSERT_TRUE(TitleBecomes(box, u"Search Results")) << "opened instead: " << Utf8(WindowTitle(box));
     Type(kJapan);
-    return ShowsRows(box) ? box : nullptr;
+    ASSERT_TRUE(ShowsRows(box)) << "the search for " << kJapan << " listed nothing";
+    *found = box;
   }
   // The list's part of the screen.
   static zb::screen::Picture ListPicture(HWND box) {
@@ -50,8 +51,8 @@ class BrowseSearchInPlayer : public BrowseOnDisplay {
 };
 
 TEST_F(BrowseSearchInPlayer, OneCharacterIsSearchedFor) {
-  HWND box = SearchForJapan();
-  ASSERT_NE(box, nullptr) << "the search for " << kJapan << " listed nothing";
+  HWND box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SearchForJapan(&box));
   const zb::screen::Picture before = ListPicture(box);
   Keys({"BackSpace"});
   // The list is filled again for the one character left (bounded: a list that stays is the fault).
@@ -64,8 +65,8 @@ TEST_F(BrowseSearchInPlayer, OneCharacterIsSearchedFor) {
 }
 
 TEST_F(BrowseSearchInPlayer, AnEmptiedFieldListsNothing) {
-  HWND box = SearchForJapan();
-  ASSERT_NE(box, nullptr) << "the search for " << kJapan << " listed nothing";
+  HWND box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SearchForJapan(&box));
   Keys({"BackSpace", "BackSpace"});
   // Right on the list opens nothing when it is empty; Back then goes home, after it.
   Keys({"Down", "Right", "Escape"});
