@@ -33,20 +33,18 @@ inline std::u16string WindowTitle(HWND window) {
   return text;
 }
 
-// The first visible top-level window with this title, once it shows (within 20 s); null when it
-// never came.
+// The first visible top-level window with this title, once it shows; null when it never came.
 inline HWND AwaitWindow(const char16_t* title) {
-  for (int waited = 0; waited < 20000; waited += 50) {
+  for (const Deadline deadline; !deadline.Passed(); RealSleep(50)) {
     HWND found = FindWindowW(nullptr, title);
     if (found && IsWindowVisible(found)) return found;
-    RealSleep(50);
   }
   return nullptr;
 }
 
-// Whether the window has gone within 20 s.
+// Whether the window has gone.
 inline bool Gone(HWND window) {
-  for (int waited = 0; waited < 20000 && IsWindow(window); waited += 50) RealSleep(50);
+  for (const Deadline deadline; !deadline.Passed() && IsWindow(window);) RealSleep(50);
   return !IsWindow(window);
 }
 
@@ -57,9 +55,9 @@ inline int Popups() {
   for (size_t at = out.find("ZbPopupMenu"); at != std::string::npos; at = out.find("ZbPopupMenu", at + 1)) ++n;
   return n;
 }
-// Whether `n` popup menus are shown within 10 s.
+// Whether `n` popup menus come to be shown.
 inline bool PopupsBecome(int n) {
-  for (int waited = 0; waited < 10000 && Popups() != n; waited += 100) RealSleep(100);
+  for (const Deadline deadline; !deadline.Passed() && Popups() != n;) RealSleep(100);
   return Popups() == n;
 }
 
@@ -101,9 +99,9 @@ inline zb::screen::Picture SettledPicture() {
   return p;
 }
 
-// Whether `window` is in front again within 20 s, with the screen settled after it came there.
+// Whether `window` comes in front again, with the screen settled after it came there.
 inline bool BackInFront(HWND window) {
-  for (int waited = 0; waited < 20000 && GetForegroundWindow() != window; waited += 50) RealSleep(50);
+  for (const Deadline deadline; !deadline.Passed() && GetForegroundWindow() != window;) RealSleep(50);
   SettledPicture();
   return GetForegroundWindow() == window;
 }
@@ -153,62 +151,59 @@ class BrowseOnDisplay : public OnXDisplay {
   }
 
   // The browse window opened with the list button, once its list shows the home list's rows;
-  // null when it did not come.
+  // null when it did not come. Keys sent before the rows are there would find an empty list.
   HWND OpenBrowse() {
     Tap(kListButton);
     HWND box = AwaitWindow(u"Browse");
     if (!box || !ShowsRows(box)) return nullptr;
     return box;
   }
-  // Whether the list's top shows a row within 20 s: its first lines of pixels hold more than the
-  // background they are on while the list is empty ("Loading...", "No Results" are drawn in its
-  // middle).
+  // Whether the list comes to show rows.
   static bool ShowsRows(HWND box) {
-    for (int waited = 0; waited < 20000; waited += 50) {
-      if (TopRowDrawn(box)) return true;
-      RealSleep(50);
-    }
+    for (const Deadline deadline; !deadline.Passed(); RealSleep(50))
+      if (RowsIn(box, DeviceScreen()) > 0) return true;
     return false;
   }
-  static bool TopRowDrawn(HWND box) {
-    RECT list{};
-    if (!GetWindowRect(GetDlgItem(box, 1000), &list) || list.bottom - list.top < 24) return false;
-    const zb::screen::Picture p = DeviceScreen();
-    if (p.width < list.right || p.height < list.bottom) return false;
-    const uint32_t background = At(p, list.left + 1, list.bottom - 2);
-    for (int y = list.top + 2; y < list.top + 14; ++y)
-      for (int x = list.left + 2; x < list.right - 20; ++x)
-        if (At(p, x, y) != background) return true;
-    return false;
-  }
-  // How many rows the list shows, read off the screen once it stays the same: the selected first
-  // row's bar gives the rows' height, the last line drawn on the background the rows' end.
-  static int RowsShown(HWND box) {
+  // How many rows the list shows in `p`, 0 while it shows none. The selected first row's bar
+  // gives the rows' height and the last line drawn on the background the rows' end. The list's
+  // left edge holds the bar and then the background alone: an empty list ("Loading...", "No
+  // Results" in its middle) has no bar, and a window not yet drawn, whose place still shows the
+  // player under it, has no such edge.
+  static int RowsIn(HWND box, const zb::screen::Picture& p) {
     RECT list{};
     if (!GetWindowRect(GetDlgItem(box, 1000), &list) || list.bottom - list.top < 24) return 0;
-    const zb::screen::Picture p = SettledPicture();
     if (p.width < list.right || p.height < list.bottom) return 0;
     const int x = list.left + 2;
-    const uint32_t bar = At(p, x, list.top + 1), background = At(p, list.left + 1, list.bottom - 2);
+    const uint32_t bar = At(p, x, list.top + 1);
     int height = 0;
     while (list.top + height < list.bottom && At(p, x, list.top + height) == bar) ++height;
+    if (height < 8 || 2 * height > list.bottom - list.top) return 0;
+    const uint32_t background = At(p, x, list.top + height);
+    for (int y = list.top + height; y < list.bottom; ++y)
+      if (At(p, x, y) != background) return 0;
     int end = list.top;
     for (int y = list.top; y < list.bottom; ++y)
       for (int col = x; col < list.right - 20; ++col)
         if (At(p, col, y) != background) end = y + 1;
-    return height > 0 && bar != background ? (end - list.top + height - 1) / height : 0;
+    return (end - list.top + height - 1) / height;
   }
-  // Whether the browse window's title reads `want` within 20 s.
+  // How many rows the list shows once the screen stays the same.
+  static int RowsShown(HWND box) { return RowsIn(box, SettledPicture()); }
+  // Whether the list comes to show `n` rows, on a screen that stays so.
+  static bool RowsBecome(HWND box, int n) {
+    for (const Deadline deadline; !deadline.Passed(); RealSleep(50))
+      if (RowsIn(box, DeviceScreen()) == n && RowsShown(box) == n) return true;
+    return false;
+  }
+  // Whether the browse window's title comes to read `want`.
   static bool TitleBecomes(HWND box, const std::u16string& want) {
-    for (int waited = 0; waited < 20000 && IsWindow(box); waited += 50) {
+    for (const Deadline deadline; !deadline.Passed() && IsWindow(box); RealSleep(50))
       if (WindowTitle(box) == want) return true;
-      RealSleep(50);
-    }
     return WindowTitle(box) == want;
   }
   // The player's playlist: its length, as a remote program asks for it.
   LRESULT PlaylistLength() { return SendMessageW(window, 1428, 125, 3); }
-  // The now-playing title once it holds `want` (within 20 s), else the last one read.
+  // The now-playing title once it holds `want`, else the last one read.
   std::u16string NowPlayingTitle(const std::u16string& want) {
     TitleReader titles;
     return titles.Until(window, [&](const std::u16string& t) { return t.find(want) != std::u16string::npos; });

@@ -26,37 +26,25 @@ class BrowseSearchInPlayer : public BrowseOnDisplay {
     ASSERT_EQ(AskUntil(window, 125, 1), 1);
   }
 
-  // Browse's Search, with "日本" typed into its field and its one result listed.
+  // Browse's Search, with "日本" typed into its field and its one result listed. The search runs
+  // once the typing rests, which on a loaded machine can be after "日" alone: its two results
+  // are not the ones waited for.
   void SearchForJapan(HWND* found) {
     HWND box = OpenBrowse();
     ASSERT_NE(box, nullptr) << "Browse did not open";
     Keys({"Up", "Up", "Right"});  // round to "Now Playing", then up to "Search"
     ASSERT_TRUE(TitleBecomes(box, u"Search Results")) << "opened instead: " << Utf8(WindowTitle(box));
     Type(kJapan);
-    ASSERT_TRUE(ShowsRows(box)) << "the search for " << kJapan << " listed nothing";
+    ASSERT_TRUE(RowsBecome(box, 1)) << "the search for " << kJapan << " lists " << RowsShown(box) << " rows";
     *found = box;
-  }
-  // The list's part of the screen.
-  static zb::screen::Picture ListPicture(HWND box) {
-    RECT list{};
-    GetWindowRect(GetDlgItem(box, 1000), &list);
-    const zb::screen::Picture whole = DeviceScreen();
-    zb::screen::Picture part;
-    part.width = list.right - list.left;
-    part.height = list.bottom - list.top;
-    for (int y = list.top; y < list.bottom && y < whole.height; ++y)
-      for (int x = list.left; x < list.right && x < whole.width; ++x) part.pixels.push_back(At(whole, x, y));
-    return part;
   }
 };
 
 TEST_F(BrowseSearchInPlayer, OneCharacterIsSearchedFor) {
   HWND box = nullptr;
   ASSERT_NO_FATAL_FAILURE(SearchForJapan(&box));
-  const zb::screen::Picture before = ListPicture(box);
   Keys({"BackSpace"});
-  // The list is filled again for the one character left (bounded: a list that stays is the fault).
-  for (int waited = 0; waited < 10000 && ListPicture(box).pixels == before.pixels; waited += 50) RealSleep(50);
+  ASSERT_TRUE(RowsBecome(box, 2)) << "the search for the one character left lists " << RowsShown(box) << " rows";
   // Down takes the focus to the list, Right opens its first row: the results play from there.
   Keys({"Down", "Right"});
   ASSERT_TRUE(Gone(box));
