@@ -31,10 +31,12 @@ bool WriteText(const char* path, const std::string& text) {
   return static_cast<bool>(out.flush());
 }
 
-// A mount namespace of this process's own: as root directly, else inside a user namespace of its
-// own where this user is root. Empty, or why it could not be had.
+// A mount namespace of this thread's own: as root directly (the other threads of the process stay
+// where they are), else inside a user namespace of its own where this user is root, which needs a
+// process of one thread. Empty, or why it could not be had.
 std::string OwnMountNamespace() {
   if (::unshare(CLONE_NEWNS) == 0) return {};
+  if (const size_t n = Threads(); n != 1) return "the test process runs " + std::to_string(n) + " threads";
   const uid_t uid = ::geteuid();
   const gid_t gid = ::getegid();
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no namespace of its own: ") + std::strerror(errno);
@@ -47,10 +49,7 @@ std::string OwnMountNamespace() {
 }  // namespace
 
 SmallStore::SmallStore(size_t bytes) {
-  if (const size_t n = Threads(); n != 1) {
-    why_ = "the test process runs " + std::to_string(n) + " threads";
-    return;
-  }
+  previousNamespace_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
   if (why_ = OwnMountNamespace(); !why_.empty()) return;
   // Nothing mounted from here on reaches the host's namespace.
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -77,14 +76,20 @@ SmallStore::SmallStore(size_t bytes) {
 }
 
 SmallStore::~SmallStore() {
-  if (!mounted_) return;
-  if (hadTmp_) {
-    setenv("TMPDIR", previousTmp_.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
+  if (mounted_) {
+    if (hadTmp_) {
+      setenv("TMPDIR", previousTmp_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    ::umount2(root_.c_str(), MNT_DETACH);
+    ::rmdir(root_.c_str());
   }
-  ::umount2(root_.c_str(), MNT_DETACH);
-  ::rmdir(root_.c_str());
+  // The next test of the process sees the mounts as they were (a user namespace is not left).
+  if (previousNamespace_ >= 0) {
+    ::setns(previousNamespace_, CLONE_NEWNS);
+    ::close(previousNamespace_);
+  }
 }
 
 size_t SmallStore::FreeBytes() const {

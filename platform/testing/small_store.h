@@ -1,9 +1,10 @@
-// A small store of its own for one test process, to run the device on a store that fills up: a
-// size-limited tmpfs mounted in a mount namespace that only this process and its children see
-// (with a user namespace of its own where the test does not run as root), and TMPDIR inside it,
-// so that a TestDevice made afterwards has its device folder and card there. The store goes with
-// the process; nothing outside ever sees it. Needs a process with one thread (a new user namespace
-// takes no other), so it is made first thing in a test.
+// A small store of its own for one test, to run the device on a store that fills up: a
+// size-limited tmpfs mounted in a mount namespace that only the test's thread and its children
+// see, and TMPDIR inside it, so that a TestDevice made afterwards has its device folder and card
+// there. The store goes with the test: the thread is back in the namespace it came from once the
+// store is gone, and nothing outside ever sees it. As root the test's thread moves alone (the
+// watchdog of the test binary stays where it is); without root a user namespace of its own is
+// needed, which takes a process of one thread, so the store is made first thing in a test.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -31,6 +32,7 @@ class SmallStore {
   std::string previousTmp_;
   bool hadTmp_ = false;
   bool mounted_ = false;
+  int previousNamespace_ = -1;  // the thread's mount namespace before, to go back to
 };
 
 }  // namespace zb::testing
