@@ -9,6 +9,7 @@
 #include "core/player/player_core.h"
 #include "favorites.h"
 #include "playlist.h"
+#include "playlist_dialogs.h"
 #include "tagids.h"
 
 namespace {
@@ -44,5 +45,8 @@ BOOL AddToFavorites(CPlayerCore* core, LPCWSTR path) {
       SysFreeString(station);
     }
   }
-  return AppendToFavorites(chosen.c_str(), title.c_str(), length, core->GetPlaylist());
+  if (AppendToFavorites(chosen.c_str(), title.c_str(), length, core->GetPlaylist())) return TRUE;
+  // The user asked for it: a favourites file that could not be written is said, with why.
+  SayPlaylistNotSaved(core->GetMainWindow(), GetFavoritesPath(), GetLastError());
+  return FALSE;
 }

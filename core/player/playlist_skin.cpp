@@ -9,7 +9,6 @@
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/transport/transport_neighbours.h"
-#include "core/window/main_window_neighbours.h"
 #include "playlists/playlist.h"
 #include "playlists/playlist_colors.h"
 #include "skin/images/bitmap_helpers.h"
@@ -66,7 +65,7 @@ void ReadVisColors(LPCWSTR text, DWORD* colors) {
   }
 }
 
-void LoadPlaylistSkinColors(CPlayerCore* core, BOOL deleteTemporary) {
+void LoadPlaylistSkinColors(CPlayerCore* core) {
   CSkin* skin = CurrentSkin(core);
   DWORD colors[kVisColorCount];
   std::copy(std::begin(kDefaultVisColors), std::end(kDefaultVisColors), colors);
@@ -81,7 +80,6 @@ void LoadPlaylistSkinColors(CPlayerCore* core, BOOL deleteTemporary) {
   const std::u16string text = skin ? skin->ReadPackageText(u"PLEDIT.TXT") : std::u16string();
   if (!text.empty()) LoadPlaylistColorScheme(playlist, text.c_str(), FontHeight());
 
-  if (deleteTemporary) DeleteTemporarySkin();
   core->SendUiCommand(kUiItemRefreshed, core->GetCurrentItem());
   LayoutPlaylistAndVis(core);
 }
@@ -121,7 +119,7 @@ void LayoutPlaylistAndVis(CPlayerCore* core) {
 
 LRESULT PlaylistWindowHook(CPlayerCore* core, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETTINGCHANGE) {
-    LoadPlaylistSkinColors(core, FALSE);
+    LoadPlaylistSkinColors(core);
     return 0;
   }
   CSkinState* state = core->GetSkinState();

@@ -12,9 +12,9 @@ extern const DWORD kDefaultVisColors[kVisColorCount];
 // "r, g, b" lines over `colors`, in order, at most kVisColorCount; other lines are skipped.
 void ReadVisColors(LPCWSTR text, DWORD* colors);
 
-// Colours of the current skin to the visualisation host and the main playlist; with
-// `deleteTemporary` the skin's unpacked copy goes afterwards. Then the areas are laid out again.
-void LoadPlaylistSkinColors(CPlayerCore* core, BOOL deleteTemporary);
+// Colours of the current skin to the visualisation host and the main playlist; then the areas
+// are laid out again.
+void LoadPlaylistSkinColors(CPlayerCore* core);
 // The small and large visualisation areas and the playlist list's place from the skin's
 // "VISSMALL", "VISLARGE" and "PLAYLISTLIST", moved by the skin's playlist origin.
 void LayoutPlaylistAndVis(CPlayerCore* core);

@@ -60,7 +60,7 @@ class PlaylistSkin : public MainWindowTest {
 TEST_F(PlaylistSkin, TheSkinsColourTextOverTheSystemColours) {
   GetSettings()->playlistFontSize = -15;
   CPlayerCore* core = WearSkin({{"PLEDIT.TXT", "Normal=#00FF00\r\nNormalBG=#102030\r\nFont=Skin Sans"}});
-  LoadPlaylistSkinColors(core, FALSE);
+  LoadPlaylistSkinColors(core);
   const PlaylistColorScheme& s = GetPlaylistColorScheme();
   EXPECT_EQ(s.normalText, RGB(0, 255, 0));
   EXPECT_EQ(s.normalBackground, RGB(0x10, 0x20, 0x30));
@@ -69,7 +69,7 @@ TEST_F(PlaylistSkin, TheSkinsColourTextOverTheSystemColours) {
 
   // A skin without colour text goes back to the system's colours.
   WearSkin({{"skin.txt", "nothing here"}});
-  LoadPlaylistSkinColors(core, FALSE);
+  LoadPlaylistSkinColors(core);
   EXPECT_EQ(GetPlaylistColorScheme().normalText, GetSysColor(COLOR_WINDOWTEXT));
   EXPECT_EQ(GetPlaylistColorScheme().fontFaceSet, 0u);
 }

@@ -17,6 +17,7 @@
 #include "device_screen.h"
 #include "gwes/message_box.h"
 #include "player_process.h"
+#include "save_playlist_as.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -24,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kShowPlaylist = 40083;  // the main menu's Playlist
-constexpr UINT kSaveAs = 62536;        // the playlist dialog's Save Playlist As...
-constexpr int kNameField = 1000;       // the Save As page's name
 
 // The built-in skin's title line on the 240x320 screen (in proportion on a larger one).
 constexpr RECT kTitle240{8, 30, 232, 50};
@@ -84,15 +82,6 @@ class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Nam
               0);
     EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "80", text}).status, 0);
   }
-  // The first top-level window with this title, once it shows.
-  static HWND Await(const char16_t* title) {
-    for (const Deadline deadline;;) {
-      HWND found = FindWindowW(nullptr, title);
-      if (found && IsWindowVisible(found)) return found;
-      if (deadline.Passed()) return nullptr;
-      RealSleep(100);
-    }
-  }
   // The skin shows an item's title at the player's status update, once a second while it plays,
   // which a loaded machine makes late: the playing item's position is waited for past one.
   static void PlayedPastAStatusUpdate(HWND window) {
@@ -103,27 +92,6 @@ class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Nam
     WCHAR text[MAX_PATH] = {};
     GetWindowTextW(control, text, MAX_PATH);
     return text;
-  }
-  // Opens Save Playlist As from the playlist dialog, as the menus do; its name field.
-  HWND OpenSaveAs(HWND player) {
-    PostMessageW(player, WM_COMMAND, kShowPlaylist, 0);
-    HWND playlist = Await(u"Playlist");
-    if (!playlist) return nullptr;
-    PostMessageW(playlist, WM_COMMAND, kSaveAs, 0);
-    for (const Deadline deadline; !deadline.Passed();) {
-      if (HWND sheet = Await(u"Save Playlist"))
-        if (HWND name = Descendant(sheet, kNameField)) return name;
-      RealSleep(100);
-    }
-    return nullptr;
-  }
-  // The window with this id anywhere below `parent` (the sheet's page holds the fields).
-  static HWND Descendant(HWND parent, int id) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      if (GetDlgCtrlID(child) == id) return child;
-      if (HWND found = Descendant(child, id)) return found;
-    }
-    return nullptr;
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "text";

@@ -14,9 +14,6 @@
 // when the file or the colour settings changed: TRUE when a new skin was applied.
 BOOL ApplyDefaultSkin(HWND window, LPCWSTR commandLine);
 BOOL ApplyChosenSkin();
-// Deletes the applied skin file when it is a temporary copy (the built-in skin), once the main
-// window has finished the change.
-void DeleteTemporarySkin();
 LPCWSTR AppliedSkinPath();
 // A skin made for the screen size, written to `out` (260 characters); FALSE when none.
 BOOL FindSkinForScreen(WCHAR* out, int width, int height);
@@ -29,9 +26,6 @@ void StoreChosenSkin(LPCWSTR path);
 // Whether a skin is stored for this screen size at all: without one the settings name the
 // default skin, and the player wears the first skin that suits.
 BOOL IsSkinChosen();
-// The built-in skin written out as a temporary package (the caller deletes it); empty when it
-// cannot be.
-std::u16string BuiltInSkinCopy();
 
 // The notification bubble (modes 0, 1, 0x20, 0x40, 0x82, 0x90).
 void ShowNotificationBubble(int mode);

@@ -77,14 +77,13 @@ LRESULT OnOpenPath(HWND window, BOOL enqueue, std::u16string text) {
   return 1;
 }
 
-LRESULT OnSkinShown(HWND window, WPARAM temporary, LPARAM commandLine) {
+LRESULT OnSkinShown(HWND window, WPARAM, LPARAM commandLine) {
   MainWindowState& state = MainWindow();
   const std::u16string text = TrustedText(commandLine);
   if (TrustedBufferChars(commandLine)) ForgetBuffer(reinterpret_cast<const WCHAR*>(commandLine));
   state.skinLoading = TRUE;
   RunUserInterfaceCommand(25, reinterpret_cast<void*>(1));
-  if (CPlayerCore* core = PeekPlayerCore()) LoadPlaylistSkinColors(core, static_cast<BOOL>(temporary));
-  else if (temporary) DeleteTemporarySkin();
+  if (CPlayerCore* core = PeekPlayerCore()) LoadPlaylistSkinColors(core);
   state.skinLoading = FALSE;
   RunUserInterfaceCommand(25, nullptr);
   RaiseNamedEvent(u"Zonbrel/Skin/Changed");

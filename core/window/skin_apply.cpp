@@ -1,7 +1,8 @@
 // Applying a skin to the main window: the files of the screen's shape are chosen for the screen
 // (the stored skin, its variant, the default skin, any variant, any skin file), the first that
 // can be worn is read into a new skin model (each one passed over is logged with the reason),
-// else the built-in skin; the model is fitted to the window and handed to the player core; the
+// else the built-in skin, read from the program's own image so that a full store still leaves
+// the player its face; the model is fitted to the window and handed to the player core; the
 // main window finishes the change on message 1330.
 #include <memory>
 #include <string>
@@ -17,8 +18,8 @@
 #include "core/window/program_state.h"
 #include "core/window/trusted_buffers.h"
 #include "settingsui/data_files.h"
-#include "skin/images/image_loader.h"
 #include "skin/elements/skin.h"
+#include "skin/script/builtin_skin.h"
 #include "skin/script/skin_choice.h"
 #include "skin/script/skin_file_types.h"
 #include "skin/script/skin_fit.h"
@@ -28,14 +29,12 @@
 
 namespace {
 
-constexpr int kBuiltInSkin = 140;
 constexpr int kUiRefreshAll = 0;
 constexpr int kUiSkinChanging = 25;
 
 // The skin file applied last and the colour settings it was applied with.
 struct AppliedSkin {
   std::u16string path;
-  BOOL temporary = FALSE;
   DWORD adjustColors = 0;
   LONG hue = 0, saturation = 0;
 };
@@ -185,11 +184,9 @@ void ForgetRefusedChoice(const std::u16string& file) {
 
 // The skin model of the first candidate that can be worn, else of the built-in skin; null when
 // not even that loads. Every file passed over is logged with the reason. `*worn` is the file
-// worn, `*temporary` whether it is the built-in skin's copy (the caller deletes it later).
-CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates, std::u16string* worn,
-                     BOOL* temporary) {
+// worn.
+CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates, std::u16string* worn) {
   auto skin = std::make_unique<CSkin>(window);
-  *temporary = FALSE;
   for (const std::u16string& file : candidates) {
     const std::u16string why = LoadGuarded(window, skin, file.c_str());
     if (why.empty()) {
@@ -199,19 +196,12 @@ CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates,
     LogSkinRefused(file, why);
     ForgetRefusedChoice(file);
   }
-  const std::u16string builtIn = BuiltInSkinCopy();
-  if (builtIn.empty()) {
-    OutputDebugStringW(u"Skin: the built-in skin cannot be unpacked\r\n");
-    return nullptr;
-  }
-  const std::u16string why = LoadGuarded(window, skin, builtIn.c_str());
+  const std::u16string why = LoadGuarded(window, skin, kBuiltInSkinPackage);
   if (why.empty()) {
-    *worn = builtIn;
-    *temporary = TRUE;
+    *worn = kBuiltInSkinPackage;
     return skin.release();
   }
   LogSkinRefused(u"the built-in skin", why);
-  DeleteFileW(builtIn.c_str());
   return nullptr;
 }
 
@@ -242,23 +232,20 @@ BOOL ApplySkin(BOOL show, LPCWSTR commandLine) {
       SkinCandidates(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   CopySkinSettings();
   AppliedSkin& applied = Applied();
-  // Unchanged when the first choice is worn already; the built-in skin is always read again.
-  const bool same = !applied.temporary && !candidates.empty() && candidates.front() == applied.path;
+  // Unchanged when the first choice is worn already; the built-in skin, never a candidate, is
+  // always read again.
+  const bool same = !candidates.empty() && candidates.front() == applied.path;
   if (same && SameColours(applied, CurrentSkinSettings())) return FALSE;
-  if (applied.temporary) DeleteFileW(applied.path.c_str());  // a copy whose change never finished
   applied.path.clear();
-  applied.temporary = FALSE;
   applied.adjustColors = CurrentSkinSettings().adjustColors;
   applied.hue = CurrentSkinSettings().adjustColorsHue;
   applied.saturation = CurrentSkinSettings().adjustColorsSat;
   core->ApplySkin(nullptr);
 
-  BOOL temporary = FALSE;
   std::u16string worn;
-  CSkin* skin = LoadSkinModel(window, candidates, &worn, &temporary);
+  CSkin* skin = LoadSkinModel(window, candidates, &worn);
   if (!skin) return FALSE;
   applied.path = worn;
-  applied.temporary = temporary;
   if (skin->GetPragma(5))
     if (CSettings* settings = GetSettings()) settings->taskbar = 0;
   const SIZE target = SkinTarget(window, skin);
@@ -282,7 +269,7 @@ BOOL ApplySkin(BOOL show, LPCWSTR commandLine) {
   SetCursor(nullptr);
   LPCWSTR line = show && commandLine && !silent ? commandLine : nullptr;
   if (line) TrustBuffer(line, wcslen(line) + 1);
-  PostMessageW(window, WM_ZB_SKIN_SHOWN, applied.temporary, reinterpret_cast<LPARAM>(line));
+  PostMessageW(window, WM_ZB_SKIN_SHOWN, 0, reinterpret_cast<LPARAM>(line));
   return TRUE;
 }
 
@@ -297,12 +284,6 @@ BOOL ApplyDefaultSkin(HWND window, LPCWSTR commandLine) {
 }
 
 BOOL ApplyChosenSkin() { return ApplySkin(FALSE, nullptr); }
-
-std::u16string BuiltInSkinCopy() {
-  WCHAR path[MAX_PATH] = {};
-  if (!ExtractResourceToTempFile(nullptr, MAKEINTRESOURCEW(kBuiltInSkin), u"SKIN", u"zsz", path)) return {};
-  return path;
-}
 
 BOOL FindSkinForScreen(WCHAR* out, int width, int height) {
   const std::u16string stored = StoredSkin();
@@ -324,12 +305,6 @@ BOOL ListSkinFiles(WCHAR* out, int width, int height) {
     return TRUE;
   }
   return FALSE;
-}
-
-void DeleteTemporarySkin() {
-  AppliedSkin& applied = Applied();
-  if (applied.temporary && !applied.path.empty()) DeleteFileW(applied.path.c_str());
-  applied.temporary = FALSE;
 }
 
 LPCWSTR AppliedSkinPath() { return Applied().path.c_str(); }

@@ -38,6 +38,9 @@ std::u16string NextFreePlaylistPath(const std::u16string& folder, const std::u16
 // Saves the playlist to `path`, asking before another file of the written name is replaced
 // (ask = FALSE: refuses instead). 1 when written.
 int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL askToReplace);
+// Tells the user in a box over `owner` that the list file `path` could not be saved, and why
+// (the write's error); the error stays the last one.
+void SayPlaylistNotSaved(HWND owner, const std::u16string& path, DWORD error);
 
 // target 0: the shown playlist, 1: the Local Content list. mode 1 saves the shown playlist under
 // a new name; 2 makes a new empty playlist file and shows it; 0 fills one from chosen folders.

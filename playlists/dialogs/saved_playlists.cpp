@@ -170,15 +170,16 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
     if (MessageBoxW(owner, question, kCaption, MB_YESNO | MB_ICONWARNING) != IDYES) return 0;
   }
   const int saved = playlist->SaveFile(path);
-  if (!saved && owner) {
-    // The file as it was stays (the writer replaces it whole or not at all); the person who asked
-    // for the save learns that it did not happen, and why.
-    const DWORD error = GetLastError();
-    const std::u16string message = u"'" + written.substr(0, MAX_PATH) + u"' could not be saved" + WriteFailure(error);
-    MessageBoxW(owner, message.c_str(), kCaption, MB_OK | MB_ICONERROR);
-    SetLastError(error);
-  }
+  // The file as it was stays (the writer replaces it whole or not at all); the person who asked
+  // for the save learns that it did not happen, and why.
+  if (!saved && owner) SayPlaylistNotSaved(owner, written, GetLastError());
   return saved;
+}
+
+void SayPlaylistNotSaved(HWND owner, const std::u16string& path, DWORD error) {
+  const std::u16string message = u"'" + path.substr(0, MAX_PATH) + u"' could not be saved" + WriteFailure(error);
+  MessageBoxW(owner, message.c_str(), kCaption, MB_OK | MB_ICONERROR);
+  SetLastError(error);
 }
 
 void WaitForPlaylistUpdates(int count) {

@@ -18,6 +18,7 @@
 #include "settingsui/path_parts.h"
 #include "skin/images/bitmap_helpers.h"
 #include "skin/images/image_loader.h"
+#include "skin/script/builtin_skin.h"
 #include "skin/script/skin_choice.h"
 #include "skin/script/skin_file_types.h"
 #include "skin/script/skin_package.h"
@@ -83,9 +84,7 @@ void UpdateSkinPreview(HWND page) {
   HBITMAP bitmap = nullptr;
   const std::u16string name = ControlText(page, kList);
   const WCHAR* file = name.empty() ? u"" : FindDataFile(name.c_str(), FALSE, FALSE);
-  const std::u16string builtIn =
-      (!file || !*file) && g_skins.builtInName[0] && name == g_skins.builtInName ? BuiltInSkinCopy() : u"";
-  if (!builtIn.empty()) file = builtIn.c_str();
+  if ((!file || !*file) && g_skins.builtInName[0] && name == g_skins.builtInName) file = kBuiltInSkinPackage;
   WCHAR image[MAX_PATH] = {};
   BOOL temporary = FALSE;
   if (file && *file && LoadSkinPreview(file, image, &temporary)) {
@@ -95,7 +94,6 @@ void UpdateSkinPreview(HWND page) {
       bitmap = AdjustBitmapColours(bitmap, s->adjustColorsHue, s->adjustColorsSat);
     if (temporary) DeleteFileW(image);
   }
-  if (!builtIn.empty()) DeleteFileW(builtIn.c_str());
   SendDlgItemMessageW(page, kPreview, WM_USER, 0, reinterpret_cast<LPARAM>(bitmap));
 }
 

@@ -171,6 +171,17 @@ HBITMAP LoadImageFromMemory(HWND window, const ImageMemory* memory, BOOL tryBmpF
   return DecodeLogged(window, decoders, source);
 }
 
+HBITMAP LoadImageBytes(HWND window, const ImageMemory* memory, BOOL trueColour, HBITMAP* mask) {
+  if (mask) *mask = nullptr;
+  if (!memory || !memory->data || !memory->size) return nullptr;
+  HBITMAP bmp = LoadBmp(memory, kBmpMemoryCallbacks);
+  if (IsBitmap(bmp)) return bmp;
+  Decoders decoders;
+  if (!BindImageDecoder(&decoders.plain, &decoders.v2)) return nullptr;
+  MemoryImageSource source(*memory);
+  return Decode(window, decoders, source, trueColour, mask);
+}
+
 HBITMAP LoadImageFromStream(HWND window, InputSource* stream) {
   if (!stream) return nullptr;
   StreamImageSource source(stream);

@@ -42,6 +42,8 @@ HBITMAP LoadImageFilePlain(HWND window, LPCWSTR path, BOOL trueColour);
 // a BMP file keeps its own size.
 HBITMAP LoadImageFileSized(HWND window, LPCWSTR path, int maxWidth, int maxHeight);
 HBITMAP LoadImageFromMemory(HWND window, const ImageMemory* memory, BOOL tryBmpFirst);
+// As LoadImageFile, from bytes in memory (the built-in skin's images, read where they lie).
+HBITMAP LoadImageBytes(HWND window, const ImageMemory* memory, BOOL trueColour, HBITMAP* mask);
 // The stream is open; it is read from where it stands and rewound between the two readers.
 HBITMAP LoadImageFromStream(HWND window, InputSource* stream);
 

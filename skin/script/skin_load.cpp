@@ -40,12 +40,8 @@ BOOL CSkin::Load(LPCWSTR path) {
 }
 
 std::u16string CSkin::ReadPackageText(LPCWSTR name) const {
-  WCHAR path[MAX_PATH];
-  BOOL temporary = FALSE;
-  if (GetSkinFileType(path_.c_str()) != 1 || !ExtractSkinEntry(path_.c_str(), name, path, &temporary)) return {};
-  std::u16string text = ReadSkinText(path);
-  if (temporary) DeleteFileW(path);
-  return text;
+  bool found = false;
+  return GetSkinFileType(path_.c_str()) == 1 ? ReadSkinPackageText(path_.c_str(), name, &found) : std::u16string();
 }
 
 CSkinElement* CSkin::CreateElement(int kind) {

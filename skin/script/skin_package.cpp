@@ -1,7 +1,8 @@
 // Skin package entries through zarvex. The listing of the last package is cached; a listing is
 // keyed by the package's path and its last-write time, so a package replaced under the same name
 // is listed again. An extraction counts only when the entry was written now: a stale file of the
-// same name in the temporary folder is removed first.
+// same name in the temporary folder is removed first. The built-in skin's files are listed from the
+// program's own image.
 #include "skin_package.h"
 
 #include <zarvex.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "builtin_skin.h"
 #include "skin_description.h"
 #include "skin_file_types.h"
 
@@ -106,6 +108,10 @@ std::u16string Refusal(std::vector<ZARVEX_ENTRY>& entries, int count) {
 // The cached listing of the package, listed again when another package or a newer file is asked.
 const Listing& Listed(LPCWSTR package) {
   Listing& cache = Cache();
+  if (IsBuiltInSkinPackage(package)) {
+    if (!IsBuiltInSkinPackage(cache.path.c_str())) cache = Listing{package, {}, BuiltInSkinFileNames(), {}};
+    return cache;
+  }
   const FILETIME written = LastWrite(package);
   if (!_wcsicmp(cache.path.c_str(), package) && SameTime(cache.written, written)) return cache;
   cache = Listing{package, written, {}};
@@ -135,6 +141,29 @@ void CopyOut(const std::u16string& text, WCHAR* out) {
   const size_t n = std::min<size_t>(text.size(), 259);
   std::copy_n(text.begin(), n, out);
   out[n] = 0;
+}
+
+// The built-in skin's file for a caller that reads a path (a preview): a temporary copy, written
+// whole or not at all.
+int CopyBuiltInEntry(LPCWSTR name, WCHAR* path, BOOL* temporary) {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!FindBuiltInSkinFile(name, &data, &size)) return 0;
+  WCHAR folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::u16string target = std::u16string(folder) + name;
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD written = 0;
+  const bool whole = size == 0 || (WriteFile(file, data, size, &written, nullptr) && written == size);
+  CloseHandle(file);
+  if (!whole) {
+    DeleteFileW(target.c_str());
+    return 0;
+  }
+  CopyOut(target, path);
+  if (temporary) *temporary = TRUE;
+  return 1;
 }
 
 }  // namespace
@@ -168,6 +197,7 @@ int ExtractSkinEntry(LPCWSTR package, LPCWSTR name, WCHAR* path, BOOL* temporary
   if (temporary) *temporary = FALSE;
   if (!name || !*name || !path) return 0;
   path[0] = 0;
+  if (IsBuiltInSkinPackage(package)) return CopyBuiltInEntry(name, path, temporary);
   const int index = package && *package ? FindSkinEntry(package, name, nullptr) : 0;
   const Zarvex& z = Library();
   if (index > 0 && z.extract) {

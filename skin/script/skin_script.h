@@ -59,6 +59,9 @@ int SkinTokenNumber(LPCWSTR token);
 // Windows-1252. Empty when the file cannot be read or is larger than a package entry may be.
 std::u16string ReadSkinText(LPCWSTR path);
 std::u16string DecodeSkinText(const BYTE* bytes, size_t count);
+// The text of a package's entry `name`: the built-in skin's from where it lies, any other
+// package's through a temporary copy. *found tells whether the package has it.
+std::u16string ReadSkinPackageText(LPCWSTR package, LPCWSTR name, bool* found);
 // The lines of a skin text: cut at every CR and LF, runs of line ends making no empty lines.
 std::vector<std::u16string> SplitSkinLines(const std::u16string& text);
 // Calls `line` with each of those lines in turn, read in place: a long script is walked once,

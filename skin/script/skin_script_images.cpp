@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bitmap_helpers.h"
+#include "builtin_skin.h"
 #include "classic_compositing.h"
 #include "image_loader.h"
 #include "skin.h"
@@ -16,6 +17,7 @@ namespace {
 
 // BITMAP steps 1 and 2: the bitmap of that file already in the UICache (*reused set), else the
 // entry decoded (a 1 x 1 stand-in when it does not decode). Null only when nothing could be made.
+// The built-in skin's images are decoded where they lie: nothing of it is written.
 HBITMAP FindOrLoad(SkinParseContext* c, LPCWSTR file, bool plain, HBITMAP* mask, bool* reused) {
   if (mask) *mask = nullptr;
   *reused = false;
@@ -27,12 +29,16 @@ HBITMAP FindOrLoad(SkinParseContext* c, LPCWSTR file, bool plain, HBITMAP* mask,
   BOOL temporary = FALSE;
   const HWND window = c->skin->GetWindow();
   HBITMAP bitmap = nullptr;
-  if (ExtractSkinEntry(c->packagePath, file, path, &temporary)) {
+  ImageMemory builtIn{};
+  bool found = false;
+  if (IsBuiltInSkinPackage(c->packagePath)) {
+    found = FindBuiltInSkinFile(file, &builtIn.data, &builtIn.size);
+    if (found) bitmap = LoadImageBytes(window, &builtIn, TRUE, plain ? nullptr : mask);
+  } else if ((found = ExtractSkinEntry(c->packagePath, file, path, &temporary) != 0)) {
     bitmap = plain ? LoadImageFilePlain(window, path, TRUE) : LoadImageFile(window, path, TRUE, mask);
     if (temporary) DeleteFileW(path);
-  } else {
-    SetSkinError(c, u"unable to extract ", file);
   }
+  if (!found) SetSkinError(c, u"unable to extract ", file);
   if (!bitmap) {
     HDC screen = GetDC(nullptr);
     bitmap = CreateScreenDib(screen, 1, 1);

@@ -44,14 +44,8 @@ std::u16string ReadProgramTextOrResource(LPCWSTR fileName, int resourceId, bool*
 namespace {
 
 std::u16string ScriptText(LPCWSTR packagePath, LPCWSTR scriptName, BOOL nested, bool* found) {
-  WCHAR path[MAX_PATH] = {};
-  BOOL temporary = FALSE;
-  *found = ExtractSkinEntry(packagePath, scriptName, path, &temporary) != 0;
-  if (*found) {
-    std::u16string text = ReadSkinText(path);
-    if (temporary) DeleteFileW(path);
-    return text;
-  }
+  std::u16string text = ReadSkinPackageText(packagePath, scriptName, found);
+  if (*found) return text;
   if (nested || IsSmartphoneDevice()) return {};
   return ReadProgramTextOrResource(u"wszscript.txt", 142);
 }

@@ -2,6 +2,7 @@
 // EF BB BF UTF-8, and anything else is Windows-1252, whatever the device's own code page.
 #include <vector>
 
+#include "builtin_skin.h"
 #include "skin_package.h"
 #include "skin_script.h"
 
@@ -41,4 +42,21 @@ std::u16string ReadSkinText(LPCWSTR path) {
   CloseHandle(file);
   if (!read) return {};
   return DecodeSkinText(bytes.data(), got);
+}
+
+std::u16string ReadSkinPackageText(LPCWSTR package, LPCWSTR name, bool* found) {
+  *found = false;
+  if (IsBuiltInSkinPackage(package)) {
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    *found = FindBuiltInSkinFile(name, &data, &size);
+    return *found ? DecodeSkinText(data, size) : std::u16string();
+  }
+  WCHAR path[MAX_PATH] = {};
+  BOOL temporary = FALSE;
+  if (!ExtractSkinEntry(package, name, path, &temporary)) return {};
+  *found = true;
+  std::u16string text = ReadSkinText(path);
+  if (temporary) DeleteFileW(path);
+  return text;
 }

@@ -1,6 +1,7 @@
 // The checks of a skin file and of the skin it loads (see skin_wearable.h).
 #include "skin_wearable.h"
 
+#include "builtin_skin.h"
 #include "skin.h"
 #include "skin_file_types.h"
 #include "skin_package.h"
@@ -33,6 +34,7 @@ std::u16string LoadedSkinProblem(const CSkin& skin) {
 }
 
 std::u16string SkinFileProblem(LPCWSTR path) {
+  if (IsBuiltInSkinPackage(path)) return BuiltInSkinFileNames().empty() ? u"the program carries no built-in skin" : u"";
   if (!path || !*path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return u"the file does not exist";
   switch (GetSkinFileType(path)) {
     case 1: {

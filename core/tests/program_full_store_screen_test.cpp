@@ -1,0 +1,202 @@
+// The player on a full store, on a display as a user sees it, at 240x320 and 480x640: it wears
+// its built-in skin as it does with room (nothing of the skin is written anywhere), it says on
+// screen that its library could not be made and that a playlist or the favourites the user saves
+// could not be, and what it stored while there was room stays whole. The screens are kept as PNG
+// files for a person to look at.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device_screen.h"
+#include "gwes/message_box.h"
+#include "player_process.h"
+#include "product_device.h"
+#include "save_playlist_as.h"
+#include "testing/small_store.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kAddToFavorites = 40096;  // the main menu's Add to Favorites
+// The built-in skin's play button ring, at 240x320 (in proportion on a larger screen).
+constexpr uint32_t kAccent = 0x4C9EFF;
+constexpr POINT kPlayRing{98, 206};
+
+// The share of pixels two screens have alike; 0 when they differ in size.
+double AlikeShare(const zb::screen::Picture& a, const zb::screen::Picture& b) {
+  if (a.pixels.empty() || a.pixels.size() != b.pixels.size()) return 0;
+  size_t alike = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) alike += a.pixels[i] == b.pixels[i];
+  return static_cast<double>(alike) / static_cast<double>(a.pixels.size());
+}
+
+// The visible message box of this caption on the device, once it shows.
+HWND AwaitBox(const char16_t* caption) {
+  for (const Deadline deadline;;) {
+    HWND box = FindWindowW(u"ZbMessageBox", caption);
+    if (box && IsWindowVisible(box)) return box;
+    if (deadline.Passed()) return nullptr;
+    RealSleep(100);
+  }
+}
+
+// What the device's boxes of this caption said, oldest first.
+std::vector<std::u16string> Said(const char16_t* caption) {
+  std::vector<std::u16string> texts;
+  for (const zb::wm::ShownMessageBox& box : zb::wm::ShownMessageBoxes())
+    if (box.caption == caption) texts.push_back(box.text);
+  return texts;
+}
+
+// The store is made before the display's device: it takes the test's thread into a namespace of
+// its own, and the device made after it has its folder there.
+struct StoreFirst {
+  SmallStore store{64 << 20};
+};
+
+class FullStoreOnScreen : public StoreFirst, public OnXDisplay, public ::testing::WithParamInterface<ScreenSize> {
+ protected:
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "full-store";
+  std::string shownOn;
+
+  void SetUp() override {
+    if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    UseScreen(device, GetParam());
+    fs::create_directories(shots);
+  }
+  // Whether the screen shows the built-in skin's play button where it has it.
+  bool ShowsPlayButton(const zb::screen::Picture& p) const {
+    const int k = GetParam().width / 240;
+    return p.width > kPlayRing.x * k && p.height > kPlayRing.y * k && Near(At(p, kPlayRing.x * k, kPlayRing.y * k), kAccent);
+  }
+  zb::screen::Picture Shot(const std::string& what) {
+    return SettledScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string());
+  }
+  // The screen once it shows the skin as `like` does, as long as a loaded machine needs.
+  zb::screen::Picture ShownLike(const zb::screen::Picture& like, const std::string& what) {
+    zb::screen::Picture now = Shot(what);
+    for (const Deadline deadline; AlikeShare(like, now) < 0.95 && !deadline.Passed();) {
+      RealSleep(200);
+      now = Shot(what);
+    }
+    return now;
+  }
+  // A first start with room makes the device's shared tables, which a full store keeps, and shows
+  // the built-in skin as it looks; its end stores the player's state.
+  zb::screen::Picture StartedWithRoom() {
+    PlayerProcess first({});
+    EXPECT_NE(ShownPlayerWindow(&shownOn), nullptr);
+    zb::screen::Picture shown = Shot("1-with-room");
+    EXPECT_EQ(first.Stop(), 0);
+    return shown;
+  }
+  // The box of this caption that shows on the screen, kept as `shot`, answered as a user does
+  // (the Return key on the device's keyboard); what it said, empty when none showed.
+  std::u16string BoxSaid(const char16_t* caption, const std::string& shot) {
+    HWND box = AwaitBox(caption);
+    if (!box) return {};
+    if (shownOn.empty()) {
+      const std::optional<std::string> presenter = PresenterWindow();
+      if (!presenter) return {};
+      shownOn = *presenter;
+    }
+    Shot(shot);
+    EXPECT_EQ(RunTool({"xdotool", "key", "--window", shownOn, "Return"}).status, 0);
+    for (const Deadline deadline; IsWindow(box) && IsWindowVisible(box) && !deadline.Passed();) RealSleep(100);
+    EXPECT_FALSE(IsWindow(box) && IsWindowVisible(box)) << "the box went with its answer";
+    const std::vector<std::u16string> said = Said(caption);
+    return said.empty() ? u"" : said.back();
+  }
+};
+
+TEST_P(FullStoreOnScreen, WearsTheBuiltInSkinAndSaysWhatCouldNotBeStored) {
+  const zb::screen::Picture withRoom = StartedWithRoom();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(ShowsPlayButton(withRoom)) << "the built-in skin shows with room";
+  // What the first end stored: the equaliser presets beside the program, the settings.
+  const std::vector<BYTE> presets = ReadBytes(device.ProgramFile("Presets.EQF"));
+  const std::vector<BYTE> registry = ReadBytes(device.root() / ".zonbrel" / "registry.txt");
+  ASSERT_FALSE(presets.empty());
+  ASSERT_FALSE(registry.empty());
+  for (const char* name : {"metadata.db", "metadata.db-journal"}) fs::remove(device.ProgramFile(name));
+  store.Fill();
+  zb::wm::ClearShownMessageBoxes();
+
+  // The library that cannot be made is said in a box on the screen, before the player goes on.
+  PlayerProcess player({});
+  shownOn.clear();
+  const std::u16string library = BoxSaid(u"Library", "2-library-box");
+  EXPECT_NE(library.find(u"could not be opened or created (\\Program Files\\Zonbrel\\metadata.db)"), std::u16string::npos)
+      << "the library that cannot be made is said on screen";
+  EXPECT_NE(library.find(u"there is no room left on the storage"), std::u16string::npos);
+  HWND window = ShownPlayerWindow(&shownOn);
+  ASSERT_NE(window, nullptr);
+  const zb::screen::Picture full = ShownLike(withRoom, "3-full-store");
+  EXPECT_GE(AlikeShare(withRoom, full), 0.95) << "the built-in skin is worn as with room";
+  EXPECT_TRUE(ShowsPlayButton(full)) << "the built-in skin's play button, not a black window";
+
+  // Save Playlist As, named by typing: the save that finds no room is said on screen.
+  HWND name = OpenSaveAs(window);
+  ASSERT_NE(name, nullptr) << "Save Playlist As opened";
+  ASSERT_EQ(RunTool({"xdotool", "type", "--delay", "80", "Kept"}).status, 0);
+  const LRESULT typed = ReadUntil(
+      [&] {
+        WCHAR text[MAX_PATH] = {};
+        GetWindowTextW(name, text, MAX_PATH);
+        return LRESULT{std::u16string(text) == u"Kept"};
+      },
+      [](LRESULT v) { return v != 0; });
+  ASSERT_EQ(typed, 1);
+  ASSERT_EQ(RunTool({"xdotool", "key", "--window", shownOn, "Return"}).status, 0);
+  EXPECT_EQ(BoxSaid(u"Zonbrel", "4-save-box"),
+            u"'\\My Documents\\Kept.m3u' could not be saved: there is no room left on the storage.");
+  EXPECT_FALSE(fs::exists(device.Host("My Documents/Kept.m3u")));
+  EXPECT_EQ(player.Stop(), 0);
+
+  // What was stored with room is whole, and read back once there is room again.
+  EXPECT_EQ(ReadBytes(device.ProgramFile("Presets.EQF")), presets) << "the presets as the first end stored them";
+  EXPECT_EQ(ReadBytes(device.root() / ".zonbrel" / "registry.txt"), registry) << "the settings as the first end stored them";
+  store.Free();
+  PlayerProcess again({});
+  ASSERT_NE(ShownPlayerWindow(&shownOn), nullptr);
+  EXPECT_GE(AlikeShare(withRoom, ShownLike(withRoom, "5-room-again")), 0.95);
+  EXPECT_EQ(again.Stop(), 0);
+  EXPECT_EQ(Said(u"Library").size(), 1u) << "with room the library is made without a word";
+}
+
+// Add to Favorites of the item that plays: the favourites that cannot be written are said on
+// screen, and no file is left half written.
+TEST_P(FullStoreOnScreen, SaysTheFavoritesCouldNotBeSaved) {
+  CreateDirectoryW(u"\\Music", nullptr);
+  ASSERT_TRUE(MakeMp3(device.Host("Music/a.mp3"), 20));
+  KeepClosableWhilePlaying();
+  StartedWithRoom();
+  ASSERT_FALSE(HasFailure());
+  store.Fill();
+  zb::wm::ClearShownMessageBoxes();
+  PlayerProcess player({"\\Music\\a.mp3"});
+  HWND window = ShownPlayerWindow(&shownOn);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  PostMessageW(window, WM_COMMAND, kAddToFavorites, 0);
+  EXPECT_EQ(BoxSaid(u"Zonbrel", "6-favorites-box"),
+            u"'\\Program Files\\Zonbrel\\Favorites.dat' could not be saved: there is no room left on the storage.")
+      << "the favourites that could not be saved are said on screen";
+  EXPECT_FALSE(fs::exists(device.ProgramFile("Favorites.dat")));
+  EXPECT_EQ(SendMessageW(window, 1428, 121, 3), 1) << "plays on";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FullStoreOnScreen, ::testing::Values(ScreenSize{240, 320}, ScreenSize{480, 640}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) { return SizeName(info.param); });
+
+}  // namespace
+}  // namespace zb::testing
