@@ -78,9 +78,16 @@ CPlayerCore::CPlayerCore(HINSTANCE instance, HWND mainWindow, IMediaLibraryLink*
 
 CPlayerCore::~CPlayerCore() {
   // A decoder still playing reads through the core's source copy and writes to the outputs
-  // that are about to quit: it stops first.
+  // that are about to quit: it stops first. The hooks hear of it as of any stop, before and
+  // after, so that what they began at the play (unattended mode) ends with it; none can refuse.
   DecModule* playing = decoder_.load();
-  if (IsPlaying() && playing && playing->Stop) playing->Stop();
+  if (IsPlaying()) {
+    DWORD phase = 0;
+    DispatchToHooks(PLAYER_EVENT_STOP, &phase, sizeof phase, nullptr, nullptr);
+    if (playing && playing->Stop) playing->Stop();
+    phase = 1;
+    DispatchToHooks(PLAYER_EVENT_STOP, &phase, sizeof phase, nullptr, nullptr);
+  }
   SaveActionBindings(this);
   // Stream copies a plug-in never gave back go before the sources' clean-up.
   while (!urlCopies_.empty()) CloseUrlCopy(urlCopies_.back());

@@ -96,9 +96,7 @@ int TakesEqualizer(int mode, int count, const signed char* values, int, int) {
 TEST_F(DecoderStatus, APlayStartsWithTheAutoLoadPresetOrWhatTheHooksGive) {
   CSettings* settings = GetSettings();
   settings->autoLoadEqEnabled = 1;
-  core_.reset();  // the core reads the auto-load switch when it is made
-  core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
-  core_->AddEventHook(ScriptedHook);
+  MakeCore();  // the core reads the auto-load switch when it is made
   CreateDirectoryW(u"\\Music", nullptr);
   CloseHandle(CreateFileW(u"\\Music\\tuned.fake", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   const BYTE bands[10] = {10, 20, 30, 40, 50, 60, 63, 0, 31, 31};

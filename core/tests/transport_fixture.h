@@ -30,6 +30,12 @@ class TransportTest : public ::testing::Test {
     ScriptedHooks().Reset();
     // The scripted WMA record stands in for the built-in WMA module: that one lists no extension.
     WmaDecoder.fileExtensions = u"";
+    MakeCore();
+  }
+  // A new core in place of the one there (whose end takes the decoders off the list), with the
+  // scripted decoders and hook, as the player's next start would have its own.
+  void MakeCore() {
+    core_.reset();
     core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
     for (DecModule* record : {&ScriptedRecord(), &ScriptedWmaRecord()}) {
       RegisterDecModule(record, nullptr, window_.Handle());
