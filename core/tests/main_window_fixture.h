@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/named_events.h"
+#include "core/device/window_chrome.h"
 #include "core/window/control_message.h"
 #include "core/window/main_window.h"
 #include "core/window/main_window_messages.h"
@@ -49,6 +50,7 @@ class MainWindowTest : public ::testing::Test {
     UnregisterClassW(kMainWindowClass, Program().instance);
     Program() = ProgramState{};
     CloseEventWaiters();  // as the player's end does: the next test's player numbers its own
+    ResetWindowChrome();  // the menu bar went with the window: the next test's window makes its own
   }
 
   LRESULT Control(int command, int argument, LPARAM source) {

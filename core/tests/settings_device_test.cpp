@@ -1,11 +1,12 @@
 // Defaults that depend on the device: its OS version, its OEM text and whether it is a
-// Smartphone. The platform answer is kept for the life of a process, and each case here runs in
-// a process of its own.
+// Smartphone. The platform answer is kept for the life of a process, as a device's platform
+// never changes: each case forgets it before and after, since its device is another one.
 #include <gtest/gtest.h>
 
 #include "core/settings/button_table.h"
 #include "core/settings/registry_values.h"
 #include "core/settings/settings.h"
+#include "plugins/uikit/platform_probe.h"
 #include "product_device.h"
 
 namespace zb::testing {
@@ -25,7 +26,11 @@ struct DeviceCase {
   const char16_t* skinPath;
 };
 
-class SettingsOnDevice : public ::testing::TestWithParam<DeviceCase> {};
+class SettingsOnDevice : public ::testing::TestWithParam<DeviceCase> {
+ protected:
+  void SetUp() override { ForgetSmartphonePlatform(); }
+  void TearDown() override { ForgetSmartphonePlatform(); }
+};
 
 TEST_P(SettingsOnDevice, DefaultsFollowTheDevice) {
   const DeviceCase& c = GetParam();
