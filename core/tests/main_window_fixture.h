@@ -45,6 +45,9 @@ class MainWindowTest : public ::testing::Test {
     startCalls = target.Take();
   }
   void TearDown() override {
+    // As the program's close does before it destroys the window: the shell's notifications
+    // outlive the window, and the next test's window would find the player's bubble there.
+    ShowNotificationBubble(window, 0x40);
     if (IsWindow(window)) DestroyWindow(window);
     PumpMainThread();
     UnregisterClassW(kMainWindowClass, Program().instance);
