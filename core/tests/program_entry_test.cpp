@@ -74,7 +74,10 @@ TEST_F(Program, SigtermSavesTheSettingsRaisesStoppingAndExitsZero) {
 
 TEST_F(Program, OneSignalEndsItEvenWhilePlayingAndItsSettingsAreSaved) {
   fs::create_directories(device.Host("Music"));
-  ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), 60));
+  // Longer than the wait for the end below, however loaded the machine: a player that ended only
+  // with the song fails it.
+  constexpr uint32_t kSongSeconds = kLoadedMachineMs / 1000 + 30;
+  ASSERT_TRUE(MakeMp3(device.Host("Music/long.mp3"), kSongSeconds));
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     PlayerProcess player({"\\Music\\long.mp3"});
@@ -84,7 +87,7 @@ TEST_F(Program, OneSignalEndsItEvenWhilePlayingAndItsSettingsAreSaved) {
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
     RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
     player.Signal(signal);
-    EXPECT_EQ(player.Wait(10000), 0) << "ended within seconds, not at the end of the song";
+    EXPECT_EQ(player.Wait(kLoadedMachineMs), 0) << "ended by the signal, not at the end of the song";
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS) << "settings saved";
     if (key) RegCloseKey(key);

@@ -50,7 +50,7 @@ class PlayerWithErrors {
   }
   int Stop() {
     if (pid_ > 0 && status_ == -1) ::kill(pid_, SIGTERM);
-    return Wait(20000);
+    return Wait(kLoadedMachineMs);
   }
   std::string Errors() const {
     std::string text(static_cast<size_t>(::lseek(err_, 0, SEEK_END)), '\0');

@@ -81,7 +81,7 @@ TEST_F(OpenFolder, AFolderEnqueuedBySecondStartJoinsThePlaylist) {
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 121, 1), 1);
   PlayerProcess second({"/ENQUEUE", "\\Music\\Album"});
-  EXPECT_EQ(second.Wait(20000), 0);
+  EXPECT_EQ(second.Wait(kLoadedMachineMs), 0);
   EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the folder's two files after the single";
   EXPECT_EQ(SendMessageW(window, 1428, 123, 3), 0) << "the single stays current";
   EXPECT_EQ(SendMessageW(window, 1428, 121, 3), 1) << "and plays on";

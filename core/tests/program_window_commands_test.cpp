@@ -76,7 +76,7 @@ TEST_F(WindowCommands, ClosingByHandWhilePlayingKeepsPlayingAndSavesTheListsBook
   EXPECT_TRUE(Holds(device.ProgramFile("bookmarks.dat"), "favourite.mp3")) << "with the bookmark";
   EXPECT_TRUE(Holds(device.ProgramFile("current.dat"), "favourite.mp3")) << "with the playlist";
   PostMessageW(window, WM_CLOSE, 1, 0);  // the program's own close ends it, playing or not
-  EXPECT_EQ(player->Wait(20000), 0);
+  EXPECT_EQ(player->Wait(kLoadedMachineMs), 0);
 }
 
 TEST_F(WindowCommands, HelpOpensTheHelpViewerOnThePlayersPage) {

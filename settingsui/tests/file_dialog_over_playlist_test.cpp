@@ -14,7 +14,7 @@
 namespace zb::testing {
 namespace {
 
-constexpr int kName = 1000, kFiles = 1002;
+constexpr int kName = 1000, kFiles = 1002, kFolder = 1006;
 constexpr LPCWSTR kTitle = u"Open file(s)";
 
 class FileDialogOverPlaylist : public PlaylistDialogInPlayer, public ::testing::WithParamInterface<PlayerScreen> {
@@ -30,14 +30,22 @@ class FileDialogOverPlaylist : public PlaylistDialogInPlayer, public ::testing::
       if (GetDlgItem(c, IDOK) && GetDlgItem(c, kFiles)) return c;
     return nullptr;
   }
-  // A tap on a row of the dialog's file list.
-  void TapRow(HWND files, int row) {
+  // A tap on a folder's row of the page's file list, once the page shows that folder open.
+  void TapRow(HWND page, int row, const std::u16string& folder) {
+    HWND files = GetDlgItem(page, kFiles);
     RECT r{LVIR_BOUNDS, 0, 0, 0};
     ASSERT_TRUE(SendMessageW(files, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r)));
     POINT p{r.left + (r.bottom - r.top) * 2, (r.top + r.bottom) / 2};
     ClientToScreen(files, &p);
     Tap(p);
-    RealSleep(500);
+    const auto opened = [&] {
+      WCHAR shown[MAX_PATH] = {};
+      GetDlgItemTextW(page, kFolder, shown, MAX_PATH);
+      const std::u16string text = shown;
+      return text.size() >= folder.size() && text.compare(text.size() - folder.size(), folder.size(), folder) == 0;
+    };
+    ASSERT_TRUE(ReadUntil([&] { return static_cast<LRESULT>(opened()); }, [](LRESULT v) { return v != 0; }))
+        << "the tap opened " << std::string(folder.begin(), folder.end());
   }
 };
 
@@ -60,10 +68,9 @@ TEST_P(FileDialogOverPlaylist, ATapOnOpenAddsTheSongAndOpensNothingBeneath) {
     ASSERT_NE(dialog, nullptr) << "Add File opened the open dialog";
     HWND page = PageOf(dialog);
     ASSERT_NE(page, nullptr);
-    HWND files = GetDlgItem(page, kFiles);
     // The root's "Storage Card", then its "Music" under "(Up)".
-    TapRow(files, 4);
-    TapRow(files, 1);
+    ASSERT_NO_FATAL_FAILURE(TapRow(page, 4, u"\\Storage Card"));
+    ASSERT_NO_FATAL_FAILURE(TapRow(page, 1, u"\\Music"));
     TapWindow(GetDlgItem(page, kName));
     Type("Alpha.mp3");
     Shot(std::string(way.name) + "-1-chosen");

@@ -87,7 +87,8 @@ TEST_F(UpdaterInPlayer, ADownloadCutShortByAKilledPlayerIsRemovedAtTheNextStartA
   ASSERT_NE(page, nullptr) << "the Plugins page offers \"update now\"";
   Shot("2-plugins-page");
   TapWindow(GetDlgItem(page, kUpdateLink));
-  RealSleep(500);
+  ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(Shown("ZbMessageBox").size()); }, [](LRESULT n) { return n != 0; }), 1)
+      << "the player asks before it looks";
   Shot("3-question");
   Key("Return");  // "Yes": look for updates
 
