@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/named_events.h"
+#include "core/device/display_control.h"
 #include "core/device/window_chrome.h"
 #include "core/window/control_message.h"
 #include "core/window/main_window.h"
@@ -54,6 +55,8 @@ class MainWindowTest : public ::testing::Test {
     Program() = ProgramState{};
     CloseEventWaiters();  // as the player's end does: the next test's player numbers its own
     ResetWindowChrome();  // the menu bar went with the window: the next test's window makes its own
+    // The recording target's play never stopped, which would have let go of the backlight.
+    SetBacklightTimeouts(FALSE);
   }
 
   LRESULT Control(int command, int argument, LPARAM source) {
