@@ -23,17 +23,6 @@ constexpr RECT kTitle{8, 30, 232, 50}, kTags{8, 52, 232, 84}, kIndexOfCount{10, 
 // The chooser's entries: Local Content, then the saved playlists by name.
 constexpr int kListA = 2, kListB = 3;
 
-// The screen once `holds` is true of it, within 20 s of real time; the last one looked at else.
-template <class Holds>
-zb::screen::Picture ScreenWhere(Holds holds) {
-  zb::screen::Picture p = DeviceScreen();
-  for (int waited = 0; waited < 20000 && !holds(p); waited += 100) {
-    RealSleep(100);
-    p = DeviceScreen();
-  }
-  return p;
-}
-
 // Whether every pixel of the region is the colour of its first one: nothing written there.
 bool Blank(const zb::screen::Picture& p, RECT r) {
   if (p.width < r.right || p.height < r.bottom) return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "aygshell/shell_state.h"
+#include "device/device.h"
 #include "device/idle_timers.h"
 
 namespace zb::shell {
@@ -15,6 +16,18 @@ namespace {
 
 std::mutex gFullScreenLock;
 std::map<HWND, DWORD> gFullScreen;  // SHFS_* last asked for each window
+unsigned gFullScreenDevice = 0;     // the device those windows are on
+
+// The wishes of windows still there: a window's wish goes with it, and another device's windows
+// (whose handles this device may give out again) are not this device's.
+void ForgetGoneWindows() {
+  if (gFullScreenDevice != zb::device::Generation()) {
+    gFullScreen.clear();
+    gFullScreenDevice = zb::device::Generation();
+  }
+  for (auto it = gFullScreen.begin(); it != gFullScreen.end();)
+    it = IsWindow(it->first) ? std::next(it) : gFullScreen.erase(it);
+}
 
 void MoveTo(HWND hwnd, const RECT& r) {
   SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -22,14 +35,14 @@ void MoveTo(HWND hwnd, const RECT& r) {
 
 }  // namespace
 
-// Whether the navigation bar should make way for the window in front (SHFS_HIDETASKBAR).
+// Whether the navigation bar should make way for the window in front (SHFS_HIDETASKBAR). Only
+// the window's own wish counts: a dialog over a full-screen window keeps the bar with its title
+// and OK, or the user would see the window beneath in the bar's place and have no way out.
 bool HidesNavigationBar(HWND front) {
   std::lock_guard lock(gFullScreenLock);
-  for (HWND w = front; w; w = GetWindow(w, GW_OWNER)) {
-    auto it = gFullScreen.find(w);
-    if (it != gFullScreen.end()) return (it->second & SHFS_HIDETASKBAR) != 0;
-  }
-  return false;
+  ForgetGoneWindows();
+  auto it = gFullScreen.find(front);
+  return it != gFullScreen.end() && (it->second & SHFS_HIDETASKBAR) != 0;
 }
 
 }  // namespace zb::shell
@@ -92,6 +105,7 @@ extern "C" BOOL SHFullScreen(HWND hwnd, DWORD state) {
   }
   {
     std::lock_guard lock(gFullScreenLock);
+    ForgetGoneWindows();
     DWORD& kept = gFullScreen[TopLevelOf(hwnd)];
     // Each pair of flags is a switch: the newer half of a pair wins.
     for (DWORD pair : {SHFS_SHOWTASKBAR | SHFS_HIDETASKBAR, SHFS_SHOWSIPBUTTON | SHFS_HIDESIPBUTTON,

@@ -4,7 +4,7 @@
 // command, state, style, string id, a reserved word and the index of its submenu) or from a menu
 // resource, whose top-level items become the keys; a key's image is a cell of the bitmap nBmpId. A tap on a key sends its command to the
 // owner; a key with a submenu pops that menu up above the bar. SHCMBM_OVERRIDEKEY hands the Back
-// key to the owner as WM_HOTKEY while the owner is in front.
+// key to the owner as WM_HOTKEY while the owner is in front and no menu is open over it.
 #include <winuser_display.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "aygshell/shell_state.h"
 #include "commctrl/toolbar_spread.h"
@@ -126,42 +128,67 @@ HIMAGELIST PicturesOf(HINSTANCE instance, int id, int count) {
   return list;
 }
 
+// Whether a popup menu is open on the thread of `front`: the menu takes the Back key first.
+bool MenuOpenOver(HWND front) {
+  const DWORD thread = GetWindowThreadProcessId(front, nullptr);
+  for (HWND w = GetWindow(front, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    WCHAR name[32] = {};
+    if (IsWindowVisible(w) && GetClassNameW(w, name, 32) && std::u16string_view(name) == u"ZbPopupMenu" &&
+        GetWindowThreadProcessId(w, nullptr) == thread)
+      return true;
+  }
+  return false;
+}
+
+// The front window when a bar of its own overrides the Back key. Only the front window's own
+// bar counts: a dialog over the window with the bar (a list over Browse, a message box) takes
+// the key itself, as the window the user sees.
 HWND FrontOwner() {
   HWND front = GetForegroundWindow();
+  if (!front || MenuOpenOver(front)) return nullptr;
   std::lock_guard lock(All().lock);
   for (auto& [bar, b] : All().bars) {
-    if (b.backFlags & SHMBOF_NOTIFY) {
-      for (HWND w = front; w; w = GetWindow(w, GW_OWNER)) {
-        if (w == b.owner) return b.owner;
-      }
-    }
+    if ((b.backFlags & SHMBOF_NOTIFY) && b.owner == front) return front;
   }
   return nullptr;
 }
 
-// A Back press closed an open menu: its release goes nowhere either.
-thread_local bool t_backClosedMenu = false;
+// Where the last press of the Back key went, so that its release goes the same way even when
+// the press closed the menu or the window it went to; a press that closed a menu sends its
+// release nowhere.
+struct BackPress {
+  HWND to = nullptr;
+  bool hotKey = false;
+  bool closedMenu = false;
+};
+thread_local BackPress t_backPress;
 
-// The Back key: one bar of the process holds the hot key and hands it to whichever overriding
-// bar's owner is in front; with none in front the key goes to the front window as a key. A menu
-// open on the bar's thread is the front of all: the press closes it and goes no further.
+// The Back key: one bar of the process holds the hot key and hands it to the front window when
+// that window's bar overrides it; otherwise the key goes to the front window as a key (a dialog
+// cancels). A menu open on the bar's thread is the front of all: the press closes it and goes no
+// further. The release follows its press.
 void RouteBack(WPARAM, LPARAM lParam) {
   const bool up = (LOWORD(lParam) & MOD_KEYUP) != 0;
-  if (HWND menu = up ? nullptr : wm::ShowingPopupMenu()) {
+  BackPress route;
+  if (up && (t_backPress.to || t_backPress.closedMenu)) {
+    route = std::exchange(t_backPress, BackPress{});
+  } else if (HWND menu = up ? nullptr : wm::ShowingPopupMenu()) {
     // As the menu takes Escape: its deepest level closes.
     PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
-    t_backClosedMenu = true;
+    t_backPress = BackPress{nullptr, false, true};
     return;
+  } else if (HWND owner = FrontOwner()) {
+    route = {owner, true, false};
+  } else {
+    route = {GetForegroundWindow(), false, false};
   }
-  if (up && t_backClosedMenu) {
-    t_backClosedMenu = false;
-    return;
+  if (!up) t_backPress = route;
+  if (!route.to) return;
+  if (route.hotKey) {
+    PostMessageW(route.to, WM_HOTKEY, kBackHotKey, MAKELPARAM(LOWORD(lParam), VK_TBACK));
+  } else {
+    PostMessageW(route.to, up ? WM_KEYUP : WM_KEYDOWN, VK_ESCAPE, up ? 0xC0000001 : 1);
   }
-  if (HWND owner = FrontOwner()) {
-    PostMessageW(owner, WM_HOTKEY, kBackHotKey, MAKELPARAM(LOWORD(lParam), VK_TBACK));
-    return;
-  }
-  if (HWND front = GetForegroundWindow()) PostMessageW(front, up ? WM_KEYUP : WM_KEYDOWN, VK_ESCAPE, up ? 0xC0000001 : 1);
 }
 
 void HoldBackKey() {

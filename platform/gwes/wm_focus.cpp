@@ -1,9 +1,12 @@
 // SetFocus, SetForegroundWindow, capture and the activation order: the window losing
 // activation gets WM_ACTIVATE(WA_INACTIVE) first, then the new one WM_ACTIVATE(WA_ACTIVE), whose
 // default handling gives it the focus (WM_KILLFOCUS to the old focus, then WM_SETFOCUS).
+#include <vector>
+
 #include "gwes/msg_core.h"
 #include "gwes/wm_focus.h"
 #include "gwes/wm_links.h"
+#include "gwes/wm_paint.h"
 
 namespace zb::wm {
 namespace {
@@ -59,6 +62,7 @@ void ChangeForeground(HWND hwnd, bool popup) {
   Segment& s = *CurrentSession().seg;
   HWND target = nullptr, old;
   Target oldT, newT;
+  std::vector<HWND> raised;
   {
     Locked lock(s);
     WindowSlot* w = Slot(s, hwnd);
@@ -66,7 +70,9 @@ void ChangeForeground(HWND hwnd, bool popup) {
     if (w) {
       uint32_t top = TopLevelOf(s, IndexOf(s, *w));
       target = HandleOf(s, s.windows[top]);
-      BringToTop(s, top);
+      uint32_t moved[kMaxWindows];
+      const uint32_t n = BringToTop(s, top, moved);
+      for (uint32_t i = 0; i < n; ++i) raised.push_back(HandleOf(s, s.windows[moved[i]]));
       if (popup) {
         for (uint32_t i = s.topFirst; i != kNone; i = s.windows[i].next) {
           if (s.windows[i].owner == HwndValue(target) && (s.windows[i].style & WS_VISIBLE)) {
@@ -81,6 +87,8 @@ void ChangeForeground(HWND hwnd, bool popup) {
     if (old) oldT = TargetOf(s, *Slot(s, old));
     s.foreground = HwndValue(target);
   }
+  // What a raised window shows now was drawn by the windows that covered it.
+  for (HWND h : raised) InvalidateTree(h);
   if (old && old != target && oldT.queue != newT.queue)
     RunOrSendInternal(oldT.queue, oldT.queueGen, Internal::Deactivate, HwndValue(target));
   if (target) RunOrSendInternal(newT.queue, newT.queueGen, Internal::Activate, HwndValue(target));

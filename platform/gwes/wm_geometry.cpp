@@ -1,7 +1,9 @@
 // Where windows are and whether they show: rectangles and point mapping, SetWindowPos,
-// MoveWindow, ShowWindow and EnableWindow. A window that moves, grows or appears is painted
-// whole, and what it uncovers is invalidated on the windows beneath; WM_MOVE comes before
-// WM_SIZE, each only when that changed.
+// MoveWindow, ShowWindow and EnableWindow. A window that moves, grows, appears or is raised is
+// painted whole, and what it uncovers is invalidated on the windows beneath; WM_MOVE comes
+// before WM_SIZE, each only when that changed.
+#include <vector>
+
 #include "gwes/msg_core.h"
 #include "gwes/wm_focus.h"
 #include "gwes/wm_links.h"
@@ -28,6 +30,7 @@ struct Change {
   bool moved = false, sized = false, shown = false, hidden = false, topLevel = false;
   RECT before{0, 0, 0, 0};  // visible screen area before the change
   RECT rect{0, 0, 0, 0};
+  std::vector<HWND> raised;  // lifted above windows that covered them
 };
 
 }  // namespace
@@ -121,7 +124,9 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int widt
         LinkWindow(s, index, parent, Place::After, IndexOf(s, *after));
       } else if (!insertAfter) {
         if (c.topLevel && !(flags & SWP_NOOWNERZORDER)) {
-          BringToTop(s, index);
+          uint32_t moved[kMaxWindows];
+          const uint32_t n = BringToTop(s, index, moved);
+          for (uint32_t i = 0; i < n; ++i) c.raised.push_back(HandleOf(s, s.windows[moved[i]]));
         } else {
           UnlinkWindow(s, index);
           LinkWindow(s, index, parent, Place::Top);
@@ -143,6 +148,7 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int widt
   if (!(flags & SWP_NOREDRAW)) {
     if (!IsRectEmpty(&c.before) && (c.moved || c.sized || c.hidden)) InvalidateScreenArea(c.before, hwnd);
     if (c.moved || c.sized || c.shown || (flags & SWP_FRAMECHANGED)) InvalidateTree(hwnd);
+    for (HWND h : c.raised) InvalidateTree(h);
   }
   if (c.hidden) AfterHidden(hwnd);
   if (c.shown && c.topLevel && !(flags & SWP_NOACTIVATE)) ChangeForeground(hwnd, false);

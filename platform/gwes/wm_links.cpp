@@ -73,21 +73,46 @@ void UnlinkWindow(Segment& s, uint32_t w) {
   win.prev = win.next = kNone;
 }
 
-void BringToTop(Segment& s, uint32_t w) {
+uint32_t BringToTop(Segment& s, uint32_t w, uint32_t* moved) {
+  const uint32_t parent = ParentIndex(s, s.windows[w]);
+  if (parent != kNone) {
+    UnlinkWindow(s, w);
+    LinkWindow(s, w, parent, Place::Top);
+    return 0;
+  }
+  // Only the order of the shown windows tells what covers what.
+  auto shownWindow = [&](uint32_t i) { return (s.windows[i].style & WS_VISIBLE) != 0; };
+  uint32_t before[kMaxWindows];
+  uint32_t shown = 0;
+  for (uint32_t i = s.topFirst; i != kNone && shown < kMaxWindows; i = s.windows[i].next)
+    if (shownWindow(i)) before[shown++] = i;
   UnlinkWindow(s, w);
-  LinkWindow(s, w, ParentIndex(s, s.windows[w]), Place::Top);
-  if (ParentIndex(s, s.windows[w]) != kNone) return;
-  // Owned windows stay above their owner: lift each of them in turn, keeping their order.
+  LinkWindow(s, w, kNone, Place::Top);
+  // Owned windows stay above their owner, and the windows they own above them: lift each of
+  // them in turn, keeping their order.
   const uint64_t self = HwndValue(HandleOf(s, s.windows[w]));
   uint32_t owned[kMaxWindows];
   uint32_t n = 0;
   for (uint32_t i = s.topLast; i != kNone; i = s.windows[i].prev) {
-    if (s.windows[i].owner == self) owned[n++] = i;
+    uint64_t owner = s.windows[i].owner;
+    for (uint32_t steps = 0; owner && owner != self && steps < kMaxWindows; ++steps) {
+      const WindowSlot* o = Slot(s, reinterpret_cast<HWND>(owner));
+      owner = o ? o->owner : 0;
+    }
+    if (owner == self && i != w) owned[n++] = i;
   }
   for (uint32_t k = 0; k < n; ++k) {
     UnlinkWindow(s, owned[k]);
     LinkWindow(s, owned[k], kNone, Place::Top);
   }
+  uint32_t k = 0;
+  bool same = true;
+  for (uint32_t i = s.topFirst; i != kNone && same; i = s.windows[i].next)
+    if (shownWindow(i)) same = k < shown && before[k++] == i;
+  if (same || !moved) return 0;
+  moved[0] = w;
+  for (uint32_t j = 0; j < n; ++j) moved[j + 1] = owned[j];
+  return n + 1;
 }
 
 void FreeWindowTree(Segment& s, uint32_t w) {

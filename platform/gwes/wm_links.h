@@ -11,8 +11,11 @@ enum class Place { Top, Bottom, After };
 // WS_EX_TOPMOST above the others; After puts it below `after`.
 void LinkWindow(Segment& s, uint32_t w, uint32_t parent, Place place, uint32_t after = kNone);
 void UnlinkWindow(Segment& s, uint32_t w);
-// Moves a top-level window to the top, with the windows it owns above it.
-void BringToTop(Segment& s, uint32_t w);
+// Moves a window to the top of its siblings; a top-level one with the windows it owns (and the
+// windows they own) above it. When the order of the top-level windows changed, the lifted ones
+// (the window first) go into `moved`, which has room for kMaxWindows, and their count is the
+// answer: the parts of them that were covered are to be drawn again.
+uint32_t BringToTop(Segment& s, uint32_t w, uint32_t* moved = nullptr);
 // Frees a window and everything below it, without messages.
 void FreeWindowTree(Segment& s, uint32_t w);
 

@@ -1,6 +1,6 @@
 // The shell's calls for device dialogs: the ordinals programs bind, SHInitDialog's sizes and its
 // OK button (on the navigation bar, where a tap sends IDOK), the navigation bar making way for a
-// full-screen window, the input panel and the windows that follow it, and the Back key reaching
+// full-screen window (and not for a dialog over it), the input panel and the windows that follow it, and the Back key reaching
 // an edit as a backspace.
 #include "shell_support.h"
 
@@ -118,6 +118,30 @@ TEST_F(DialogShellTest, NavigationBarShowsTheFrontWindowAndItsOkButton) {
   EXPECT_TRUE(IsWindowVisible(bar));
   EXPECT_TRUE(SHSetNavBarText(sink_, u"Now Playing"));
   EXPECT_EQ(dtest::TextOf(sink_), u"Now Playing");
+}
+
+// A dialog in front of a full-screen window keeps the bar with its title and OK: it never asked
+// for the whole screen, and without the bar the user would see the window beneath in its place
+// and have no OK to tap. Asking again for the window beneath does not take it away.
+TEST_F(DialogShellTest, ADialogOverAFullScreenWindowKeepsTheBarWithItsOk) {
+  SHFullScreen(sink_, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+  HWND bar = NavigationBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(bar); }));
+  HWND dialog = CreateWindowExW(0, u"ShellSink", u"Playlist", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, sink_, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  SHDoneButton(dialog, SHDB_SHOW);
+  SetForegroundWindow(dialog);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(bar); })) << "the dialog has the bar";
+  SHFullScreen(sink_, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+  wtest::Pump();
+  EXPECT_TRUE(IsWindowVisible(bar)) << "while the dialog is in front";
+  const RECT ok = zb::wm::TitleOkBox(RECT{0, 0, 240, 26});
+  TapScreen(Middle(ok));
+  EXPECT_TRUE(PumpUntil([] { return !Only(WM_COMMAND).empty(); })) << "its OK answers";
+  DestroyWindow(dialog);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(bar); })) << "the full-screen window has the screen again";
 }
 
 TEST_F(DialogShellTest, InputPanelStateMovesTheWindowsThatFollowIt) {

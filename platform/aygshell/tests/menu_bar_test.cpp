@@ -1,9 +1,12 @@
 // The soft-key menu bar and tap-and-hold: keys from a menu-bar resource and from a menu, taps
 // that send commands or pop a key's menu up above the bar, the bar's messages, the Back key
-// handed to the owner, and the hold that becomes the context-menu gesture.
+// handed to the owner in front (not under a dialog or an open menu), and the hold that becomes
+// the context-menu gesture.
 #include "shell_support.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "gwes/menu_popup.h"
 #include "gwes/tests/dialog_support.h"
@@ -207,6 +210,63 @@ TEST_F(MenuBarTest, OverriddenBackKeyReachesTheOwnerAsAHotKey) {
   dtest::Key(VK_ESCAPE);
   wtest::Pump();
   EXPECT_TRUE(Only(WM_HOTKEY).empty());
+}
+
+// Only the front window's own bar takes the Back key over: a dialog over the window whose bar
+// overrides it (a list opened from Browse, a message box) gets the key itself, and the window
+// beneath hears nothing, or it would close under the dialog the user sees.
+TEST_F(MenuBarTest, BackKeyReachesTheDialogInFrontNotTheOverridingWindowBeneath) {
+  HWND bar = MakeBar(sink_, IDR_OKMENU_BAR);
+  ASSERT_NE(bar, nullptr);
+  SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+  HWND dialog = wtest::Make(WS_POPUP | WS_VISIBLE, sink_, {0, 26, 240, 294});
+  SetForegroundWindow(dialog);
+  wtest::Pump();
+  wtest::TheTrace().Take();
+  dtest::Key(VK_ESCAPE);
+  ASSERT_TRUE(PumpUntil([] {
+    for (const wtest::Entry& e : wtest::TheTrace().Take())
+      if (e.message == WM_KEYDOWN && e.wParam == VK_ESCAPE) return true;
+    return false;
+  })) << "the dialog in front got the key";
+  wtest::Pump();
+  EXPECT_TRUE(Only(WM_HOTKEY).empty()) << "the window beneath heard nothing";
+  DestroyWindow(dialog);
+  DestroyWindow(bar);
+}
+
+// A menu open over the window takes the Back key first and closes; the window's override does
+// not see it.
+TEST_F(MenuBarTest, BackKeyClosesAMenuOpenOverTheOverridingWindow) {
+  HWND bar = MakeBar(sink_, IDR_OKMENU_BAR);
+  ASSERT_NE(bar, nullptr);
+  SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 7, u"Seven");
+  std::atomic<bool> closedByKey{false};
+  std::thread user([&] {
+    auto menuShown = [] {
+      HWND popup = FindWindowW(u"ZbPopupMenu", nullptr);
+      return popup && IsWindowVisible(popup);
+    };
+    for (int i = 0; i < 2000 && !menuShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    dtest::Key(VK_ESCAPE);
+    for (int i = 0; i < 2000 && menuShown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    closedByKey = !menuShown();
+    // A menu the key left open is closed by a tap beside it, so that the test ends.
+    if (!closedByKey) {
+      Stylus(zb::input::Kind::StylusDown, POINT{230, 60});
+      Stylus(zb::input::Kind::StylusUp, POINT{230, 60});
+    }
+  });
+  const UINT chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 100, sink_, nullptr);
+  user.join();
+  DestroyMenu(menu);
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_TRUE(closedByKey) << "the key closed the menu";
+  wtest::Pump();
+  EXPECT_TRUE(Only(WM_HOTKEY).empty()) << "the window heard nothing";
+  DestroyWindow(bar);
 }
 
 // A list that asks the shell about a hold at every press, as the name lists do.

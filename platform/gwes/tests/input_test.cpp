@@ -357,6 +357,23 @@ TEST_F(InputTest, ForegroundWithTheLowBitBringsTheLastPopupToo) {
   EXPECT_FALSE(SetForegroundWindow(reinterpret_cast<HWND>(0x7FFC)));
 }
 
+// A dialog opened over a dialog of the window: raising the window lifts both dialogs above it,
+// the inner one on top, so a tap where the inner dialog shows reaches the inner dialog and never
+// the window beneath.
+TEST_F(InputTest, RaisingAWindowLiftsTheWindowsItsOwnedWindowsOwnToo) {
+  HWND window = Make(WS_VISIBLE, nullptr, {0, 0, 200, 200});
+  HWND dialog = Make(WS_VISIBLE | WS_POPUP, window, {0, 20, 200, 200});
+  HWND inner = Make(WS_VISIBLE | WS_POPUP, dialog, {0, 20, 200, 200});
+  HWND other = Make(WS_VISIBLE, nullptr, {150, 150, 250, 250});
+  ASSERT_EQ(GetWindow(window, GW_HWNDFIRST), other);
+  ASSERT_TRUE(SetForegroundWindow(window));
+  std::vector<HWND> order;
+  for (HWND w = GetWindow(window, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == window || w == dialog || w == inner || w == other) order.push_back(w);
+  EXPECT_EQ(order, (std::vector<HWND>{inner, dialog, window, other}));
+  EXPECT_EQ(WindowFromPoint(POINT{100, 100}), inner);
+}
+
 TEST_F(InputTest, WaitCursorIsSetAndTakenBack) {
   HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
   ASSERT_NE(wait, nullptr);

@@ -1,6 +1,7 @@
 // Painting: WM_PAINT comes only for what was invalidated (by a call, by being shown, moved or
-// resized, or by a window leaving the place above), once however often it was invalidated, with
-// the update rectangle in rcPaint, erasing with the class brush when asked, parents first.
+// resized, by a window leaving the place above, or by being raised over windows that covered
+// it), once however often it was invalidated, with the update rectangle in rcPaint, erasing with
+// the class brush when asked, parents first.
 #include "gwes/gdi_host.h"
 #include "window_support.h"
 
@@ -139,6 +140,35 @@ TEST_F(PaintTest, ParentsPaintBeforeChildrenAndUncoveredAreasRepaint) {
   ASSERT_FALSE(paints.empty());
   EXPECT_EQ(paints[0].hwnd, parent);
   EXPECT_TRUE(Same(paints[0].rect, RECT{60, 0, 100, 40}));
+}
+
+// A window raised over the windows that covered part of it paints again, with its children:
+// the screen showed the others there. Raised by its own call or by activation alike; a window
+// already on top is not painted again for nothing.
+TEST_F(PaintTest, AWindowRaisedOverItsCoverPaintsAgainAndOneOnTopDoesNot) {
+  const struct {
+    const char* how;
+    void (*raise)(HWND);
+  } kRaises[] = {
+      {"SetWindowPos to the top", [](HWND w) { SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"SetForegroundWindow", [](HWND w) { SetForegroundWindow(w); }},
+  };
+  for (const auto& raise : kRaises) {
+    HWND lower = MakePainter(WS_VISIBLE | WS_POPUP, {0, 0, 100, 100});
+    HWND child = MakePainter(WS_CHILD | WS_VISIBLE, {60, 10, 90, 40}, lower);
+    HWND upper = MakePainter(WS_VISIBLE | WS_POPUP, {50, 0, 150, 100});
+    Paints();
+    raise.raise(lower);
+    auto paints = Paints();
+    ASSERT_EQ(paints.size(), 2u) << raise.how;
+    EXPECT_EQ(paints[0].hwnd, lower) << raise.how;
+    EXPECT_EQ(paints[1].hwnd, child) << raise.how;
+    raise.raise(lower);
+    EXPECT_TRUE(Paints().empty()) << raise.how << ": already on top";
+    DestroyWindow(upper);
+    DestroyWindow(lower);
+    Paints();
+  }
 }
 
 }  // namespace
