@@ -2,6 +2,8 @@
 // user's skin tint, and the colours each owner-drawn row takes from it.
 #include "playlists/playlist_colors.h"
 
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,23 @@ PlaylistColorScheme DefaultScheme() {
   s.selectedText = GetSysColor(COLOR_HIGHLIGHTTEXT);
   s.focusColor = highlight;
   return s;
+}
+
+// Brightness 0..255 as the eye weighs the channels.
+int Brightness(COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; }
+
+// The first of the colours that reads on the background, or the one that reads best. The playing
+// and selected row is drawn in the normal background's colour on the selection, which reads on a
+// light scheme; a dark skin's background on its dark selection would leave the row blank.
+COLORREF ReadableOn(COLORREF background, std::initializer_list<COLORREF> colours) {
+  constexpr int kReadable = 80;
+  COLORREF best = *colours.begin();
+  for (COLORREF c : colours) {
+    const int contrast = std::abs(Brightness(c) - Brightness(background));
+    if (contrast >= kReadable) return c;
+    if (contrast > std::abs(Brightness(best) - Brightness(background))) best = c;
+  }
+  return best;
 }
 
 std::u16string_view Trim(std::u16string_view s) {
@@ -175,7 +194,8 @@ void ApplyPlaylistItemColors(const DRAWITEMSTRUCT* item) {
   COLORREF text, background;
   if (selected && current) {
     background = s.focusHighlight ? s.focusColor : s.selectedBackground;
-    text = s.gradient ? s.gradientColor : s.normalBackground;
+    text = ReadableOn(background, {s.gradient ? s.gradientColor : s.normalBackground,
+                                   s.selectedTextSet ? s.selectedText : s.normalText, s.normalText, s.currentText});
   } else if (selected) {
     text = s.selectedTextSet ? s.selectedText : s.normalText;
     background = s.selectedBackground;

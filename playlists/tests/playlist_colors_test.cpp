@@ -176,16 +176,27 @@ struct RowCase {
 
 TEST_F(Scheme, EachKindOfRowTakesItsColours) {
   constexpr COLORREF kNormal = RGB(1, 1, 1), kCurrent = RGB(2, 2, 2), kNormalBg = RGB(3, 3, 3), kSelBg = RGB(4, 4, 4),
-                     kGradient = RGB(5, 5, 5), kAlt = RGB(6, 6, 6), kCurBg = RGB(7, 7, 7), kSelFg = RGB(8, 8, 8),
-                     kFocus = RGB(9, 9, 9);
+                     kAlt = RGB(6, 6, 6), kCurBg = RGB(7, 7, 7), kSelFg = RGB(8, 8, 8);
   LPCWSTR all =
       u"Normal=#010101\r\nCurrent=#020202\r\nNormalBG=#030303\r\nSelectedBG=#040404\r\nNormalGradientBG=#050505\r\n"
       u"NormalAltBG=#060606\r\nCurrentBG=#070707\r\nSelectedFG=#080808\r\nFocusHighlight=#090909";
   LPCWSTR plain = u"Normal=#010101\r\nCurrent=#020202\r\nNormalBG=#030303\r\nSelectedBG=#040404";
+  // The playing row in the background's colour on the selection: readable on a light scheme; on a
+  // dark skin's selection the row's text takes a colour that reads there (its selected text, else
+  // its normal text) instead of vanishing.
+  constexpr COLORREF kLightBg = RGB(250, 250, 250), kPale = RGB(240, 240, 224), kNavy = RGB(0, 0, 128), kGrey = RGB(200, 204, 216),
+                     kDarkSel = RGB(40, 48, 64), kWhite = RGB(255, 255, 255);
+  LPCWSTR focused = u"NormalBG=#FAFAFA\r\nSelectedBG=#040404\r\nNormalGradientBG=#F0F0E0\r\nFocusHighlight=#000080";
+  LPCWSTR light = u"Normal=#010101\r\nCurrent=#020202\r\nNormalBG=#FAFAFA\r\nSelectedBG=#000080";
+  LPCWSTR dark = u"Normal=#C8CCD8\r\nCurrent=#489CF8\r\nNormalBG=#101418\r\nSelectedBG=#283040";
+  LPCWSTR darkOwn = u"Normal=#C8CCD8\r\nNormalBG=#101418\r\nSelectedBG=#283040\r\nSelectedFG=#FFFFFF";
   const UINT kSel = ODS_SELECTED, kCur = ODS_FOCUS;
   const RowCase cases[] = {
-      {"selected current, with focus and gradient", all, kSel | kCur, 0, kGradient, kFocus},
-      {"selected current, without them", plain, kSel | kCur, 0, kNormalBg, kSelBg},
+      {"selected current, with focus and gradient", focused, kSel | kCur, 0, kPale, kNavy},
+      {"selected current, without them", light, kSel | kCur, 0, kLightBg, kNavy},
+      {"selected current on a dark skin", dark, kSel | kCur, 0, kGrey, kDarkSel},
+      {"selected current on a dark skin with its selected text", darkOwn, kSel | kCur, 0, kWhite, kDarkSel},
+      {"selected current where no colour reads, the one that reads best", plain, kSel | kCur, 0, kNormal, kSelBg},
       {"selected, with its own text colour", all, kSel, 3, kSelFg, kSelBg},
       {"selected, without it", plain, kSel, 3, kNormal, kSelBg},
       {"current, with its own background", all, kCur, 2, kCurrent, kCurBg},
