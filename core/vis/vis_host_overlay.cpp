@@ -50,10 +50,15 @@ LRESULT CALLBACK VisOverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM
       SetViewportOrgEx(dc, old.x, old.y, nullptr);
       return 1;
     }
-    case WM_PAINT:
-      ValidateRect(window, nullptr);
+    case WM_PAINT: {
+      // The overlay is only invalidated when what covered it went away (a menu, a sheet): the
+      // screen there is theirs, and a module that is not drawing (stopped) would leave it so.
+      // The skin shows there until the module draws its next picture.
+      PAINTSTRUCT ps;
+      if (BeginPaint(window, &ps)) EndPaint(window, &ps);
       MarkRefreshPainted();
       return 0;
+    }
     default:
       break;
   }

@@ -3,11 +3,12 @@
 // on (its album-art module, the first one), and Waterfall chosen on the Vis page of the settings
 // is what the small view shows once "ok" is tapped: it moves with the music, with nothing white
 // painted over it. On the 240x320 and the 480x640 screen; the screens are kept as PNG files for a
-// person to look at.
+// person to look at. Stopped, a menu or sheet closed over the small view leaves nothing of itself there.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +124,14 @@ class VisSmallViewInPlayer : public SheetInPlayer {
       for (int x = r.left; x < r.right; ++x) n += At(a, x, y) != At(b, x, y);
     return n;
   }
+  // Pixels of the area where `cover` showed something else than `under` and `p` still shows it.
+  static int LeftOf(const zb::screen::Picture& cover, const zb::screen::Picture& under, const zb::screen::Picture& p) {
+    const RECT r = Area();
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += At(cover, x, y) != At(under, x, y) && At(p, x, y) == At(cover, x, y);
+    return n;
+  }
   // Pixels of the area that are white, or near it.
   static int WhiteInArea(const zb::screen::Picture& p) {
     const RECT r = Area();
@@ -153,6 +162,82 @@ TEST_F(VisSmallViewInPlayer, WaterfallChosenInTheSettingsMovesInTheSmallViewWith
     const zb::screen::Picture second = ShotAt(1000, name + "-3-a-second-later", true);
     EXPECT_GT(DifferingInArea(first, second), Pixels() / 10) << "the small view moves with the music";
     EXPECT_LT(WhiteInArea(second), Pixels() / 4) << "no white block over the small view";
+    EXPECT_EQ(player->Stop(), 0);
+    player.reset();
+  }
+}
+
+// The song played with the library's view on, then stopped: the view goes, and a menu closed
+// over the small view leaves the skin there. Waterfall chosen from the Vis page's drop-down comes
+// back in the small view while nothing plays, so it draws nothing yet: the settings sheet closed
+// over it leaves the skin there too, not the page's white and its controls that lay over the
+// small view.
+TEST_F(VisSmallViewInPlayer, StoppedTheSmallViewKeepsNothingOfAClosedSheet) {
+  for (const ScreenSize size : {ScreenSize{240, 320}, ScreenSize{480, 640}}) {
+    SCOPED_TRACE(SizeName(size));
+    const std::string name = SizeName(size);
+    UseScreen(size.width, size.height, 96 * size.width / 240);
+    Install();
+    ASSERT_NO_FATAL_FAILURE(PlayItem("\\Music\\song.mp3"));
+    ASSERT_NO_FATAL_FAILURE(RepeatTheSong());
+    ASSERT_NO_FATAL_FAILURE(MenuVisualization());
+    ShotAt(1000, name + "-3-view-on");
+    SendMessageW(window, 1428, 4, 1);  // the stop key, pressed and released
+    SendMessageW(window, 1428, 4, 2);
+    ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
+    const zb::screen::Picture stopped = Shot(name + "-4-stopped-view-on");
+    ASSERT_LT(WhiteInArea(stopped), Pixels() / 4) << "the skin shows in the small view";
+    // The menu and "More..." over the small view, closed with Back.
+    Tap(OnSkin(kMenuButton));
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }), 1);
+    Key("Up", 2);
+    Key("Right");
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 2; }), 2);
+    const zb::screen::Picture menu = Shot(name + "-5-menu-open");
+    Key("Escape", 2);
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 0; }), 0);
+    const zb::screen::Picture menuClosed = ScreenWhere([&](const zb::screen::Picture& p) {
+      return WhiteInArea(p) < Pixels() / 4 && LeftOf(menu, stopped, p) < Pixels() / 10;
+    });
+    Shot(name + "-6-stopped-menu-closed");
+    EXPECT_LT(WhiteInArea(menuClosed), Pixels() / 4) << "no white block of the menu in the small view";
+    EXPECT_LT(LeftOf(menu, stopped, menuClosed), Pixels() / 10) << "nothing of the menu in the small view";
+
+    // Waterfall from the Vis page's plug-in drop-down, with the d-pad, and the sheet's ok.
+    HWND sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+    HWND page = ShowPage(sheet, kVisPage);
+    ASSERT_NE(page, nullptr);
+    HWND list = GetDlgItem(page, kModules);
+    const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    int waterfall = -1;
+    for (int i = 0; i < count && waterfall < 0; ++i)
+      if (SendMessageW(list, CB_GETITEMDATA, i, 0) == 3) waterfall = i;
+    ASSERT_GE(waterfall, 0) << "the page lists Waterfall";
+    const int chosen = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+    TapWindow(list, 30);
+    ASSERT_EQ(ReadUntil([list] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0); }, [](LRESULT v) { return v != 0; }), 1)
+        << "the plug-in list dropped";
+    Shot(name + "-7-drop-down");
+    Key(waterfall > chosen ? "Down" : "Up", std::abs(waterfall - chosen));
+    Key("Return");
+    ASSERT_EQ(ReadUntil([list] { return SendMessageW(list, CB_GETCURSEL, 0, 0); }, [&](LRESULT v) { return v == waterfall; }),
+              waterfall);
+    const zb::screen::Picture vis = Shot(name + "-8-vis-page");
+    RECT bar{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar));
+    const RECT ok = zb::wm::TitleOkBox(bar);
+    Tap(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+    ASSERT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
+        << "the sheet closed";
+    // The player applies the settings and starts Waterfall before it draws again: the small
+    // view is waited for.
+    const zb::screen::Picture after = ScreenWhere([&](const zb::screen::Picture& p) {
+      return WhiteInArea(p) < Pixels() / 4 && LeftOf(vis, stopped, p) < Pixels() / 10;
+    });
+    Shot(name + "-9-stopped-sheet-closed");
+    EXPECT_LT(WhiteInArea(after), Pixels() / 4) << "no white block of the sheet in the small view";
+    EXPECT_LT(LeftOf(vis, stopped, after), Pixels() / 10) << "nothing of the page's controls in the small view";
     EXPECT_EQ(player->Stop(), 0);
     player.reset();
   }
