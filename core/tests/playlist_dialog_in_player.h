@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "gwes/ctl_common.h"
 #include "player_on_display.h"
 
 namespace zb::testing {
@@ -77,6 +78,13 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
         },
         [](LRESULT b) { return b != 0; });
     return bar;
+  }
+  // The ok at the right end of the device's bar, as a dialog's title shows it.
+  void TapOk() {
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &r));
+    const RECT ok = zb::wm::TitleOkBox(RECT{0, 0, r.right - r.left, r.bottom - r.top});
+    Tap(POINT{r.left + (ok.left + ok.right) / 2, r.top + (ok.top + ok.bottom) / 2});
   }
   // A key of a two-key bar: 0 the left one, 1 the right one.
   void TapSoftKey(HWND bar, int key) { TapWindow(bar, 25 + 50 * key); }

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "gwes/ctl_common.h"
 #include "playlist_dialog_in_player.h"
 
 namespace zb::testing {
@@ -57,13 +56,6 @@ class FullScreenDialogs : public PlaylistDialogInPlayer, public ::testing::WithP
     Tap(On(kMenuButton));
     ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; }), 1);
     Keys({"Down", "Return"});
-  }
-  // The ok at the bar's right end.
-  void TapOk() {
-    RECT r{};
-    ASSERT_TRUE(GetWindowRect(NavigationBar(), &r));
-    const RECT ok = zb::wm::TitleOkBox(RECT{0, 0, r.right - r.left, r.bottom - r.top});
-    Tap(POINT{r.left + (ok.left + ok.right) / 2, r.top + (ok.top + ok.bottom) / 2});
   }
 };
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "gwes/ctl_common.h"
 #include "playlist_dialog_in_player.h"
 
 namespace zb::testing {
@@ -73,12 +72,6 @@ class NowPlayingLists : public PlaylistDialogInPlayer, public ::testing::WithPar
                         [](LRESULT v) { return v == 0; }),
               0)
         << "the dialog closed";
-  }
-  void TapOk() {
-    RECT r{};
-    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &r));
-    const RECT ok = zb::wm::TitleOkBox(RECT{0, 0, r.right - r.left, r.bottom - r.top});
-    Tap(POINT{r.left + (ok.left + ok.right) / 2, r.top + (ok.top + ok.bottom) / 2});
   }
 };
 
