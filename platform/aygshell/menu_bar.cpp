@@ -371,12 +371,13 @@ extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     b.images = images;
     b.toolbarProc = reinterpret_cast<WNDPROC>(SetWindowLongW(bar, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(MenuBarProc)));
   }
-  // A top-level owner reaching under the bar ends where the bar begins.
-  if (!hidden && !(GetWindowLongW(owner, GWL_STYLE) & WS_CHILD)) {
+  // The owner's window (the sheet of a page that asked for the bar) reaching under the bar ends
+  // where the bar begins, so that nothing of it, a sheet's tabs least of all, lies beneath.
+  if (HWND top = TopLevelOf(owner); !hidden && top) {
     RECT r;
-    GetWindowRect(owner, &r);
+    GetWindowRect(top, &r);
     if (r.bottom > screen.bottom - height && r.top < screen.bottom - height) {
-      SetWindowPos(owner, nullptr, 0, 0, r.right - r.left, screen.bottom - height - r.top,
+      SetWindowPos(top, nullptr, 0, 0, r.right - r.left, screen.bottom - height - r.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }

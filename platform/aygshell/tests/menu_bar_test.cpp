@@ -193,6 +193,25 @@ TEST_F(MenuBarTest, EmptyBarAndHiddenBar) {
   EXPECT_FALSE(SHCreateMenuBar(&bad));
 }
 
+// A page of a sheet asks for its bar: the sheet ends where the bar begins, so that the sheet's
+// tabs along its bottom show above the bar instead of under it.
+TEST_F(MenuBarTest, APagesBarMakesItsSheetEndWhereTheBarBegins) {
+  HWND page = wtest::Make(WS_CHILD | WS_VISIBLE, sink_, {0, 0, 240, 200});
+  ASSERT_NE(page, nullptr);
+  RECT before{};
+  GetWindowRect(sink_, &before);
+  ASSERT_EQ(before.bottom, 320) << "the sheet reaches the screen's bottom";
+  HWND bar = MakeBar(page, 0, SHCMBF_EMPTYBAR);
+  ASSERT_NE(bar, nullptr);
+  RECT sheet{}, keys{};
+  GetWindowRect(sink_, &sheet);
+  GetWindowRect(bar, &keys);
+  EXPECT_EQ(sheet.bottom, keys.top);
+  EXPECT_EQ(sheet.top, before.top);
+  DestroyWindow(bar);
+  DestroyWindow(page);
+}
+
 TEST_F(MenuBarTest, OverriddenBackKeyReachesTheOwnerAsAHotKey) {
   HWND bar = MakeBar(sink_, IDR_OKMENU_BAR);
   ASSERT_NE(bar, nullptr);

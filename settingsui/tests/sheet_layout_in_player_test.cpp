@@ -1,0 +1,130 @@
+// The sheets' tabs and lists in the real player, as a user meets them: the equaliser presets
+// sheet shows its two tabs above its empty soft-key bar, and a tap on the second tab opens that
+// page; the Vis page's plug-in chooser drops its list into the page, clear of the sheet's tabs.
+// On the 240x320 and the 480x640 screen, with the screens kept for a person to look at.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/tests/sheet_in_player.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kVisPage = 4, kModules = 1051, kAddButton = 1063;
+
+class SheetLayoutInPlayer : public SheetInPlayer, public ::testing::WithParamInterface<NamedScreen> {
+ protected:
+  SheetLayoutInPlayer() : SheetInPlayer("sheet-layout") {}
+  void SetUp() override {
+    SheetInPlayer::SetUp();
+    UseScreen(GetParam().width, GetParam().height, GetParam().dpi);
+    // The visualisation library beside the player, loaded for its view.
+    fs::copy_file(fs::path(PLUGINS_FOLDER) / "vis_omnia.dll", device.ProgramFile("vis_omnia.dll"),
+                  fs::copy_options::overwrite_existing);
+    const DWORD albumArt = 3;
+    WriteSetting(u"visMode", REG_DWORD, &albumArt, sizeof albumArt);
+  }
+  zb::screen::Picture Shot(const std::string& what) { return SheetInPlayer::Shot(std::string(GetParam().name) + "-" + what); }
+  static HWND ChildOfClass(HWND parent, const char16_t* name) {
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      WCHAR text[64] = {};
+      if (GetClassNameW(w, text, 64) && std::u16string(text) == name) return w;
+    }
+    return nullptr;
+  }
+  static RECT RectOf(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+  }
+  // The visible soft-key bar owned by `owner` or by a window inside it.
+  static HWND BarOver(HWND owner) {
+    for (HWND bar : Shown("ToolbarWindow32")) {
+      HWND o = GetWindow(bar, GW_OWNER);
+      if (o == owner || IsChild(owner, o)) return bar;
+    }
+    return nullptr;
+  }
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_P(SheetLayoutInPlayer, ThePresetsSheetShowsItsTabsAboveItsBarAndTheSecondOpensItsPage) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // Menu, up from Exit past More..., Seek/Resume and Playlist to Equalizer; its menu, down past
+  // Enabled, Adjust and Auto-load Presets to Equalizer Presets.
+  Tap(OnSkin(kMenuButton));
+  ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }), 1);
+  Key("Up", 5);
+  Key("Return");
+  ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }), 1)
+      << "the equaliser's menu";
+  Key("Down", 4);
+  Key("Return");
+  HWND sheet = nullptr;
+  ReadUntil([&] { return reinterpret_cast<LRESULT>(sheet = FindWindowW(nullptr, u"Equalizer Presets")); },
+            [](LRESULT w) { return w != 0; });
+  ASSERT_NE(sheet, nullptr);
+  HWND tabs = ChildOfClass(sheet, u"SysTabControl32");
+  ASSERT_NE(tabs, nullptr);
+  HWND bar = nullptr;
+  ReadUntil([&] { return reinterpret_cast<LRESULT>(bar = BarOver(sheet)); }, [](LRESULT w) { return w != 0; });
+  ASSERT_NE(bar, nullptr) << "the page's soft-key bar";
+  Shot("presets-open");
+  const RECT strip = RectOf(tabs), keys = RectOf(bar);
+  EXPECT_LE(strip.bottom, keys.top) << "the tabs lie above the bar, not under it";
+  // "Open" is the first tab at the strip's left; "Add / Delete" follows it.
+  const int k = GetParam().width / 240;
+  Tap(POINT{strip.left + 90 * k, strip.bottom - 10 * k});
+  HWND page = nullptr;
+  ReadUntil(
+      [&] {
+        page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        return reinterpret_cast<LRESULT>(page && GetDlgItem(page, kAddButton) && IsWindowVisible(page) ? page : nullptr);
+      },
+      [](LRESULT w) { return w != 0; });
+  EXPECT_TRUE(page && GetDlgItem(page, kAddButton)) << "the tap opened \"Add / Delete\"";
+  Shot("presets-second-page");
+  Key("Escape");
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+TEST_P(SheetLayoutInPlayer, TheVisPagesChooserDropsItsListClearOfTheTabs) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr);
+  HWND page = ShowPage(sheet, kVisPage);
+  ASSERT_NE(page, nullptr);
+  HWND chooser = GetDlgItem(page, kModules);
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_GT(SendMessageW(chooser, CB_GETCOUNT, 0, 0), 1) << "the library's modules are listed";
+  ASSERT_TRUE(IsWindowEnabled(chooser));
+  TapWindow(chooser, 30);
+  HWND list = nullptr;
+  ReadUntil(
+      [&] {
+        list = FindWindowW(u"ComboLBox", nullptr);
+        return reinterpret_cast<LRESULT>(list && IsWindowVisible(list) ? list : nullptr);
+      },
+      [](LRESULT w) { return w != 0; });
+  ASSERT_NE(list, nullptr) << "the list dropped";
+  Shot("vis-chooser-dropped");
+  // The page ends where the sheet's tabs begin.
+  const RECT dropped = RectOf(list), area = RectOf(page);
+  EXPECT_LE(dropped.bottom, area.bottom) << "the list runs over the sheet's tabs";
+  EXPECT_LE(dropped.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(dropped.left, 0);
+  Key("Escape");
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SheetLayoutInPlayer, ::testing::Values(kSmallScreen, kLargeScreen),
+                         ScreenTestName<NamedScreen>);
+
+}  // namespace
+}  // namespace zb::testing
