@@ -272,7 +272,10 @@ extern "C" HMODULE GetModuleHandleW(LPCWSTR moduleName) {
   const std::u16string file = FileNameOf(given);
   const bool bare = given.find_first_of(u"\\/") == std::u16string::npos;
   const std::u16string normal = zb::device::NormalizePath(given);
+  // A system library counts only while the device has it: a process that made another device
+  // (each test makes its own) keeps the record of the one before.
   auto found = FindIf([&](const Module& m) {
+    if (m.system && !zb::device::CurrentProfile()->HasLibrary(m.baseName)) return false;
     return bare ? zb::EqualNoCase(m.baseName, file) : zb::EqualNoCase(m.devicePath, normal);
   });
   if (found) return found->handle;
