@@ -40,8 +40,9 @@ inline bool RegionDiffers(const zb::screen::Picture& a, const zb::screen::Pictur
 
 inline uint32_t At(const zb::screen::Picture& p, int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
 
-// Whether a 0x00RRGGBB pixel is within 24 of the colour in each channel.
-inline bool Near(uint32_t pixel, uint32_t colour) {
+// Whether a 0x00RRGGBB pixel of the screen is within 24 of the colour in each channel (named
+// apart from the tests' 8-wide Near over a bitmap: one binary may hold both).
+inline bool NearOnScreen(uint32_t pixel, uint32_t colour) {
   for (int shift : {0, 8, 16})
     if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 24) return false;
   return true;
@@ -53,7 +54,7 @@ inline zb::screen::Picture ShownScreen(uint32_t probe, int x, int y) {
   zb::screen::Picture p, last;
   for (const Deadline deadline; !deadline.Passed();) {
     p = DeviceScreen();
-    if (p.width > x && p.height > y && Near(At(p, x, y), probe) && p.pixels == last.pixels) break;
+    if (p.width > x && p.height > y && NearOnScreen(At(p, x, y), probe) && p.pixels == last.pixels) break;
     last = p;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

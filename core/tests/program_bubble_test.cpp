@@ -57,13 +57,13 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
     int bottom = -1;
     for (int y = bubble.bottom - 1; y >= bubble.top && bottom < 0; --y)
       for (int x = left; x < right && bottom < 0; ++x)
-        if (Near(At(p, x, y), kLinkBlue)) bottom = y;
+        if (NearOnScreen(At(p, x, y), kLinkBlue)) bottom = y;
     if (bottom < 0) return POINT{-1, -1};
     long sumX = 0, sumY = 0, n = 0;
     for (int y = bottom, gap = 0; y >= bubble.top && gap < 3; --y) {
       bool any = false;
       for (int x = left; x < right; ++x) {
-        if (!Near(At(p, x, y), kLinkBlue)) continue;
+        if (!NearOnScreen(At(p, x, y), kLinkBlue)) continue;
         any = true;
         sumX += x, sumY += y, ++n;
       }

@@ -130,7 +130,7 @@ TEST_F(ProgramEqualizer, ASliderDraggedOnTheSkinChangesTheSoundAndStaysAfterARes
     EXPECT_EQ(Ask(112), 1);
     ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 3000; });
     Tap(POINT{30, 296});  // the equaliser panel, shown with its switch lit
-    ASSERT_TRUE(Near(At(ShownScreen(0x4A9EFF, 14, 46), 14, 46), 0x4A9EFF)) << "the equaliser panel is shown";
+    ASSERT_TRUE(NearOnScreen(At(ShownScreen(0x4A9EFF, 14, 46), 14, 46), 0x4A9EFF)) << "the equaliser panel is shown";
     // Everything played up to here went through the flat curve.
     draggedFrom = Ask(105) / 1000.0;
     Drag(POINT{47, 153}, POINT{47, 74});  // the 60 Hz slider, from its middle to its top

@@ -62,7 +62,7 @@ TEST_F(Rotation, ATurnedScreenWearsTheSkinChosenForItsNewSize) {
   Settled("1-upright");
   ASSERT_EQ(upright.width, 240);
   ASSERT_EQ(upright.height, 320);
-  EXPECT_TRUE(Near(At(upright, 98, 206), kAccent)) << "the portrait skin's play button";
+  EXPECT_TRUE(NearOnScreen(At(upright, 98, 206), kAccent)) << "the portrait skin's play button";
 
   ASSERT_EQ(Turn(DMDO_90), DISP_CHANGE_SUCCESSFUL);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
@@ -77,8 +77,8 @@ TEST_F(Rotation, ATurnedScreenWearsTheSkinChosenForItsNewSize) {
   Settled("2-turned-320x240");
   ASSERT_EQ(landscape.width, 320);
   ASSERT_EQ(landscape.height, 240);
-  EXPECT_TRUE(Near(At(landscape, 138, 162), kAccent)) << "the landscape skin's play button";
-  EXPECT_TRUE(Near(At(landscape, 160, 162), 0xFFFFFF)) << "its triangle";
+  EXPECT_TRUE(NearOnScreen(At(landscape, 138, 162), kAccent)) << "the landscape skin's play button";
+  EXPECT_TRUE(NearOnScreen(At(landscape, 160, 162), 0xFFFFFF)) << "its triangle";
 
   ASSERT_EQ(Turn(DMDO_0), DISP_CHANGE_SUCCESSFUL);
   RECT back{};
@@ -88,7 +88,7 @@ TEST_F(Rotation, ATurnedScreenWearsTheSkinChosenForItsNewSize) {
   const zb::screen::Picture again = ShownScreen(kAccent, 98, 206);
   Settled("3-upright-again");
   EXPECT_EQ(again.width, 240);
-  EXPECT_TRUE(Near(At(again, 98, 206), kAccent)) << "the portrait skin's play button again";
+  EXPECT_TRUE(NearOnScreen(At(again, 98, 206), kAccent)) << "the portrait skin's play button again";
   EXPECT_EQ(player.Stop(), 0);
 }
 
@@ -121,7 +121,7 @@ TEST_P(RotationToAVariant, ATurnFindsTheWornSkinsVariantForTheNewSizeWhenNoneIsC
   const zb::screen::Picture upright = ShownScreen(kAccent, c.portraitRing.x, c.portraitRing.y);
   Settled(name + "-1-upright");
   ASSERT_EQ(upright.width, c.screen.width);
-  EXPECT_TRUE(Near(At(upright, c.portraitRing.x, c.portraitRing.y), kAccent)) << "the portrait skin's play button";
+  EXPECT_TRUE(NearOnScreen(At(upright, c.portraitRing.x, c.portraitRing.y), kAccent)) << "the portrait skin's play button";
 
   ASSERT_EQ(Turn(DMDO_90), DISP_CHANGE_SUCCESSFUL);
   RECT turned{};
@@ -132,8 +132,8 @@ TEST_P(RotationToAVariant, ATurnFindsTheWornSkinsVariantForTheNewSizeWhenNoneIsC
   const zb::screen::Picture landscape = ShownScreen(kAccent, c.landscapeRing.x, c.landscapeRing.y);
   Settled(name + "-2-turned-to-the-variant");
   ASSERT_EQ(landscape.width, c.screen.height);
-  EXPECT_TRUE(Near(At(landscape, c.landscapeRing.x, c.landscapeRing.y), kAccent)) << "the landscape skin's play button";
-  EXPECT_TRUE(Near(At(landscape, c.landscapeTriangle.x, c.landscapeTriangle.y), 0xFFFFFF)) << "its triangle";
+  EXPECT_TRUE(NearOnScreen(At(landscape, c.landscapeRing.x, c.landscapeRing.y), kAccent)) << "the landscape skin's play button";
+  EXPECT_TRUE(NearOnScreen(At(landscape, c.landscapeTriangle.x, c.landscapeTriangle.y), 0xFFFFFF)) << "its triangle";
   EXPECT_EQ(SettingText(SkinSettingName().c_str()), u"\\Storage Card\\calm-landscape.zsz")
       << "the variant is the turned size's choice now";
 
@@ -144,7 +144,7 @@ TEST_P(RotationToAVariant, ATurnFindsTheWornSkinsVariantForTheNewSizeWhenNoneIsC
   EXPECT_EQ(back.right - back.left, c.screen.width) << "upright again";
   const zb::screen::Picture again = ShownScreen(kAccent, c.portraitRing.x, c.portraitRing.y);
   Settled(name + "-3-upright-again");
-  EXPECT_TRUE(Near(At(again, c.portraitRing.x, c.portraitRing.y), kAccent)) << "the portrait skin again";
+  EXPECT_TRUE(NearOnScreen(At(again, c.portraitRing.x, c.portraitRing.y), kAccent)) << "the portrait skin again";
   EXPECT_EQ(player.Stop(), 0);
 }
 

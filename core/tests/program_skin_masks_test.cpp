@@ -77,7 +77,7 @@ TEST_P(SkinMasksOnDisplay, AScaledPictureShowsTheBackgroundThroughItsTransparent
                     {"yellow quarter", placed.bottomRight, kYellow}};
     for (const auto& q : quarters) {
       const POINT w = at(q.where);
-      EXPECT_TRUE(Near(At(p, w.x, w.y), q.want))
+      EXPECT_TRUE(NearOnScreen(At(p, w.x, w.y), q.want))
           << s.name << ", the picture " << placed.what << ": " << q.quarter << " at (" << w.x << "," << w.y
           << "): " << Hex(At(p, w.x, w.y)) << ", not " << Hex(q.want);
     }

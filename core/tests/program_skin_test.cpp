@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 int CountNear(const zb::screen::Picture& p, RECT r, uint32_t colour) {
   int n = 0;
   for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) n += Near(At(p, x, y), colour);
+    for (int x = r.left; x < r.right; ++x) n += NearOnScreen(At(p, x, y), colour);
   return n;
 }
 
@@ -76,8 +76,8 @@ TEST_F(SkinOnDisplay, WithoutSkinFilesTheBuiltInSkinIsShownAndItsCopyIsGone) {
   ASSERT_EQ(p.width, 240);
   ASSERT_EQ(p.height, 320);
   zb::screen::WritePng(p, "program_skin_builtin.png");  // for a person to look at
-  EXPECT_TRUE(Near(At(p, 98, 206), kAccent)) << "the play button's ring";
-  EXPECT_TRUE(Near(At(p, 120, 206), 0xFFFFFF)) << "its triangle";
+  EXPECT_TRUE(NearOnScreen(At(p, 98, 206), kAccent)) << "the play button's ring";
+  EXPECT_TRUE(NearOnScreen(At(p, 120, 206), 0xFFFFFF)) << "its triangle";
   EXPECT_LT(At(p, 4, 100) & 0xFF, 48u) << "a dark background";
   EXPECT_GT(CountNear(p, RECT{8, 30, 232, 50}, 0xFFFFFF), 40) << "the title's text";
   EXPECT_TRUE(TemporarySkins().empty()) << "the built-in skin's copy is deleted once the change completed";
@@ -90,7 +90,7 @@ TEST_F(SkinOnDisplay, APackageChosenInTheSettingsIsShownAfterARestart) {
     PlayerProcess player({});
     HWND window = WaitForShownWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(Near(At(ShownScreen(kAccent, 98, 206), 98, 206), kAccent)) << "the built-in skin first";
+    EXPECT_TRUE(NearOnScreen(At(ShownScreen(kAccent, 98, 206), 98, 206), kAccent)) << "the built-in skin first";
     Close(player);
   }
   fs::copy_file(SOUND_SKIN_PACKAGE, device.card() / "blue.zsz");
@@ -102,8 +102,8 @@ TEST_F(SkinOnDisplay, APackageChosenInTheSettingsIsShownAfterARestart) {
   // The package's 16x16 blue background, scaled to the window.
   const zb::screen::Picture p = ShownScreen(kSoundBlue, 4, 300);
   ASSERT_EQ(p.width, 240);
-  EXPECT_TRUE(Near(At(p, 4, 300), kSoundBlue));
-  EXPECT_TRUE(Near(At(p, 230, 300), kSoundBlue));
+  EXPECT_TRUE(NearOnScreen(At(p, 4, 300), kSoundBlue));
+  EXPECT_TRUE(NearOnScreen(At(p, 230, 300), kSoundBlue));
   zb::screen::WritePng(p, "program_skin_chosen.png");  // for a person to look at
   EXPECT_EQ(CountNear(p, RECT{0, 160, 240, 320}, kAccent), 0) << "nothing of the built-in skin's transport";
   Close(player);
@@ -135,7 +135,7 @@ TEST_F(SkinOnDisplay, DamagedSkinPackagesFallBackToTheBuiltInSkin) {
   const zb::screen::Picture p = ShownScreen(kAccent, 98, 206);
   ASSERT_EQ(p.width, 240);
   zb::screen::WritePng(p, "program_skin_damaged.png");  // for a person to look at
-  EXPECT_TRUE(Near(At(p, 98, 206), kAccent)) << "the built-in skin's play button";
+  EXPECT_TRUE(NearOnScreen(At(p, 98, 206), kAccent)) << "the built-in skin's play button";
   EXPECT_GT(CountNear(p, RECT{8, 30, 232, 50}, 0xFFFFFF), 40) << "the title's text";
   const std::string log = DebugLog(device);
   EXPECT_NE(log.find("Skin: cannot wear \\Storage Card\\cut.zsz: it is not a readable skin package"), std::string::npos) << log;
@@ -169,7 +169,7 @@ TEST_F(SkinOnDisplay, APackagePastTheBoundsIsRefusedAndNoLongerTheChoice) {
   ASSERT_NE(window, nullptr);
   const zb::screen::Picture p = ShownScreen(kAccent, 98, 206);
   ASSERT_EQ(p.width, 240);
-  EXPECT_TRUE(Near(At(p, 98, 206), kAccent)) << "the built-in skin's play button";
+  EXPECT_TRUE(NearOnScreen(At(p, 98, 206), kAccent)) << "the built-in skin's play button";
   Close(player);
   const std::string log = DebugLog(device);
   EXPECT_NE(log.find("Skin: cannot wear \\Storage Card\\huge.zsz: the skin package is refused: its entry \"script.txt\" "
@@ -205,7 +205,7 @@ int Knobs(const zb::screen::Picture& p, RECT rows) {
   bool inKnob = false;
   for (int x = rows.left; x < rows.right; ++x) {
     bool white = false;
-    for (int y = rows.top; y < rows.bottom && !white; ++y) white = Near(At(p, x, y), 0xFFFFFF);
+    for (int y = rows.top; y < rows.bottom && !white; ++y) white = NearOnScreen(At(p, x, y), 0xFFFFFF);
     knobs += white && !inKnob;
     inKnob = white;
   }

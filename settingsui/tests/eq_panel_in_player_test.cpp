@@ -28,7 +28,7 @@ TEST_P(EqPanelOverPlayback, TheSmallVisualisationNeverDrawsOverThePanel) {
   Tap(OnSkin(POINT{30, 296}));  // the equaliser button opens the panel
   // It is there once a slider's knob shows, in the middle of its track for the flat curve.
   const POINT knob = OnSkin(POINT{66, 150});
-  ASSERT_TRUE(Near(At(ShownScreen(0xFFFFFF, knob.x, knob.y), knob.x, knob.y), 0xFFFFFF)) << "the panel is shown";
+  ASSERT_TRUE(NearOnScreen(At(ShownScreen(0xFFFFFF, knob.x, knob.y), knob.x, knob.y), 0xFFFFFF)) << "the panel is shown";
   const zb::screen::Picture before = Settled("panel-stopped");
   // The song handed to the running player plays under the panel.
   PlayerProcess open({"\\Music\\song.mp3"});

@@ -84,7 +84,7 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     const zb::screen::Picture p = DeviceScreen();
     const int x = list.right - 30;  // clear of the scroll bar
     for (int y = list.top, top = -1; y < list.bottom && y < p.height; ++y) {
-      const bool white = Near(At(p, x, y), 0xFFFFFF);
+      const bool white = NearOnScreen(At(p, x, y), 0xFFFFFF);
       if (!white && top < 0) top = y;
       if (white && top >= 0) {
         if (y - top >= 6) return (top + y) / 2;  // a band as tall as a row, not a border's line
@@ -164,7 +164,7 @@ class SkinsInPlayer : public OptionsInPlayer {
 
 TEST_F(SkinsInPlayer, ASkinChosenOnTheSkinsPageIsWornAtOnceAndAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(Near(At(ShownWith("0-built-in", kAccent, 98, 206), 98, 206), kAccent)) << "the built-in skin first";
+  ASSERT_TRUE(NearOnScreen(At(ShownWith("0-built-in", kAccent, 98, 206), 98, 206), kAccent)) << "the built-in skin first";
   // A skin package put on the card while the player runs, to be chosen.
   fs::copy_file(SOUND_SKIN_PACKAGE, device.card() / "blue.zsz");
   HWND sheet = OpenSheet();
@@ -177,14 +177,14 @@ TEST_F(SkinsInPlayer, ASkinChosenOnTheSkinsPageIsWornAtOnceAndAfterARestart) {
   Shot("2-skins-page");
   TapOk(sheet);
   const zb::screen::Picture now = ShownWith("3-worn-at-once", kSoundBlue, 4, 300);
-  EXPECT_TRUE(Near(At(now, 4, 300), kSoundBlue)) << "the chosen skin is worn as soon as the sheet closes";
-  EXPECT_TRUE(Near(At(now, 230, 300), kSoundBlue));
+  EXPECT_TRUE(NearOnScreen(At(now, 4, 300), kSoundBlue)) << "the chosen skin is worn as soon as the sheet closes";
+  EXPECT_TRUE(NearOnScreen(At(now, 230, 300), kSoundBlue));
   EXPECT_EQ(player->Stop(), 0);
 
   ASSERT_NO_FATAL_FAILURE(Start());
   const zb::screen::Picture again = ShownWith("4-worn-after-restart", kSoundBlue, 4, 300);
-  EXPECT_TRUE(Near(At(again, 4, 300), kSoundBlue)) << "and again after a restart";
-  EXPECT_FALSE(Near(At(again, 98, 206), kAccent)) << "not the built-in skin's transport";
+  EXPECT_TRUE(NearOnScreen(At(again, 4, 300), kSoundBlue)) << "and again after a restart";
+  EXPECT_FALSE(NearOnScreen(At(again, 98, 206), kAccent)) << "not the built-in skin's transport";
   EXPECT_EQ(player->Stop(), 0);
 }
 
@@ -228,8 +228,8 @@ class SkinShapesInPlayer : public SkinsInPlayer {
     const POINT ring = OnSkin(POINT{98, 206}), triangle = OnSkin(POINT{120, 206});
     ASSERT_NO_FATAL_FAILURE(Start());
     const zb::screen::Picture first = ShownWith("shapes-1-built-in-" + size, kAccent, ring.x, ring.y);
-    EXPECT_TRUE(Near(At(first, ring.x, ring.y), kAccent)) << "the built-in skin's play button, not a stretched one";
-    EXPECT_TRUE(Near(At(first, triangle.x, triangle.y), 0xFFFFFF)) << "its triangle";
+    EXPECT_TRUE(NearOnScreen(At(first, ring.x, ring.y), kAccent)) << "the built-in skin's play button, not a stretched one";
+    EXPECT_TRUE(NearOnScreen(At(first, triangle.x, triangle.y), 0xFFFFFF)) << "its triangle";
 
     HWND sheet = OpenSheet();
     ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
@@ -239,7 +239,7 @@ class SkinShapesInPlayer : public SkinsInPlayer {
     Shot("shapes-2-skins-page-" + size);
     Choose(page, kSkinList, 0);
     TapOk(sheet);
-    EXPECT_TRUE(Near(At(ShownWith("shapes-3-built-in-chosen-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
+    EXPECT_TRUE(NearOnScreen(At(ShownWith("shapes-3-built-in-chosen-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
         << "the one entry is the built-in skin";
 
     ASSERT_NO_FATAL_FAILURE(MakeGreenSkin(width, height));
@@ -250,7 +250,7 @@ class SkinShapesInPlayer : public SkinsInPlayer {
     ASSERT_EQ(SendDlgItemMessageW(page, kSkinList, CB_GETCOUNT, 0, 0), 2) << "the skin that fits and the built-in skin";
     Choose(page, kSkinList, 1);
     TapOk(sheet);
-    EXPECT_TRUE(Near(At(ShownWith("shapes-4-green-" + size, kGreen, 4, ring.y), 4, ring.y), kGreen))
+    EXPECT_TRUE(NearOnScreen(At(ShownWith("shapes-4-green-" + size, kGreen, 4, ring.y), 4, ring.y), kGreen))
         << "the chosen skin is worn";
 
     // The way back: the built-in skin is still listed, and choosing it wears it again.
@@ -261,11 +261,11 @@ class SkinShapesInPlayer : public SkinsInPlayer {
     ASSERT_EQ(SendDlgItemMessageW(page, kSkinList, CB_GETCOUNT, 0, 0), 2) << "the built-in skin beside the skin worn";
     Choose(page, kSkinList, 0);
     TapOk(sheet);
-    EXPECT_TRUE(Near(At(ShownWith("shapes-5-built-in-again-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
+    EXPECT_TRUE(NearOnScreen(At(ShownWith("shapes-5-built-in-again-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
         << "the built-in skin is worn again";
     EXPECT_EQ(player->Stop(), 0);
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_TRUE(Near(At(ShownWith("shapes-6-after-restart-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
+    EXPECT_TRUE(NearOnScreen(At(ShownWith("shapes-6-after-restart-" + size, kAccent, ring.x, ring.y), ring.x, ring.y), kAccent))
         << "and after a restart, though a skin that fits is on the card";
     EXPECT_EQ(player->Stop(), 0);
   }

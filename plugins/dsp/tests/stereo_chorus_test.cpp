@@ -108,11 +108,12 @@ TEST_F(ChorusEffect, TheLfoSweepsTheDelayOverItsRangeAndPeriod) {
   }
   // The sweep in double precision: delay +- depth milliseconds, less one sample.
   const double low = (20.0 - 10.0) * kRate / 1000 - 1, high = (20.0 + 10.0) * kRate / 1000 - 1;
-  EXPECT_NEAR(*std::min_element(delay.begin(), delay.end()), low, 1.5);
+  const int least = *std::min_element(delay.begin(), delay.end());
+  EXPECT_NEAR(least, low, 1.5);
   EXPECT_NEAR(*std::max_element(delay.begin(), delay.end()), high, 1.5);
   std::vector<int> lows;
   for (size_t i = 0; i < delay.size(); ++i)
-    if (delay[i] == *std::min_element(delay.begin(), delay.end()) && (lows.empty() || i - lows.back() > 1000))
+    if (delay[i] == least && (lows.empty() || i - lows.back() > 1000))
       lows.push_back(static_cast<int>(i));
   ASSERT_GE(lows.size(), 2u);
   for (size_t k = 1; k < lows.size(); ++k) EXPECT_NEAR(lows[k] - lows[k - 1], kRate / 2.0, 2.0);

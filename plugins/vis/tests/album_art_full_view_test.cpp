@@ -73,7 +73,7 @@ class AlbumArtFullView : public SheetInPlayer {
     zb::screen::Picture p;
     for (int waited = 0; waited < 10000; waited += 100) {
       p = DeviceScreen();
-      if (p.width > play.x && p.height > play.y && !Near(At(p, play.x, play.y), kAccent)) break;
+      if (p.width > play.x && p.height > play.y && !NearOnScreen(At(p, play.x, play.y), kAccent)) break;
       RealSleep(100);
     }
     RealSleep(1500);  // the view's text is drawn a frame or two after its picture
@@ -86,7 +86,7 @@ class AlbumArtFullView : public SheetInPlayer {
     const POINT play = OnSkin(kPlayButton);
     const zb::screen::Picture p = ShownScreen(kAccent, play.x, play.y);
     Shot(name);
-    return p.width > play.x && Near(At(p, play.x, play.y), kAccent);
+    return p.width > play.x && NearOnScreen(At(p, play.x, play.y), kAccent);
   }
   // Pixels that stand out from the view's background (its most common colour) at 4.5:1 or more.
   static int ReadablePixels(const zb::screen::Picture& p) {

@@ -43,11 +43,13 @@ TEST(Zbpath, HostPathsOfTheDeviceBecomeDevicePaths) {
                                       "/no/such/file.mp3"}));
 }
 
+// The device's names hold no line break: the file's name there has the control picture in its
+// place, while an argument that is no file keeps its own.
 TEST(Zbpath, AnArgumentWithALineBreakStaysOne) {
   TestDevice device;
   std::ofstream(device.Host("two\nlines.mp3")) << "x";
   EXPECT_EQ(RunZbpath({device.Host("two\nlines.mp3").string(), "not\na file"}),
-            (std::vector<std::string>{"\\two\nlines.mp3", "not\na file"}));
+            (std::vector<std::string>{"\\two\u240Alines.mp3", "not\na file"}));
 }
 
 TEST(Zbpath, AHostFileOutsideTheDeviceIsRefusedWithHowToMakeItVisible) {
