@@ -83,10 +83,7 @@ TEST_P(TapOnTheLargeView, TheListGivesWayAndATapThereReachesTheView) {
   const std::string shot = std::string(c.name) + "-classic";
   ASSERT_TRUE(Within(5000, [this] { return ListShown(); })) << size << ": the playlist shows in its place";
   // The small view walks from the spectrum through album art to the module in the large view.
-  for (int i = 0; i < 4 && !ModuleLoaded(); ++i) {
-    TapClassic(kClassicSmallView);
-    Within(2000, [this] { return ModuleLoaded(); });
-  }
+  StepUntil(4, [this] { TapClassic(kClassicSmallView); }, [this] { return ModuleLoaded(); });
   ASSERT_TRUE(ModuleLoaded()) << size << ": " << c.name << " shows in the large view";
   ASSERT_FALSE(FullScreen()) << size;
   EXPECT_TRUE(Within(5000, [this] { return !ListShown(); })) << size << ": the list under the large view gives way";
@@ -96,9 +93,9 @@ TEST_P(TapOnTheLargeView, TheListGivesWayAndATapThereReachesTheView) {
 
   TapClassic(kClassicPlaylist);
   if (c.fullScreenAfterTap) {
-    EXPECT_TRUE(Within(5000, [this] { return FullScreen(); })) << size << ": the tap took " << c.name << " full screen";
+    EXPECT_TRUE(Within(kLoadedMachineMs, [this] { return FullScreen(); })) << size << ": the tap took " << c.name << " full screen";
   } else {
-    EXPECT_TRUE(Within(5000, [&] { return Ask(126, 0) != mode; })) << size << ": the tap stepped the view beside "
+    EXPECT_TRUE(Within(kLoadedMachineMs, [&] { return Ask(126, 0) != mode; })) << size << ": the tap stepped the view beside "
                                                                    << c.name;
     EXPECT_EQ(Ask(126, 0), 1) << size << ": to the oscilloscope";
     EXPECT_TRUE(ModuleLoaded()) << size << ": " << c.name << " stays";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "device_screen.h"
@@ -157,6 +158,19 @@ class VisViews : public OnXDisplay {
     return done();
   }
   bool ModuleLoaded() { return Ask(126, 2) == 1; }
+  // Taps (at most `tries` times) until `done` holds, each tap waited for until the small view has
+  // stepped on: on a loaded machine a tap taken late, with the next one queued behind it, would
+  // walk past the view sought.
+  template <class TapFn, class Done>
+  bool StepUntil(int tries, TapFn tap, Done done) {
+    auto state = [this] { return std::tuple{Ask(126, 0), ModuleLoaded(), FullScreen()}; };
+    for (int i = 0; i < tries && !done(); ++i) {
+      const auto before = state();
+      tap();
+      Within(30000, [&] { return done() || state() != before; });
+    }
+    return done();
+  }
   // Whether the module's one overlay window covers most of the main window: the full-screen view.
   bool FullScreen() {
     const std::vector<RECT> overlays = Overlays(window);
@@ -166,19 +180,13 @@ class VisViews : public OnXDisplay {
   }
   // Taps on the small view until the module runs there: album art, then the module.
   void ToSmallArea() {
-    for (int i = 0; i < 3 && !ModuleLoaded(); ++i) {
-      Tap(kSmallViewCentre);
-      Within(2000, [this] { return ModuleLoaded(); });
-    }
+    StepUntil(3, [this] { Tap(kSmallViewCentre); }, [this] { return ModuleLoaded(); });
     ASSERT_TRUE(ModuleLoaded()) << size;
   }
   // Taps on the small view until the module fills the screen (through album art, no picture and
   // the module in its area, whichever the view shows now).
   void ToFullScreen() {
-    for (int i = 0; i < 6 && !FullScreen(); ++i) {
-      Tap(kSmallViewCentre);
-      Within(2000, [this] { return FullScreen(); });
-    }
+    StepUntil(6, [this] { Tap(kSmallViewCentre); }, [this] { return FullScreen(); });
     ASSERT_TRUE(FullScreen()) << size << ": " << Describe(Overlays(window));
   }
   zb::screen::Picture Shot(const std::string& name) {
