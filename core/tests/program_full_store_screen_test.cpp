@@ -75,7 +75,7 @@ class FullStoreOnScreen : public StoreFirst, public OnXDisplay, public ::testing
   // Whether the screen shows the built-in skin's play button where it has it.
   bool ShowsPlayButton(const zb::screen::Picture& p) const {
     const int k = GetParam().width / 240;
-    return p.width > kPlayRing.x * k && p.height > kPlayRing.y * k && Near(At(p, kPlayRing.x * k, kPlayRing.y * k), kAccent);
+    return p.width > kPlayRing.x * k && p.height > kPlayRing.y * k && NearOnScreen(At(p, kPlayRing.x * k, kPlayRing.y * k), kAccent);
   }
   zb::screen::Picture Shot(const std::string& what) {
     return SettledScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string());
