@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/interface/player_events.h"
+#include "gwes/message_box.h"
 #include "core/interface/player_messages.h"
 #include "core/player/open_library.h"
 #include "core/player/player_core.h"
@@ -95,6 +96,9 @@ class GenCoreTest : public ::testing::Test {
   void StartCore(int index) {
     GetSettings()->minimumSizeAudioFile = 0;
     core_ = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window_.Handle(), nullptr);
+    // The library does not open on this fixture's device: the player's box saying so is answered,
+    // as nobody sits before it.
+    zb::wm::ScriptMessageBox(u"Library", IDOK);
     OpenLibrary(core_.get());
     record_ = &GenRecordAt(index);
     record_->hostCallback = PlayerCallback;
