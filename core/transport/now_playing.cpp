@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kUiTitle = 6, kUiScrollTitle = 1, kUiNowPlayingItem = 21, kUiClockTick = 27;
+constexpr int kUiTitle = 6, kUiScrollTitle = 1, kUiClockTick = 27;
 constexpr int kTitleChars = 1024;
 
 struct NowPlayingMemory {
@@ -43,16 +43,14 @@ LONG IdleResumePosition(CPlayerCore* core) {
 
 // While nothing plays the title line follows the playlist: the current entry with its number,
 // and "n of m" as entries come and go. A restored Local Content list fills after the skin shows,
-// and the entry opened at start was opened before there was a skin to show it. A list without a
-// current entry (cleared, or another chosen) shows no title and no tags of an entry it lacks.
+// and the entry opened at start was opened before there was a skin to show it.
 void ShowIdleTitle(CPlayerCore* core, CSkinState* state) {
   CPlaylist* playlist = core->GetPlaylist();
   if (!state || !state->GetSkin() || !playlist) return;
   const int index = playlist->GetCurrentIndex(), count = playlist->GetCount();
   if (index == state->GetShownIndex() && count == state->GetShownCount()) return;
   if (index < 0) {
-    core->SendUiCommand(kUiTitle, const_cast<WCHAR*>(u""));
-    core->SendUiCommand(kUiNowPlayingItem, nullptr);
+    core->SendUiCommand(kUiTitle, nullptr);
     return;
   }
   const std::u16string name = playlist->GetItemDisplayName(index);
@@ -115,7 +113,7 @@ std::u16string TitleAndLength(CPlayerCore* core, DecModule* decoder, int* length
 }
 
 void ShowPlaying(CPlayerCore* core, CSkinState* state, DecModule* decoder) {
-  std::u16string text = PlaylistNumberPrefix(NowPlayingIndex(core));
+  std::u16string text = PlaylistNumberPrefix(core->GetCurrentIndex());
   int length = 0;
   std::u16string title = TitleAndLength(core, decoder, &length);
   if (title.empty()) {
@@ -149,13 +147,6 @@ std::u16string PlaylistNumberPrefix(int index) {
   WCHAR number[16];
   wsprintfW(number, u"%d. ", index + 1);
   return number;
-}
-
-int NowPlayingIndex(CPlayerCore* core) {
-  CPlaylist* playlist = core ? core->GetPlaylist() : nullptr;
-  const int index = playlist ? playlist->GetCurrentIndex() : -1;
-  if (index < 0 || !core->IsPlaying()) return index;
-  return _wcsicmp(playlist->GetItemPath(index).c_str(), core->GetCurrentPath().c_str()) == 0 ? index : -1;
 }
 
 void ShowNowPlaying(CPlayerCore* core) {

@@ -36,9 +36,6 @@ void TogglePlaylistView(CPlayerCore* core, BOOL large);
 void ShowNowPlaying(CPlayerCore* core);
 // "N. " before a title for the playlist's entry at that index; empty without a current entry.
 std::u16string PlaylistNumberPrefix(int index);
-// The playlist entry the now-playing view stands for: the current entry, or -1 while something
-// else plays (a song of the list shown before another list was chosen).
-int NowPlayingIndex(CPlayerCore* core);
 
 // The open dialogs: the files chosen (multi-select), the folders chosen with their
 // include-subfolders flags, and the text of the "Add URL" dialog; empty when cancelled.

@@ -64,12 +64,8 @@ void CPlayerCore::RefreshNowPlaying() {
   if (!IsPlaying() || !decoder) {
     SetMainWindowWord(MAIN_WORD_LENGTH, -1);
     SetMainWindowWord(MAIN_WORD_POSITION, 0);
-    // Nothing was opened yet, or the list now shown holds another current entry (a list was
-    // chosen, the entry removed): the playlist's current entry is opened and shown, with its
-    // own tags rather than those of the song before.
-    const int index = playlist_->GetCurrentIndex();
-    if (index >= 0 && _wcsicmp(GetCurrentPath().c_str(), playlist_->GetItemPath(index).c_str()) != 0)
-      OpenCurrentPlaylistItem();
+    // Nothing was opened yet: the playlist's current entry is shown.
+    if (GetCurrentPath().empty() && playlist_->GetCurrentIndex() >= 0) OpenCurrentPlaylistItem();
     ShowNowPlaying(this);
     return;
   }

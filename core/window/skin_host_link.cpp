@@ -16,7 +16,6 @@
 #include "core/window/command_target.h"
 #include "core/window/control_message.h"
 #include "core/transport/open_filter.h"
-#include "core/transport/transport_neighbours.h"
 #include "core/window/main_window_messages.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
@@ -72,11 +71,7 @@ class CCoreSkinHost final : public ISkinHost {
   void SetShuffle(BOOL on) override { Target()->SetShuffle(on); }
   BOOL GetRepeat() override { return Target()->GetRepeat(); }
   void SetRepeat(BOOL on) override { Target()->SetRepeat(on); }
-  // The entry the view shows: none of this list while a song of another plays.
-  int GetCurrentIndex() override {
-    CPlayerCore* core = PeekPlayerCore();
-    return core ? NowPlayingIndex(core) : Target()->GetCurrentIndex();
-  }
+  int GetCurrentIndex() override { return Target()->GetCurrentIndex(); }
   int GetItemCount() override { return Target()->GetItemCount(); }
 
   int GetSetting(SkinSetting which) override {
