@@ -60,26 +60,7 @@ class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Nam
   // characters are given keys of their own first, as a keyboard that has them would (Latin-1
   // keysyms are their code points, the others Unicode's).
   void Type(const std::string& text) {
-    ASSERT_EQ(RunTool({"/usr/bin/python3", "-c",
-                       "import ctypes, sys\n"
-                       "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
-                       "x.XOpenDisplay.restype = ctypes.c_void_p\n"
-                       "x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)\n"
-                       "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
-                       "lo, hi, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()\n"
-                       "x.XDisplayKeycodes(d, ctypes.byref(lo), ctypes.byref(hi))\n"
-                       "n = hi.value - lo.value + 1\n"
-                       "m = x.XGetKeyboardMapping(d, ctypes.c_ubyte(lo.value), n, ctypes.byref(per))\n"
-                       "free = [lo.value + i for i in range(n) if not any(m[i * per.value + j] for j in range(per.value))]\n"
-                       "wanted = [c for c in dict.fromkeys(sys.argv[1]) if ord(c) >= 0x80]\n"
-                       "if len(free) < len(wanted): sys.exit(2)\n"
-                       "for code, c in zip(free, wanted):\n"
-                       "    sym = ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)\n"
-                       "    x.XChangeKeyboardMapping(d, code, 1, (ctypes.c_ulong * 1)(sym), 1)\n"
-                       "x.XSync(d, 0)\n",
-                       text})
-                  .status,
-              0);
+    ASSERT_TRUE(GiveKeysFor(text));
     EXPECT_EQ(RunTool({"xdotool", "type", "--delay", "80", text}).status, 0);
   }
   // The skin shows an item's title at the player's status update, once a second while it plays,

@@ -61,44 +61,6 @@ inline bool PopupsBecome(int n) {
   return Popups() == n;
 }
 
-// Gives each character of `text` beyond ASCII a key of its own on the display's keyboard, as a
-// keyboard that has them would (Latin-1 keysyms are their code points, the others Unicode's):
-// xdotool would type such a character on a key it maps for the moment and unmaps once sent, and
-// a player that took the key late would read nothing there.
-inline bool GiveKeysFor(const std::string& text) {
-  return RunTool({"/usr/bin/python3", "-c",
-                  "import ctypes, sys\n"
-                  "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
-                  "x.XOpenDisplay.restype = ctypes.c_void_p\n"
-                  "x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)\n"
-                  "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
-                  "lo, hi, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()\n"
-                  "x.XDisplayKeycodes(d, ctypes.byref(lo), ctypes.byref(hi))\n"
-                  "n = hi.value - lo.value + 1\n"
-                  "m = x.XGetKeyboardMapping(d, ctypes.c_ubyte(lo.value), n, ctypes.byref(per))\n"
-                  "free = [lo.value + i for i in range(n) if not any(m[i * per.value + j] for j in range(per.value))]\n"
-                  "wanted = [c for c in dict.fromkeys(sys.argv[1]) if ord(c) >= 0x80]\n"
-                  "if len(free) < len(wanted): sys.exit(2)\n"
-                  "for code, c in zip(free, wanted):\n"
-                  "    sym = ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)\n"
-                  "    x.XChangeKeyboardMapping(d, code, 1, (ctypes.c_ulong * 1)(sym), 1)\n"
-                  "x.XSync(d, 0)\n",
-                  text})
-             .status == 0;
-}
-
-// The device's screen once two looks a tenth of a second apart find it the same (within 5 s).
-inline zb::screen::Picture SettledPicture() {
-  zb::screen::Picture p, last;
-  for (int waited = 0; waited < 5000; waited += 100) {
-    p = DeviceScreen();
-    if (!p.pixels.empty() && p.pixels == last.pixels) break;
-    last = p;
-    RealSleep(100);
-  }
-  return p;
-}
-
 // Whether `window` comes in front again, with the screen settled after it came there.
 inline bool BackInFront(HWND window) {
   for (const Deadline deadline; !deadline.Passed() && GetForegroundWindow() != window;) RealSleep(50);
