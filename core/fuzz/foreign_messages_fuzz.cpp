@@ -74,6 +74,10 @@ class Sender {
   Sender() {
     int toSender[2], fromSender[2];
     Require(pipe(toSender) == 0 && pipe(fromSender) == 0, "no pipes");
+    // This side's ends stay out of the sender: holding the request pipe's write end itself, the
+    // sender would never see it close and would outlive the run.
+    fcntl(toSender[1], F_SETFD, FD_CLOEXEC);
+    fcntl(fromSender[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) variables.push_back(*e);
     variables.push_back(std::string(kSenderVariable) + "=" + std::to_string(toSender[0]) + "," +
@@ -87,8 +91,6 @@ class Sender {
     Require(posix_spawn(&pid, self, nullptr, nullptr, argv, env.data()) == 0, "the sender did not start");
     close(toSender[0]);
     close(fromSender[1]);
-    fcntl(toSender[1], F_SETFD, FD_CLOEXEC);
-    fcntl(fromSender[0], F_SETFD, FD_CLOEXEC);
     requests_ = toSender[1];
     answers_ = fromSender[0];
   }

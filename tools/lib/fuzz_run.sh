@@ -19,9 +19,14 @@ corpora=("$work/new")
 [ -n "$corpus" ] && corpora+=("$corpus")
 
 # libFuzzer bounds the run and each input; the outer bound only catches a hang outside an input.
+# timeout leads a process group of its own; what the target started and left behind is ended
+# with it, or it would hold CTest's output pipe open and the test would never finish.
 timeout --signal=KILL $((seconds + 300)) "$target" -max_total_time="$seconds" -artifact_prefix="$work/findings/" \
-  -print_final_stats=1 "$@" "${corpora[@]}"
+  -print_final_stats=1 "$@" "${corpora[@]}" &
+group=$!
+wait "$group"
 status=$?
+kill -KILL -- "-$group" 2>/dev/null
 
 # libFuzzer also keeps slow-unit-* there: slow, but within the limit, so no finding.
 for finding in "$work/findings"/*; do
