@@ -1,7 +1,9 @@
 // The main of every test binary. A binary runs many tests in one process (CTest gives each
 // process a shard of them), so a test that hangs must still be named and must not hold its
 // shard's other tests until CTest's bound for the whole shard: a watchdog ends the process when
-// one test runs past ZB_TEST_SECONDS (300 unless set), saying which test it was.
+// one test runs past ZB_TEST_SECONDS (600 unless set), saying which test it was. The bound is
+// for hangs: the longest tests (twenty killed scans of a card) take five minutes on a machine
+// loaded four times over.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -71,7 +73,7 @@ class TestWatchdog : public testing::EmptyTestEventListener {
 std::chrono::seconds TestBound() {
   const char* text = std::getenv("ZB_TEST_SECONDS");
   const long seconds = text ? std::strtol(text, nullptr, 10) : 0;
-  return std::chrono::seconds(seconds > 0 ? seconds : 300);
+  return std::chrono::seconds(seconds > 0 ? seconds : 600);
 }
 
 }  // namespace
