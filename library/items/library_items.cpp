@@ -113,9 +113,12 @@ STDMETHODIMP CMediaLibrary::StoreItem(IMediaItem* item) {
   if (!item) return E_POINTER;
   IUnknown* bound = nullptr;
   if (SUCCEEDED(item->QueryInterface(IID_ILibraryItem, reinterpret_cast<void**>(&bound))) && bound) {
-    // Already the library's: its writes went through the temporary tags, which end here.
+    // Already the library's: its writes are in the library. Values staged in a batch another
+    // writer opened (the scan's) reach the main tables inside that batch, which goes on and
+    // stores them when that writer ends it: ended here, the batch would commit (and on a full
+    // store fail) at every item stored, and its writer go on without one.
     bound->Release();
-    ChangeMode(0, LIBMODE_TEMP_TAGS);
+    FlushStagedTags(1);
     return S_OK;
   }
   CMediaItem* copy = CreateMediaItem();
