@@ -146,7 +146,8 @@ void RunMenuChoice(PlaylistListState& s, HWND window, UINT id, int row) {
       if (host) host->CopyToNew(window, s.playlist, SelectedRows(s));
       return;
     default:
-      if (id >= kMenuSavedBase && host) host->AppendToSaved(static_cast<int>(id - kMenuSavedBase), s.playlist, SelectedRows(s));
+      if (id >= kMenuSavedBase && host)
+        host->AppendToSaved(window, static_cast<int>(id - kMenuSavedBase), s.playlist, SelectedRows(s));
       return;
   }
 }

@@ -63,9 +63,10 @@ struct IPlaylistWindowHost {
   // Menu ids 6 and 999: a new name for the playlist (empty when cancelled) and saving into it.
   virtual void SaveAsNew(HWND parent, CPlaylist* playlist) = 0;
   virtual void CopyToNew(HWND parent, CPlaylist* playlist, const std::vector<int>& rows) = 0;
-  // The saved playlists for "Add To Playlist": names, and appending rows to saved list i.
+  // The saved playlists for "Add To Playlist": names, and appending rows to saved list i (a
+  // file that cannot be written is said over `parent`).
   virtual std::vector<std::u16string> SavedPlaylistNames() = 0;
-  virtual void AppendToSaved(int index, CPlaylist* playlist, const std::vector<int>& rows) = 0;
+  virtual void AppendToSaved(HWND parent, int index, CPlaylist* playlist, const std::vector<int>& rows) = 0;
   // The plug-ins' hooks on the hold menu: phase 0 while it is built (`value` the row held; -1 lets
   // the menu show, another answer is taken as chosen), phase 1 with a command that is not the
   // list's own (the answer is the command left).

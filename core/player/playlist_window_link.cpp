@@ -57,8 +57,8 @@ class CCorePlaylistWindowHost : public IPlaylistWindowHost {
     CopyRowsToNewPlaylist(parent, playlist, rows);
   }
   std::vector<std::u16string> SavedPlaylistNames() override { return ListSavedPlaylists().names; }
-  void AppendToSaved(int index, CPlaylist* playlist, const std::vector<int>& rows) override {
-    AppendRowsToSavedPlaylist(index, playlist, rows);
+  void AppendToSaved(HWND parent, int index, CPlaylist* playlist, const std::vector<int>& rows) override {
+    AppendRowsToSavedPlaylist(parent, index, playlist, rows);
   }
   int RunMenuHooks(HMENU menu, int phase, int value) override {
     CPlayerCore* core = PeekPlayerCore();

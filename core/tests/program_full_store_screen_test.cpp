@@ -1,17 +1,21 @@
 // The player on a full store, on a display as a user sees it, at 240x320 and 480x640: it wears
 // its built-in skin as it does with room (nothing of the skin is written anywhere), it says on
-// screen that its library could not be made and that a playlist or the favourites the user saves
-// could not be, and what it stored while there was room stays whole. The screens are kept as PNG
-// files for a person to look at.
+// screen that its library could not be made and that a playlist, the favourites or a saved
+// playlist the user adds rows to could not be saved, and what it stored while there was room
+// stays whole. The screens are kept as PNG files for a person to look at.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "device_screen.h"
 #include "gwes/message_box.h"
+#include "playlist_dialog_in_player.h"
 #include "player_process.h"
 #include "product_device.h"
 #include "save_playlist_as.h"
@@ -52,6 +56,19 @@ std::vector<std::u16string> Said(const char16_t* caption) {
   for (const zb::wm::ShownMessageBox& box : zb::wm::ShownMessageBoxes())
     if (box.caption == caption) texts.push_back(box.text);
   return texts;
+}
+
+// The box of this caption that shows on the screen shown on `shownOn`, kept by `shoot`, answered
+// as a user does (the Return key on the device's keyboard); what it said, empty when none showed.
+std::u16string AnswerBox(const char16_t* caption, const std::string& shownOn, const std::function<void()>& shoot) {
+  HWND box = AwaitBox(caption);
+  if (!box) return {};
+  shoot();
+  EXPECT_EQ(RunTool({"xdotool", "key", "--window", shownOn, "Return"}).status, 0);
+  for (const Deadline deadline; IsWindow(box) && IsWindowVisible(box) && !deadline.Passed();) RealSleep(100);
+  EXPECT_FALSE(IsWindow(box) && IsWindowVisible(box)) << "the box went with its answer";
+  const std::vector<std::u16string> said = Said(caption);
+  return said.empty() ? u"" : said.back();
 }
 
 // The store is made before the display's device: it takes the test's thread into a namespace of
@@ -101,19 +118,13 @@ class FullStoreOnScreen : public StoreFirst, public OnXDisplay, public ::testing
   // The box of this caption that shows on the screen, kept as `shot`, answered as a user does
   // (the Return key on the device's keyboard); what it said, empty when none showed.
   std::u16string BoxSaid(const char16_t* caption, const std::string& shot) {
-    HWND box = AwaitBox(caption);
-    if (!box) return {};
+    if (!AwaitBox(caption)) return {};
     if (shownOn.empty()) {
       const std::optional<std::string> presenter = PresenterWindow();
       if (!presenter) return {};
       shownOn = *presenter;
     }
-    Shot(shot);
-    EXPECT_EQ(RunTool({"xdotool", "key", "--window", shownOn, "Return"}).status, 0);
-    for (const Deadline deadline; IsWindow(box) && IsWindowVisible(box) && !deadline.Passed();) RealSleep(100);
-    EXPECT_FALSE(IsWindow(box) && IsWindowVisible(box)) << "the box went with its answer";
-    const std::vector<std::u16string> said = Said(caption);
-    return said.empty() ? u"" : said.back();
+    return AnswerBox(caption, shownOn, [&] { Shot(shot); });
   }
 };
 
@@ -197,6 +208,82 @@ TEST_P(FullStoreOnScreen, SaysTheFavoritesCouldNotBeSaved) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, FullStoreOnScreen, ::testing::Values(ScreenSize{240, 320}, ScreenSize{480, 640}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) { return SizeName(info.param); });
+
+// The playlist dialog's rows in the real player while the store fills.
+class FullStoreRows : public StoreFirst, public PlaylistDialogInPlayer, public ::testing::WithParamInterface<PlayerScreen> {
+ protected:
+  void SetUp() override {
+    if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+    PlaylistDialogInPlayer::SetUp();
+    UseScreen(GetParam());
+  }
+  // The hold menu of the dialog's first row, then "Add To Playlist" and its third item, the first
+  // saved playlist (after "New Playlist" and "Favorites"), with the keys.
+  void AddFirstRowToFirstSaved(HWND rows) {
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(rows, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    MapWindowPoints(rows, nullptr, reinterpret_cast<POINT*>(&row), 2);
+    Hold(POINT{row.left + (row.right - row.left) / 3, (row.top + row.bottom) / 2});
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; }), 1)
+        << "the row's menu opened";
+    // Play, Remove from list, Invert selection, Playlist Entry, Add To Playlist.
+    Key("Down", 5);
+    Key("Right");
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 2; }), 2)
+        << "Add To Playlist opened";
+    Key("Down", 3);
+    Shot("add-to-playlist");
+    Key("Return");
+    EXPECT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 0; }), 0)
+        << "the menu closed";
+  }
+};
+
+// Add To Playlist into a saved playlist: with room the row is appended; once the store is full
+// the user is told on screen that the playlist could not be saved, and the file keeps what it held.
+TEST_P(FullStoreRows, AddToPlaylistThatFindsNoRoomIsSaidAndTheSavedPlaylistKeepsWhatItHeld) {
+  MakeCardSong("Alpha.mp3", 20);
+  const fs::path mix = device.Host("My Documents/Mix.m3u");
+  WriteDeviceFile(u"\\My Documents\\Mix.m3u", "#EXTM3U\r\nold.mp3\r\n");
+  Start();
+  ASSERT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 1; }), 1) << "the scan found the song";
+  HWND dialog = OpenPlaylistDialog();
+  ASSERT_NE(dialog, nullptr);
+  HWND rows = GetDlgItem(GetDlgItem(dialog, 1002), 1);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(ReadUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0); }, [](LRESULT n) { return n == 1; }), 1);
+  Shot("rows");
+
+  // With room: the row goes into the saved playlist, after what it held.
+  ASSERT_NO_FATAL_FAILURE(AddFirstRowToFirstSaved(rows));
+  auto holds = [&](const char* entry) {
+    const std::vector<BYTE> bytes = ReadBytes(mix);
+    return std::string(bytes.begin(), bytes.end()).find(entry);
+  };
+  ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(holds("Alpha.mp3") != std::string::npos); },
+                      [](LRESULT v) { return v != 0; }),
+            1)
+      << "with room the row was added to the saved playlist";
+  EXPECT_LT(holds("old.mp3"), holds("Alpha.mp3"));
+  const std::vector<BYTE> stored = ReadBytes(mix);
+
+  // The store fills: the same choice is said on screen, and the file stays as it was.
+  store.Fill();
+  zb::wm::ClearShownMessageBoxes();
+  ASSERT_NO_FATAL_FAILURE(AddFirstRowToFirstSaved(rows));
+  EXPECT_EQ(AnswerBox(u"Zonbrel", shownOn, [&] { Shot("add-to-playlist-box"); }),
+            u"'\\My Documents\\Mix.m3u' could not be saved: there is no room left on the storage.")
+      << "the saved playlist that could not be written is said on screen";
+  EXPECT_EQ(ReadBytes(mix), stored) << "the saved playlist keeps what it held";
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  Stop();
+  store.Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FullStoreRows,
+                         ::testing::Values(PlayerScreen{"full-store-240x320", 240, 320, 96, false},
+                                           PlayerScreen{"full-store-480x640", 480, 640, 192, false}),
+                         ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing

@@ -56,9 +56,10 @@ void ShowLocalContentChooser(HWND owner, CPlaylist* playlist);
 void OpenSavedPlaylist(CPlaylist* playlist, LPCWSTR path);
 // Deletes saved playlist i after asking; the shown playlist moves on when it was the deleted one.
 BOOL DeleteSavedPlaylist(HWND owner, CPlaylist* shown, int index);
-// The rows' entries (path, title, length) into a new playlist file the user names / saved list i.
+// The rows' entries (path, title, length) into a new playlist file the user names / saved list i;
+// a file that cannot be written is said over `owner`, and stays as it was.
 void CopyRowsToNewPlaylist(HWND owner, CPlaylist* playlist, const std::vector<int>& rows);
-void AppendRowsToSavedPlaylist(int index, CPlaylist* playlist, const std::vector<int>& rows);
+void AppendRowsToSavedPlaylist(HWND owner, int index, CPlaylist* playlist, const std::vector<int>& rows);
 // Runs the messages of the Local Content updaters for up to `ms` so file changes reach the lists.
 void WaitForPlaylistUpdates(int count);
 

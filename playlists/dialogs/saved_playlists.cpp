@@ -311,12 +311,14 @@ void CopyRowsToNewPlaylist(HWND owner, CPlaylist* playlist, const std::vector<in
   if (SavePlaylistFileChecked(owner, &fresh, path.c_str(), TRUE)) WaitForPlaylistUpdates(2);
 }
 
-void AppendRowsToSavedPlaylist(int index, CPlaylist* playlist, const std::vector<int>& rows) {
+void AppendRowsToSavedPlaylist(HWND owner, int index, CPlaylist* playlist, const std::vector<int>& rows) {
   const SavedPlaylists saved = ListSavedPlaylists();
   if (!playlist || index < 0 || index >= static_cast<int>(saved.paths.size())) return;
   const std::u16string& path = saved.paths[index];
+  int written = 0;
   if (_wcsicmp(path.c_str(), playlist->GetFileName().c_str()) == 0) {
-    // The shown list is that file: the rows are appended to it, which its binding saves.
+    // The shown list is that file: the rows are appended to it and it is written now, so that a
+    // write that finds no room is said while the user is there (its binding tries again later).
     std::vector<int> copy = rows;
     CPlaylist rowsOnly(nullptr);
     CopyRows(playlist, copy, rowsOnly);
@@ -324,13 +326,16 @@ void AppendRowsToSavedPlaylist(int index, CPlaylist* playlist, const std::vector
       const std::u16string title = rowsOnly.GetItemDisplayName(i);
       playlist->InsertItem(rowsOnly.GetItemPath(i).c_str(), -1, title.c_str(), rowsOnly.GetItemLength(i));
     }
-    playlist->SaveBoundFile();
-    return;
+    written = playlist->SaveFile(path.c_str());
+  } else {
+    CPlaylist target(nullptr);
+    if (target.LoadFile(path.c_str(), nullptr) < 0 && FileExists(path)) return;  // unreadable: left alone
+    CopyRows(playlist, rows, target);
+    written = target.SaveFile(path.c_str());
   }
-  CPlaylist target(nullptr);
-  if (target.LoadFile(path.c_str(), nullptr) < 0 && FileExists(path)) return;  // unreadable: left alone
-  CopyRows(playlist, rows, target);
-  target.SaveFile(path.c_str());
+  // The file keeps what it held (the writer replaces it whole or not at all); the user who chose
+  // the list learns that the entries are not in it, and why.
+  if (!written && owner) SayPlaylistNotSaved(owner, path, GetLastError());
 }
 
 int MenuItemsThatFit(int otherRows) {

@@ -87,7 +87,7 @@ struct RecordingHost : IPlaylistWindowHost {
   void SaveAsNew(HWND, CPlaylist*) override {}
   void CopyToNew(HWND, CPlaylist*, const std::vector<int>&) override {}
   std::vector<std::u16string> SavedPlaylistNames() override { return {}; }
-  void AppendToSaved(int, CPlaylist*, const std::vector<int>&) override {}
+  void AppendToSaved(HWND, int, CPlaylist*, const std::vector<int>&) override {}
   int RunMenuHooks(HMENU, int phase, int value) override { return phase == 0 ? -1 : value; }
 };
 
