@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "gwes/message_box.h"
 #include "player_process.h"
+#include "product_device.h"
 #include "testing/env_scope.h"
 #include "testing/small_store.h"
 #include "testing/test_device.h"
@@ -111,6 +114,42 @@ TEST(FullStore, AStoreThatFillsWhileThePlayerRunsLeavesItPlayingAndWhatItStoredW
   const LRESULT volume = SendMessageW(window, 1428, 110, 3);
   EXPECT_TRUE(volume == 150 || volume == 90) << "the settings read back whole: " << volume;
   EXPECT_EQ(again.Stop(), 0);
+}
+
+// Another program asks the player to save its playlist (WM_COPYDATA 223, the file's name): the
+// answer is the save's result, 1 with room and 0 once the store is full, given at once without a
+// box that would hold the sender; the file saved before keeps what it held.
+TEST(FullStore, ASaveAnotherProgramAsksForAnswersThatNothingWasSavedOnAFullStore) {
+  SmallStore store(64 << 20);
+  if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+  TestDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+  KeepClosableWhilePlaying();
+  CreateDirectoryW(u"\\Music", nullptr);
+  CreateDirectoryW(u"\\My Documents", nullptr);
+  ASSERT_TRUE(MakeMp3(device.Host("Music/a.mp3"), 30));
+  PlayerProcess player({"\\Music\\a.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  auto save = [&](const std::u16string& name) {
+    COPYDATASTRUCT record{223, static_cast<DWORD>((name.size() + 1) * 2), const_cast<char16_t*>(name.c_str())};
+    return SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+  };
+  EXPECT_EQ(save(u"\\My Documents\\Kept.m3u"), 1) << "saved with room";
+  const std::vector<BYTE> kept = ReadBytes(device.Host("My Documents/Kept.m3u"));
+  ASSERT_NE(std::string(kept.begin(), kept.end()).find("a.mp3"), std::string::npos);
+
+  store.Fill();
+  zb::wm::ClearShownMessageBoxes();
+  EXPECT_EQ(save(u"\\My Documents\\Kept.m3u"), 0) << "the save over the file that finds no room";
+  EXPECT_EQ(save(u"\\My Documents\\New.m3u"), 0) << "a new file that finds no room";
+  EXPECT_EQ(ReadBytes(device.Host("My Documents/Kept.m3u")), kept) << "the file keeps what it held";
+  EXPECT_FALSE(std::filesystem::exists(device.Host("My Documents/New.m3u")));
+  EXPECT_TRUE(zb::wm::ShownMessageBoxes().empty()) << "nothing is shown to a user who did not ask";
+  EXPECT_EQ(SendMessageW(window, 1428, 121, 3), 1) << "plays on";
+  EXPECT_EQ(player.Stop(), 0);
 }
 
 }  // namespace
