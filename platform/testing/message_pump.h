@@ -18,13 +18,17 @@ inline void PumpMessages() {
 }
 
 // False when `done` still does not hold after `ms` of real time, so a test fails instead of hanging.
+// True as soon as it held once: asked again, a condition that spans two processes can already be
+// on its way to the next state.
 template <class Done>
 bool PumpUntil(Done done, int ms = 20000) {
-  for (int waited = 0; waited < ms && !done(); waited += 5) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
     PumpMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return done();
+  return true;
 }
 
 }  // namespace zb::testing
