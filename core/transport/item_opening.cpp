@@ -35,6 +35,27 @@ void GiveEntryTitle(IMediaItem* item, const std::u16string& path, LPCWSTR title)
 
 }  // namespace
 
+IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, const DecModule* record) {
+  IMediaItem* item = nullptr;
+  if (library && FAILED(library->FindItem(path, &item, 0))) item = nullptr;
+  if (item) return item;
+  item = static_cast<IMediaItem*>(CreateMediaItem());
+  if (!item) return nullptr;
+  const std::u16string file = path;
+  if (file.starts_with(u'\\')) {
+    // Not in the library yet (its entry is stored behind the scenes): the file's own tags, read
+    // as the library reads them, so that the skin's tag lines show the item as its title does.
+    InputSource* reader = FileReaderSource();
+    if (FAILED(ReadItemTags(item, path, record)) && reader && reader->ReadInfo) {
+      CSourceCopy copy;
+      copy.Reset(reader);
+      copy.get()->ReadInfo(copy.get(), path, item);
+    }
+  }
+  GiveEntryTitle(item, file, title);
+  return item;
+}
+
 void CPlayerCore::BindDecoder(LPCWSTR path, DecModule** outRecord, InputSource** outSource, OutputModule** outOutput) {
   std::u16string choicePath = path ? path : u"";
   if (!outRecord) choicePath += openSuffix_;
@@ -77,21 +98,7 @@ void CPlayerCore::OpenItem(LPCWSTR path, LPCWSTR title) {
 
   UpdateLibraryEntry(GetMediaLibrary(), current.c_str(), decoder_.load());
   if (currentItem_) currentItem_->Release();
-  currentItem_ = nullptr;
-  if (library_ && FAILED(library_->FindItem(current.c_str(), &currentItem_, 0))) currentItem_ = nullptr;
-  if (!currentItem_) {
-    currentItem_ = static_cast<IMediaItem*>(CreateMediaItem());
-    InputSource* reader = FileReaderSource();
-    // Not in the library yet (its entry is stored behind the scenes): the file's own tags, read
-    // as the library reads them, so that the skin's tag lines show the item as its title does.
-    const bool read = currentItem_ && current[0] == u'\\' && SUCCEEDED(ReadItemTags(currentItem_, current.c_str(), decoder_.load()));
-    if (currentItem_ && !read && current[0] == u'\\' && reader && reader->ReadInfo) {
-      CSourceCopy copy;
-      copy.Reset(reader);
-      copy.get()->ReadInfo(copy.get(), current.c_str(), currentItem_);
-    }
-    GiveEntryTitle(currentItem_, current, title);
-  }
+  currentItem_ = LookUpItem(library_, current.c_str(), title, decoder_.load());
 
   RaiseNamedEvent(u"Zonbrel/Context/Switch");
   DispatchToHooks(PLAYER_EVENT_ITEM_OPENED, currentItem_, sizeof(DWORD), nullptr, nullptr);

@@ -1,9 +1,11 @@
 // The periodic now-playing refresh: the title line with its playlist number and length, the time
 // elements, the play/pause elements and what it learns of the playing
 // entry written back into the playlist.
+#include <optional>
 #include <string>
 
 #include "core/interface/player_events.h"
+#include "core/modules/decoder_choice.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "core/transport/transport_neighbours.h"
@@ -13,12 +15,17 @@
 
 namespace {
 
-constexpr int kUiTitle = 6, kUiScrollTitle = 1, kUiClockTick = 27;
+constexpr int kUiTitle = 6, kUiScrollTitle = 1, kUiNowPlayingItem = 21, kUiClockTick = 27;
 constexpr int kTitleChars = 1024;
 
 struct NowPlayingMemory {
   const CPlayerCore* core = nullptr;  // whose display this is: another core starts afresh
-  std::u16string shownPath;  // the idle item whose resume position the time elements show
+  // The idle item whose resume position the time elements show (empty: none); none at all while
+  // something plays, so that the first idle refresh after it shows the stopped state.
+  std::optional<std::u16string> shownPath = std::u16string();
+  // The entry whose tags the stopped view shows when it is not the item open (another list was
+  // chosen; empty: the list has no current entry); none while the open item's tags show.
+  std::optional<std::u16string> otherEntry;
 };
 
 NowPlayingMemory& Memory() {
@@ -41,30 +48,69 @@ LONG IdleResumePosition(CPlayerCore* core) {
   return position;
 }
 
-// While nothing plays the title line follows the playlist: the current entry with its number,
-// and "n of m" as entries come and go. A restored Local Content list fills after the skin shows,
-// and the entry opened at start was opened before there was a skin to show it.
-void ShowIdleTitle(CPlayerCore* core, CSkinState* state) {
+// The tags of a list's entry that is not the item open, read for the view alone: the item is not
+// opened, so that the volume, the resume positions and the bookmarks stay as they are.
+void ShowOtherEntryTags(CPlayerCore* core, CPlaylist* playlist, int index, const std::u16string& path) {
+  IMediaItem* item = nullptr;
+  if (index >= 0) {
+    DecModule record{};
+    // Only a file's tags are read: a stream's decoder may be known only from the stream itself.
+    const DecModule* chosen = path.starts_with(u'\\') ? ChooseDecoder(path.c_str()) : nullptr;
+    if (chosen) {
+      record = *chosen;
+      // The record's own source may be bound to the item open, which could be of another kind.
+      record.source = ChooseSource(path.c_str());
+    }
+    const std::u16string name = playlist->GetItemDisplayName(index);
+    item = LookUpItem(core->GetLibraryLink(), path.c_str(), name.c_str(), record.source ? &record : nullptr);
+  }
+  core->SendUiCommand(kUiNowPlayingItem, item);
+  if (item) item->Release();
+}
+
+// While nothing plays the view follows the playlist: the current entry with its number, its
+// tags, and "n of m" as entries come and go. A restored Local Content list fills after the skin
+// shows, and the entry opened at start was opened before there was a skin to show it. Another
+// list chosen shows its own entry, and a list without one (cleared) shows no title and no tags.
+void ShowIdleEntry(CPlayerCore* core, CSkinState* state) {
   CPlaylist* playlist = core->GetPlaylist();
   if (!state || !state->GetSkin() || !playlist) return;
   const int index = playlist->GetCurrentIndex(), count = playlist->GetCount();
-  if (index == state->GetShownIndex() && count == state->GetShownCount()) return;
-  if (index < 0) {
+  const std::u16string entry = index >= 0 ? playlist->GetItemPath(index) : std::u16string();
+  const std::u16string open = core->GetCurrentPath();
+  // Before anything was opened the start's own text stays until the list has an entry.
+  const bool isOpen = index >= 0 ? _wcsicmp(entry.c_str(), open.c_str()) == 0 : open.empty();
+  NowPlayingMemory& memory = Memory();
+  const bool tagsShown = isOpen ? !memory.otherEntry : memory.otherEntry == entry;
+  if (index == state->GetShownIndex() && count == state->GetShownCount() && tagsShown) return;
+  if (index < 0 && isOpen) {
     core->SendUiCommand(kUiTitle, nullptr);
     return;
   }
-  const std::u16string name = playlist->GetItemDisplayName(index);
-  std::u16string text = PlaylistNumberPrefix(index) + (name.empty() ? playlist->GetItemPath(index) : name);
+  std::u16string text;
+  if (index >= 0) {
+    const std::u16string name = playlist->GetItemDisplayName(index);
+    text = PlaylistNumberPrefix(index) + (name.empty() ? entry : name);
+  }
   core->SendUiCommand(kUiTitle, text.data());
+  if (tagsShown) return;
+  if (isOpen) {
+    memory.otherEntry.reset();
+    core->SendUiCommand(kUiNowPlayingItem, core->GetCurrentItem());
+  } else {
+    memory.otherEntry = entry;
+    ShowOtherEntryTags(core, playlist, index, entry);
+  }
 }
 
 void ShowIdle(CPlayerCore* core, CSkinState* state) {
-  ShowIdleTitle(core, state);
-  const std::u16string path = core->GetCurrentPath();
+  ShowIdleEntry(core, state);
   NowPlayingMemory& memory = Memory();
-  if (_wcsicmp(path.c_str(), memory.shownPath.c_str()) == 0) return;
+  // The item open's resume position is none of another list's entry.
+  const std::u16string path = memory.otherEntry ? std::u16string() : core->GetCurrentPath();
+  if (memory.shownPath && _wcsicmp(path.c_str(), memory.shownPath->c_str()) == 0) return;
   memory.shownPath = path;
-  const LONG position = IdleResumePosition(core);
+  const LONG position = path.empty() ? -1 : IdleResumePosition(core);
   if (state) {
     if (position >= 0) {
       const int seconds = position / 1000;
@@ -113,7 +159,7 @@ std::u16string TitleAndLength(CPlayerCore* core, DecModule* decoder, int* length
 }
 
 void ShowPlaying(CPlayerCore* core, CSkinState* state, DecModule* decoder) {
-  std::u16string text = PlaylistNumberPrefix(core->GetCurrentIndex());
+  std::u16string text = PlaylistNumberPrefix(NowPlayingIndex(core));
   int length = 0;
   std::u16string title = TitleAndLength(core, decoder, &length);
   if (title.empty()) {
@@ -137,7 +183,9 @@ void ShowPlaying(CPlayerCore* core, CSkinState* state, DecModule* decoder) {
                                    seconds % 3600 / 60, seconds % 60);
     state->UpdatePlayPauseElements();
   }
-  Memory().shownPath.clear();
+  // What plays shows its own tags; the list's entry is shown again once it stops.
+  Memory().shownPath.reset();
+  Memory().otherEntry.reset();
 }
 
 }  // namespace
@@ -149,9 +197,19 @@ std::u16string PlaylistNumberPrefix(int index) {
   return number;
 }
 
+int NowPlayingIndex(CPlayerCore* core) {
+  CPlaylist* playlist = core ? core->GetPlaylist() : nullptr;
+  const int index = playlist ? playlist->GetCurrentIndex() : -1;
+  if (index < 0 || !core->IsPlaying()) return index;
+  return _wcsicmp(playlist->GetItemPath(index).c_str(), core->GetCurrentPath().c_str()) == 0 ? index : -1;
+}
+
 void ShowNowPlaying(CPlayerCore* core) {
   if (!core) return;
-  if (Memory().core != core) Memory() = NowPlayingMemory{core};
+  if (Memory().core != core) {
+    Memory() = NowPlayingMemory();
+    Memory().core = core;
+  }
   CSkinState* state = core->GetSkinState();
   DecModule* decoder = core->GetDecoder();
   if (core->IsPlaying() && decoder)

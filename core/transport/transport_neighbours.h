@@ -12,6 +12,7 @@
 
 class CPlayerCore;
 class CPlaylist;
+class IMediaLibraryLink;
 
 // The registered records the choice of source and the binding hand out; the file reader's is the
 // core's own copy of the decoders' record.
@@ -36,6 +37,13 @@ void TogglePlaylistView(CPlayerCore* core, BOOL large);
 void ShowNowPlaying(CPlayerCore* core);
 // "N. " before a title for the playlist's entry at that index; empty without a current entry.
 std::u16string PlaylistNumberPrefix(int index);
+// The playlist entry the main view stands for: the current entry, or -1 while a song the list
+// does not have there plays (one of the list shown before another was chosen).
+int NowPlayingIndex(CPlayerCore* core);
+// The media item of `path` to show (a reference the caller releases): the library's, else the
+// file's own tags read through `record` or, failing that, what its name and folder tell; an item
+// without a title of its own takes its playlist entry's `title`. Null when none can be made.
+IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, const DecModule* record);
 
 // The open dialogs: the files chosen (multi-select), the folders chosen with their
 // include-subfolders flags, and the text of the "Add URL" dialog; empty when cancelled.

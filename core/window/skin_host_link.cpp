@@ -16,6 +16,7 @@
 #include "core/window/command_target.h"
 #include "core/window/control_message.h"
 #include "core/transport/open_filter.h"
+#include "core/transport/transport_neighbours.h"
 #include "core/window/main_window_messages.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
@@ -71,7 +72,11 @@ class CCoreSkinHost final : public ISkinHost {
   void SetShuffle(BOOL on) override { Target()->SetShuffle(on); }
   BOOL GetRepeat() override { return Target()->GetRepeat(); }
   void SetRepeat(BOOL on) override { Target()->SetRepeat(on); }
-  int GetCurrentIndex() override { return Target()->GetCurrentIndex(); }
+  // The entry the main view stands for: none of the list while a song it does not hold plays.
+  int GetCurrentIndex() override {
+    CPlayerCore* core = PeekPlayerCore();
+    return core ? NowPlayingIndex(core) : Target()->GetCurrentIndex();
+  }
   int GetItemCount() override { return Target()->GetItemCount(); }
 
   int GetSetting(SkinSetting which) override {
