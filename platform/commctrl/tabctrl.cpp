@@ -2,7 +2,9 @@
 // the device's property sheets have them) above a display area. TCM_ADJUSTRECT converts between
 // the window and the display area; a tap on a tab asks TCN_SELCHANGING, changes the selection
 // and tells TCN_SELCHANGE. Tabs wider than the control scroll: a pair of arrows at the strip's
-// end moves them a tab at a time, and the chosen tab is always brought into view.
+// end moves them a tab at a time, and the chosen tab is always brought into view. Scrolled to
+// the end, the last tab rests against the arrows, the one before it showing in part at the left,
+// as the last shown tab does at the right before: no empty slot is left beside the arrows.
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -95,6 +97,12 @@ int LastFirst(HWND hwnd, const TabControl& t, const std::vector<int>& widths) {
 RECT TabRect(HWND hwnd, const TabControl& t, int index, const std::vector<int>& widths) {
   const RECT area = TabArea(hwnd, t, widths);
   int x = area.left;
+  if (t.first > 0 && t.first == LastFirst(hwnd, t, widths)) {
+    // At the end the tabs from the first on end at the arrows.
+    int rest = 0;
+    for (int i = t.first; i < Count(t); ++i) rest += widths[i];
+    x = area.right - rest;
+  }
   for (int i = t.first; i < index; ++i) x += widths[i];
   for (int i = index; i < t.first; ++i) x -= widths[i];
   return RECT{x, area.top, x + widths[index], area.bottom};
@@ -140,9 +148,10 @@ void Paint(HWND hwnd, TabControl& t) {
   const RECT area = TabArea(hwnd, t, widths);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, area.left, client.top, area.right, client.bottom);
-  for (int i = t.first; i < Count(t); ++i) {
+  for (int i = std::max(t.first - 1, 0); i < Count(t); ++i) {
     RECT r = TabRect(hwnd, t, i, widths);
     if (r.left >= area.right) break;
+    if (r.right <= area.left) continue;
     if (i == t.selection) {
       zb::wm::Fill(dc, r, GetSysColor(COLOR_WINDOW));
     } else {
@@ -266,7 +275,7 @@ LRESULT Handle(HWND hwnd, TabControl& t, UINT message, WPARAM wParam, LPARAM lPa
       }
       const RECT area = TabArea(hwnd, t, widths);
       if (!PtInRect(&area, p)) return 0;
-      for (int i = t.first; i < Count(t); ++i) {
+      for (int i = std::max(t.first - 1, 0); i < Count(t); ++i) {
         const RECT r = TabRect(hwnd, t, i, widths);
         if (!PtInRect(&r, p) || i == t.selection) continue;
         NMHDR n{};

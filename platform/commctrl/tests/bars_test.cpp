@@ -265,9 +265,10 @@ TEST_F(BarsTest, TabsWiderThanTheControlScrollAndTheChosenOneShows) {
   for (int i = 0; i < 9; ++i) TapAt(tabs, back);
   EXPECT_EQ(rect(0).left, 0);
   EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 8) << "scrolling chooses nothing";
-  // The right arrow goes no further than showing the last tab.
+  // The right arrow goes no further than showing the last tab, which then rests against the
+  // arrows (no empty slot beside them), the tab before the first whole one showing in part.
   for (int i = 0; i < 20; ++i) TapAt(tabs, on);
-  EXPECT_LE(rect(8).right, 240 - 2 * side);
+  EXPECT_EQ(rect(8).right, 240 - 2 * side);
   TapAt(tabs, back);
   EXPECT_GT(rect(8).right, 240 - 2 * side) << "one tab back, the last no longer fits: no further than needed";
   TapAt(tabs, on);
@@ -276,6 +277,23 @@ TEST_F(BarsTest, TabsWiderThanTheControlScrollAndTheChosenOneShows) {
   const RECT seen = rect(7);
   TapAt(tabs, POINT{(seen.left + seen.right) / 2, (seen.top + seen.bottom) / 2});
   EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 7);
+  // Scrolled to the end again, the tab before the first whole one shows in part.
+  for (int i = 0; i < 20; ++i) TapAt(tabs, on);
+  int whole = 8;
+  while (whole > 0 && rect(whole - 1).left >= 0) --whole;
+  ASSERT_GT(whole, 0);
+  EXPECT_LT(rect(whole - 1).left, 0);
+  EXPECT_GT(rect(whole - 1).right, 0) << "the tab before shows in part";
+  wtest::Pump();
+  RECT strip{};
+  GetWindowRect(tabs, &strip);
+  EXPECT_EQ(zb::gdi::ScreenPixel(strip.left + 240 - 2 * side - 1, (first.top + first.bottom) / 2 + strip.top),
+            GetSysColor(COLOR_WINDOWFRAME))
+      << "the last tab's edge meets the arrows";
+  // A tap on the tab shown in part brings it in whole at the left.
+  TapAt(tabs, POINT{rect(whole - 1).right / 2, (first.top + first.bottom) / 2});
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), whole - 1);
+  EXPECT_EQ(rect(whole - 1).left, 0);
 }
 
 TEST_F(BarsTest, ToolbarButtonsAreReadChangedAndPressed) {
