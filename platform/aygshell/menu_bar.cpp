@@ -17,6 +17,7 @@
 
 #include "aygshell/shell_state.h"
 #include "commctrl/toolbar_spread.h"
+#include "gwes/ctl_common.h"
 #include "gwes/menu_popup.h"
 
 namespace zb::shell {
@@ -224,6 +225,19 @@ void DropDown(HWND bar, const MenuBar& b, int command) {
                    whole.top, b.owner, nullptr);
 }
 
+// A bar without keys (an empty bar, or one whose keys were taken away) in the face colour under
+// its top line: in the page's white it read as a blank strip of the page, not as the bar.
+void PaintEmpty(HWND bar) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(bar, &ps);
+  if (!dc) return;
+  RECT client;
+  GetClientRect(bar, &client);
+  zb::wm::Fill(dc, client, GetSysColor(COLOR_BTNFACE));
+  zb::wm::Fill(dc, RECT{client.left, client.top, client.right, client.top + 1}, GetSysColor(COLOR_WINDOWFRAME));
+  EndPaint(bar, &ps);
+}
+
 LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
   MenuBar copy;
   {
@@ -270,6 +284,10 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     }
     case SHCMBM_SETBKCOLOR: return TRUE;
+    case WM_PAINT:
+      if (CallWindowProcW(copy.toolbarProc, bar, TB_BUTTONCOUNT, 0, 0) > 0) break;
+      PaintEmpty(bar);
+      return 0;
     case WM_SETTINGCHANGE:
       if (wParam == SETTINGCHANGE_RESET) {  // the screen turned: the bar keeps to its bottom
         const RECT screen = ScreenRect();

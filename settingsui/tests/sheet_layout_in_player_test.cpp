@@ -1,12 +1,16 @@
 // The sheets' tabs and lists in the real player, as a user meets them: the equaliser presets
-// sheet shows its two tabs above its empty soft-key bar, and a tap on the second tab opens that
-// page; the Vis page's plug-in chooser drops its list into the page, clear of the sheet's tabs.
+// sheet shows its two tabs above its empty soft-key bar (drawn as the bar, not as a white strip),
+// and a tap on the second tab opens that page; the Vis page's plug-in chooser drops its list into
+// the page, clear of the sheet's tabs; the settings sheet's tabs, scrolled to their end, leave no
+// empty slot beside their arrows.
 // On the 240x320 and the 480x640 screen, with the screens kept for a person to look at.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <ios>
 #include <string>
 
 #include "core/tests/sheet_in_player.h"
@@ -38,6 +42,8 @@ class SheetLayoutInPlayer : public SheetInPlayer, public ::testing::WithParamInt
     }
     return nullptr;
   }
+  // A system colour as the screen's pixels hold it (0x00RRGGBB).
+  static uint32_t OnScreen(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
   static RECT RectOf(HWND w) {
     RECT r{};
     GetWindowRect(w, &r);
@@ -75,9 +81,14 @@ TEST_P(SheetLayoutInPlayer, ThePresetsSheetShowsItsTabsAboveItsBarAndTheSecondOp
   HWND bar = nullptr;
   ReadUntil([&] { return reinterpret_cast<LRESULT>(bar = BarOver(sheet)); }, [](LRESULT w) { return w != 0; });
   ASSERT_NE(bar, nullptr) << "the page's soft-key bar";
-  Shot("presets-open");
+  const zb::screen::Picture open = Shot("presets-open");
   const RECT strip = RectOf(tabs), keys = RectOf(bar);
   EXPECT_LE(strip.bottom, keys.top) << "the tabs lie above the bar, not under it";
+  // The bar has no keys: it shows as the bar, in the face colour, not as a white strip.
+  EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 0);
+  const uint32_t middle = At(open, (keys.left + keys.right) / 2, (keys.top + keys.bottom) / 2);
+  EXPECT_TRUE(NearOnScreen(middle, OnScreen(GetSysColor(COLOR_BTNFACE)))) << std::hex << middle;
+  EXPECT_FALSE(NearOnScreen(middle, OnScreen(GetSysColor(COLOR_WINDOW)))) << "white, as the page above it";
   // "Open" is the first tab at the strip's left; "Add / Delete" follows it.
   const int k = GetParam().width / 240;
   Tap(POINT{strip.left + 90 * k, strip.bottom - 10 * k});
@@ -119,6 +130,40 @@ TEST_P(SheetLayoutInPlayer, TheVisPagesChooserDropsItsListClearOfTheTabs) {
   EXPECT_LE(dropped.bottom, area.bottom) << "the list runs over the sheet's tabs";
   EXPECT_LE(dropped.right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_GE(dropped.left, 0);
+  Key("Escape");
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+// The settings sheet's tabs, wider than the screen, scrolled to their end with the strip's right
+// arrow from the Vis page: the last tab, "Advanced", rests against the arrows, with no empty
+// slot beside them.
+TEST_P(SheetLayoutInPlayer, TheTabsScrolledToTheirEndLeaveNoEmptySlotBesideTheArrows) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(ShowPage(sheet, kVisPage), nullptr);
+  HWND tabs = ChildOfClass(sheet, u"SysTabControl32");
+  ASSERT_NE(tabs, nullptr);
+  auto tab = [tabs](int index) {
+    RECT r{};
+    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  const int last = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) - 1;
+  ASSERT_GT(last, 0);
+  const RECT strip = RectOf(tabs), lastTab = tab(last);
+  const int side = lastTab.bottom - lastTab.top;  // the arrows are as wide as the strip is high
+  const int arrows = strip.right - strip.left - 2 * side;  // where they begin, across the control
+  ASSERT_GT(lastTab.right, arrows) << "the last tab starts out of sight";
+  const POINT on{strip.right - side / 2, strip.top + (lastTab.top + lastTab.bottom) / 2};
+  for (int taps = 0; taps < last && tab(last).right > arrows; ++taps) {
+    const LONG before = tab(last).right;
+    Tap(on);
+    ReadUntil([&] { return static_cast<LRESULT>(tab(last).right); }, [&](LRESULT right) { return right != before; });
+  }
+  Shot("tabs-at-their-end");
+  EXPECT_EQ(tab(last).right, arrows) << "the last tab ends where the arrows begin";
+  EXPECT_LT(tab(last).left, arrows) << "and shows";
   Key("Escape");
   EXPECT_EQ(player->Stop(), 0);
 }

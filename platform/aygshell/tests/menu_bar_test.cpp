@@ -178,11 +178,29 @@ TEST_F(MenuBarTest, PictureKeysShowTheirCellKeepTheirWidthAndSendTheirCommand) {
   EXPECT_EQ(SHFindMenuBar(sink_), nullptr);
 }
 
+// An empty bar shows as the bar in the face colour, not as a white strip of the page above it;
+// once it has a key it is drawn as a bar with keys.
 TEST_F(MenuBarTest, EmptyBarAndHiddenBar) {
   HWND empty = MakeBar(sink_, 0, SHCMBF_EMPTYBAR);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(SendMessageW(empty, TB_BUTTONCOUNT, 0, 0), 0);
   EXPECT_TRUE(IsWindowVisible(empty));
+  RECT r{};
+  GetWindowRect(empty, &r);
+  const POINT inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  UpdateWindow(empty);
+  EXPECT_TRUE(ScreenShows(inside, GetSysColor(COLOR_BTNFACE))) << "the empty bar in the face colour";
+  EXPECT_TRUE(ScreenShows(POINT{inside.x, r.top}, GetSysColor(COLOR_WINDOWFRAME))) << "under its top line";
+  TBBUTTON key{};
+  key.iBitmap = I_IMAGENONE;
+  key.idCommand = IDM_GREEN;
+  key.fsState = TBSTATE_ENABLED;
+  key.fsStyle = TBSTYLE_BUTTON;
+  key.iString = reinterpret_cast<INT_PTR>(u"");
+  SendMessageW(empty, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&key));
+  InvalidateRect(empty, nullptr, TRUE);
+  UpdateWindow(empty);
+  EXPECT_TRUE(ScreenShows(inside, GetSysColor(COLOR_MENU))) << "a bar with a key is drawn as the toolbar draws it";
   DestroyWindow(empty);
   HWND hidden = MakeBar(sink_, IDR_OKMENU_BAR, SHCMBF_HIDDEN);
   ASSERT_NE(hidden, nullptr);
