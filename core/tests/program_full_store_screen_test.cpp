@@ -1,8 +1,8 @@
 // The player on a full store, on a display as a user sees it, at 240x320 and 480x640: it wears
 // its built-in skin as it does with room (nothing of the skin is written anywhere), it says on
-// screen that its library could not be made and that a playlist, the favourites or a saved
-// playlist the user adds rows to could not be saved, and what it stored while there was room
-// stays whole. The screens are kept as PNG files for a person to look at.
+// screen that its library could not be made and that a playlist, the favourites, a saved
+// playlist the user adds rows to or a copy made in Organize Playlists could not be saved, and
+// what it stored while there was room stays whole. The screens are kept as PNG files for a person to look at.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -275,6 +275,68 @@ TEST_P(FullStoreRows, AddToPlaylistThatFindsNoRoomIsSaidAndTheSavedPlaylistKeeps
             u"'\\My Documents\\Mix.m3u' could not be saved: there is no room left on the storage.")
       << "the saved playlist that could not be written is said on screen";
   EXPECT_EQ(ReadBytes(mix), stored) << "the saved playlist keeps what it held";
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  Stop();
+  store.Free();
+}
+
+// Create Copy of a saved playlist in Organize Playlists (the hold menu of its entry): with room a
+// copy is made beside it; once the store is full the user is told on screen that the copy could
+// not be saved, and nothing of it is left.
+TEST_P(FullStoreRows, CreateCopyThatFindsNoRoomIsSaidAndLeavesNothing) {
+  constexpr int kSelectBar = 1070, kNameList = 1023;
+  WriteDeviceFile(u"\\My Documents\\Mix.m3u", "#EXTM3U\r\nold.mp3\r\n");
+  Start();
+  HWND dialog = OpenPlaylistDialog();
+  ASSERT_NE(dialog, nullptr);
+  HWND bar = GetDlgItem(dialog, kSelectBar);
+  ASSERT_NE(bar, nullptr);
+  Shot("organise-dialog");  // a tap on a dialog still being laid out can miss its bar
+  // The sheet's list, once it lists the saved playlist (the scan finds it in its own time).
+  auto organise = [&]() -> HWND {
+    for (const Deadline deadline; !deadline.Passed(); RealSleep(500)) {
+      ChooseFromMenu([&] { TapWindow(bar, 25); }, 0, 1);  // the menu's last row
+      HWND sheet = Await(u"Organize Playlists");
+      HWND page = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+      HWND list = page ? GetDlgItem(page, kNameList) : nullptr;
+      if (list && ReadUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0); }, [](LRESULT n) { return n > 0; }) > 0)
+        return list;
+      if (page) PostMessageW(page, WM_COMMAND, IDCANCEL, 0);
+      ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Organize Playlists")); },
+                [](LRESULT w) { return w == 0; });
+    }
+    return nullptr;
+  };
+  // "Create Copy", the first row of the hold menu of the list's first entry ("Mix").
+  auto copyFirst = [&](HWND list, const std::string& shot) {
+    RECT row{};
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&row), 2);
+    ChooseFromMenu(
+        [&] {
+          Hold(POINT{row.left + (row.right - row.left) / 3, (row.top + row.bottom) / 2});
+          Shot(shot);
+        },
+        1);
+  };
+  HWND list = organise();
+  ASSERT_NE(list, nullptr) << "Organize Playlists lists the saved playlist";
+  ASSERT_NO_FATAL_FAILURE(copyFirst(list, "organise-menu"));
+  const fs::path copy = device.Host("My Documents/Playlist.m3u");
+  ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(fs::exists(copy)); }, [](LRESULT v) { return v != 0; }), 1)
+      << "with room the copy is made";
+  EXPECT_EQ(ReadBytes(copy), ReadBytes(device.Host("My Documents/Mix.m3u")));
+
+  store.Fill();
+  zb::wm::ClearShownMessageBoxes();
+  ASSERT_NO_FATAL_FAILURE(copyFirst(list, "organise-menu-full"));
+  EXPECT_EQ(AnswerBox(u"Zonbrel", shownOn, [&] { Shot("organise-copy-box"); }),
+            u"'\\My Documents\\Playlist #2.m3u' could not be saved: there is no room left on the storage.")
+      << "the copy that could not be written is said on screen";
+  EXPECT_FALSE(fs::exists(device.Host("My Documents/Playlist #2.m3u"))) << "nothing of the copy is left";
+  PostMessageW(GetParent(list), WM_COMMAND, IDCANCEL, 0);
+  ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Organize Playlists")); },
+            [](LRESULT w) { return w == 0; });
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   Stop();
   store.Free();

@@ -52,15 +52,19 @@ BOOL SaveEntry(void* context, HWND window, LPCWSTR name) {
   return TRUE;
 }
 
-BOOL CopyEntry(void* context, HWND, int index, LPCWSTR) {
+BOOL CopyEntry(void* context, HWND window, int index, LPCWSTR) {
   auto* o = static_cast<Organiser*>(context);
   if (index < 0 || index >= static_cast<int>(o->saved.paths.size())) return FALSE;
   const std::u16string& source = o->saved.paths[index];
   std::u16string extension = ExtensionOf(source);
   if (!extension.empty()) extension.erase(0, 1);
   const std::u16string copy = NextFreePlaylistPath(GetPlaylistFolder(), extension);
-  // Never over another file: the copy fails when the name was taken meanwhile.
-  if (!CopyFileW(source.c_str(), copy.c_str(), TRUE)) return FALSE;
+  // Never over another file: the copy fails when the name was taken meanwhile. A copy that could
+  // not be written (the store full) leaves nothing behind, and the user who asked is told why.
+  if (!CopyFileW(source.c_str(), copy.c_str(), TRUE)) {
+    SayPlaylistNotSaved(window, copy, GetLastError());
+    return FALSE;
+  }
   WaitForPlaylistUpdates(2);
   Refresh(o);
   return TRUE;
