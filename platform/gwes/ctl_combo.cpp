@@ -1,6 +1,7 @@
 // The "COMBOBOX" class: a drop-down list (the chosen item's text and a button), a drop-down
 // combo (an edit and a button) or a simple combo (an edit over a list that always shows). The
-// items live in a list box ("ComboLBox"), which drops as a window of its own under the combo;
+// items live in a list box ("ComboLBox"), which drops as a window of its own under the combo (as
+// wide as CB_SETDROPPEDWIDTH asks, within the screen);
 // while it is down the combo holds the stylus and hands the list what falls on it. The parent
 // hears CBN_SELCHANGE for choices the user makes, and CBN_DROPDOWN / CBN_CLOSEUP around the drop.
 #include <algorithm>
@@ -21,6 +22,7 @@ struct ComboState {
   HWND list = nullptr;
   HWND edit = nullptr;
   int droppedHeight = 0;  // the height the template gave: combo and list together
+  int droppedWidth = 0;   // the list's least width (CB_SETDROPPEDWIDTH); 0 for the combo's own
   bool dropped = false;
   bool focused = false;
   bool pressed = false;       // the button is held
@@ -78,7 +80,11 @@ void PlaceList(HWND hwnd, ComboState& c) {
   const int height = std::min(wanted, count * itemHeight) + 2;
   const int screen = GetSystemMetrics(SM_CYSCREEN);
   const int y = r.bottom + height <= screen ? r.bottom : std::max<int>(r.top - height, 0);
-  SetWindowPos(c.list, HWND_TOPMOST, r.left, y, r.right - r.left, height, SWP_NOACTIVATE);
+  // A list wider than its combo keeps to the screen, moving left from the combo's edge.
+  const int across = GetSystemMetrics(SM_CXSCREEN);
+  const int width = std::min<int>(std::max<int>(c.droppedWidth, r.right - r.left), across);
+  const int x = std::max<int>(std::min<int>(r.left, across - width), 0);
+  SetWindowPos(c.list, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
 }
 
 void Drop(HWND hwnd, ComboState& c, bool down) {
@@ -271,6 +277,15 @@ LRESULT Handle(HWND hwnd, ComboState& c, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case CB_GETDROPPEDSTATE:
       return c.dropped ? TRUE : FALSE;
+    case CB_SETDROPPEDWIDTH:
+      c.droppedWidth = std::max<int>(static_cast<int>(wParam), 0);
+      if (c.dropped) PlaceList(hwnd, c);
+      [[fallthrough]];
+    case CB_GETDROPPEDWIDTH: {
+      RECT r;
+      GetWindowRect(hwnd, &r);
+      return std::max<int>(c.droppedWidth, r.right - r.left);
+    }
     case CB_GETDROPPEDCONTROLRECT:
       if (lParam) {
         RECT r;

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
@@ -48,6 +50,35 @@ void SetupBar(HWND page, int id, int low, int high, int position) {
   SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position), reinterpret_cast<LPARAM>(bar));
 }
 
+std::u16string SelectedText(HWND list, int selection) {
+  const LRESULT n = SendMessageW(list, CB_GETLBTEXTLEN, selection, 0);
+  if (n < 0) return {};
+  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+  SendMessageW(list, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+// The dropped list as wide as its longest name and the list's scroll bar need: the names end in
+// the library's file, which a list as narrow as the field would cut off.
+void DropWholeNames(HWND list) {
+  HDC dc = GetDC(list);
+  if (!dc) return;
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  int widest = 0;
+  const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const std::u16string text = SelectedText(list, i);
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size)) widest = std::max<int>(widest, size.cx);
+  }
+  if (old) SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const int margins = GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXBORDER) + 8;
+  SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + margins), 0);
+}
+
 void FillModules(HWND page, CSettings* s) {
   HWND list = GetDlgItem(page, kModules);
   WCHAR storedFile[MAX_PATH] = {};
@@ -65,20 +96,14 @@ void FillModules(HWND page, CSettings* s) {
         SendMessageW(list, CB_SETCURSEL, at, 0);
     }
   }
-  if (SendMessageW(list, CB_GETCOUNT, 0, 0) > 0) return;
+  if (SendMessageW(list, CB_GETCOUNT, 0, 0) > 0) {
+    DropWholeNames(list);
+    return;
+  }
   // The empty choice is stored at apply: a Cancel leaves the registry alone.
   SendMessageW(list, CB_SETCURSEL, SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"No plugins found")), 0);
   EnableWindow(list, FALSE);
   EnableWindow(GetDlgItem(page, kConfigure), FALSE);
-}
-
-std::u16string SelectedText(HWND list, int selection) {
-  const LRESULT n = SendMessageW(list, CB_GETLBTEXTLEN, selection, 0);
-  if (n < 0) return {};
-  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
-  SendMessageW(list, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(n));
-  return text;
 }
 
 void Configure(HWND page) {

@@ -128,6 +128,8 @@ TEST_P(SheetLayoutInPlayer, TheVisPagesChooserDropsItsListClearOfTheTabs) {
   // The page ends where the sheet's tabs begin.
   const RECT dropped = RectOf(list), area = RectOf(page);
   EXPECT_LE(dropped.bottom, area.bottom) << "the list runs over the sheet's tabs";
+  EXPECT_GT(dropped.right - dropped.left, RectOf(chooser).right - RectOf(chooser).left)
+      << "wider than the field, for the whole names";
   EXPECT_LE(dropped.right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_GE(dropped.left, 0);
   Key("Escape");

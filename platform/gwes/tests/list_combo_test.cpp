@@ -3,6 +3,8 @@
 // indexes, LBN_SELCHANGE and CBN_SELCHANGE only for the user's choices, and a drop-down list
 // that drops under its combo, takes a tap and closes with the order of notifications the
 // platform sends.
+#include <algorithm>
+
 #include "control_support.h"
 
 namespace {
@@ -202,6 +204,34 @@ TEST_F(ComboBoxTest, DroppingAndTappingAnItemNotifiesInThePlatformsOrder) {
   const std::vector<int> codes = Codes(WM_COMMAND);
   const std::vector<int> expected{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP};
   EXPECT_EQ(codes, expected);
+}
+
+// A list wider than its combo (names longer than the field) drops as wide as the program asks,
+// kept on the screen: it moves left from the combo's edge, and never grows past the screen.
+TEST_F(ComboBoxTest, TheDroppedListTakesTheWidthAskedForWithinTheScreen) {
+  HWND combo = Make(u"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP, {100, 10, 180, 120}, 33);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A name longer than its field"));
+  RECT field;
+  GetWindowRect(combo, &field);
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), field.right - field.left) << "the combo's own at first";
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  const struct {
+    int asked, width;
+  } kWidths[] = {{40, field.right - field.left}, {120, 120}, {screen - field.left + 20, screen - field.left + 20},
+                 {screen + 50, screen}};
+  for (const auto& w : kWidths) {
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(w.asked), 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = FindWindowW(u"ComboLBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    RECT drop;
+    GetWindowRect(list, &drop);
+    EXPECT_EQ(drop.right - drop.left, w.width) << w.asked;
+    EXPECT_EQ(drop.left, std::min<LONG>(field.left, screen - w.width)) << w.asked;
+    EXPECT_LE(drop.right, screen) << w.asked;
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  DestroyWindow(combo);
 }
 
 TEST_F(ComboBoxTest, ATapOutsideCancelsTheDropAndKeysStepTheChoice) {
