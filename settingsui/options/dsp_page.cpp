@@ -40,15 +40,6 @@ void Choose(LPCWSTR file, DWORD index) {
   DropCoreChoice();
 }
 
-std::u16string EntryText(HWND list, int at) {
-  const LRESULT n = SendMessageW(list, CB_GETLBTEXTLEN, at, 0);
-  if (n < 0) return {};
-  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
-  SendMessageW(list, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(n));
-  return text;
-}
-
 DSPModule* ChosenModule() {
   const CSettings* s = GetSettings();
   if (!s->DSPPluginFile[0]) return nullptr;
@@ -109,7 +100,7 @@ void OnSelection(HWND page) {
   const LRESULT selection = SendMessageW(list, CB_GETCURSEL, 0, 0);
   if (selection < 0) return;
   EnableWindow(GetDlgItem(page, kOn), selection != 0);
-  const std::u16string file = BracketedName(EntryText(list, static_cast<int>(selection)));
+  const std::u16string file = BracketedName(ComboEntryText(list, static_cast<int>(selection)));
   if (file.empty()) return;
   Choose(file.c_str(), static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, selection, 0)));
   DSPModule* m = ChosenModule();

@@ -55,3 +55,12 @@ std::u16string ControlText(HWND page, int id, int limit) {
   text.resize(static_cast<size_t>(std::max(0, n)));
   return text;
 }
+
+std::u16string ComboEntryText(HWND list, int at) {
+  const LRESULT n = SendMessageW(list, CB_GETLBTEXTLEN, at, 0);
+  if (n < 0) return {};
+  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+  SendMessageW(list, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(n));
+  return text;
+}

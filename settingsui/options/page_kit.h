@@ -18,6 +18,8 @@ std::u16string ModuleFileName(HINSTANCE module);
 bool IsProgramModule(HINSTANCE module);
 // A control's text, up to `limit` characters.
 std::u16string ControlText(HWND page, int id, int limit = MAX_PATH);
+// The text of a combo box's entry `at`; empty when there is no such entry.
+std::u16string ComboEntryText(HWND list, int at);
 // The "%s [%s]" text and index-within-library item data of list entries for a list of records.
 struct ModuleEntry {
   std::u16string text;

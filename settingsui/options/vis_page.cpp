@@ -50,15 +50,6 @@ void SetupBar(HWND page, int id, int low, int high, int position) {
   SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position), reinterpret_cast<LPARAM>(bar));
 }
 
-std::u16string SelectedText(HWND list, int selection) {
-  const LRESULT n = SendMessageW(list, CB_GETLBTEXTLEN, selection, 0);
-  if (n < 0) return {};
-  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
-  SendMessageW(list, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(n));
-  return text;
-}
-
 // The dropped list as wide as its longest name and the list's scroll bar need: the names end in
 // the library's file, which a list as narrow as the field would cut off.
 void DropWholeNames(HWND list) {
@@ -69,7 +60,7 @@ void DropWholeNames(HWND list) {
   int widest = 0;
   const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    const std::u16string text = SelectedText(list, i);
+    const std::u16string text = ComboEntryText(list, i);
     SIZE size{};
     if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size)) widest = std::max<int>(widest, size.cx);
   }
@@ -110,7 +101,7 @@ void Configure(HWND page) {
   HWND list = GetDlgItem(page, kModules);
   const LRESULT selection = SendMessageW(list, CB_GETCURSEL, 0, 0);
   if (selection < 0) return;
-  const std::u16string file = BracketedName(SelectedText(list, static_cast<int>(selection)));
+  const std::u16string file = BracketedName(ComboEntryText(list, static_cast<int>(selection)));
   if (file.empty()) return;
   const int index = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, selection, 0));
   for (const LoadedVisLibrary& lib : LoadedVisLibraries()) {
@@ -136,7 +127,7 @@ void Apply(HWND page, CSettings* s) {
   std::u16string file;
   int index = 0;
   if (IsWindowEnabled(list) && selection >= 0) {
-    file = BracketedName(SelectedText(list, static_cast<int>(selection)));
+    file = BracketedName(ComboEntryText(list, static_cast<int>(selection)));
     index = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, selection, 0));
   }
   if (file.empty()) index = 0;
