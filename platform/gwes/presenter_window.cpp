@@ -195,7 +195,11 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
     if (screen) {
       const uint32_t changes = screen->Changes();  // read first: drawing during the copy shows next time
       if (redraw || changes != drawn) {
+        // A still copy: the rows compared and kept must be the very rows the window gets. Read
+        // twice from the live screen, a row drawn over in between (erased, then drawn back as it
+        // was) would be kept as drawn yet shown erased, and never sent again.
         auto pixels = screen->Pixels();
+        if (pixels) pixels = pixels->Clone();
         if (pixels) {
           const bool first = !view.open();
           if (redraw) changed.Forget();

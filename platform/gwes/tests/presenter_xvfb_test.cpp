@@ -296,6 +296,26 @@ TEST_F(PresenterOnX, TheControlsDialogShowsAsItsGoldenAndTakesClicksAndKeys) {
   EXPECT_EQ(probe.Wait(), 0);
 }
 
+// Drawing that erases the screen and lays it back as it was, again and again while the window
+// follows, ends with the window showing what was left: a row the presenter keeps as drawn must
+// be the row it sent, not one erased while it was being sent.
+TEST_F(PresenterOnX, DrawingOverAndBackAgainEndsShownAsItWasLeft) {
+  auto probe = Present();
+  ASSERT_EQ(probe->ReadLine(), "presenting yes");
+  auto window = FindWindow();
+  ASSERT_TRUE(window);
+  XClient x(server_->display());
+  ASSERT_TRUE(x.open());
+  std::vector<std::string> blinks;
+  for (int i = 0; i < 1500; ++i) {
+    for (const char* colour : {"FFFFFF", "000000"}) blinks.insert(blinks.end(), {"fill", "0", "0", "240", "320", colour});
+  }
+  ASSERT_EQ(RunToEnd(SCREEN_PROBE_PATH, blinks, Env("none")), 0);
+  const screen::Picture black{240, 320, std::vector<uint32_t>(240 * 320, 0)};
+  EXPECT_TRUE(ComesToShow(x, *window, black));
+  EXPECT_EQ(probe->Wait(), 0);
+}
+
 TEST_F(PresenterOnX, ClosingTheWindowAsksTheProgramToClose) {
   XClient x(server_->display());
   ASSERT_TRUE(x.open());
