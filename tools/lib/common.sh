@@ -55,3 +55,26 @@ zb_build() {
   fi
   cmake --build "$ZB_BUILD" -j "$(nproc)"
 }
+
+# The failures of a CTest log, a few telling lines each: printed last, so that a long run's
+# tail says what failed and where without the whole log.
+zb_failure_recap() {
+  local log=$1
+  [ -f "$log" ] || return 0
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; n = 0; after = 0; running = ""; delete lines; next }
+    /^\[ RUN      \]/ { running = $0 }
+    /^\[       OK \]|^\[  FAILED  \]|^\[  SKIPPED \]/ { running = "" }
+    /^Test Failed\.|^Test time-out|^Test Timeout/ {
+      print "--- " name
+      for (i = 0; i < n; ++i) print "    " substr(lines[i], 1, 300)
+      if (running != "") print "    unfinished: " running
+      next
+    }
+    after > 0 { --after; if (n < 16) lines[n++] = $0; next }
+    /(Failure|FAILED  \]|ERROR: |runtime error|Timeout|watchdog|Segmentation|Aborted)/ {
+      if (n < 16) lines[n++] = $0
+      if ($0 ~ /Failure$/) after = 3
+    }
+  ' "$log"
+}
