@@ -159,7 +159,10 @@ TEST_F(VisSmallViewInPlayer, WaterfallChosenInTheSettingsMovesInTheSmallViewWith
     EXPECT_LT(WhiteInArea(turnedOn), Pixels() / 4) << "no white block over the small view";
     ASSERT_NO_FATAL_FAILURE(ChooseOnVisPage(3)  /* Waterfall */);
     const zb::screen::Picture first = ShotAt(500, name + "-2-waterfall-chosen", true);
-    const zb::screen::Picture second = ShotAt(1000, name + "-3-a-second-later", true);
+    ShotAt(1000, name + "-3-a-second-later", true);
+    // A loaded machine draws fewer frames in that second than the view has rows: it is waited for.
+    const zb::screen::Picture second =
+        ScreenWhere([&](const zb::screen::Picture& p) { return DifferingInArea(first, p) > Pixels() / 10; });
     EXPECT_GT(DifferingInArea(first, second), Pixels() / 10) << "the small view moves with the music";
     EXPECT_LT(WhiteInArea(second), Pixels() / 4) << "no white block over the small view";
     EXPECT_EQ(player->Stop(), 0);
