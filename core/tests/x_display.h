@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "device_screen.h"
 #include "player_process.h"
 #include "testing/env_scope.h"
@@ -69,8 +71,20 @@ inline bool TapScreen(const std::string& shownOn, POINT at) { return StylusOnScr
 // shows it in `shownOn`; null when either did not come.
 inline HWND ShownPlayerWindow(std::string* shownOn) {
   HWND window = WaitForShownWindow();
-  const std::optional<std::string> presenter = window ? PresenterWindow() : std::nullopt;
-  if (!presenter) return nullptr;
+  if (!window) {
+    ADD_FAILURE() << "the player's main window was never shown";
+    return nullptr;
+  }
+  const std::optional<std::string> presenter = PresenterWindow();
+  if (!presenter) {
+    // Which process took the screen, or why none could show it, is in the device's log.
+    std::ifstream log(zb::device::StateFolder() / "debug.log");
+    std::string said, line;
+    while (std::getline(log, line))
+      if (line.find("presenter") != std::string::npos) said += "\n  " + line;
+    ADD_FAILURE() << "no window on the display shows the device's screen; the device's log:" << said;
+    return nullptr;
+  }
   *shownOn = *presenter;
   return window;
 }

@@ -100,7 +100,9 @@ bool StartIfWanted() {
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return false;  // another process of the device shows the screen
+    static std::once_flag told;
+    std::call_once(told, [] { device::DebugLog("presenter: another process of the device shows the screen\r\n"); });
+    return false;
   }
   gdi::CurrentScreenMode();  // the screen exists before the presenter looks for it
   p.stop = false;

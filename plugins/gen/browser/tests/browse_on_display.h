@@ -157,11 +157,13 @@ class BrowseOnDisplay : public OnXDisplay {
       if (RowsIn(box, DeviceScreen()) == n && RowsShown(box) == n) return true;
     return false;
   }
-  // Whether the browse window's title comes to read `want`.
-  static bool TitleBecomes(HWND box, const std::u16string& want) {
+  // Whether the browse window's title comes to read `want`; the title it kept when it does not.
+  static ::testing::AssertionResult TitleBecomes(HWND box, const std::u16string& want) {
     for (const Deadline deadline; !deadline.Passed() && IsWindow(box); RealSleep(50))
-      if (WindowTitle(box) == want) return true;
-    return WindowTitle(box) == want;
+      if (WindowTitle(box) == want) return ::testing::AssertionSuccess();
+    if (WindowTitle(box) == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the title reads \"" << zb::ToUtf8(WindowTitle(box)) << "\""
+                                         << (IsWindow(box) ? "" : " (the window is gone)");
   }
   // The player's playlist: its length, as a remote program asks for it.
   LRESULT PlaylistLength() { return SendMessageW(window, 1428, 125, 3); }
