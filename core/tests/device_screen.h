@@ -61,11 +61,12 @@ inline zb::screen::Picture ShownScreen(uint32_t probe, int x, int y) {
   return p;
 }
 
-// The screen once `holds` is true of it, within 20 s of real time; the last one looked at else.
+// The screen once `holds` is true of it, as long as a loaded machine needs; the last one looked
+// at else.
 template <class Holds>
 zb::screen::Picture ScreenWhere(Holds holds) {
   zb::screen::Picture p = DeviceScreen();
-  for (int waited = 0; waited < 20000 && !holds(p); waited += 100) {
+  for (const Deadline deadline; !deadline.Passed() && !holds(p);) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     p = DeviceScreen();
   }

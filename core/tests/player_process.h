@@ -163,11 +163,11 @@ class TitleReader {
     SendMessageW(player, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&request));
     return Reply();
   }
-  // Reads until `shows` holds for the title, for at most 20 s; the last title read.
+  // Reads until `shows` holds for the title, as long as a loaded machine needs; the last title read.
   template <class Shows>
   std::u16string Until(HWND player, Shows shows) {
     std::u16string title = Read(player);
-    for (int waited = 0; waited < 20000 && !shows(title); waited += 100) {
+    for (const Deadline deadline; !deadline.Passed() && !shows(title);) {
       RealSleep(100);
       title = Read(player);
     }

@@ -104,7 +104,7 @@ TEST_F(Program, OneSignalEndsItWhileTheFirstRunQuestionIsOpen) {
   RegCloseKey(key);
   PlayerProcess player({});
   HWND question = nullptr;
-  for (int waited = 0; !question && waited <= 20000; waited += 20) {
+  for (const Deadline deadline; !question && !deadline.Passed();) {
     question = FindWindowW(u"ZbMessageBox", u"Zonbrel");
     if (!question) RealSleep(20);
   }
@@ -216,7 +216,7 @@ class StartingCopy : public Program {
   }
   // Whether the second copy sleeps on the test clock (one timed waiter more than `idle`).
   bool WaitUntilSleeping(uint32_t idle) {
-    for (int waited = 0; waited < 20000; waited += 5) {
+    for (const Deadline deadline; !deadline.Passed();) {
       if (TimedWaiters() > idle) return true;
       RealSleep(5);
     }

@@ -269,7 +269,7 @@ TEST_F(Playback, FromOutsideZbdevReadsTheWordsDrivesTheTransportAndHearsEachNewT
   ASSERT_EQ(ReadUntil([] { return Remote(121); }, [](LRESULT v) { return v == 1; }), 1) << "playing";
   // The words: their size, then position and length once the status refresh ran.
   std::vector<LONG> words = Words();
-  for (int waited = 0; waited < 20000 && (words.size() != 3 || words[2] == -1); waited += 50) {
+  for (const Deadline deadline; !deadline.Passed() && (words.size() != 3 || words[2] == -1);) {
     RealSleep(50);
     words = Words();
   }
@@ -313,7 +313,7 @@ TEST_F(Playback, FromOutsideZbdevReadsTheWordsDrivesTheTransportAndHearsEachNewT
   // Under load the first item's refresh title can be told late, before the next item's: the
   // move is waited for first, and its title then.
   EXPECT_EQ(ReadUntil([] { return Remote(123); }, [](LRESULT v) { return v == 1; }), 1) << "moved to the next item";
-  EXPECT_EQ(Zbdev({"wait", titles, "20000"}), "signalled") << "the next item's title";
+  EXPECT_EQ(Zbdev({"wait", titles, std::to_string(kLoadedMachineMs)}), "signalled") << "the next item's title";
   EXPECT_EQ(ReadUntil([] { return Remote(121); }, [](LRESULT v) { return v == 1; }), 1) << "and it plays";
   // The opened item's title is followed by the refresh's one with the length; after that the
   // once-a-second refresh shows the same title and tells no one. Under load the refresh's title
@@ -324,7 +324,7 @@ TEST_F(Playback, FromOutsideZbdevReadsTheWordsDrivesTheTransportAndHearsEachNewT
     if ((heard = Zbdev({"wait", titles, "2500"})) == "timeout") break;
   EXPECT_EQ(heard, "timeout") << "once for one title";
   EXPECT_EQ(Remote(124, 0), 1);
-  EXPECT_EQ(Zbdev({"wait", titles, "20000"}), "signalled") << "the first item's title again";
+  EXPECT_EQ(Zbdev({"wait", titles, std::to_string(kLoadedMachineMs)}), "signalled") << "the first item's title again";
   Remote(136, std::atoi(number.c_str()));
   Press(5);
   EXPECT_EQ(Zbdev({"wait", titles, "300"}), "timeout") << "closed by remote command 136";

@@ -30,7 +30,7 @@ TEST(ProgramPluginElements, APlugInGetsTheElementOfANameWhole) {
   SendMessageW(window, 1428, 33, 1);
   SendMessageW(window, 1428, 33, 2);
   std::string lines;
-  for (int waited = 0; waited < 20000 && std::count(lines.begin(), lines.end(), '\n') < 2; waited += 50) {
+  for (const Deadline deadline; !deadline.Passed() && std::count(lines.begin(), lines.end(), '\n') < 2;) {
     RealSleep(50);
     std::ifstream in(device.Host("element_probe.txt"));
     lines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
