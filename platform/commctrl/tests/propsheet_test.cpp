@@ -401,7 +401,6 @@ TEST_F(PropertySheetTest, OnePageHasNoTabsAndItsPageReachesTheBottom) {
 
 // The page callbacks and the parent's reference count follow the page records: created, made
 // into a window, and released with the sheet.
-int gReferences = 0;
 std::vector<UINT> gPageCalls;
 
 UINT CALLBACK PageCallback(HWND, UINT message, PROPSHEETPAGEW* page) {

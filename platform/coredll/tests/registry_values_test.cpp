@@ -156,7 +156,7 @@ TEST_F(RegistryValues, OverwritingKeepsThePlaceAndSpellingAndDeletingLasts) {
 TEST_F(RegistryValues, DataPastTheProfilesValueLimitIsRefusedAndTheOldValueKept) {
   device.WriteProfile("[registry]\nvalue limit = 2048\n");
   Reload();
-  ScopedKey key(Create(HKEY_CURRENT_USER, u"Software\Limited"));
+  ScopedKey key(Create(HKEY_CURRENT_USER, u"Software\\Limited"));
   const std::vector<BYTE> fits = RandomBytes(2048), tooLarge = RandomBytes(2049);
   ASSERT_EQ(RegSetValueExW(key.get(), u"blob", 0, REG_BINARY, fits.data(), 2048), ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueExW(key.get(), u"blob", 0, REG_BINARY, tooLarge.data(), 2049), ERROR_INVALID_PARAMETER);
