@@ -20,15 +20,21 @@ inline void PumpMessages() {
 // False when `done` still does not hold after `ms` of real time, so a test fails instead of hanging.
 // True as soon as it held once: asked again, a condition that spans two processes can already be
 // on its way to the next state.
-template <class Done>
-bool PumpUntil(Done done, int ms = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+// `pump` is how the test dispatches its queue between looks.
+template <class Done, class Pump>
+bool PumpUntil(Done done, std::chrono::milliseconds limit, Pump pump) {
+  const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    PumpMessages();
+    pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+template <class Done>
+bool PumpUntil(Done done, int ms = 20000) {
+  return PumpUntil(done, std::chrono::milliseconds(ms), PumpMessages);
 }
 
 }  // namespace zb::testing

@@ -13,6 +13,7 @@
 #include "gwes/ctl_common.h"
 #include "gwes/input.h"
 #include "gwes/tests/window_support.h"
+#include "testing/message_pump.h"
 
 namespace stest {
 
@@ -87,13 +88,7 @@ inline std::vector<Heard> Only(UINT message) {
 // the test waits for does not depend on how long it takes.
 template <class Done>
 bool PumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wtest::Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return zb::testing::PumpUntil(done, limit, [] { wtest::Pump(); });
 }
 
 inline void Stylus(zb::input::Kind kind, POINT at) { zb::input::Deliver({kind, at.x, at.y}); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gwes/tests/control_support.h"
+#include "testing/message_pump.h"
 
 namespace cctest {
 
@@ -132,13 +133,7 @@ inline std::vector<Heard> Only(UINT code) {
 // Pumps this thread until `done` holds; false after `limit`, so a test fails instead of hanging.
 template <class Done>
 bool PumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wtest::Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zb::testing::PumpUntil(done, limit, [] { wtest::Pump(); });
 }
 
 class CommonControlTest : public ctest::ControlTest {
