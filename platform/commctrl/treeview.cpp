@@ -39,6 +39,7 @@ void Apply(TvNode& node, const TVITEMW& in) {
   if (in.mask & TVIF_TEXT) {
     node.textCallback = in.pszText == LPSTR_TEXTCALLBACKW;
     node.text = node.textCallback || !in.pszText ? std::u16string() : std::u16string(in.pszText);
+    node.measuredRoom = -1;
   }
   if (in.mask & TVIF_IMAGE) node.image = in.iImage;
   if (in.mask & TVIF_SELECTEDIMAGE) node.selectedImage = in.iSelectedImage;
@@ -124,8 +125,8 @@ HTREEITEM HitTest(HWND hwnd, TreeView& tv, TVHITTESTINFO& info) {
     return nullptr;
   }
   const std::vector<TvNode*> rows = VisibleRows(tv);
-  const int row = TopRow(tv) + (info.pt.y - area.top) / ItemHeight(hwnd, tv);
-  if (row < 0 || row >= static_cast<int>(rows.size())) {
+  const int row = RowAtY(hwnd, tv, info.pt.y);
+  if (row < 0) {
     info.flags = TVHT_NOWHERE;
     return nullptr;
   }
@@ -197,6 +198,7 @@ LRESULT Handle(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_SETFONT:
       tv.font = reinterpret_cast<HFONT>(wParam);
+      ForgetLines(tv.root);
       Relayout(hwnd, tv);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(tv.font);

@@ -259,7 +259,7 @@ LRESULT TreeViewInput(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPAR
         case SB_PAGEUP: SetTopRow(hwnd, tv, top - page); break;
         case SB_PAGEDOWN: SetTopRow(hwnd, tv, top + page); break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTopRow(hwnd, tv, static_cast<SHORT>(HIWORD(wParam))); break;
+        case SB_THUMBPOSITION: SetTopRow(hwnd, tv, RowAtLine(VisibleRows(tv), static_cast<SHORT>(HIWORD(wParam)))); break;
         default: break;
       }
       return 0;

@@ -2,8 +2,10 @@
 // changes every path goes through with their notifications: expanding and collapsing (which a
 // parent may refuse, and which asks for children that come on demand), selecting, deleting.
 #include <algorithm>
-#include <utility>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "commctrl/treeview_state.h"
 #include "gwes/control_state.h"
@@ -78,9 +80,79 @@ RECT RowsArea(HWND hwnd, TreeView& tv) {
   return r;
 }
 
-int PageRows(HWND hwnd, TreeView& tv) {
+std::vector<std::u16string> WrapLabel(HDC dc, const std::u16string& text, int width) {
+  auto fits = [&](std::u16string_view piece) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, piece.data(), static_cast<int>(piece.size()), &size);
+    return size.cx <= width;
+  };
+  const std::u16string_view all(text);
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = at;  // the next word, with the spaces before it
+    while (end < all.size() && all[end] == u' ') ++end;
+    while (end < all.size() && all[end] != u' ') ++end;
+    if (fits(line + std::u16string(all.substr(at, end - at)))) {
+      line += all.substr(at, end - at);
+      at = end;
+    } else if (!line.empty()) {
+      lines.push_back(std::exchange(line, {}));
+      while (at < all.size() && all[at] == u' ') ++at;
+    } else {
+      // A word wider than a whole line (a path, a title format) is cut where the line ends.
+      size_t n = 1;
+      auto whole = [&](size_t k) { return k < end - at && all[at + k] >= 0xDC00 && all[at + k] <= 0xDFFF ? k + 1 : k; };
+      n = whole(n);
+      while (at + n < end && fits(all.substr(at, whole(n + 1)))) n = whole(n + 1);
+      lines.emplace_back(all.substr(at, n));
+      at += n;
+    }
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+int LineOfRow(const std::vector<TvNode*>& rows, int row) {
+  int line = 0;
+  for (int i = 0; i < row && i < static_cast<int>(rows.size()); ++i) line += rows[i]->lines;
+  return line;
+}
+
+int RowAtLine(const std::vector<TvNode*>& rows, int line) {
+  int row = 0;
+  for (int start = 0; row < static_cast<int>(rows.size()); ++row) {
+    start += rows[row]->lines;
+    if (start > line) break;
+  }
+  return row;
+}
+
+namespace {
+
+// The lines the rows area holds.
+int RoomLines(HWND hwnd, TreeView& tv) {
   const RECT r = RowsArea(hwnd, tv);
   return std::max<int>((r.bottom - r.top) / ItemHeight(hwnd, tv), 1);
+}
+
+// The first row that shows the last rows whole within `room` lines: the lowest the top goes.
+int LastTop(const std::vector<TvNode*>& rows, int room) {
+  int top = static_cast<int>(rows.size()), used = 0;
+  while (top > 0 && used + rows[top - 1]->lines <= room) used += rows[--top]->lines;
+  return top;
+}
+
+}  // namespace
+
+int PageRows(HWND hwnd, TreeView& tv) {
+  const std::vector<TvNode*> rows = VisibleRows(tv);
+  const int room = RoomLines(hwnd, tv);
+  int used = 0, whole = 0;
+  for (int row = TopRow(tv); row < static_cast<int>(rows.size()) && used + rows[row]->lines <= room; ++row, ++whole)
+    used += rows[row]->lines;
+  if (TopRow(tv) + whole >= static_cast<int>(rows.size())) whole += room - used;
+  return std::max(whole, 1);
 }
 
 int TopRow(TreeView& tv) {
@@ -91,8 +163,18 @@ int TopRow(TreeView& tv) {
 RECT RowRect(HWND hwnd, TreeView& tv, int row) {
   const RECT area = RowsArea(hwnd, tv);
   const int h = ItemHeight(hwnd, tv);
-  const int y = area.top + (row - TopRow(tv)) * h;
-  return RECT{area.left, y, area.right, y + h};
+  const std::vector<TvNode*> rows = VisibleRows(tv);
+  const int y = area.top + (LineOfRow(rows, row) - LineOfRow(rows, TopRow(tv))) * h;
+  const int lines = row >= 0 && row < static_cast<int>(rows.size()) ? rows[row]->lines : 1;
+  return RECT{area.left, y, area.right, y + lines * h};
+}
+
+int RowAtY(HWND hwnd, TreeView& tv, int y) {
+  const RECT area = RowsArea(hwnd, tv);
+  const std::vector<TvNode*> rows = VisibleRows(tv);
+  if (y < area.top) return -1;
+  const int row = RowAtLine(rows, LineOfRow(rows, TopRow(tv)) + (y - area.top) / ItemHeight(hwnd, tv));
+  return row < static_cast<int>(rows.size()) ? row : -1;
 }
 
 bool HasChildren(HWND hwnd, TreeView& tv, TvNode* node) {
@@ -115,9 +197,12 @@ bool HasButton(HWND hwnd, TreeView& tv, TvNode* node) {
   return HasChildren(hwnd, tv, node);
 }
 
-TvParts PartsOf(HWND hwnd, TreeView& tv, TvNode* node, int row) {
+namespace {
+
+// The parts of a row laid out in `row`, up to where the label starts (its right edge too).
+TvParts PartsBefore(HWND hwnd, TreeView& tv, TvNode* node, const RECT& row) {
   TvParts p;
-  p.row = RowRect(hwnd, tv, row);
+  p.row = row;
   const LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
   const int indent = Indent(hwnd, tv);
   // Items at the root start at the edge unless lines or buttons reach the root.
@@ -135,6 +220,42 @@ TvParts PartsOf(HWND hwnd, TreeView& tv, TvNode* node, int row) {
   const bool hasImage = tv.normal && ImageList_GetIconSize(tv.normal, &cx, &cy);
   p.image = RECT{x, p.row.top, x + (hasImage ? cx : 0), p.row.bottom};
   x = p.image.right + (hasImage ? Scaled(3) : 0);
+  p.label = RECT{x, p.row.top, x, p.row.bottom};
+  return p;
+}
+
+bool Wraps(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & TVS_NOHSCROLL) != 0; }
+
+// Counts the lines of each shown row again where its label's room or text may have changed.
+void CountLines(HWND hwnd, TreeView& tv) {
+  const std::vector<TvNode*> rows = VisibleRows(tv);
+  if (!Wraps(hwnd)) {
+    for (TvNode* node : rows) node->lines = 1;
+    return;
+  }
+  const RECT area = RowsArea(hwnd, tv);
+  HDC dc = nullptr;
+  HGDIOBJ old = nullptr;
+  for (TvNode* node : rows) {
+    const int room = area.right - PartsBefore(hwnd, tv, node, area).label.left - Scaled(4);
+    if (room == node->measuredRoom && !node->textCallback) continue;
+    if (!dc) {
+      dc = GetDC(hwnd);
+      old = SelectObject(dc, zb::wm::FontOr(tv.font));
+    }
+    node->lines = static_cast<int>(WrapLabel(dc, TextOf(hwnd, tv, node), room).size());
+    node->measuredRoom = room;
+  }
+  if (dc) {
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+  }
+}
+
+}  // namespace
+
+TvParts PartsOf(HWND hwnd, TreeView& tv, TvNode* node, int row) {
+  TvParts p = PartsBefore(hwnd, tv, node, RowRect(hwnd, tv, row));
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, zb::wm::FontOr(tv.font));
   const std::u16string text = TextOf(hwnd, tv, node);
@@ -142,7 +263,9 @@ TvParts PartsOf(HWND hwnd, TreeView& tv, TvNode* node, int row) {
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
-  p.label = RECT{x, p.row.top, x + size.cx + Scaled(4), p.row.bottom};
+  p.label.right = p.label.left + size.cx + Scaled(4);
+  // A wrapped label ends at the row's edge.
+  if (Wraps(hwnd)) p.label.right = std::min(p.label.right, p.row.right);
   return p;
 }
 
@@ -192,29 +315,38 @@ void FillItem(TvNode* node, TVITEMW& out) {
 
 LRESULT NotifyTree(HWND hwnd, UINT code, NMTREEVIEWW* n) { return zb::wm::NotifyParent(hwnd, code, &n->hdr); }
 
+void ForgetLines(TvNode& node) {
+  node.measuredRoom = -1;
+  for (auto& kid : node.kids) ForgetLines(*kid);
+}
+
 void Relayout(HWND hwnd, TreeView& tv) {
   LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
   const std::vector<TvNode*> rows = VisibleRows(tv);
   const int count = static_cast<int>(rows.size());
   if (tv.top && std::find(rows.begin(), rows.end(), tv.top) == rows.end()) tv.top = nullptr;
   int top = tv.top ? RowOf(tv, tv.top) : 0;
+  CountLines(hwnd, tv);
   if (!(style & TVS_NOSCROLL)) {
     const bool wide = tv.wide;
     if (wide != ((style & WS_HSCROLL) != 0)) {
       SetWindowLongW(hwnd, GWL_STYLE, style = wide ? (style | WS_HSCROLL) : (style & ~WS_HSCROLL));
       InvalidateRect(hwnd, nullptr, TRUE);
+      CountLines(hwnd, tv);
     }
-    const bool need = count > PageRows(hwnd, tv);
+    const bool need = LineOfRow(rows, count) > RoomLines(hwnd, tv);
     if (need != ((style & WS_VSCROLL) != 0)) {
       SetWindowLongW(hwnd, GWL_STYLE, need ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL));
       InvalidateRect(hwnd, nullptr, TRUE);
+      CountLines(hwnd, tv);  // the bar takes room from the labels
     }
   }
-  top = std::clamp(top, 0, std::max(count - PageRows(hwnd, tv), 0));
+  const int room = RoomLines(hwnd, tv);
+  top = std::clamp(top, 0, LastTop(rows, room));
   tv.top = count ? rows[top] : nullptr;
   if (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) {
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
-                    static_cast<UINT>(PageRows(hwnd, tv)), top, 0};
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(LineOfRow(rows, count) - 1, 0),
+                    static_cast<UINT>(room), LineOfRow(rows, top), 0};
     SetScrollInfo(hwnd, SB_VERT, &info, tv.redraw);
   }
   if (tv.redraw) InvalidateRect(hwnd, nullptr, TRUE);
@@ -248,7 +380,7 @@ void FitRowWidth(HWND hwnd, TreeView& tv) {
 void SetTopRow(HWND hwnd, TreeView& tv, int row) {
   const std::vector<TvNode*> rows = VisibleRows(tv);
   if (rows.empty()) return;
-  row = std::clamp(row, 0, std::max(static_cast<int>(rows.size()) - PageRows(hwnd, tv), 0));
+  row = std::clamp(row, 0, LastTop(rows, RoomLines(hwnd, tv)));
   tv.top = rows[row];
   Relayout(hwnd, tv);
 }
@@ -258,8 +390,14 @@ void Show(HWND hwnd, TreeView& tv, TvNode* node) {
     if (!(p->state & TVIS_EXPANDED)) Expand(hwnd, tv, p, TVE_EXPAND, false);
   const int row = RowOf(tv, node), top = TopRow(tv), page = PageRows(hwnd, tv);
   if (row < 0) return;
-  if (row < top) SetTopRow(hwnd, tv, row);
-  else if (row >= top + page) SetTopRow(hwnd, tv, row - page + 1);
+  if (row < top) {
+    SetTopRow(hwnd, tv, row);
+  } else if (row >= top + page) {
+    // The row shows last: the rows above it that fit with it.
+    const std::vector<TvNode*> rows = VisibleRows(tv);
+    const std::vector<TvNode*> upTo(rows.begin(), rows.begin() + row + 1);
+    SetTopRow(hwnd, tv, std::min(LastTop(upTo, RoomLines(hwnd, tv)), row));
+  }
 }
 
 bool Expand(HWND hwnd, TreeView& tv, TvNode* node, UINT code, bool fromUser) {

@@ -119,7 +119,19 @@ void PaintTreeView(HWND hwnd, TreeView& tv) {
         const std::u16string text = TextOf(hwnd, tv, node);
         RECT t = label;
         t.left += Scaled(2);
-        if (node != tv.editing) DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        if (node != tv.editing && node->lines > 1) {
+          // A wrapped label's lines, centred in its row as one block, in the width they were counted in.
+          TEXTMETRICW metrics{};
+          GetTextMetricsW(dc, &metrics);
+          const std::vector<std::u16string> lines = WrapLabel(dc, text, label.right - Scaled(2) - t.left);
+          int y = (t.top + t.bottom - static_cast<int>(lines.size()) * metrics.tmHeight) / 2;
+          for (const std::u16string& line : lines) {
+            ExtTextOutW(dc, t.left, y, 0, nullptr, line.c_str(), static_cast<UINT>(line.size()), nullptr);
+            y += metrics.tmHeight;
+          }
+        } else if (node != tv.editing) {
+          DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
         if (node == tv.selected && tv.focused) DrawFocusRect(dc, &label);
       }
       if (item & CDRF_NOTIFYPOSTPAINT)

@@ -21,6 +21,10 @@ struct TvNode {
   UINT state = 0;
   LPARAM lParam = 0;
   int children = 0;  // cChildren: 0, 1, or I_CHILDRENCALLBACK
+  // The lines its row takes: more than one only where a tree that never scrolls sideways wraps
+  // a long label. `measuredRoom` is the label's room they were counted for, -1 to count again.
+  int lines = 1;
+  int measuredRoom = -1;
   TvNode* parent = nullptr;
   std::vector<std::unique_ptr<TvNode>> kids;
   HTREEITEM handle() { return reinterpret_cast<HTREEITEM>(this); }
@@ -64,9 +68,18 @@ int Depth(const TvNode* node);
 int ItemHeight(HWND hwnd, TreeView& tv);
 int Indent(HWND hwnd, TreeView& tv);
 RECT RowsArea(HWND hwnd, TreeView& tv);
+// The rows from the top that show whole; past the last row, the room left counts a row a line.
 int PageRows(HWND hwnd, TreeView& tv);
 int TopRow(TreeView& tv);
 RECT RowRect(HWND hwnd, TreeView& tv, int row);
+// A label's lines in `width` pixels of the DC's font: words while they fit, a word wider than a
+// line cut where the line ends.
+std::vector<std::u16string> WrapLabel(HDC dc, const std::u16string& text, int width);
+// The vertical bar counts lines: the first line of a shown row, and the row a line belongs to.
+int LineOfRow(const std::vector<TvNode*>& rows, int row);
+int RowAtLine(const std::vector<TvNode*>& rows, int line);
+// The shown row under a y of the client area, -1 past the rows.
+int RowAtY(HWND hwnd, TreeView& tv, int y);
 // The parts of a shown item's row: the button, the state image, the image and the label.
 struct TvParts {
   RECT row, button, state, image, label;
@@ -79,6 +92,8 @@ std::u16string TextOf(HWND hwnd, TreeView& tv, TvNode* node);
 int ImageOf(HWND hwnd, TreeView& tv, TvNode* node, bool selected);
 
 void Relayout(HWND hwnd, TreeView& tv);
+// Has the lines of `node` and its descendants counted again (their font changed).
+void ForgetLines(TvNode& node);
 // Measures the rows and shows the horizontal bar when they are wider than the tree (the paint
 // and the horizontal scroll ask, so that filling a tree measures nothing).
 void FitRowWidth(HWND hwnd, TreeView& tv);

@@ -108,6 +108,8 @@ constexpr ClassMessage kControlMessages[] = {
     {WC_LISTVIEWW, RecordOf<RECT>(LVM_GETVIEWRECT, false, true)},
     {WC_LISTVIEWW, Text(LVM_GETSTRINGWIDTHW, Carried::TextIn)},  // measured in the list's own font
     {WC_TREEVIEWW, Value(TVM_GETCOUNT)},
+    {WC_TREEVIEWW, Value(TVM_GETNEXTITEM)},
+    {WC_TREEVIEWW, RecordOf<RECT>(TVM_GETITEMRECT, true, true)},  // in: the item, riding in the rectangle
     {TRACKBAR_CLASSW, Value(TBM_GETPOS)},
     {TRACKBAR_CLASSW, Value(TBM_SETPOS)},
     {TRACKBAR_CLASSW, Value(TBM_GETRANGEMIN)},

@@ -23,6 +23,8 @@ DECLARE_HANDLE(HTREEITEM);
 #define TVS_FULLROWSELECT 0x1000
 #define TVS_NOSCROLL 0x2000
 #define TVS_NONEVENHEIGHT 0x4000
+// Rows never scroll sideways: a label longer than its room wraps onto further lines of its row.
+#define TVS_NOHSCROLL 0x8000
 
 #define TVIF_TEXT 0x0001
 #define TVIF_IMAGE 0x0002

@@ -286,6 +286,8 @@ void InitSettingsTree(HWND tree) {
     SetWindowLongW(tree, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SettingsTreeSubclassProc));
   }
   SetWindowLongW(tree, GWL_USERDATA, -1);
+  // A setting's label is read whole on a narrow screen: it wraps in its row, never scrolls away.
+  SetWindowLongW(tree, GWL_STYLE, GetWindowLongW(tree, GWL_STYLE) | TVS_NOHSCROLL);
   g_currentParent = nullptr;
   if (!TreeView_GetImageList(tree, TVSIL_NORMAL)) TreeView_SetImageList(tree, MakeImageList(), TVSIL_NORMAL);
 }

@@ -1,15 +1,17 @@
 // The settings pages' texts in the real player, read as a user reads them: the Plugins page's
 // column holds each entry's whole text, and a text longer than the list is brought into view by
 // the list's own horizontal bar, by a tap on its track and by dragging its thumb back; the
-// General page's choices show their longest entries whole; the Advanced page's tree brings the
-// end of its long rows into view. At 240x320 and 480x640; the screens are kept as PNG files for a
+// General page's choices show their longest entries whole; every row of the Advanced page's tree
+// shows its whole label, wrapped in its row where it is long. At 240x320 and 480x640; the screens are kept as PNG files for a
 // person to look at.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,13 @@ class OptionsTextsInPlayer : public SheetInPlayer, public ::testing::WithParamIn
     for (int x = strip.left; x < strip.right; ++x)
       for (int y = strip.top + 1; y < strip.bottom; ++y)
         if (At(screen, x, y) != At(screen, x, strip.top)) return false;
+    return true;
+  }
+  // Whether every pixel of `r` (screen coordinates) is of one colour.
+  static bool OneColour(const zb::screen::Picture& screen, const RECT& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (At(screen, x, y) != At(screen, r.left, r.top)) return false;
     return true;
   }
   static RECT Label(HWND list, int row) {
@@ -171,28 +180,60 @@ TEST_P(OptionsTextsInPlayer, TheGeneralPagesChoicesShowTheirLongestEntriesWhole)
   }
 }
 
-// Rows wider than the tree: the bar's track, tapped until the thumb reaches its end, brings in the
-// rows' ends, clear of the vertical bar.
-TEST_P(OptionsTextsInPlayer, TheAdvancedPagesLongRowsScrollIntoView) {
+// Every row of the Advanced page's tree, page by page down its vertical bar, shows its whole
+// label within the tree: no row is wider than the tree (no horizontal bar, no text at the rows'
+// right edge), and a label too long for one line wraps inside its own row, its text clear of the
+// row's top and bottom.
+TEST_P(OptionsTextsInPlayer, TheAdvancedPagesRowsShowTheirLabelsWhole) {
   HWND page = FindPage(sheet, [](HWND page) {
     HWND tree = GetDlgItem(page, kTree);
     return tree && IsWindowVisible(tree) && SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 20;
   });
   ASSERT_NE(page, nullptr) << "the sheet has its Advanced page";
   HWND tree = GetDlgItem(page, kTree);
-  const zb::screen::Picture start = Shot(name + "-advanced-start");
-  ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL) << "its rows are wider than the tree";
-  RECT r{};
-  ASSERT_TRUE(GetWindowRect(tree, &r));
-  const int bar = GetSystemMetrics(SM_CXVSCROLL), across = GetSystemMetrics(SM_CYHSCROLL);
-  // The rows' last pixels before the vertical bar, over the shown rows.
-  const RECT edge{r.right - 1 - bar - 3 * Scale(), r.top + 2, r.right - 1 - bar, r.bottom - 1 - across};
-  EXPECT_FALSE(NoTextIn(start, edge)) << "rows run past the tree's edge";
-  for (int i = 0; i < 4; ++i) {
-    Tap(POINT{r.right - 1 - bar - across - 2, r.bottom - 1 - across / 2});
-    RealSleep(300);
+  auto item = [tree](UINT how, HTREEITEM from) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
+  };
+  auto firstShown = [&] { return reinterpret_cast<LRESULT>(item(TVGN_FIRSTVISIBLE, nullptr)); };
+  std::set<HTREEITEM> rows, seen;
+  for (HTREEITEM at = item(TVGN_ROOT, nullptr); at; at = item(TVGN_NEXTVISIBLE, at)) rows.insert(at);
+  ASSERT_GT(rows.size(), 20u) << "the tree's shown rows";
+
+  for (int shown = 1;; ++shown) {
+    SCOPED_TRACE("page " + std::to_string(shown));
+    const zb::screen::Picture screen = Shot(name + "-advanced-" + std::to_string(shown));
+    EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL) << "no row is wider than the tree";
+    RECT area = RowsShown(tree);
+    MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    // The rows' last pixels before the vertical bar.
+    EXPECT_TRUE(NoTextIn(screen, RECT{area.right - 2 * Scale(), area.top, area.right, area.bottom}))
+        << "no text runs into the tree's right edge";
+    for (HTREEITEM at = item(TVGN_FIRSTVISIBLE, nullptr); at; at = item(TVGN_NEXTVISIBLE, at)) {
+      RECT label{};
+      std::memcpy(&label, &at, sizeof at);  // the item rides in the rectangle
+      ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+      MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&label), 2);
+      if (label.top >= area.bottom) break;
+      if (label.bottom > area.bottom) continue;  // cut by the tree's bottom: the next page shows it
+      seen.insert(at);
+      SCOPED_TRACE("row at y " + std::to_string(label.top));
+      EXPECT_GE(label.left, area.left);
+      EXPECT_LE(label.right, area.right) << "the label ends inside the tree";
+      EXPECT_FALSE(OneColour(screen, label)) << "the label is drawn";
+      for (const LONG y : {label.top, label.bottom - 1})
+        EXPECT_TRUE(OneColour(screen, RECT{label.left, y, label.right, y + 1})) << "no text crosses the row's edge";
+    }
+    if (seen.count(item(TVGN_LASTVISIBLE, nullptr))) break;
+    // A tap on the bar's track above its lower arrow shows the next page.
+    ASSERT_LT(shown, 30) << "the pages reach the tree's end";
+    RECT tr{};
+    ASSERT_TRUE(GetWindowRect(tree, &tr));
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const LRESULT top = firstShown();
+    Tap(POINT{tr.right - 1 - bar / 2, tr.bottom - 1 - bar - 2 * Scale()});
+    ASSERT_NE(ReadUntil(firstShown, [top](LRESULT now) { return now != top; }), top) << "the tap showed the next page";
   }
-  EXPECT_TRUE(NoTextIn(Shot(name + "-advanced-scrolled-across"), edge)) << "every shown row's end is in view";
+  EXPECT_EQ(seen, rows) << "every row was shown whole on a page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OptionsTextsInPlayer, ::testing::Values(kSmallScreen, kLargeScreen),

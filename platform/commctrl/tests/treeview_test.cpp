@@ -2,7 +2,8 @@
 // and sorted; walking the tree; expanding with TVN_ITEMEXPANDING (which may refuse and which
 // fills children on demand) and collapsing with a reset; selection notifications; state-image
 // check boxes; hit tests on buttons, images and labels; in-place label editing; the hold gesture;
-// rows wider than the tree scrolled sideways by the horizontal bar.
+// rows wider than the tree scrolled sideways by the horizontal bar, or, in a tree that never
+// scrolls sideways, long labels wrapped onto further lines of their rows.
 #include <cstring>
 
 #include "cc_support.h"
@@ -266,6 +267,73 @@ TEST_F(TreeViewTest, RowsWiderThanTheTreeScrollSideways) {
   SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(longOne));
   wtest::Pump();
   EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL);
+}
+
+// A tree that never scrolls sideways: a long label wraps onto a second line of its own row, the
+// rows below move down by that line, taps and hit tests on either line find the item, and the
+// vertical bar counts lines, so that the last row, shown, is whole. A label that fits again, or
+// a tree made wide enough, gives the row back its one line.
+TEST_F(TreeViewTest, ATreeThatNeverScrollsSidewaysWrapsLongLabelsInTheirRows) {
+  HWND tree = MakeTree(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_NOHSCROLL);
+  const int h = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+  const char16_t* kLong = u"A label much too long to be seen whole in a narrow tree";
+  HTREEITEM first = Add(tree, TVI_ROOT, u"Short", 1);
+  HTREEITEM longOne = Add(tree, TVI_ROOT, kLong, 2);
+  HTREEITEM after = Add(tree, TVI_ROOT, u"After", 3);
+  wtest::Pump();
+  EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL) << "no horizontal bar";
+  RECT client{};
+  GetClientRect(tree, &client);
+  auto row = [&](HTREEITEM item) {
+    RECT r{};
+    std::memcpy(&r, &item, sizeof item);
+    EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)));
+    return r;
+  };
+  const RECT wrapped = Label(tree, longOne);
+  EXPECT_LE(wrapped.right, client.right) << "the label ends inside the tree";
+  EXPECT_EQ(row(first).bottom - row(first).top, h) << "a short label keeps one line";
+  EXPECT_EQ(row(longOne).bottom - row(longOne).top, 2 * h) << "the long one takes two";
+  EXPECT_EQ(row(after).top, row(longOne).bottom) << "the next row starts below both lines";
+  for (const LONG y : {wrapped.top + h / 2, wrapped.bottom - h / 2}) {
+    TVHITTESTINFO hit{{(wrapped.left + wrapped.right) / 2, y}, 0, nullptr};
+    EXPECT_EQ(TreeView_HitTest(tree, &hit), longOne) << "at y " << y;
+    EXPECT_EQ(hit.flags, static_cast<UINT>(TVHT_ONITEMLABEL));
+  }
+  TVHITTESTINFO below{{wrapped.left + 2, row(after).top + h / 2}, 0, nullptr};
+  EXPECT_EQ(TreeView_HitTest(tree, &below), after);
+
+  // More long rows than the tree holds: the bar's range and page are in lines, and the last
+  // row shown by its own message shows whole.
+  HTREEITEM last = nullptr;
+  for (int i = 0; i < 12; ++i) last = Add(tree, TVI_ROOT, kLong, 10 + i);
+  wtest::Pump();
+  ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);
+  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE};
+  ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &bar));
+  EXPECT_EQ(bar.nMax, 2 * 1 + 13 * 2 - 1) << "two short rows and thirteen of two lines";
+  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last));
+  GetClientRect(tree, &client);
+  EXPECT_LE(row(last).bottom, client.bottom) << "the last row shows whole";
+  EXPECT_GE(row(last).top, client.top);
+  SendMessageW(tree, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), 0);
+  EXPECT_EQ(TreeView_GetNextItem(tree, nullptr, TVGN_FIRSTVISIBLE), longOne) << "line 2 is the long row's second line";
+
+  // Its text made short, and a tree wide enough for every label: one line again.
+  TVITEMW text{};
+  text.mask = TVIF_TEXT;
+  text.hItem = longOne;
+  text.pszText = const_cast<LPWSTR>(u"Now short");
+  ASSERT_TRUE(TreeView_SetItem(tree, &text));
+  EXPECT_EQ(row(longOne).bottom - row(longOne).top, h);
+  EXPECT_EQ(row(last).bottom - row(last).top, 2 * h);
+  // One word wider than the tree, as a path or a title format is: cut onto further lines.
+  text.pszText = const_cast<LPWSTR>(u"%?5<%5-%?7<%7|%3>|%?7<%7|%1>>%?2<-%2>%?6<-%6>[%?4<%4>]");
+  ASSERT_TRUE(TreeView_SetItem(tree, &text));
+  EXPECT_GE(row(longOne).bottom - row(longOne).top, 2 * h) << "the word is cut onto a second line";
+  MoveWindow(tree, 0, 0, 2000, 200, TRUE);
+  EXPECT_EQ(row(longOne).bottom - row(longOne).top, h);
+  EXPECT_EQ(row(last).bottom - row(last).top, h);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // How a message to one of the layer's controls crosses into another process: the class messages of
 // plain numbers go as they are (a test program or the Today item may count a list's rows), a known
-// record goes as a copy, and whatever the class reads as a pointer or an item handle is refused.
+// record goes as a copy, and whatever the class reads as a pointer is refused, as is a change made
+// through one of its item handles; a question about a tree's item names it by its handle, which
+// the tree checks against its own items.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,9 @@ TEST(MessageMarshal, EachControlClassMessageCrossesAsItsClassReadsIt) {
       {WC_LISTVIEWW, LVM_INSERTITEMW, Carried::Refused},
       {WC_TREEVIEWW, TVM_GETCOUNT, Carried::Value},
       {WC_TREEVIEWW, TVM_EXPAND, Carried::Refused},  // an item handle of the receiver's
+      {WC_TREEVIEWW, TVM_GETNEXTITEM, Carried::Value},
+      {WC_TREEVIEWW, TVM_GETITEMRECT, Carried::Record},  // the item rides in the rectangle
+      {WC_TREEVIEWW, TVM_GETITEMW, Carried::Refused},    // a record holding a pointer
       {TRACKBAR_CLASSW, TBM_GETPOS, Carried::Value},
       {TRACKBAR_CLASSW, TBM_GETTHUMBRECT, Carried::Record},
       {PROGRESS_CLASSW, PBM_SETPOS, Carried::Value},
