@@ -160,8 +160,25 @@ void RegisterPopupClass() {
   RegisterClassW(&wc);
 }
 
-// Opens a level for `menu` at a screen point, aligned as `flags` ask and kept on the screen.
-bool Open(Tracking& t, HMENU menu, POINT at, UINT flags, int parentItem) {
+// Where a submenu of `width` x `height` goes beside its parent level `parent`, whose item `item`
+// opened it (screen coordinates): right of the level, else left of it, else on the side with more
+// room, as far over the level as the screen makes it; then, over the level, below or above the
+// item, so that the item the user chose stays in sight.
+POINT BesideItem(const RECT& parent, const RECT& item, int width, int height, const gdi::ScreenMode& screen) {
+  const int right = screen.width - parent.right, left = parent.left;
+  int x = width <= right ? parent.right : width <= left ? parent.left - width : right >= left ? screen.width - width : 0;
+  x = std::clamp(x, 0, std::max(screen.width - width, 0));
+  int y = item.top;
+  if (x < parent.right && x + width > parent.left) {
+    const int below = screen.height - item.bottom, above = item.top;
+    y = height <= below ? item.bottom : height <= above ? item.top - height : below >= above ? item.bottom : item.top - height;
+  }
+  return POINT{x, std::clamp(y, 0, std::max(screen.height - height, 0))};
+}
+
+// Opens a level for `menu` at a screen point, aligned as `flags` ask and kept on the screen; a
+// submenu beside `opener`, the item of the level above that opened it.
+bool Open(Tracking& t, HMENU menu, POINT at, UINT flags, int parentItem, const RECT* opener = nullptr) {
   SendMessageW(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(std::max(parentItem, 0), 0));
   Level level;
   level.menu = menu;
@@ -178,6 +195,13 @@ bool Open(Tracking& t, HMENU menu, POINT at, UINT flags, int parentItem) {
   if (x + width > screen.width) x = std::max(screen.width - width, 0);
   x = std::max(x, 0);
   y = std::max(y, 0);
+  if (opener && !t.levels.empty()) {
+    RECT parent;
+    GetWindowRect(t.levels.back().window, &parent);
+    const POINT beside = BesideItem(parent, *opener, width, height, screen);
+    x = beside.x;
+    y = beside.y;
+  }
   level.window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y, width, height,
                                  t.owner, nullptr, nullptr, nullptr);
   if (!level.window) return false;
@@ -212,11 +236,9 @@ void Activate(Tracking& t, size_t depth) {
     while (t.levels.size() > depth + 1) CloseDeepest(t);
     RECT r;
     GetWindowRect(level.window, &r);
-    const RECT row = t.levels[depth].rows[level.hot];
-    // Beside its item: to the right, or to the left where the screen ends, never over it.
-    const bool roomRight = r.right + Scaled(60) <= gdi::CurrentScreenMode().width;
-    Open(t, item.submenu, POINT{roomRight ? r.right - Scaled(4) : r.left + Scaled(4), r.top + row.top},
-         roomRight ? TPM_LEFTALIGN : TPM_RIGHTALIGN, level.hot);
+    RECT row = level.rows[level.hot];
+    OffsetRect(&row, r.left, r.top);
+    Open(t, item.submenu, POINT{row.right, row.top}, TPM_LEFTALIGN, level.hot, &row);
     return;
   }
   t.answer = item.id;

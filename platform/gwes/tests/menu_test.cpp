@@ -1,7 +1,9 @@
 // Menus: building and changing them with the platform's answers (previous states, -1 for a
 // missing item, searches by command that reach into submenus), menu resources, and popups:
-// scripted answers that respect greying, WM_INITMENUPOPUP before the popup is read, and the
-// real popup taking taps and keys.
+// scripted answers that respect greying, WM_INITMENUPOPUP before the popup is read, the real
+// popup taking taps and keys, and where a submenu opens beside its parent.
+#include <algorithm>
+
 #include "control_support.h"
 #include "gwes/menu_popup.h"
 #include "resources/ids.h"
@@ -247,6 +249,92 @@ TEST_F(MenuTest, ShownPopupTakesTapsAndKeys) {
   EXPECT_EQ(FindWindowW(u"ZbPopupMenu", nullptr), nullptr) << "no popup window is left";
   DestroyWindow(owner);
   DestroyMenu(bar);
+}
+
+// Where a submenu opens, by the room the screen leaves beside its parent popup: to the right, to
+// the left, or, with room on neither side, over the parent only by what the roomier side lacks and
+// below (or, low on the screen, above) the item that opened it, which stays uncovered.
+TEST_F(MenuTest, ASubmenuOpensBesideItsParentOrClearOfItsItem) {
+  WNDCLASSW wc{};
+  wc.lpszClassName = u"MenuDriver";
+  wc.lpfnWndProc = Driver::Proc;
+  RegisterClassW(&wc);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  HWND owner = CreateWindowExW(0, u"MenuDriver", u"", WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+  wtest::Pump();
+  enum Side { kRight, kLeft, kBelow, kAbove };
+  struct Case {
+    const char* name;
+    const char16_t* parentText;  // its length sets the parent's width
+    const char16_t* subText;     // and the submenu's
+    int x, y;                    // where the parent opens, as fractions of the screen in eighths
+    UINT align;
+    Side side;
+  };
+  const Case cases[] = {
+      {"room on the right", u"Add", u"New Playlist", 0, 1, TPM_LEFTALIGN, kRight},
+      {"room on the left only", u"Add", u"New Playlist", 8, 1, TPM_RIGHTALIGN, kLeft},
+      {"room on neither side", u"Add To Playlist and more", u"A playlist with a long name", 4, 1, TPM_CENTERALIGN, kBelow},
+      {"neither, low on the screen", u"Add To Playlist and more", u"A playlist with a long name", 4, 7,
+       TPM_CENTERALIGN | TPM_BOTTOMALIGN, kAbove},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HMENU sub = CreatePopupMenu();
+    for (UINT id = 1; id <= 3; ++id) AppendMenuW(sub, MF_STRING, id, c.subText);
+    HMENU popup = CreatePopupMenu();
+    AppendMenuW(popup, MF_STRING, 10, u"Play");
+    AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), c.parentText);
+    AppendMenuW(popup, MF_STRING, 11, u"Delete");
+    RECT parent{}, item{}, opened{};
+    Driver::Steps() = {[&] {
+                         HWND first = zb::wm::ShowingPopupMenu();
+                         GetWindowRect(first, &parent);
+                         // The item's row: across the parent, half-way to the items above and below.
+                         POINT above, at, below;
+                         ASSERT_TRUE(zb::wm::PopupMenuItemPoint(first, 0, &above));
+                         ASSERT_TRUE(zb::wm::PopupMenuItemPoint(first, 1, &at));
+                         ASSERT_TRUE(zb::wm::PopupMenuItemPoint(first, 2, &below));
+                         item = RECT{parent.left, (above.y + at.y) / 2, parent.right, (at.y + below.y) / 2};
+                         zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y});
+                         zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y});
+                       },
+                       [&] {
+                         GetWindowRect(zb::wm::ShowingPopupMenu(), &opened);
+                         dtest::Key(VK_ESCAPE);
+                         dtest::Key(VK_ESCAPE);
+                       }};
+    PostMessageW(owner, WM_APP, 0, 0);
+    EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD | c.align, c.x * width / 8, c.y * height / 8, owner, nullptr), 0);
+    ASSERT_FALSE(IsRectEmpty(&opened)) << "the submenu opened";
+    ASSERT_FALSE(EqualRect(&opened, &parent)) << "the submenu opened";
+    const LONG w = opened.right - opened.left, roomier = std::max<LONG>(width - parent.right, parent.left);
+    RECT common{};
+    EXPECT_FALSE(IntersectRect(&common, &opened, &item)) << "the item stays uncovered";
+    EXPECT_TRUE(opened.left >= 0 && opened.top >= 0 && opened.right <= width && opened.bottom <= height);
+    const LONG over = std::max<LONG>(0, std::min(opened.right, parent.right) - std::max(opened.left, parent.left));
+    EXPECT_EQ(over, std::max<LONG>(0, w - roomier)) << "over the parent by what the roomier side lacks";
+    switch (c.side) {
+      case kRight:
+        EXPECT_EQ(opened.left, parent.right);
+        EXPECT_EQ(opened.top, item.top) << "level with its item";
+        break;
+      case kLeft:
+        EXPECT_EQ(opened.right, parent.left);
+        EXPECT_EQ(opened.top, item.top) << "level with its item";
+        break;
+      case kBelow:
+        ASSERT_GT(w, roomier) << "no side has room";
+        EXPECT_EQ(opened.top, item.bottom) << "just below the item";
+        break;
+      case kAbove:
+        ASSERT_GT(w, roomier) << "no side has room";
+        EXPECT_EQ(opened.bottom, item.top) << "just above the item";
+        break;
+    }
+    DestroyMenu(popup);
+  }
+  DestroyWindow(owner);
 }
 
 }  // namespace
