@@ -23,9 +23,12 @@ void SetLibraryState(int mode);
 bool IsLibraryIdle();
 bool IsFolderIgnored(LPCWSTR path);
 bool IsLocalContentPlaying();
+// Whether the library stopped writing (a full store) until it is reopened.
+bool LibraryStoppedWriting();
 // Brings entry `index` of the list up to date in the library and settles it: a file the library
 // holds as it is now stays; a new or changed file is read and stored; a file that cannot be read
-// (or vanished) is given up for this run. True when the library was written.
+// (or vanished) is given up for this run, and one the library could not store because it stopped
+// writing stays to do. True when the library was written.
 bool ValidateLocalEntry(CPlaylist& playlist, int index);
 // The files a scan step just put into the list from `first` on, checked against the library at
 // once: each one it holds is marked seen, those it holds as they are are settled, and the paths of

@@ -209,11 +209,18 @@ bool IsFolderIgnored(LPCWSTR path) {
 
 bool IsLocalContentPlaying() { return g_host && g_host->IsPlaying(); }
 
+bool LibraryStoppedWriting() {
+  CMediaLibrary* library = Library();
+  return library && library->WriteSuspended();
+}
+
 bool ValidateLocalEntry(CPlaylist& playlist, int index) {
   const std::u16string path = playlist.GetItemPath(index);
   bool wrote = false;
-  if (!IsLibraryEntryCurrent(nullptr, path.c_str()) && g_host)
+  if (!IsLibraryEntryCurrent(nullptr, path.c_str()) && g_host) {
     wrote = SUCCEEDED(RefreshLibraryEntry(g_host->ItemHost(), g_host->Library(), path.c_str()));
+    if (!wrote && LibraryStoppedWriting()) return false;  // stays to do: stored once writing resumes
+  }
   playlist.MarkItemResult(index, TRUE);
   return wrote;
 }
@@ -238,6 +245,7 @@ void SettleListedFiles(CPlaylist& playlist, int first, const std::vector<WIN32_F
 bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT read) {
   HRESULT stored = E_FAIL;
   if (g_host) StoreReadEntry(g_host->ItemHost(), g_host->Library(), item, read, &stored);
+  if (FAILED(stored) && LibraryStoppedWriting()) return false;  // as in ValidateLocalEntry
   playlist.MarkItemResult(index, TRUE);
   return SUCCEEDED(stored);
 }
@@ -289,9 +297,11 @@ int RunLocalContentScan(LPCWSTR folder, void (*progress)(int percent, LPCWSTR fo
   }
   if (!closing) {
     updater->FinishScan();
+    // Entries the library could not store wait for it to write again, which no one here makes
+    // it do: the scan ends with what it stored.
     do {
       while (!IsLibraryIdle()) Sleep(1);
-    } while (!(closing = CloseAsked()) && updater->ValidateStep(0));
+    } while (!(closing = CloseAsked()) && !LibraryStoppedWriting() && updater->ValidateStep(0));
   }
   if (progress && !closing) progress(100, root.c_str(), context);
   // The bulk batches end on the library's analysis thread; the scan is done when it is.

@@ -2,6 +2,7 @@
 // the library is unavailable, resumes them when it comes back and has them rebuild their lists
 // when it opens anew; and it tells the query engine whether a scan of this run has ended.
 #include <map>
+#include <set>
 
 #include "local_content.h"
 #include "local_content_updater.h"
@@ -20,6 +21,7 @@ constexpr LONG kRebuild = -1, kPaused = 0, kRunning = 1;
 
 struct SinkState {
   std::map<HWND, LONG*> windows;
+  std::set<HWND> rebuilds;  // asked to rebuild, then paused before they began
   bool active = true;
   DWORD changes = 0;
 };
@@ -33,7 +35,10 @@ void SetAll(LONG runState) {
   SinkState& state = State();
   state.active = runState != kPaused;
   for (auto& [window, run] : state.windows) {
-    *run = runState;
+    // A rebuild asked for and not yet begun stays asked for through a pause and a resume.
+    const bool rebuild = runState == kRebuild || *run == kRebuild || state.rebuilds.erase(window) != 0;
+    if (runState == kPaused && rebuild) state.rebuilds.insert(window);
+    *run = runState == kPaused ? kPaused : rebuild ? kRebuild : kRunning;
     PostMessageW(window, WM_TIMER, LCTIMER_VALIDATE, 0);
   }
 }
@@ -81,5 +86,6 @@ void RegisterScanWindow(HWND window, LONG* runState) {
 
 void UnregisterScanWindow(HWND window) {
   SinkState& state = State();
+  state.rebuilds.erase(window);
   if (state.windows.erase(window)) ++state.changes;
 }

@@ -258,7 +258,7 @@ void CLocalContentUpdater::OnTimer(UINT_PTR timer) {
     return;
   }
   if (runState_ == 0) {
-    Schedule(LCTIMER_VALIDATE, kPausedDelayMs);
+    Schedule(timer, kPausedDelayMs);  // the paused step itself comes back: a listing goes on listing
     return;
   }
   if (timer == LCTIMER_SCAN) {

@@ -135,22 +135,38 @@ HRESULT CMediaLibrary::AgeEntries() {
 }
 
 void CMediaLibrary::Reopen() {
-  bool wasClosed;
+  bool startOver = false;
   {
     CLibraryLock lock(this);
-    wasClosed = closed_;
-    if (db_) {
-      FinalizeStatements();
-      db_->Close();
-    }
-    if (OpenDatabase(wasClosed)) {
-      closed_ = false;
+    const DWORD batches = mode_ & kBatchModes;
+    if (batches && db_ && !pendingClose_) {
+      // Writing stopped (a full store) while a batch is open: it resumes on the connection that
+      // holds the batch. Closing would drop the batch under its owner, which writes on into it.
+      writeSuspended_ = false;
       loggingOn_ = true;
-      if (wasClosed && scanSink_) {
-        scanSink_->OnLibraryOpened();
-        if (writeSuspended_) scanSink_->OnLibraryUnavailable();
+      // When SQLite rolled the batch back by itself, its owner stores again what it had.
+      startOver = db_->RenewTransaction();
+    } else {
+      const bool wasClosed = closed_;
+      if (db_) {
+        FinalizeStatements();
+        db_->Close();
       }
-      if (wasClosed) invalidations_ = 0;
+      // The batches went with the connection; their levels begin again on the new one, and
+      // their owner stores again what they held.
+      mode_ &= ~batches;
+      if (OpenDatabase(wasClosed)) {
+        closed_ = false;
+        loggingOn_ = true;
+        if (wasClosed) invalidations_ = 0;
+        ChangeMode(batches, 0);
+        startOver = wasClosed || batches != 0;
+      }
+    }
+    // The scan starts over once the library is available to it.
+    if (startOver && db_ && scanSink_) {
+      scanSink_->OnLibraryOpened();
+      if (writeSuspended_ || (mode_ & LIBMODE_HOLD)) scanSink_->OnLibraryUnavailable();
     }
   }
   if (db_ && !writeSuspended_) {

@@ -87,6 +87,8 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   // Stops the worker and ends every batch; compacts when asked and allowed. The connection
   // closes when the object goes.
   void Close(BOOL compact);
+  // The retry after writing stopped or the connection closed: writing resumes on the
+  // connection of an open batch, else the database is closed and opened again.
   void Reopen();
   // Moves the database file to `newPath` and reopens it there; 1 on success.
   int MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, void* context);
@@ -212,6 +214,8 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   DWORD ScanPass();
   void EndBatches(DWORD* ended);
   HRESULT ApplyModeBit(DWORD bit, bool on, DWORD newMode);
+  // StoreEntry's failure: its own level is rolled back, what encloses it goes on.
+  void TakeBackEntry();
   void RunFlush();
 
   // The purge worker and the analysis thread.
@@ -247,6 +251,8 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   std::atomic<LONG> rowChanges_{0};
   std::array<CSqlStatement, kTagStatementSlots> statements_;
   std::map<std::u16string, CSqlStatement> cached_;
+  // The bits that hold a level of the connection's transaction while they are set.
+  static constexpr DWORD kBatchModes = LIBMODE_HOLD | LIBMODE_PLAYLIST | LIBMODE_SCAN | LIBMODE_TEMP_TAGS | LIBMODE_BULK;
   // Kept only while one of these batches is open.
   static constexpr DWORD kStringIdModes = LIBMODE_SCAN | LIBMODE_TEMP_TAGS | LIBMODE_BULK;
   CStringIds stringIds_;

@@ -1,5 +1,6 @@
 // The connection of the SQLite layer: opening a device path through the device's VFS, nested
-// transactions, one-shot execution and the compile entry that statements come from.
+// transactions and savepoint levels, one-shot execution and the compile entry that statements
+// come from.
 #include "sql_database.h"
 
 #include <sqlite3.h>
@@ -9,6 +10,12 @@
 #include "sql_device_vfs.h"
 #include "utf8_text.h"
 #include "wide_text.h"
+
+namespace {
+
+std::string SavepointName(LONG depth) { return "zb_level_" + std::to_string(depth); }
+
+}  // namespace
 
 LPCWSTR SqlErrorText(sqlite3* db) { return db ? static_cast<LPCWSTR>(sqlite3_errmsg16(db)) : u"out of memory"; }
 
@@ -41,6 +48,7 @@ int CSqlDatabase::Open(LPCWSTR path) {
   db_ = db;
   depth_ = 0;
   rolledBack_ = false;
+  savepoints_.clear();
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_));
   return 1;
 }
@@ -52,6 +60,7 @@ void CSqlDatabase::Close() {
   sqlite3_close_v2(db_);
   db_ = nullptr;
   depth_ = 0;
+  savepoints_.clear();
 }
 
 void CSqlDatabase::SetBusyTimeout(DWORD ms) {
@@ -101,9 +110,63 @@ int CSqlDatabase::RollbackTransaction() {
   if (depth < 0) InterlockedExchange(&depth_, 0);
   rolledBack_ = true;
   const int rc = EndTransaction("rollback transaction;");
+  ForgetSavepoints();
   // The outer levels go on; their work must not autocommit statement by statement.
   if (depth > 0) Exec("begin transaction;");
   return rc;
+}
+
+void CSqlDatabase::ForgetSavepoints() {
+  for (LONG& level : savepoints_) {
+    if (level > 0) level = -1;
+  }
+}
+
+int CSqlDatabase::BeginSavepoint() {
+  if (!db_ || depth_ == 0 || sqlite3_get_autocommit(db_)) {
+    savepoints_.push_back(0);
+    return BeginTransaction();
+  }
+  const LONG depth = InterlockedIncrement(&depth_);
+  savepoints_.push_back(depth);
+  return Exec(("savepoint " + SavepointName(depth) + ";").c_str());
+}
+
+int CSqlDatabase::ReleaseSavepoint() { return EndSavepoint(true); }
+
+int CSqlDatabase::RollbackSavepoint() { return EndSavepoint(false); }
+
+int CSqlDatabase::EndSavepoint(bool keep) {
+  const LONG level = savepoints_.empty() ? 0 : savepoints_.back();
+  if (!savepoints_.empty()) savepoints_.pop_back();
+  if (level == 0) return keep ? CommitTransaction() : RollbackTransaction();
+  if (level < 0) {
+    // Gone with a rollback of the whole transaction: its work was undone already.
+    InterlockedDecrement(&depth_);
+    return keep ? -SQLITE_ABORT : 0;
+  }
+  if (!db_ || sqlite3_get_autocommit(db_)) {
+    // SQLite rolled everything back by itself: the outer levels learn it as from a rollback.
+    const int rc = RollbackTransaction();
+    return keep ? -SQLITE_ABORT : rc;
+  }
+  InterlockedDecrement(&depth_);
+  const std::string name = SavepointName(level);
+  const std::string sql = keep ? "release savepoint " + name + ";"
+                               : "rollback transaction to savepoint " + name + "; release savepoint " + name + ";";
+  return Exec(sql.c_str());
+}
+
+bool CSqlDatabase::RenewTransaction() {
+  if (!db_ || depth_ <= 0) return false;
+  const bool gone = sqlite3_get_autocommit(db_) != 0;
+  const bool lost = gone || rolledBack_;
+  if (gone) {
+    ForgetSavepoints();
+    Exec("begin transaction;");
+  }
+  rolledBack_ = false;
+  return lost;
 }
 
 int CSqlDatabase::Exec(const char* sql) {

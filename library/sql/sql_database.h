@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -139,6 +140,16 @@ class CSqlDatabase : private ISqlErrorSink {
   int CommitTransaction();
   int RollbackTransaction();
   LONG TransactionDepth() const { return depth_; }
+  // A level whose failure stays its own: inside an open transaction a savepoint, whose rollback
+  // undoes only what was done since it began while the outer levels keep theirs; outside one, a
+  // transaction. Ended by ReleaseSavepoint or RollbackSavepoint; levels begun inside it end first.
+  int BeginSavepoint();
+  int ReleaseSavepoint();
+  int RollbackSavepoint();
+  // After a failure SQLite may roll its whole transaction back by itself (a full store): the open
+  // levels' later work would then run statement by statement. Begins it again, so that they hold
+  // their work together once more; true when what they had done before was lost.
+  bool RenewTransaction();
 
   int Exec(const char* sql);
   int ExecDML(LPCWSTR sql);
@@ -161,11 +172,16 @@ class CSqlDatabase : private ISqlErrorSink {
   void ReportErrorA(int code, const char* message, const char* sqlText) override;
   void Report(int code, LPCWSTR sql);
   int EndTransaction(const char* sql);
+  int EndSavepoint(bool keep);
+  void ForgetSavepoints();
 
   sqlite3* db_ = nullptr;
   DWORD busyTimeout_ = 60000;
   LONG depth_ = 0;
   bool rolledBack_ = false;
+  // The depth of each open BeginSavepoint level, innermost last: 0 for one that is the
+  // transaction itself, -1 for a savepoint a rollback of the whole transaction took with it.
+  std::vector<LONG> savepoints_;
   ISqlErrorSink* sink_;
   int lastError_ = 0;
   std::function<void()> closeHook_;

@@ -28,6 +28,12 @@ void AddListed(const CMediaItem& item, DWORD list, std::set<DWORD>* tags) {
 
 }  // namespace
 
+void CMediaLibrary::TakeBackEntry() {
+  db_->RollbackSavepoint();
+  // String rows it added are gone, and SQLite tells no hook of a savepoint's rollback.
+  stringIds_.MayHaveLost();
+}
+
 HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
   if (!item) return E_FAIL;
   CMediaItem* entry = dynamic_cast<CMediaItem*>(item);
@@ -60,7 +66,9 @@ HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
   LONG failedNew = 0;
   if (FAILED(entry->GetInt(TAG_READ_FAILED, &failedNew))) failedNew = 0;
 
-  db_->BeginTransaction();
+  // A level of its own: a write that fails here takes back only this entry, not what an open
+  // batch (the scan's) wrote before it.
+  db_->BeginSavepoint();
   std::set<DWORD> kept = keptTags_;
   DWORD oldMid = 0;
   if (CSqlStatement* find = Cached(u"select mid from media where source=?;")) {
@@ -72,7 +80,7 @@ HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
     const CTagValue failedOld = GetTagValue(oldMid, TAG_READ_FAILED, 0);
     if (failedNew != 0 && (failedOld.id != TAG_READ_FAILED || failedOld.integer == 0)) {
       // A file that could not be read never replaces a good entry.
-      db_->CommitTransaction();
+      db_->ReleaseSavepoint();
       return S_OK;
     }
     if (CSqlStatement* listed = Cached(u"select instance from int_tags where mid=? and tag=?;")) {
@@ -99,7 +107,7 @@ HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
     inserted = insert->Execute();
   }
   if (inserted <= 0) {
-    db_->RollbackTransaction();
+    TakeBackEntry();
     return E_FAIL;
   }
   const DWORD newMid = db_->LastInsertRowId();
@@ -156,10 +164,10 @@ HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
   }
 
   if (writeSuspended_) {
-    db_->RollbackTransaction();
+    TakeBackEntry();
     return E_FAIL;
   }
-  if (db_->CommitTransaction() < 0) return E_FAIL;
+  if (db_->ReleaseSavepoint() < 0) return E_FAIL;
   if (oldMid != 0) RaiseEvent(LIBEVENT_ITEMS_REMOVED, source.c_str(), nullptr);
   if (!listeners_[LIBEVENT_ITEM_ADDED].empty()) {
     LIBEVENTINFO info{};

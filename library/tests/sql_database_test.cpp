@@ -1,6 +1,7 @@
-// The SQLite layer on its own: nested transactions and what a rollback inside them leaves,
-// one-shot execution and its results, statements shared with their queries, blobs, and every
-// failure reaching the sink with SQLite's code.
+// The SQLite layer on its own: nested transactions and savepoint levels, what a rollback inside
+// them leaves, a transaction SQLite rolled back by itself, one-shot execution and its results,
+// statements shared with their queries, blobs, and every failure reaching the sink with SQLite's
+// code.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -92,6 +93,75 @@ TEST_F(SqlDatabaseTest, AnOutermostRollbackIsAPlainRollback) {
   EXPECT_FALSE(InSqliteTransaction());
   EXPECT_TRUE(errors_.codes.empty());
   EXPECT_EQ(Names(), "");
+}
+
+// A savepoint level: what each way of ending it leaves of the enclosing transaction's work.
+TEST_F(SqlDatabaseTest, ASavepointLevelTakesBackOnlyItsOwnWork) {
+  struct Case {
+    const char* name;
+    bool enclosed;   // inside an open transaction
+    bool rollBack;   // the level's own end
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"released inside a transaction", true, false, "before,level,after"},
+      {"rolled back inside a transaction", true, true, "before,after"},
+      {"released on its own", false, false, "level"},
+      {"rolled back on its own", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(db_.Exec("delete from t;"), 0);
+    if (c.enclosed) {
+      db_.BeginTransaction();
+      db_.Exec("insert into t (name) values ('before');");
+    }
+    db_.BeginSavepoint();
+    EXPECT_TRUE(InSqliteTransaction());
+    db_.BeginTransaction();  // a level inside it (a value's write) ends with it
+    db_.Exec("insert into t (name) values ('level');");
+    db_.CommitTransaction();
+    EXPECT_GE(c.rollBack ? db_.RollbackSavepoint() : db_.ReleaseSavepoint(), 0);
+    EXPECT_EQ(InSqliteTransaction(), c.enclosed) << "the enclosing transaction goes on";
+    if (c.enclosed) {
+      db_.Exec("insert into t (name) values ('after');");
+      EXPECT_GE(db_.CommitTransaction(), 0) << "what encloses a rolled back savepoint commits";
+    }
+    EXPECT_EQ(db_.TransactionDepth(), 0);
+    EXPECT_EQ(Names(), c.kept);
+    ASSERT_EQ(db_.Open(u"\\test.db"), 1);
+  }
+  EXPECT_TRUE(errors_.codes.empty());
+}
+
+// SQLite rolled the whole transaction back by itself under a savepoint level (a full store does):
+// the level's end says it was undone, the outer levels go on in a transaction again, and renewing
+// it tells that what they did before is gone, while what they do afterwards commits.
+TEST_F(SqlDatabaseTest, ATransactionSQLiteRolledBackIsRenewedAndSaysItWasLost) {
+  for (const bool rollBack : {false, true}) {
+    SCOPED_TRACE(rollBack ? "the level rolls back" : "the level releases");
+    ASSERT_GE(db_.Exec("delete from t;"), 0);
+    db_.BeginTransaction();
+    db_.Exec("insert into t (name) values ('lost');");
+    db_.BeginSavepoint();
+    ASSERT_EQ(sqlite3_exec(db_.Handle(), "rollback;", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (rollBack) db_.RollbackSavepoint();
+    else EXPECT_LT(db_.ReleaseSavepoint(), 0) << "its work is gone";
+    EXPECT_EQ(db_.TransactionDepth(), 1);
+    EXPECT_TRUE(InSqliteTransaction()) << "the outer level's later work is held together again";
+    EXPECT_TRUE(db_.RenewTransaction()) << "the outer level's earlier work was lost";
+    EXPECT_FALSE(db_.RenewTransaction()) << "nothing was lost since";
+    db_.Exec("insert into t (name) values ('kept');");
+    EXPECT_GE(db_.CommitTransaction(), 0);
+    EXPECT_EQ(Names(), "kept");
+    ASSERT_EQ(db_.Open(u"\\test.db"), 1);
+  }
+  // Without anything lost there is nothing to renew.
+  db_.BeginTransaction();
+  EXPECT_FALSE(db_.RenewTransaction());
+  EXPECT_TRUE(InSqliteTransaction());
+  db_.CommitTransaction();
+  EXPECT_FALSE(db_.RenewTransaction()) << "no open level";
 }
 
 TEST_F(SqlDatabaseTest, ACommitWithoutABeginChangesNothing) {

@@ -1,8 +1,11 @@
 // "Perform Media Scan" in the real player, as a user runs it from the Library page: when the
 // scan has passed over files for being small, the dialog says how many, below which size, and
 // which setting does it; on a store that is full the dialog says that the library stopped writing,
-// and what the library held stays whole. At 240x320 and at 480x640 (kept as PNG files to look at).
+// and what the library held stays whole; when room comes back during the scan, the library writes
+// again and ends with every song. At 240x320 and at 480x640 (kept as PNG files to look at).
 #include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 #include "options_in_player.h"
 #include "testing/small_store.h"
@@ -12,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLibraryPage = 1, kAutoScan = 1029, kScan = 1044, kStatus = 1126;
+constexpr int kLibraryPage = 1, kAutoScan = 1029, kScan = 1044, kCounts = 1008, kStatus = 1126;
 
 std::u16string TextOf(HWND control) {
   WCHAR text[400] = {};
@@ -22,12 +25,13 @@ std::u16string TextOf(HWND control) {
 
 class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInterface<NamedScreen> {
  protected:
-  // Opens the Library page, turns automatic scanning off and runs "Perform Media Scan": its dialog.
+  // Opens the Library page, turns automatic scanning off (when on) and runs "Perform Media
+  // Scan": its dialog.
   HWND RunScanFromTheLibraryPage(HWND sheet) {
     HWND page = ShowPage(sheet, kLibraryPage);
     EXPECT_NE(page, nullptr);
     if (!page) return nullptr;
-    TapWindow(GetDlgItem(page, kAutoScan));
+    if (IsDlgButtonChecked(page, kAutoScan) == BST_CHECKED) TapWindow(GetDlgItem(page, kAutoScan));
     EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(IsWindowEnabled(GetDlgItem(page, kScan))); },
                         [](LRESULT on) { return on != 0; }),
               TRUE)
@@ -145,6 +149,77 @@ TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHa
   EXPECT_GE(stored(), 40) << "what it had is kept";
 }
 
+class MediaScanThroughAFullStore : public StoreMadeFirst, public MediaScanInPlayer {};
+
+// The store fills while the scan stores, and room comes back before it ends: the library writes
+// again where it stopped, and once the scan says it is done the library holds every song once,
+// whole, and the scan's batches no longer flush.
+TEST_P(MediaScanThroughAFullStore, TheLibraryWritesAgainOnceThereIsRoomAndEndsWithEverySongOnce) {
+  if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+  const NamedScreen& s = GetParam();
+  UseScreen(s.width, s.height, s.dpi);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD everySize = 0, notAtStart = 1;  // the songs are short; the user's scan is the first
+  RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
+  RegSetValueExW(key, u"disableLocalContent", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&notAtStart), sizeof notAtStart);
+  RegCloseKey(key);
+  constexpr int kSongs = 600;
+  const fs::path first = device.card() / "Music" / "Album 0" / "track 0.mp3";
+  fs::create_directories(first.parent_path());
+  ASSERT_TRUE(MakeMp3(first, 1));
+  for (int k = 1; k < kSongs; ++k) {
+    const fs::path album = device.card() / "Music" / ("Album " + std::to_string(k / 20));
+    fs::create_directories(album);
+    fs::copy_file(first, album / ("track " + std::to_string(k) + ".mp3"));
+  }
+  const fs::path log = device.root() / ".zonbrel" / "debug.log";
+  auto logTail = [&] { return RunTool({"tail", "-c", "6000", log.string()}).out; };
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+  HWND dialog = RunScanFromTheLibraryPage(sheet);
+  ASSERT_NE(dialog, nullptr) << "the scan dialog opened";
+  // "N items found. M added.": the store fills once the scan has stored its first songs.
+  auto added = [&] {
+    const std::u16string counts = TextOf(GetDlgItem(dialog, kCounts));
+    const size_t dot = counts.find(u". ");
+    return dot == std::u16string::npos ? 0 : std::atoi(std::string(counts.begin() + dot + 2, counts.end()).c_str());
+  };
+  ASSERT_GT(ReadUntil([&] { return static_cast<LRESULT>(added()); }, [](LRESULT n) { return n > 0; }), 0)
+      << "the scan stored its first songs";
+  store.Fill();
+  std::u16string status = StatusOnceItSays(dialog, u"stopped writing", 60000);
+  ASSERT_NE(status.find(u"The library stopped writing"), std::u16string::npos)
+      << "the scan met the full store\n" << std::string(status.begin(), status.end()) << logTail();
+
+  store.Free();
+  status = StatusOnceItSays(dialog, u"has been updated", 120000);
+  EXPECT_NE(status.find(u"The library has been updated."), std::u16string::npos)
+      << "the library wrote again and the scan ended\n" << std::string(status.begin(), status.end()) << logTail();
+  const std::string doneLog = logTail();
+  const uintmax_t doneAt = fs::file_size(log);
+  EXPECT_EQ(player->Stop(), 0) << "ended by its close";
+  // A flush ends a batch of 80 songs, or moves what a batch staged for a read: never one per step.
+  std::ifstream in(log, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), {});
+  auto flushes = [&](size_t from) {
+    constexpr std::string_view kFlush = "Flushing temp tables";
+    int n = 0;
+    for (size_t at = all.find(kFlush, from); at != std::string::npos; at = all.find(kFlush, at + kFlush.size())) ++n;
+    return n;
+  };
+  EXPECT_LE(flushes(0), kSongs / 20) << doneLog;
+  EXPECT_LE(flushes(doneAt), 1) << "none once the scan was done, but for a batch the close ends\n" << doneLog;
+
+  const std::string db = device.ProgramFile("metadata.db").string();
+  EXPECT_EQ(RunTool({"sqlite3", db, "PRAGMA integrity_check;"}).out, "ok\n");
+  EXPECT_EQ(RunTool({"sqlite3", db, "select count(*), count(distinct source) from media where source like '%\\track %.mp3';"}).out,
+            std::to_string(kSongs) + "|" + std::to_string(kSongs) + "\n")
+      << "every song once\n" << doneLog;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, MediaScanInPlayer,
                          ::testing::Values(kSmallScreen, kLargeScreen),
                          ScreenName);
@@ -152,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, MediaScanInPlayer,
 INSTANTIATE_TEST_SUITE_P(Screens, MediaScanOnAFullStore,
                          ::testing::Values(kSmallScreen, kLargeScreen),
                          ScreenName);
+
+INSTANTIATE_TEST_SUITE_P(Screens, MediaScanThroughAFullStore, ::testing::Values(kSmallScreen), ScreenName);
 
 }  // namespace
 }  // namespace zb::testing

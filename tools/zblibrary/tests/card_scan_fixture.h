@@ -7,10 +7,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "core/settings/settings.h"
 #include "library_fixture.h"
 
 namespace libtest {
+
+// Runs a shell command of the test's own (an encoder), its output dropped: true when it succeeded.
+inline bool RunQuietly(const std::string& command) {
+  return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
+}
 
 class CardScanTest : public ::testing::Test {
  protected:

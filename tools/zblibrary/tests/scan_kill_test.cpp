@@ -31,8 +31,6 @@ constexpr int kPerFolder = 50;
 constexpr int kOggEvery = 10;  // one file in ten is Ogg Vorbis
 constexpr int kKills = 20;
 
-bool RunQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
-
 std::vector<char> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});

@@ -21,8 +21,6 @@ namespace {
 
 using namespace libtest;
 
-bool RunQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
-
 class ScanOfACard : public CardScanTest {
  protected:
   void SetUp() override {
