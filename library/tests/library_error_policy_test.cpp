@@ -121,6 +121,66 @@ TEST_F(LibraryErrorsTest, AFullDatabaseSuspendsWritingButKeepsReading) {
   EXPECT_EQ(Scalar(u"select valid from media where source='\\a.mp3';"), 0);
 }
 
+// The retry after a full database stopped writing while a batch (the scan's) is open: writing
+// resumes on the connection that holds the batch, which goes on and commits. A statement of many
+// rows is taken back alone when it fails, and the batch keeps what it had; after a failed
+// statement of one row SQLite rolls the whole transaction back by itself: the batch's transaction
+// begins again and the scan is told to start over.
+TEST_F(LibraryErrorsTest, ARetryUnderAnOpenBatchResumesOnItsConnection) {
+  struct Case {
+    const char* name;
+    bool manyRows;
+    std::vector<std::string> told;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"SQLite took back the failed statement alone", true, {"available"}, "\\a.mp3,\\after.mp3,\\before.mp3"},
+      {"SQLite rolled the batch back", false, {"opened", "available"}, "\\a.mp3,\\after.mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!library_) {
+      OpenLibrary();
+      events_.raised.clear();
+      for (DWORD event : {LIBEVENT_SUSPENDED, LIBEVENT_CLOSED, LIBEVENT_OPENED}) events_.Listen(library_, event);
+    }
+    library_->ChangeMode(LIBMODE_SCAN, 0);
+    ASSERT_GT(Exec("insert into media values (NULL, '\\before.mp3', 1, 0, 0, 0, 0);"), 0);
+    Exec("PRAGMA max_page_count = " + std::to_string(Scalar(u"PRAGMA page_count;")) + ";");
+    if (c.manyRows) {
+      EXPECT_LT(Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+                     "insert into media (source, valid) select hex(randomblob(1000)) || i, 1 from n;"),
+                0);
+    } else {
+      FillUntilAWriteFails();
+    }
+    ASSERT_EQ(Status().suspended, 1u);
+    Exec("PRAGMA max_page_count = 1000000;");  // room again
+
+    sink_.calls.clear();
+    library_->Reopen();
+    EXPECT_EQ(Status().open, 1u);
+    EXPECT_EQ(Status().suspended, 0u);
+    EXPECT_EQ(events_.Events(), (std::vector<DWORD>{LIBEVENT_SUSPENDED, LIBEVENT_OPENED}));
+    EXPECT_EQ(sink_.calls, c.told);
+    EXPECT_TRUE(library_->Mode() & LIBMODE_SCAN);
+    EXPECT_EQ(library_->Database()->TransactionDepth(), 1) << "the batch's level is still open";
+    EXPECT_EQ(sqlite3_get_autocommit(library_->Database()->Handle()), 0) << "in a transaction";
+    ASSERT_GT(Exec("insert into media values (NULL, '\\after.mp3', 1, 0, 0, 0, 0);"), 0);
+    EXPECT_EQ(library_->ChangeMode(0, LIBMODE_SCAN), S_OK) << "the batch commits";
+    CloseLibrary();
+    EXPECT_EQ(ShellValue(HostDb(), "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(ShellValue(HostDb(), "select group_concat(source, ',') from (select source from media where length(source) < "
+                                   "100 order by source);"),
+              c.kept);
+    // The next case starts from the one entry again (the shell lacks the library's functions
+    // that deleting runs).
+    OpenLibrary();
+    Exec("delete from media where source <> '\\a.mp3';");
+    CloseLibrary();
+  }
+}
+
 TEST_F(LibraryErrorsTest, AFullMediumWhoseFileIsGoneClosesTheConnection) {
   Exec("PRAGMA max_page_count = " + std::to_string(Scalar(u"PRAGMA page_count;")) + ";");
   fs::remove(HostDb());  // the card went, the open file stays usable to SQLite

@@ -254,6 +254,30 @@ TEST_F(LocalContentWatch, ACardBackWithinFourSecondsKeepsItsEntries) {
   EXPECT_GT(Valid(alpha), 0);
 }
 
+// The library is held (the player plays with "suspend the library while playing" on, or the store
+// filled) while the scan lists the card: the scan waits, and once the library is back it lists on
+// to the last folder and stores every file. A listing step that came round while held was turned
+// into a validation step, and the listing stopped for good at the folder it had reached.
+TEST_F(LocalContentWatch, AScanHeldWhileItListsGoesOnToTheLastFolderOnceReleased) {
+  constexpr int kFolders = 40;
+  std::vector<std::u16string> songs;
+  for (int k = 0; k < kFolders; ++k) songs.push_back(OnCard(TestMusic().mp3, "held/folder " + std::to_string(k) + "/a.mp3"));
+  CreateLocalContentLists();
+  ASSERT_TRUE(PumpUntil([&] { return Count() >= 1; }, 20000));
+  library_->ChangeMode(LIBMODE_HOLD, LIBMODE_HOLD);
+  const int listed = Count();
+  PumpUntil([] { return false; }, 300);  // the scan's steps come round meanwhile
+  EXPECT_EQ(Count(), listed) << "nothing is listed while the library is held";
+  ASSERT_LT(listed, kFolders) << "the listing was under way when the library was held";
+  library_->ChangeMode(0, LIBMODE_HOLD);
+  EXPECT_TRUE(PumpUntil([&] { return Count() == kFolders; }, 30000)) << Count() << " listed";
+  auto allStored = [&] {
+    return std::all_of(songs.begin(), songs.end(), [&](const std::u16string& song) { return Stored(song, TAG_SONG_TITLE) == u"Alpha"; });
+  };
+  EXPECT_TRUE(PumpUntil(allStored, 30000));
+  for (const std::u16string& song : songs) EXPECT_EQ(Stored(song, TAG_SONG_TITLE), u"Alpha") << WideToUtf8(song);
+}
+
 TEST_F(LocalContentWatch, ACardGoneLongerIsRemovedAndComesBackWithTheNextScan) {
   const std::u16string alpha = OnCard(TestMusic().mp3, "alpha.mp3");
   StartAndWaitFor(alpha);
