@@ -117,9 +117,13 @@ HWND BeginEdit(HWND hwnd, TreeView& tv, TvNode* node) {
   Show(hwnd, tv, node);
   const TvParts p = PartsOf(hwnd, tv, node, RowOf(tv, node));
   RECT r = p.label;
-  r.right = std::max<LONG>(r.right + zb::wm::Scaled(20), RowsArea(hwnd, tv).right);
+  // In a tree that never scrolls sideways the edit keeps to the rows, and a wrapped label is
+  // edited wrapped, over its row's lines.
+  const bool wraps = (GetWindowLongW(hwnd, GWL_STYLE) & TVS_NOHSCROLL) != 0;
+  r.right = wraps ? RowsArea(hwnd, tv).right : std::max<LONG>(r.right + zb::wm::Scaled(20), RowsArea(hwnd, tv).right);
+  const DWORD shape = wraps && node->lines > 1 ? (ES_MULTILINE | ES_AUTOVSCROLL) : ES_AUTOHSCROLL;
   tv.editing = node;
-  tv.edit = CreateWindowExW(0, u"EDIT", TextOf(hwnd, tv, node).c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
+  tv.edit = CreateWindowExW(0, u"EDIT", TextOf(hwnd, tv, node).c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | shape, r.left,
                             r.top, r.right - r.left, r.bottom - r.top, hwnd, nullptr, nullptr, nullptr);
   if (!tv.edit) {
     tv.editing = nullptr;

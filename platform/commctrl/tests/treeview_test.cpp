@@ -302,6 +302,16 @@ TEST_F(TreeViewTest, ATreeThatNeverScrollsSidewaysWrapsLongLabelsInTheirRows) {
   }
   TVHITTESTINFO below{{wrapped.left + 2, row(after).top + h / 2}, 0, nullptr};
   EXPECT_EQ(TreeView_HitTest(tree, &below), after);
+  // Its label edited: wrapped over both lines, within the tree.
+  HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(longOne)));
+  ASSERT_NE(edit, nullptr);
+  RECT box{};
+  GetWindowRect(edit, &box);
+  MapWindowPoints(nullptr, tree, reinterpret_cast<POINT*>(&box), 2);
+  EXPECT_TRUE(GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) << "the edit wraps as the label does";
+  EXPECT_EQ(box.bottom - box.top, 2 * h);
+  EXPECT_LE(box.right, client.right);
+  SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
 
   // More long rows than the tree holds: the bar's range and page are in lines, and the last
   // row shown by its own message shows whole.
