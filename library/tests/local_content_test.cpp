@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "library_fixture.h"
 #include "local_content_library.h"
 #include "local_content_scan.h"
 #include "playlist.h"
@@ -276,6 +277,46 @@ TEST_F(LocalContentWatch, AScanHeldWhileItListsGoesOnToTheLastFolderOnceReleased
   };
   EXPECT_TRUE(PumpUntil(allStored, 30000));
   for (const std::u16string& song : songs) EXPECT_EQ(Stored(song, TAG_SONG_TITLE), u"Alpha") << WideToUtf8(song);
+}
+
+// The database fills while the scan stores (its page count held where it is), and has room again
+// when the library is reopened, as the player's retry reopens it: the scan stores every song, and
+// once the lists end the file holds each of them once.
+TEST_F(LocalContentWatch, AScanThatMeetsAFullDatabaseStoresEverySongOnceThereIsRoomAgain) {
+  constexpr int kSongs = 60;
+  std::vector<std::u16string> songs;
+  for (int k = 0; k < kSongs; ++k)
+    songs.push_back(OnCard(TestMusic().mp3, "full/album " + std::to_string(k / 20) + "/song " + std::to_string(k) + ".mp3"));
+  auto exec = [&](const std::string& sql) {
+    CLibraryLock lock(library_);
+    return library_->Database()->Exec(sql.c_str());
+  };
+  auto stored = [&] {
+    return static_cast<int>(std::count_if(songs.begin(), songs.end(), [&](const std::u16string& song) {
+      return Stored(song, TAG_SONG_TITLE) == u"Alpha";
+    }));
+  };
+  CreateLocalContentLists();
+  ASSERT_TRUE(PumpUntil([&] { return stored() > 0; }, 20000));
+  int pages = 0;
+  {
+    CLibraryLock lock(library_);
+    pages = library_->Database()->ExecScalar(u"PRAGMA page_count;");
+  }
+  exec("PRAGMA max_page_count = " + std::to_string(pages) + ";");
+  ASSERT_TRUE(PumpUntil([&] { return library_->WriteSuspended(); }, 20000)) << "a write met the full database";
+  ASSERT_LT(stored(), kSongs);
+
+  exec("PRAGMA max_page_count = 1000000;");
+  library_->Reopen();
+  EXPECT_TRUE(PumpUntil([&] { return stored() == kSongs; }, 30000)) << stored() << " stored";
+  DestroyLocalContentLists();
+  link_->Release();
+  link_ = nullptr;
+  const fs::path db = device_.Host("Program Files/Zonbrel/metadata.db");
+  EXPECT_EQ(libtest::ShellValue(db, "PRAGMA integrity_check;"), "ok");
+  EXPECT_EQ(libtest::ShellValue(db, "select count(*), count(distinct source) from media where source like '%\\full\\%';"),
+            std::to_string(kSongs) + "|" + std::to_string(kSongs));
 }
 
 TEST_F(LocalContentWatch, ACardGoneLongerIsRemovedAndComesBackWithTheNextScan) {
