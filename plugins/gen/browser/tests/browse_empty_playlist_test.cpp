@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 // Where the built-in skin's menu and its items are tapped, in 240x320 points (the list button and
 // the browse window's soft keys are the fixture's); the large screen draws everything at twice
-// the size.
+// the size. The Playlist submenu, with no room beside the menu, opens above its item.
 constexpr POINT kMenuButton{210, 296};
-constexpr POINT kBrowseItem{100, 96}, kPlaylistItem{96, 191}, kClearListItem{50, 255};
+constexpr POINT kBrowseItem{100, 96}, kPlaylistItem{96, 191}, kClearListItem{50, 116};
 
 class BrowseWithEmptyPlaylist : public BrowseOnDisplay, public ::testing::WithParamInterface<ScreenSize> {
  protected:
