@@ -235,7 +235,7 @@ TEST_F(TodayWithPlayer, TheTrayIconOnTheTodayScreenOpensTheTrayMenuAndGoesWithTh
   ASSERT_TRUE(PumpUntil([&] { return (popup = FindWindowW(u"ZbPopupMenu", nullptr)) != nullptr; }));
   for (int i = 0; i < 7; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_EQ(player->Wait(30000), 0) << "the player ended";
+  EXPECT_EQ(player->Wait(kLoadedMachineMs), 0) << "the player ended";
   EXPECT_TRUE(PumpUntil([&] { return IsRectEmpty(&(icon = today::TrayIconRect(screen, window, 1))); })) << "its icon went";
   EXPECT_TRUE(PumpUntil([&] { return today::ShownItems(screen)[0]->cyp == 20; })) << "the start line alone";
 }

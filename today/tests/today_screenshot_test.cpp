@@ -75,7 +75,7 @@ void TodayScreenshots::Shoot(const std::string& name, const char* screen, bool p
   HWND item = nullptr;
   std::u16string title;
   bool seekBar = false;
-  for (int waited = 0; waited < 30000 && (title.empty() || !seekBar); waited += 50) {
+  for (const Deadline deadline; !deadline.Passed() && (title.empty() || !seekBar);) {
     RealSleep(50);
     // The item is the Today screen's child.
     HWND screen = FindWindowW(u"DesktopExplorerWindow", nullptr);
@@ -93,7 +93,7 @@ void TodayScreenshots::Shoot(const std::string& name, const char* screen, bool p
   // The item's options, as the Today screen's settings open them.
   ChildProcess options(ZBTODAYSCREEN_PATH, {"options", "Zonbrel"});
   HWND dialog = nullptr;
-  for (int waited = 0; waited < 30000 && !dialog; waited += 50) {
+  for (const Deadline deadline; !deadline.Passed() && !dialog;) {
     dialog = FindWindowW(nullptr, u"Zonbrel Today");
     RealSleep(50);
   }

@@ -67,17 +67,14 @@ class AlbumArtFullView : public SheetInPlayer {
                              const_cast<WCHAR*>(file.c_str())};
     SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
   }
-  // The screen once the full view covers the play button, kept as `name`.png.
-  zb::screen::Picture FullView(const std::string& name) {
+  // The screen once the full view covers the play button and its text, drawn a frame or two after
+  // its picture, stands out in more than `readable` pixels; kept as `name`.png.
+  zb::screen::Picture FullView(const std::string& name, int readable) {
     const POINT play = OnSkin(kPlayButton);
-    zb::screen::Picture p;
-    for (int waited = 0; waited < 10000; waited += 100) {
-      p = DeviceScreen();
-      if (p.width > play.x && p.height > play.y && !NearOnScreen(At(p, play.x, play.y), kAccent)) break;
-      RealSleep(100);
-    }
-    RealSleep(1500);  // the view's text is drawn a frame or two after its picture
-    p = DeviceScreen();
+    const zb::screen::Picture p = ScreenWhere([&](const zb::screen::Picture& s) {
+      return s.width > play.x && s.height > play.y && !NearOnScreen(At(s, play.x, play.y), kAccent) &&
+             ReadablePixels(s) > readable;
+    });
     Shot(name);
     return p;
   }
@@ -106,8 +103,9 @@ TEST_F(AlbumArtFullView, EscapeOrATapLeavesTheViewAndTheTapReachesNoButtonBeneat
     SCOPED_TRACE(SizeName(size));
     const std::string name = SizeName(size);
     ASSERT_NO_FATAL_FAILURE(StartFullView(size));
-    const zb::screen::Picture view = FullView(name + "-1-full-view");
-    EXPECT_GT(ReadablePixels(view), 200 * size.width / 240) << "the track's text stands out from the background";
+    const int readable = 200 * size.width / 240;
+    const zb::screen::Picture view = FullView(name + "-1-full-view", readable);
+    EXPECT_GT(ReadablePixels(view), readable) << "the track's text stands out from the background";
     ASSERT_EQ(SendMessageW(window, 1428, 122, 3), 0) << "playing before Escape";
     Key("Escape");
     EXPECT_TRUE(SkinShown(name + "-2-after-escape")) << "Escape leaves the full view";
@@ -116,7 +114,7 @@ TEST_F(AlbumArtFullView, EscapeOrATapLeavesTheViewAndTheTapReachesNoButtonBeneat
     player.reset();
 
     ASSERT_NO_FATAL_FAILURE(StartFullView(size));
-    FullView(name + "-3-full-view-again");
+    FullView(name + "-3-full-view-again", readable);
     ASSERT_EQ(SendMessageW(window, 1428, 122, 3), 0) << "playing before the tap";
     Tap(OnSkin(kPlayButton));
     EXPECT_TRUE(SkinShown(name + "-4-after-a-tap")) << "a tap leaves the full view";

@@ -40,7 +40,7 @@ TEST_F(VisViews, LeavingFullScreenTakesTheOverlayAwayAndShowsTheSkin) {
       ToFullScreen();
       const zb::screen::Picture full = Shot(std::string("leave-") + way.name + "-1-full-screen");
       way.leave();
-      EXPECT_TRUE(Within(5000, [this] { return Overlays(window).empty(); })) << Describe(Overlays(window));
+      EXPECT_TRUE(Within(kLoadedMachineMs, [this] { return Overlays(window).empty(); })) << Describe(Overlays(window));
       const zb::screen::Picture after = Shot(std::string("leave-") + way.name + "-2-skin");
       const int area = 240 * 290 * scale * scale;
       EXPECT_GT(SkinChanged(full, skin, scale), area / 2) << "the module covered the skin";

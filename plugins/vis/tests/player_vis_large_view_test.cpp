@@ -77,16 +77,16 @@ TEST_P(TapOnTheLargeView, TheListGivesWayAndATapThereReachesTheView) {
   // Rows under the whole list, so that a tap there would select one.
   for (int i = 0; i < 6; ++i) {
     PlayerProcess queue({"/ENQUEUE", "\\Music\\second.mp3"});
-    ASSERT_EQ(queue.Wait(20000), 0);
+    ASSERT_EQ(queue.Wait(kLoadedMachineMs), 0);
   }
   ASSERT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 8; }), 8);
   const std::string shot = std::string(c.name) + "-classic";
-  ASSERT_TRUE(Within(5000, [this] { return ListShown(); })) << size << ": the playlist shows in its place";
+  ASSERT_TRUE(Within(kLoadedMachineMs, [this] { return ListShown(); })) << size << ": the playlist shows in its place";
   // The small view walks from the spectrum through album art to the module in the large view.
   StepUntil(4, [this] { TapClassic(kClassicSmallView); }, [this] { return ModuleLoaded(); });
   ASSERT_TRUE(ModuleLoaded()) << size << ": " << c.name << " shows in the large view";
   ASSERT_FALSE(FullScreen()) << size;
-  EXPECT_TRUE(Within(5000, [this] { return !ListShown(); })) << size << ": the list under the large view gives way";
+  EXPECT_TRUE(Within(kLoadedMachineMs, [this] { return !ListShown(); })) << size << ": the list under the large view gives way";
   Shot(shot + "-1-large-view");
   const LRESULT selected = Selected();
   const LRESULT mode = Ask(126, 0);
@@ -155,12 +155,12 @@ TEST_F(LargeView, ASkinChangeWhileFullScreenKeepsTheViewOnTheScreen) {
     std::u16string text = path;
     COPYDATASTRUCT record{228, static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)), text.data()};
     SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
-    EXPECT_TRUE(Within(10000, [&] {
+    EXPECT_TRUE(Within(kLoadedMachineMs, [&] {
       RECT now{};
       GetWindowRect(window, &now);
       return now.top != before.top;
     })) << name << " moves the window";
-    EXPECT_TRUE(Within(10000, [&] {
+    EXPECT_TRUE(Within(kLoadedMachineMs, [&] {
       const RECT r = area();
       return ModuleLoaded() && FullScreen() && r.top == barRect.bottom && r.bottom == screenHeight;
     })) << name << ": the view lies between the task bar (" << barRect.bottom << ") and the screen's bottom ("

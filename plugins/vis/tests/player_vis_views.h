@@ -81,14 +81,23 @@ class VisViews : public OnXDisplay {
                                device.ProgramFile("default_album.jpg"));
     KeepClosableWhilePlaying();
     CreateDirectoryW(u"\\Music", nullptr);
-    // Two songs of a chord that swells and moves, made by sox and encoded by lame with their tags.
+    // Two songs of a chord that swells and moves for 40 s, made by sox and encoded by lame with
+    // their tags. The first, which the tests watch, plays it over and over for longer than a test
+    // takes on a loaded machine: at a song's end the host unloads the module, and a view a test
+    // had opened would be gone.
     const std::filesystem::path wav = device.Host("Music/song.wav");
-    ASSERT_EQ(RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "40", "sine", "220-660",
-                       "sine", "330-990", "tremolo", "3", "80", "vol", "0.4"}).status, 0);
-    for (const char* name : {"first", "second"})
-      ASSERT_EQ(RunTool({"lame", "--quiet", "-b", "96", "--ta", "The Test Signals", "--tt", std::string(name) + " Chord",
-                         "--tl", "Sine Waves at Dusk", wav.string(), device.Host(std::string("Music/") + name + ".mp3").string()})
+    const struct {
+      const char* name;
+      int repeats;
+    } kSongs[] = {{"first", 3 * kLoadedMachineMs / 40000}, {"second", 0}};
+    for (const auto& song : kSongs) {
+      ASSERT_EQ(RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "40", "sine", "220-660",
+                         "sine", "330-990", "tremolo", "3", "80", "vol", "0.4", "repeat", std::to_string(song.repeats)})
                     .status, 0);
+      ASSERT_EQ(RunTool({"lame", "--quiet", "-b", "96", "--ta", "The Test Signals", "--tt", std::string(song.name) + " Chord",
+                         "--tl", "Sine Waves at Dusk", wav.string(), device.Host(std::string("Music/") + song.name + ".mp3").string()})
+                    .status, 0);
+    }
     std::filesystem::remove(wav);
   }
   void Set(const WCHAR* name, DWORD value) {
@@ -167,7 +176,7 @@ class VisViews : public OnXDisplay {
     for (int i = 0; i < tries && !done(); ++i) {
       const auto before = state();
       tap();
-      Within(30000, [&] { return done() || state() != before; });
+      Within(kLoadedMachineMs, [&] { return done() || state() != before; });
     }
     return done();
   }

@@ -28,14 +28,16 @@ TEST_F(VisViews, ASkinChangeMovesTheRunningModuleToTheNewSkinsArea) {
   PostMessageW(window, 1335, 0, 0);
   // The classic skin's playlist at 240x320, which it gives to the large view.
   const RECT large{10, 201, 223, 263};
-  EXPECT_TRUE(Within(10000, [&] {
+  EXPECT_TRUE(Within(kLoadedMachineMs, [&] {
     const std::vector<RECT> overlays = Overlays(window);
     return ModuleLoaded() && overlays.size() == 1 && EqualRect(&overlays[0], &large);
   })) << "the overlay window lies over the classic skin's large area: " << Describe(Overlays(window));
   const zb::screen::Picture a = Shot("skin-2-classic");
   RealSleep(1000);
   const zb::screen::Picture b = Shot("skin-3-classic-a-second-later");
-  EXPECT_GT(Changed(a, b, large), 200) << "Waterfall moves in the new area";
+  // A loaded machine draws fewer frames in that second than the area has rows: it is waited for.
+  const zb::screen::Picture moved = ScreenWhere([&](const zb::screen::Picture& p) { return Changed(a, p, large) > 200; });
+  EXPECT_GT(Changed(a, moved, large), 200) << "Waterfall moves in the new area";
   EXPECT_EQ(Changed(a, b, kSmallView), 0) << "nothing of it stays in the old one";
   Stop();
 }
@@ -48,11 +50,9 @@ TEST_F(VisViews, FullScreenKeepsTheTaskBarUnlessForced) {
     for (const DWORD forced : {0u, 1u}) {
       Set(u"visForceFullscreen", forced);
       ASSERT_TRUE(Start(screenScale, kWaterfall));
-      for (int i = 0; i < 3; ++i) {
-        Tap(kSmallViewCentre);
-        RealSleep(1500);
-      }
-      ASSERT_TRUE(Within(3000, [this] { return ModuleLoaded() && Overlays(window).size() == 1; })) << size;
+      // Through album art and the module in the small area, each tap waited for.
+      ToFullScreen();
+      ASSERT_TRUE(ModuleLoaded() && Overlays(window).size() == 1) << size;
       Shot(forced ? "full-screen-forced" : "full-screen-beside-the-task-bar");
       HWND bar = FindWindowW(u"HHTaskBar", nullptr);
       ASSERT_NE(bar, nullptr);
