@@ -4,9 +4,7 @@
 // thumbnails, and the search field. The screens are kept as PNG files for a person to look at.
 #include <gtest/gtest.h>
 
-#include "device_screen.h"
-#include "plugins/gen/testing/gen_core_fixture.h"
-#include "x_display.h"
+#include "browse_on_display.h"
 
 namespace zb::testing {
 namespace {
@@ -24,7 +22,7 @@ int Count(const zb::screen::Picture& p, bool (*test)(uint32_t)) {
   return n;
 }
 
-class BrowseWindowOnDisplay : public OnXDisplay {
+class BrowseWindowOnDisplay : public BrowseOnDisplay {
  protected:
   void Prepare(int width, int height) {
     // A VGA device draws at twice the dpi of a QVGA one.
@@ -69,62 +67,61 @@ class BrowseWindowOnDisplay : public OnXDisplay {
     ASSERT_EQ(status, 0) << out;
   }
 
-  void Keys(const std::string& window, std::initializer_list<const char*> keys) {
+  void KeysOneByOne(std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-      RunTool({"xdotool", "key", "--window", window, key});
+      RunTool({"xdotool", "key", "--window", shownOn, key});
       RealSleep(150);
     }
   }
 
-  // The screen once `shows` holds, looked at for up to six seconds, kept as `name`.png.
+  // The screen once `shows` holds and the page transition has ended (the screen stays as it is),
+  // as long as a loaded machine needs, kept as `name`.png.
   template <class Shows>
   zb::screen::Picture ShotWhen(const std::string& name, Shows shows) {
-    zb::screen::Picture p = DeviceScreen();
-    for (int tries = 0; tries < 300 && !shows(p); ++tries) {
-      RealSleep(20);
-      p = DeviceScreen();
-    }
-    RealSleep(400);  // the page transition ends
-    p = DeviceScreen();
+    for (const Deadline deadline; !deadline.Passed() && !shows(DeviceScreen());) RealSleep(50);
+    const zb::screen::Picture p = SettledPicture();
     RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
     return p;
   }
 
+  // Keys sent before a list shows its rows would find it empty: each step waits for them.
   void Walk(int width, int height) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     Prepare(width, height);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    PlayerProcess player({"\\Storage Card\\c1.mp3"});
-    HWND window = WaitForShownWindow();
-    ASSERT_NE(window, nullptr);
-    const std::optional<std::string> shownOn = PresenterWindow();
-    ASSERT_TRUE(shownOn.has_value());
-    const zb::screen::Picture before = DeviceScreen();
+    ASSERT_NO_FATAL_FAILURE(Start({"\\Storage Card\\c1.mp3"}));
     PostMessageW(window, WM_COMMAND, kBrowseSoftKey, 0);
-    ShotWhen("1-home-" + size, [&](const zb::screen::Picture& p) { return p.pixels != before.pixels; });
+    HWND box = AwaitWindow(u"Browse");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(ShowsRows(box)) << "the home list";
+    ShotWhen("1-home-" + size, [&](const zb::screen::Picture& p) { return RowsIn(box, p) > 0; });
     // Down to "Album" (the fourth row), opened with Right: the albums with their covers.
-    Keys(*shownOn, {"Down", "Down", "Down", "Right"});
+    KeysOneByOne({"Down", "Down", "Down", "Right"});
     const auto albums = ShotWhen("2-albums-" + size, [](const zb::screen::Picture& p) {
       return Count(p, Reddish) > 200 && Count(p, Bluish) > 200;
     });
     EXPECT_GT(Count(albums, Reddish), 200) << "the red cover's thumbnail";
     EXPECT_GT(Count(albums, Bluish), 200) << "the blue cover's thumbnail";
     // The red album is the third row (Bare, Blue, Red).
-    Keys(*shownOn, {"Down", "Down", "Right"});
+    KeysOneByOne({"Down", "Down", "Right"});
     const auto songs = ShotWhen("3-songs-" + size, [&](const zb::screen::Picture& p) { return p.pixels != albums.pixels; });
     EXPECT_NE(songs.pixels, albums.pixels);
     // Back to the home list, where "Album" is selected again, then down to "Search": the search
     // field comes up under the list.
-    Keys(*shownOn, {"Left", "Left"});
-    Keys(*shownOn, {"Down", "Down", "Down", "Down", "Down", "Down", "Right"});
-    RealSleep(300);
-    RunTool({"xdotool", "type", "--window", *shownOn, "mo"});
-    ShotWhen("4-search-" + size, [](const zb::screen::Picture&) { return false; });
-    EXPECT_EQ(player.Stop(), 0);
+    KeysOneByOne({"Left", "Left"});
+    ASSERT_TRUE(TitleBecomes(box, u"Browse")) << "the home list again, built with its title";
+    KeysOneByOne({"Down", "Down", "Down", "Down", "Down", "Down", "Right"});
+    HWND field = GetDlgItem(box, kSearchFieldId);
+    for (const Deadline deadline; !deadline.Passed() && !IsWindowVisible(field);) RealSleep(50);
+    ASSERT_TRUE(IsWindowVisible(field)) << "the search field";
+    RunTool({"xdotool", "type", "--window", shownOn, "mo"});
+    for (const Deadline deadline; !deadline.Passed() && WindowTitle(field) != u"mo";) RealSleep(50);
+    ShotWhen("4-search-" + size, [](const zb::screen::Picture&) { return true; });
+    EXPECT_EQ(player->Stop(), 0);
   }
 
+  static constexpr int kSearchFieldId = 1006;
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "browser";
-  EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
 
 TEST_F(BrowseWindowOnDisplay, FromTheHomeListToAnAlbumsSongsAndASearchAt240x320) { Walk(240, 320); }
