@@ -49,9 +49,11 @@ TEST_P(HeldKeyInBrowse, GoesBackToTheHomeListAndStopsThere) {
   ASSERT_NO_FATAL_FAILURE(OpenPlaylists(box));
   // Held: its press goes back to the home list, and the keyboard's repeats of the press come
   // there for as long as it is held.
+  ASSERT_TRUE(KeysRepeat(true));
   ASSERT_EQ(RunTool({"xdotool", "keydown", key}).status, 0);
   ASSERT_TRUE(TitleBecomes(box, u"Browse"));
   ASSERT_EQ(RunTool({"xdotool", "sleep", "1.5", "keyup", key}).status, 0);
+  ASSERT_TRUE(KeysRepeat(false));
   // Browse is still there for the keys that follow, with Playlists selected again.
   Keys({"Right"});
   ASSERT_TRUE(TitleBecomes(box, u"Playlists")) << "the repeats closed Browse";

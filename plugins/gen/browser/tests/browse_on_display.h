@@ -68,6 +68,23 @@ inline bool BackInFront(HWND window) {
   return GetForegroundWindow() == window;
 }
 
+// Whether the display's keyboard repeats a key held down, as set now. The keys Browse is driven
+// by are taps, yet a loaded machine can hold xdotool between a key's press and its release past
+// the repeat delay, and the server's repeats would step the list on past the row sought: the
+// fixture turns repeats off, and a test that holds a key on purpose turns them on for the hold.
+inline bool KeysRepeat(bool on) {
+  return RunTool({"/usr/bin/python3", "-c",
+                  "import ctypes, sys\n"
+                  "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
+                  "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+                  "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
+                  "if not d.value: sys.exit(1)\n"
+                  "(x.XAutoRepeatOn if sys.argv[1] == 'on' else x.XAutoRepeatOff)(d)\n"
+                  "x.XSync(d, 0)\n",
+                  on ? "on" : "off"})
+             .status == 0;
+}
+
 class BrowseOnDisplay : public OnXDisplay {
  protected:
   void SetUp() override {
@@ -100,6 +117,9 @@ class BrowseOnDisplay : public OnXDisplay {
     player = std::make_unique<PlayerProcess>(std::move(args));
     window = ShownPlayerWindow(&shownOn);
     ASSERT_NE(window, nullptr) << "no player on the display";
+    // Once the player is the server's client: the server starts afresh, repeats on, whenever its
+    // last client leaves.
+    ASSERT_TRUE(KeysRepeat(false));
   }
   void Tap(POINT at) { ASSERT_TRUE(TapScreen(shownOn, at)); }
   // Keys as the host's keyboard sends them to the presenter's window ("Up", "Return", "Escape").
