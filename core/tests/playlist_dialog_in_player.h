@@ -56,6 +56,14 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
               [&](LRESULT w) { return w != 0 && (!child || GetDlgItem(reinterpret_cast<HWND>(w), child)); });
     return found;
   }
+  // The playlist dialog's list of rows, once the dialog has made it (after the dialog's own
+  // children: a list read before then is no window, and counts no rows however long it is asked).
+  static HWND AwaitRows(HWND dialog) {
+    HWND rows = nullptr;
+    ReadUntil([&] { return reinterpret_cast<LRESULT>(rows = GetDlgItem(GetDlgItem(dialog, 1002), 1)); },
+              [](LRESULT w) { return w != 0; });
+    return rows;
+  }
   HWND OpenPlaylistDialog() {
     PostMessageW(window, WM_COMMAND, 40083, 0);
     return Await(u"Playlist", 1002);

@@ -249,7 +249,7 @@ TEST_P(FullStoreRows, AddToPlaylistThatFindsNoRoomIsSaidAndTheSavedPlaylistKeeps
   ASSERT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 1; }), 1) << "the scan found the song";
   HWND dialog = OpenPlaylistDialog();
   ASSERT_NE(dialog, nullptr);
-  HWND rows = GetDlgItem(GetDlgItem(dialog, 1002), 1);
+  HWND rows = AwaitRows(dialog);
   ASSERT_NE(rows, nullptr);
   ASSERT_EQ(ReadUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0); }, [](LRESULT n) { return n == 1; }), 1);
   Shot("rows");

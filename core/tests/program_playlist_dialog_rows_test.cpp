@@ -57,7 +57,7 @@ TEST_P(PlaylistDialogRows, ADoubleTapPlaysTheRowAndThePlayingRowReads) {
   Tap(POINT{kListButton.x * k, kListButton.y * k});
   HWND dialog = Await(u"Playlist", 1002);
   ASSERT_NE(dialog, nullptr);
-  HWND rows = GetDlgItem(GetDlgItem(dialog, 1002), 1);
+  HWND rows = AwaitRows(dialog);
   ASSERT_NE(rows, nullptr);
   ASSERT_EQ(ReadUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0); }, [](LRESULT n) { return n == 3; }), 3);
   // The second row, in the screen's points.

@@ -97,7 +97,8 @@ TEST_P(SubmenusInPlayer, ATappedItemsSubmenuOpensWhereTheItemStaysInSight) {
        [&] {
          HWND dialog = OpenPlaylistDialog();
          ASSERT_NE(dialog, nullptr);
-         HWND rows = GetDlgItem(GetDlgItem(dialog, 1002), 1);
+         HWND rows = AwaitRows(dialog);
+         ASSERT_NE(rows, nullptr);
          ASSERT_EQ(ReadUntil([&] { return SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0); }, [](LRESULT n) { return n == 1; }), 1);
          RECT row{LVIR_BOUNDS, 0, 0, 0};
          ASSERT_TRUE(SendMessageW(rows, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
