@@ -120,30 +120,38 @@ inline void HoldOnDisplay(const std::string& shownOn, POINT at) {
   ASSERT_EQ(RunTool(args).status, 0);
 }
 
+// Runs `script`, Python with Xlib as `x` and the test's display opened as `d`, given `arg` as
+// sys.argv[1]; true when it ended well.
+inline bool RunOnDisplay(const std::string& script, const std::string& arg) {
+  return RunTool({"/usr/bin/python3", "-c",
+                  "import ctypes, sys\n"
+                  "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
+                  "x.XOpenDisplay.restype = ctypes.c_void_p\n"
+                  "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
+                  "if not d.value: sys.exit(1)\n" +
+                      script,
+                  arg})
+             .status == 0;
+}
+
 // Gives each character of `text` beyond ASCII a key of its own on the display's keyboard, as a
 // keyboard that has them would (Latin-1 keysyms are their code points, the others Unicode's):
 // xdotool would type such a character on a key it maps for the moment and unmaps once sent, and
 // a player that took the key late would read nothing there.
 inline bool GiveKeysFor(const std::string& text) {
-  return RunTool({"/usr/bin/python3", "-c",
-                  "import ctypes, sys\n"
-                  "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
-                  "x.XOpenDisplay.restype = ctypes.c_void_p\n"
-                  "x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)\n"
-                  "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
-                  "lo, hi, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()\n"
-                  "x.XDisplayKeycodes(d, ctypes.byref(lo), ctypes.byref(hi))\n"
-                  "n = hi.value - lo.value + 1\n"
-                  "m = x.XGetKeyboardMapping(d, ctypes.c_ubyte(lo.value), n, ctypes.byref(per))\n"
-                  "free = [lo.value + i for i in range(n) if not any(m[i * per.value + j] for j in range(per.value))]\n"
-                  "wanted = [c for c in dict.fromkeys(sys.argv[1]) if ord(c) >= 0x80]\n"
-                  "if len(free) < len(wanted): sys.exit(2)\n"
-                  "for code, c in zip(free, wanted):\n"
-                  "    sym = ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)\n"
-                  "    x.XChangeKeyboardMapping(d, code, 1, (ctypes.c_ulong * 1)(sym), 1)\n"
-                  "x.XSync(d, 0)\n",
-                  text})
-             .status == 0;
+  return RunOnDisplay("x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)\n"
+                      "lo, hi, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()\n"
+                      "x.XDisplayKeycodes(d, ctypes.byref(lo), ctypes.byref(hi))\n"
+                      "n = hi.value - lo.value + 1\n"
+                      "m = x.XGetKeyboardMapping(d, ctypes.c_ubyte(lo.value), n, ctypes.byref(per))\n"
+                      "free = [lo.value + i for i in range(n) if not any(m[i * per.value + j] for j in range(per.value))]\n"
+                      "wanted = [c for c in dict.fromkeys(sys.argv[1]) if ord(c) >= 0x80]\n"
+                      "if len(free) < len(wanted): sys.exit(2)\n"
+                      "for code, c in zip(free, wanted):\n"
+                      "    sym = ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)\n"
+                      "    x.XChangeKeyboardMapping(d, code, 1, (ctypes.c_ulong * 1)(sym), 1)\n"
+                      "x.XSync(d, 0)\n",
+                      text);
 }
 
 // The device's screen once two looks a tenth of a second apart find it the same (within 5 s).

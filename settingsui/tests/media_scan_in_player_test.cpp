@@ -46,15 +46,14 @@ class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInt
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
 
-// The dialog's status once it holds `wanted`, or as it stands after `ms`.
-std::u16string StatusOnceItSays(HWND dialog, const char16_t* wanted, int ms = 20000) {
+// The dialog's status once it holds `wanted`, or as it stands when a loaded machine would have
+// shown it.
+std::u16string StatusOnceItSays(HWND dialog, const char16_t* wanted) {
   std::u16string status;
-  for (int waited = 0; waited <= ms; waited += 50) {
+  for (const Deadline deadline;; RealSleep(50)) {
     status = TextOf(GetDlgItem(dialog, kStatus));
-    if (status.find(wanted) != std::u16string::npos) break;
-    RealSleep(50);
+    if (status.find(wanted) != std::u16string::npos || deadline.Passed()) return status;
   }
-  return status;
 }
 
 TEST_P(MediaScanInPlayer, TheScanSaysHowManySmallFilesItPassedOverAndWhy) {
@@ -98,11 +97,8 @@ TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHa
   if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
   const NamedScreen& s = GetParam();
   UseScreen(s.width, s.height, s.dpi);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
   const DWORD everySize = 0;  // the songs are short
-  RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
-  RegCloseKey(key);
+  WriteSetting(u"minimumSizeAudioFile", REG_DWORD, &everySize, sizeof everySize);
   auto track = [&](int k) {
     const fs::path album = device.card() / "Music" / ("Album " + std::to_string(k / 20));
     fs::create_directories(album);
@@ -136,7 +132,7 @@ TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHa
   ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
   HWND dialog = RunScanFromTheLibraryPage(sheet);
   ASSERT_NE(dialog, nullptr) << "the scan dialog opened";
-  const std::u16string status = StatusOnceItSays(dialog, u"stopped writing", 60000);
+  const std::u16string status = StatusOnceItSays(dialog, u"stopped writing");
   RealSleep(500);  // the last tick painted
   Shot(std::string("full-store-") + s.name);
   EXPECT_NE(status.find(u"The library stopped writing: the storage is full or failing."), std::u16string::npos)
@@ -158,12 +154,9 @@ TEST_P(MediaScanThroughAFullStore, TheLibraryWritesAgainOnceThereIsRoomAndEndsWi
   if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
   const NamedScreen& s = GetParam();
   UseScreen(s.width, s.height, s.dpi);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
   const DWORD everySize = 0, notAtStart = 1;  // the songs are short; the user's scan is the first
-  RegSetValueExW(key, u"minimumSizeAudioFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&everySize), sizeof everySize);
-  RegSetValueExW(key, u"disableLocalContent", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&notAtStart), sizeof notAtStart);
-  RegCloseKey(key);
+  WriteSetting(u"minimumSizeAudioFile", REG_DWORD, &everySize, sizeof everySize);
+  WriteSetting(u"disableLocalContent", REG_DWORD, &notAtStart, sizeof notAtStart);
   constexpr int kSongs = 600;
   const fs::path first = device.card() / "Music" / "Album 0" / "track 0.mp3";
   fs::create_directories(first.parent_path());
@@ -190,12 +183,12 @@ TEST_P(MediaScanThroughAFullStore, TheLibraryWritesAgainOnceThereIsRoomAndEndsWi
   ASSERT_GT(ReadUntil([&] { return static_cast<LRESULT>(added()); }, [](LRESULT n) { return n > 0; }), 0)
       << "the scan stored its first songs";
   store.Fill();
-  std::u16string status = StatusOnceItSays(dialog, u"stopped writing", 60000);
+  std::u16string status = StatusOnceItSays(dialog, u"stopped writing");
   ASSERT_NE(status.find(u"The library stopped writing"), std::u16string::npos)
       << "the scan met the full store\n" << std::string(status.begin(), status.end()) << logTail();
 
   store.Free();
-  status = StatusOnceItSays(dialog, u"has been updated", 120000);
+  status = StatusOnceItSays(dialog, u"has been updated");
   EXPECT_NE(status.find(u"The library has been updated."), std::u16string::npos)
       << "the library wrote again and the scan ended\n" << std::string(status.begin(), status.end()) << logTail();
   const std::string doneLog = logTail();

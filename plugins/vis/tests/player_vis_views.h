@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "device_screen.h"
@@ -81,24 +83,53 @@ class VisViews : public OnXDisplay {
                                device.ProgramFile("default_album.jpg"));
     KeepClosableWhilePlaying();
     CreateDirectoryW(u"\\Music", nullptr);
-    // Two songs of a chord that swells and moves for 40 s, made by sox and encoded by lame with
-    // their tags. The first, which the tests watch, plays it over and over for longer than a test
-    // takes on a loaded machine: at a song's end the host unloads the module, and a view a test
-    // had opened would be gone.
-    const std::filesystem::path wav = device.Host("Music/song.wav");
-    const struct {
-      const char* name;
-      int repeats;
-    } kSongs[] = {{"first", 3 * kLoadedMachineMs / 40000}, {"second", 0}};
-    for (const auto& song : kSongs) {
-      ASSERT_EQ(RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "40", "sine", "220-660",
-                         "sine", "330-990", "tremolo", "3", "80", "vol", "0.4", "repeat", std::to_string(song.repeats)})
-                    .status, 0);
-      ASSERT_EQ(RunTool({"lame", "--quiet", "-b", "96", "--ta", "The Test Signals", "--tt", std::string(song.name) + " Chord",
-                         "--tl", "Sine Waves at Dusk", wav.string(), device.Host(std::string("Music/") + song.name + ".mp3").string()})
-                    .status, 0);
-    }
-    std::filesystem::remove(wav);
+    const std::filesystem::path& songs = Songs();
+    ASSERT_FALSE(songs.empty()) << "sox and lame made the songs";
+    for (const char* name : {"first.mp3", "second.mp3"})
+      std::filesystem::copy_file(songs / name, device.Host(std::string("Music/") + name));
+  }
+  // Two songs of a chord that swells and moves for 40 s, made by sox and encoded by lame with
+  // their tags. The first, which the tests watch, plays it over and over for longer than a test
+  // takes on a loaded machine: at a song's end the host unloads the module, and a view a test had
+  // opened would be gone. Made once for the test process (the long one takes seconds to encode)
+  // in a folder of its own, removed when the process ends; empty when they could not be made.
+  static const std::filesystem::path& Songs() {
+    struct Folder {
+      std::filesystem::path path;
+      Folder() = default;
+      Folder(Folder&& other) noexcept : path(std::exchange(other.path, {})) {}
+      ~Folder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+      }
+    };
+    static const Folder made = [] {
+      Folder f;
+      f.path = std::filesystem::temp_directory_path() / ("zb-vis-songs-" + std::to_string(::getpid()));
+      std::filesystem::create_directories(f.path);
+      const std::filesystem::path wav = f.path / "song.wav";
+      const struct {
+        const char* name;
+        int repeats;
+      } kSongs[] = {{"first", 3 * kLoadedMachineMs / 40000}, {"second", 0}};
+      for (const auto& song : kSongs) {
+        const bool ok =
+            RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "40", "sine", "220-660",
+                     "sine", "330-990", "tremolo", "3", "80", "vol", "0.4", "repeat", std::to_string(song.repeats)})
+                    .status == 0 &&
+            RunTool({"lame", "--quiet", "-b", "96", "--ta", "The Test Signals", "--tt", std::string(song.name) + " Chord",
+                     "--tl", "Sine Waves at Dusk", wav.string(), (f.path / (std::string(song.name) + ".mp3")).string()})
+                    .status == 0;
+        if (!ok) {
+          std::filesystem::remove_all(f.path);
+          f.path.clear();
+          return f;
+        }
+      }
+      std::filesystem::remove(wav);
+      return f;
+    }();
+    return made.path;
   }
   void Set(const WCHAR* name, DWORD value) {
     HKEY key = nullptr;

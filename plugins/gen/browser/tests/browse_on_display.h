@@ -73,16 +73,9 @@ inline bool BackInFront(HWND window) {
 // the repeat delay, and the server's repeats would step the list on past the row sought: the
 // fixture turns repeats off, and a test that holds a key on purpose turns them on for the hold.
 inline bool KeysRepeat(bool on) {
-  return RunTool({"/usr/bin/python3", "-c",
-                  "import ctypes, sys\n"
-                  "x = ctypes.cdll.LoadLibrary('libX11.so.6')\n"
-                  "x.XOpenDisplay.restype = ctypes.c_void_p\n"
-                  "d = ctypes.c_void_p(x.XOpenDisplay(None))\n"
-                  "if not d.value: sys.exit(1)\n"
-                  "(x.XAutoRepeatOn if sys.argv[1] == 'on' else x.XAutoRepeatOff)(d)\n"
-                  "x.XSync(d, 0)\n",
-                  on ? "on" : "off"})
-             .status == 0;
+  return RunOnDisplay("(x.XAutoRepeatOn if sys.argv[1] == 'on' else x.XAutoRepeatOff)(d)\n"
+                      "x.XSync(d, 0)\n",
+                      on ? "on" : "off");
 }
 
 class BrowseOnDisplay : public OnXDisplay {
