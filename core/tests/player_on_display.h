@@ -26,11 +26,8 @@ class PlayerOnDisplay : public OnXDisplay {
   // The player started (with `args` on its command line) and shown.
   void Start(const std::vector<std::string>& args = {}) {
     player = std::make_unique<PlayerProcess>(args);
-    window = WaitForShownWindow();
+    window = ShownPlayerWindow(&shownOn);
     ASSERT_NE(window, nullptr);
-    const std::optional<std::string> presenter = PresenterWindow();
-    ASSERT_TRUE(presenter) << "no window on the display";
-    shownOn = *presenter;
   }
 
   // The player started on `first` with `second` queued behind it, shown and playing.

@@ -47,9 +47,16 @@ inline std::optional<std::string> PresenterWindow() {
   for (const Deadline deadline;;) {
     const std::string found = RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Zonbrel$"}).out;
     if (!found.empty()) return found.substr(0, found.find('\n'));
-    if (deadline.Passed()) return std::nullopt;
+    if (deadline.Passed()) break;
     RealSleep(50);
   }
+  // Which process took the screen, or why none could show it, is in the device's log.
+  std::ifstream log(zb::device::StateFolder() / "debug.log");
+  std::string said, line;
+  while (std::getline(log, line))
+    if (line.find("presenter") != std::string::npos) said += "\n  " + line;
+  ADD_FAILURE() << "no window on the display shows the device's screen; the device's log:" << said;
+  return std::nullopt;
 }
 
 // The stylus put where the device's screen has `at`, on the presenter's window `shownOn` at its
@@ -76,15 +83,7 @@ inline HWND ShownPlayerWindow(std::string* shownOn) {
     return nullptr;
   }
   const std::optional<std::string> presenter = PresenterWindow();
-  if (!presenter) {
-    // Which process took the screen, or why none could show it, is in the device's log.
-    std::ifstream log(zb::device::StateFolder() / "debug.log");
-    std::string said, line;
-    while (std::getline(log, line))
-      if (line.find("presenter") != std::string::npos) said += "\n  " + line;
-    ADD_FAILURE() << "no window on the display shows the device's screen; the device's log:" << said;
-    return nullptr;
-  }
+  if (!presenter) return nullptr;
   *shownOn = *presenter;
   return window;
 }

@@ -9,6 +9,7 @@
 #include "gwes/msg_core.h"
 #include "gwes/msg_marshal.h"
 #include "gwes/msg_sources.h"
+#include "gwes/scroll_bar.h"
 #include "gwes/wm_links.h"
 
 namespace zb::wm {
@@ -178,11 +179,24 @@ char16_t CharOf(const Segment& s, UINT vk) {
   return 0;
 }
 
+// Whether a press lands on one of its window's own scroll bars. Those lie outside the client on
+// the device, so two quick taps there page twice and are never the client's double click.
+bool OnOwnBar(const MSG& msg) {
+  POINT p = msg.pt;
+  ScreenToClient(msg.hwnd, &p);
+  const RECT vertical = VerticalBarStrip(msg.hwnd), horizontal = HorizontalBarStrip(msg.hwnd);
+  return PtInRect(&vertical, p) || PtInRect(&horizontal, p);
+}
+
 // A press taken off the queue on a window whose class asks for double clicks, close in time and
 // place to the press before it on the same window, reaches it as WM_LBUTTONDBLCLK; the press
 // after that one starts anew.
 void RecogniseDoubleClick(MSG* msg) {
   if (msg->message != WM_LBUTTONDOWN) return;
+  if (OnOwnBar(*msg)) {
+    t_lastPress = LastPress{};
+    return;
+  }
   const LastPress last = t_lastPress;
   const bool second = last.hwnd == msg->hwnd && msg->time - last.time <= kDoubleClickMs &&
                       std::abs(msg->pt.x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&

@@ -165,9 +165,11 @@ TEST_F(InputTest, ASecondTapCloseToTheFirstIsADoubleClickWhereTheClassAsksForIt)
   wc.lpfnWndProc = TracedProc;
   wc.lpszClassName = u"TracedDouble";
   ASSERT_NE(RegisterClassW(&wc), 0u);
-  HWND top = Make(WS_VISIBLE, nullptr, {0, 0, 200, 100});
+  HWND top = Make(WS_VISIBLE, nullptr, {0, 0, 200, 200});
   HWND dbl = Make(WS_CHILD | WS_VISIBLE, top, {0, 0, 100, 100}, u"TracedDouble");
   HWND plain = Make(WS_CHILD | WS_VISIBLE, top, {100, 0, 200, 100});
+  HWND barred = Make(WS_CHILD | WS_VISIBLE | WS_VSCROLL, top, {0, 100, 100, 200}, u"TracedDouble");
+  const int bar = 100 - GetSystemMetrics(SM_CXVSCROLL);  // the bar's left edge
   Pump();
   TheTrace().Take();
   auto tap = [](int x, int y) {
@@ -185,6 +187,10 @@ TEST_F(InputTest, ASecondTapCloseToTheFirstIsADoubleClickWhereTheClassAsksForIt)
       {"the second tap too far away", {{10, 10}, {40, 40}}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
       {"a class that does not ask", {{150, 10}, {150, 10}}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
       {"the second tap on another window", {{95, 10}, {101, 10}}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+      {"two taps on the window's own scroll bar", {{bar + 6, 150}, {bar + 6, 150}}, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+      {"a tap on the bar, then on the client beside it", {{bar + 1, 150}, {bar - 1, 150}},
+       {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
+      {"two taps on the client of a window with a bar", {{40, 150}, {40, 150}}, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
   };
   for (const Case& c : cases) {
     for (POINT at : c.taps) tap(at.x, at.y);
@@ -202,6 +208,7 @@ TEST_F(InputTest, ASecondTapCloseToTheFirstIsADoubleClickWhereTheClassAsksForIt)
   EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDOWN}));
   (void)dbl;
   (void)plain;
+  (void)barred;
 }
 
 TEST_F(InputTest, StylusGoesToTheWindowUnderItOrToTheCapture) {
