@@ -162,7 +162,7 @@ struct BackPress {
   bool hotKey = false;
   bool closedMenu = false;
 };
-thread_local BackPress t_backPress;
+alignas(32) thread_local BackPress t_backPress;  // 32: see kLoadedTlsAlign in the core tests
 
 // The Back key: one bar of the process holds the hot key and hands it to the front window when
 // that window's bar overrides it; otherwise the key goes to the front window as a key (a dialog

@@ -19,7 +19,7 @@ constexpr int kMaxRecordsPerLibrary = 256;  // a getter that never says "no more
 
 std::vector<ChainEntry*> g_chain;
 std::vector<HMODULE> g_loaded;  // one reference per library the chain loaded
-thread_local bool t_running = false;
+alignas(32) thread_local bool t_running = false;  // 32: see kLoadedTlsAlign in the core tests
 
 std::u16string ReadEnableString() {
   HKEY key = nullptr;

@@ -169,8 +169,9 @@ void MakeTurnPlan(TurnPlan& plan, int w, int h, int stride, int angle, double zo
 // small view beside the full screen), each find theirs without making it again.
 const TurnPlan& PlanFor(const EffectPicture& p, int angle, double zoom) {
   constexpr int kKept = 4;
-  thread_local TurnPlan plans[kKept];
-  thread_local int next = 0;
+  // 32: see kLoadedTlsAlign in the core tests.
+  alignas(32) thread_local TurnPlan plans[kKept];
+  alignas(32) thread_local int next = 0;
   for (const TurnPlan& plan : plans)
     if (plan.w == p.width && plan.h == p.height && plan.stride == p.stride && plan.angle == angle && plan.zoom == zoom)
       return plan;

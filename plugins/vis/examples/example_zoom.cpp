@@ -82,8 +82,9 @@ void Plan(Enlargement& e, int w, int rw) {
 void OscillozoomStep(const BYTE* from, BYTE* to, int stride, int w, int h, const RECT& middle, const BYTE* back) {
   const int rw = middle.right - middle.left, rh = middle.bottom - middle.top;
   if (rw <= 0 || rh <= 0 || rw > w || rh > h) return;
-  thread_local Enlargement enlargement;
-  thread_local std::vector<BYTE> line;
+  // 32: see kLoadedTlsAlign in the core tests.
+  alignas(32) thread_local Enlargement enlargement;
+  alignas(32) thread_local std::vector<BYTE> line;
   if (enlargement.w != w || enlargement.rw != rw) Plan(enlargement, w, rw);
   line.resize(static_cast<size_t>(3 * rw + kPiece));  // a piece's copy reads kPiece bytes
   const VisPiece* pieces = enlargement.pieces.data();
