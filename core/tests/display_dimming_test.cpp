@@ -45,6 +45,9 @@ class DisplayDimmingTest : public ::testing::Test {
   }
   void TearDown() override {
     EndDisplayControl();
+    // The display a case left off is no other test's: switched off, it would swallow their keys.
+    ResetDisplayControl();
+    ResetPower();
     ReleaseClock();
     DestroyWindow(window_);
     Program().mainWindow = nullptr;
