@@ -47,7 +47,10 @@ def encode(name, rate, channels, quality, seconds, comments=(), tone=8000):
     source = os.path.join(OUT, name + ".source.wav")
     signal(source, rate, channels, seconds, sum(name.encode()), tone)
     target = os.path.join(OUT, name + ".ogg")
-    args = ["oggenc", "-Q", "-q", str(quality), "-o", target]
+    # Each file its own serial number: oggenc's own comes from the clock, and two links of a chain
+    # made within one second would share it and read as one stream, not as a chain.
+    serial = sum(ord(ch) * 31 ** i for i, ch in enumerate(name)) % 0x7FFFFFFF + 1
+    args = ["oggenc", "-Q", "-q", str(quality), "--serial", str(serial), "-o", target]
     for c in comments:
         args += ["-c", c]
     subprocess.run(args + [source], check=True)
