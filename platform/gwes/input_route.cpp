@@ -143,7 +143,6 @@ bool DeliverKey(UINT vk, bool up, bool injected, DWORD scan, ULONG_PTR extra, ch
   NoteActivity();
   const DWORD time = NowTick();
   Segment& s = *CurrentSession().seg;
-  bool wasDown;
   {
     Locked lock(s);
     // A key that doubles as an application button types into a text field and is the button
@@ -154,11 +153,14 @@ bool DeliverKey(UINT vk, bool up, bool injected, DWORD scan, ULONG_PTR extra, ch
       typed = 0;
     }
     vk &= 0xFF;
-    wasDown = Down(s, vk);
-    s.keys[vk] = up ? (s.keys[vk] & ~0x80) : 0x81;
   }
-  if (RunHooks(vk, up, injected, scan, extra, time)) return true;
+  const bool taken = RunHooks(vk, up, injected, scan, extra, time);
+  // The key's state changes together with its message: whoever reads the state and then looks
+  // into the queue finds a press in one or the other, never in between.
   Locked lock(s);
+  const bool wasDown = Down(s, vk);
+  s.keys[vk] = up ? (s.keys[vk] & ~0x80) : 0x81;
+  if (taken) return true;
   for (const HotKeySlot& h : s.hotKeys) {
     if (!h.live || h.vk != vk || !ModifiersHeld(s, h.modifiers, vk)) continue;
     if (up && !(h.modifiers & MOD_KEYUP)) return true;  // taken, but only presses were asked for

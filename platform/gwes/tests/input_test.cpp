@@ -310,43 +310,80 @@ LRESULT CALLBACK EatQ(int code, WPARAM w, LPARAM l) {
   return CallNextHookEx(nullptr, code, w, l);
 }
 
+// A keyboard hook installed on a thread of its own, which pumps until the object goes.
+struct HookThread {
+  explicit HookThread(HOOKPROC proc) {
+    thread = std::thread([this, proc] {
+      hook = SetWindowsHookExW(WH_KEYBOARD_LL, proc, nullptr, 0);
+      id = GetCurrentThreadId();
+      while (MsgWaitForMultipleObjectsEx(1, &stop, 20000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      }
+      EXPECT_TRUE(UnhookWindowsHookEx(hook));
+      EXPECT_FALSE(UnhookWindowsHookEx(hook));
+    });
+    for (int i = 0; i < 20000 && !id; ++i) Sleep(1);
+  }
+  ~HookThread() { End(); }
+  void End() {
+    if (!thread.joinable()) return;
+    SetEvent(stop);
+    thread.join();
+    CloseHandle(stop);
+  }
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<HHOOK> hook{nullptr};
+  std::atomic<DWORD> id{0};
+  std::thread thread;
+};
+
 TEST_F(InputTest, KeyboardHookRunsOnItsOwnThreadAndMayEatKeys) {
   g_seen.clear();
   HWND a = Make(WS_VISIBLE);
   Pump();
   TheTrace().Take();
-  std::atomic<DWORD> hookThread{0};
-  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<HHOOK> hook{nullptr};
-  std::thread t([&] {
-    hook = SetWindowsHookExW(WH_KEYBOARD_LL, EatQ, nullptr, 0);
-    hookThread = GetCurrentThreadId();
-    while (MsgWaitForMultipleObjectsEx(1, &stop, 20000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    EXPECT_TRUE(UnhookWindowsHookEx(hook));
-    EXPECT_FALSE(UnhookWindowsHookEx(hook));
-  });
-  for (int i = 0; i < 20000 && !hookThread; ++i) Sleep(1);
-  ASSERT_NE(hook.load(), nullptr);
+  HookThread hook(EatQ);
+  ASSERT_NE(hook.hook.load(), nullptr);
+  const DWORD hookThread = hook.id;
   keybd_event('Q', 0, 0, 0);
   EXPECT_TRUE(Deliver(Event{Kind::KeyDown, 0, 0, 'W'}));
-  SetEvent(stop);
-  t.join();
-  CloseHandle(stop);
+  hook.End();
   keybd_event('Q', 0, KEYEVENTF_KEYUP, 0);  // no hook any more
   Pump();
   ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].vk, static_cast<DWORD>('Q'));
   EXPECT_EQ(g_seen[0].flags, static_cast<DWORD>(LLKHF_INJECTED));
-  EXPECT_EQ(g_seen[0].thread, hookThread.load());
+  EXPECT_EQ(g_seen[0].thread, hookThread);
   EXPECT_EQ(g_seen[1].vk, static_cast<DWORD>('W'));
   EXPECT_EQ(g_seen[1].flags, 0u);
   std::vector<Entry> expected = {{a, WM_KEYDOWN, 'W', 1}, {a, WM_KEYUP, 'Q', static_cast<LPARAM>(0xC0000001u)}};
   EXPECT_EQ(Only({WM_KEYDOWN, WM_KEYUP}), expected) << "the eaten key never reached the window";
   EXPECT_EQ(SetWindowsHookExW(2, EatQ, nullptr, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HOOK_FILTER));
+}
+
+std::atomic<SHORT> g_stateInHook{-1};
+LRESULT CALLBACK NoteState(int code, WPARAM w, LPARAM l) {
+  g_stateInHook = GetAsyncKeyState(static_cast<int>(reinterpret_cast<KBDLLHOOKSTRUCT*>(l)->vkCode));
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
+// A thread that reads a key's state and then looks into its queue must find a press in one or
+// the other: the state changes with the message, after the hooks were asked.
+TEST_F(InputTest, AKeysStateChangesTogetherWithItsMessage) {
+  HWND a = Make(WS_VISIBLE);
+  Pump();
+  HookThread hook(NoteState);
+  ASSERT_NE(hook.hook.load(), nullptr);
+  keybd_event('R', 0, 0, 0);
+  EXPECT_EQ(g_stateInHook.load(), 0) << "while the hooks are asked, the key is as it was";
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, a, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+  EXPECT_EQ(static_cast<uint16_t>(GetAsyncKeyState('R')), 0x8001);
+  keybd_event('R', 0, KEYEVENTF_KEYUP, 0);
+  EXPECT_EQ(static_cast<uint16_t>(g_stateInHook.load()), 0x8000);
+  EXPECT_EQ(GetAsyncKeyState('R'), 0);
 }
 
 TEST_F(InputTest, ForegroundWithTheLowBitBringsTheLastPopupToo) {

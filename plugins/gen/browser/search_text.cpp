@@ -131,11 +131,12 @@ bool BackPressWaiting(HWND dialog) {
 }  // namespace
 
 void StartKeyPeek(HWND dialog) {
-  g_pressWaitingAtStart = BackPressWaiting(dialog);
   // The keys' "pressed since the last look" start afresh: a press from before was handled
-  // already, or is waiting and was seen just now.
+  // already, or is waiting in the queue, which is looked into only after, so that a press
+  // coming in between is found in one or the other.
   GetAsyncKeyState(VK_LEFT);
   GetAsyncKeyState(VK_ESCAPE);
+  g_pressWaitingAtStart = BackPressWaiting(dialog);
 }
 
 int BrowserKeyPeek(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD* answer, DWORD* answerSize) {
