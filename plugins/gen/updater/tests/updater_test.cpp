@@ -403,6 +403,9 @@ TEST_F(Updater, DownloadsMustArriveWholeWithTheSignedDigest) {
 // once it runs past the length its answer announced, or, announcing none, past the bound of a
 // download; nothing of it is left.
 TEST_F(Updater, ADownloadPastItsAnnouncedLengthOrBoundEndsTheExchange) {
+  // The stream's receiver pauses 100 ms whenever its ring fills: at the default 64 KB, about
+  // 300 KB a second, and the bound's 32 MB would take minutes to reach.
+  GetSettings()->httpBufferSize = 4u << 20;
   for (const char* path : {"/endless-file", "/endless-unannounced"}) {
     SCOPED_TRACE(path);
     endlessSent_ = 0;
