@@ -92,8 +92,7 @@ TEST_F(VisOnDisplay, TheAlbumArtViewShowsTheDefaultCoverWhileTheSongPlays) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   for (const int scale : {1, 2}) {
     const int width = 240 * scale, height = 320 * scale;
-    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " + std::to_string(width) +
-                        "\nheight = " + std::to_string(height) + "\n");
+    device.WriteProfile(ScreenProfile(width, height, 96 * scale));
     // As installed: both covers beside the player; the large screen takes the drawing made for it.
     for (const char* picture : {"default_album.jpg", "default_album_hidpi.jpg"})
       fs::copy_file(fs::path(VIS_PICTURES) / picture, device.ProgramFile(picture), fs::copy_options::overwrite_existing);

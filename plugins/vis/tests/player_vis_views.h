@@ -143,8 +143,8 @@ class VisViews : public OnXDisplay {
   bool Start(int screenScale, int index, const std::string& os = "", const std::u16string& skin = u"") {
     scale = screenScale;
     size = std::to_string(240 * scale) + "x" + std::to_string(320 * scale);
-    device.WriteProfile("[program]\nhost = /nonexistent/zonbrel-test-program\n[screen]\nwidth = " +
-                        std::to_string(240 * scale) + "\nheight = " + std::to_string(320 * scale) + "\n" + os);
+    // At the dpi a device of that size has: the task bar covers the skin's top row.
+    device.WriteProfile(ScreenProfile(240 * scale, 320 * scale, 96 * scale) + os);
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
     const std::u16string file = u"vis_omnia.dll";
