@@ -97,6 +97,8 @@ void CVisHost::RunHandOver(UINT what, LPARAM value) {
     const BOOL wasLoaded = module_ != nullptr;
     LoadModule(0);
     if (wasLoaded) LoadModule(1);
+  } else if (what == kHandOverRestore) {
+    if (moduleView_ && !module_ && !hidden_) LoadModule(1);
   } else if (what == kHandOverVideoStart) {
     StartVideo(reinterpret_cast<HWND>(value));
   } else if (what == kHandOverVideoEnd) {
@@ -116,9 +118,13 @@ void CVisHost::Init(int maxLatencyMs, int sampleRate) {
     }
     made = ring_.Allocate(visSpeed_, maxLatencyMs);
   }
+  // The end of the last run unloaded the module: while its view is on, the new run brings it
+  // back, or the view would stay empty from the first song's end on.
+  const bool restore = made && moduleView_ && !module_ && !hidden_;
   Unlock(3);
   HWND window = core_ ? core_->GetMainWindow() : nullptr;
   if (made && window) PostMessageW(window, WM_ZB_PRIORITY_BOOST, 1, 1000 / visSpeed_);
+  if (restore) HandOver(kHandOverRestore);
 }
 
 void CVisHost::Deinit() {

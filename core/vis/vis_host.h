@@ -101,7 +101,7 @@ class CVisHost {
   DWORD PlayerState(BOOL fresh, DWORD previous);
 
  private:
-  enum : UINT { kHandOverUnload = 1, kHandOverReload, kHandOverVideoStart, kHandOverVideoEnd };
+  enum : UINT { kHandOverUnload = 1, kHandOverReload, kHandOverVideoStart, kHandOverVideoEnd, kHandOverRestore };
   static constexpr int kUiCommandPaintSkin = 9;
   static constexpr UINT kNotifyArtworkChanged = 0x200A;
   static constexpr UINT kNotifyStarted = 0x2005;  // the player's start-up is done: services exist

@@ -42,6 +42,29 @@ TEST_F(VisViews, ASkinChangeMovesTheRunningModuleToTheNewSkinsArea) {
   Stop();
 }
 
+// The module shown in the small area is there for the next song too: the end of a song unloads
+// it, and the next song's start brings it back, at 240x320 and 480x640.
+TEST_F(VisViews, TheModuleViewStaysOnForTheNextSong) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  constexpr POINT kNext{180, 206};
+  for (const int screenScale : {1, 2}) {
+    ASSERT_TRUE(Start(screenScale, kWaterfall));
+    ToSmallArea();
+    Tap(kNext);
+    ASSERT_EQ(ReadUntil([this] { return Ask(123); }, [](LRESULT n) { return n == 1; }), 1) << size << ": the second song";
+    EXPECT_TRUE(Within(kLoadedMachineMs, [this] { return ModuleLoaded() && Overlays(window).size() == 1; }))
+        << size << ": the module came back, its overlay " << Describe(Overlays(window));
+    std::vector<RECT> overlays = Overlays(window);
+    ASSERT_EQ(overlays.size(), 1u);
+    RECT area = overlays[0];
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const zb::screen::Picture a = Shot("next-song");
+    const zb::screen::Picture moved = ScreenWhere([&](const zb::screen::Picture& p) { return Changed(a, p, area) > 100; });
+    EXPECT_GT(Changed(a, moved, area), 100) << size << ": Waterfall draws in the small area";
+    Stop();
+  }
+}
+
 // Full screen keeps the task bar in view unless "visForceFullscreen" is set: the module's area
 // then begins under the bar; forced, the bar is hidden and the area is the whole window.
 TEST_F(VisViews, FullScreenKeepsTheTaskBarUnlessForced) {
