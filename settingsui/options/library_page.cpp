@@ -116,8 +116,9 @@ void Tick(HWND dialog) {
   std::u16string status;
   if (LibraryStoppedWriting(core)) {
     if (pending == 0 && scan == 0) KillTimer(dialog, kScanTimer);
+    // The player tries again by itself, and the scan goes on once there is room.
     status = u"The library stopped writing: the storage is full or failing. What it stored before is kept; free "
-             u"some space and start Zonbrel again to add the rest.";
+             u"some space and the scan goes on.";
   } else if (pending == 0 && scan == 0) {
     KillTimer(dialog, kScanTimer);
     status = u"The library has been updated.";

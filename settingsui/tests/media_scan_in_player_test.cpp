@@ -186,6 +186,8 @@ TEST_P(MediaScanThroughAFullStore, TheLibraryWritesAgainOnceThereIsRoomAndEndsWi
   std::u16string status = StatusOnceItSays(dialog, u"stopped writing");
   ASSERT_NE(status.find(u"The library stopped writing"), std::u16string::npos)
       << "the scan met the full store\n" << std::string(status.begin(), status.end()) << logTail();
+  EXPECT_NE(status.find(u"free some space and the scan goes on."), std::u16string::npos)
+      << "the dialog says what the player does next\n" << std::string(status.begin(), status.end());
 
   store.Free();
   status = StatusOnceItSays(dialog, u"has been updated");
