@@ -300,6 +300,14 @@ TEST_F(ToolsSay, ZblibraryScanMovesForwardAndSaysWhatItCounted) {
   ASSERT_EQ(run.status, 0) << run.err;
   says(run, {"media files found: 7", "entries added: 1", "entries updated: 0", "entries removed: 0",
              "entries in the library: 7"});
+
+  // One file changed: its entry is made anew, and the file counts as updated, not as one added
+  // and one removed.
+  ASSERT_TRUE(MakeMp3(device.Host("Music/a.mp3"), 2));
+  run = Zb("zblibrary", {"scan", "\\Music"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  says(run, {"media files found: 7", "entries added: 0", "entries updated: 1", "entries removed: 0",
+             "entries in the library: 7"});
 }
 
 }  // namespace
