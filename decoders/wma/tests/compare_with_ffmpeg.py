@@ -183,20 +183,27 @@ def dot(a, b):
     return sum(map(operator.mul, a, b))
 
 
-# The lag of `ours` against `ref` that correlates best (ours[i] ~ ref[i + lag]).
+# The lag of `ours` against `ref` that correlates best (ours[i] ~ ref[i + lag]). Every lag is
+# ranked on a short piece of the window first, and the best of them on the whole window: the
+# lag where the two agree scores the most on any piece of it, and scoring every lag on the whole
+# window cost seconds a file.
 def align(ours, ref):
     start = min(len(ours) // 2, 8192)
     window = ours[start:start + 2048]
-    best, best_lag = None, 0
-    for lag in range(-MAX_LAG, MAX_LAG + 1):
+    squares = [0]
+    for v in ref:
+        squares.append(squares[-1] + v * v)
+
+    def score(piece, lag):
         at = start + lag
-        if at < 0 or at + len(window) > len(ref):
-            continue
-        part = ref[at:at + len(window)]
-        score = dot(window, part) / math.sqrt(dot(part, part) + 1.0)
-        if best is None or score > best:
-            best, best_lag = score, lag
-    return best_lag
+        return dot(piece, ref[at:at + len(piece)]) / math.sqrt(squares[at + len(piece)] - squares[at] + 1.0)
+
+    lags = [lag for lag in range(-MAX_LAG, MAX_LAG + 1) if start + lag >= 0 and start + lag + len(window) <= len(ref)]
+    if not lags:
+        return 0
+    piece = window[:256]
+    ranked = sorted(lags, key=lambda lag: score(piece, lag), reverse=True)[:64]
+    return max(ranked, key=lambda lag: (score(window, lag), -abs(lag)))
 
 
 def compare(path):
