@@ -28,19 +28,24 @@ void ShowProgress(int percent, LPCWSTR folder, void* context) {
   std::fflush(stdout);
 }
 
-// What an entry was before the scan, to tell what the scan added, updated and removed. The date
-// it was last seen changes with every scan that sees it, so it says nothing of the file.
+// What an entry was before the scan, to tell what the scan added, updated and removed, by the
+// file it stands for: a changed file may get an entry made anew, and is then one file updated,
+// not one added and one removed. The date it was last seen changes with every scan that sees
+// it, so it says nothing of the file.
 using EntryState = std::tuple<int, int, int, int>;  // valid, size, date low, date high
-using Entries = std::map<int, EntryState>;
+using Entries = std::map<std::u16string, EntryState>;
 
 Entries TakeEntries(CMediaLibrary* library) {
   Entries entries;
   CLibraryLock lock(library);
   CSqlDatabase* db = library->Database();
   if (!db) return entries;
-  for (CSqlQuery q = db->ExecQuery(u"select mid, valid, filesize, filedatelow, filedatehigh from media;"); !q.Eof();
+  for (CSqlQuery q = db->ExecQuery(u"select source, valid, filesize, filedatelow, filedatehigh from media;"); !q.Eof();
        q.NextRow()) {
-    entries[q.GetInt(0, 0)] = {q.GetInt(1, 0), q.GetInt(2, 0), q.GetInt(3, 0), q.GetInt(4, 0)};
+    const EntryState state{q.GetInt(1, 0), q.GetInt(2, 0), q.GetInt(3, 0), q.GetInt(4, 0)};
+    // Of a file's entries, the valid one stands for it.
+    auto [it, added] = entries.emplace(q.GetText(0, u""), state);
+    if (!added && std::get<0>(state) > 0) it->second = state;
   }
   return entries;
 }
@@ -51,17 +56,17 @@ struct Changes {
 
 Changes Compare(const Entries& before, const Entries& after) {
   Changes c;
-  for (const auto& [mid, state] : after) {
+  for (const auto& [source, state] : after) {
     const bool valid = std::get<0>(state) > 0;
     c.present += valid;
-    const auto old = before.find(mid);
+    const auto old = before.find(source);
     const bool wasValid = old != before.end() && std::get<0>(old->second) > 0;
     if (valid && old == before.end()) ++c.added;
     else if (valid && old->second != state) ++c.updated;
     else if (!valid && wasValid) ++c.removed;
   }
-  for (const auto& [mid, state] : before)
-    if (std::get<0>(state) > 0 && !after.count(mid)) ++c.removed;
+  for (const auto& [source, state] : before)
+    if (std::get<0>(state) > 0 && !after.count(source)) ++c.removed;
   return c;
 }
 
