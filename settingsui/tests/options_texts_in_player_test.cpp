@@ -107,7 +107,6 @@ class OptionsTextsInPlayer : public SheetInPlayer, public ::testing::WithParamIn
       else args.insert(args.end(), {then, "1", "sleep", "0.2"});
     }
     ASSERT_EQ(RunTool(args).status, 0);
-    RealSleep(300);
   }
   const std::string name = GetParam().name;
   HWND sheet = nullptr;
@@ -135,7 +134,8 @@ TEST_P(OptionsTextsInPlayer, ALongPluginEntryIsReadWholeByScrollingTheListAcross
   // A tap on the bar's track right of the thumb brings in the rest: the entry's end in view.
   POINT track = OnBar(list, rows.right - rows.left - GetSystemMetrics(SM_CYHSCROLL) - 2);
   Tap(track);
-  RealSleep(300);
+  // The tap goes through the display: on a loaded machine the list moves after the tool returns.
+  ReadUntil([&] { return static_cast<LRESULT>(Label(list, 0).left); }, [&](LRESULT left) { return left < start.left; });
   const RECT scrolled = Label(list, 0);
   EXPECT_LT(scrolled.left, start.left) << "the rows moved left";
   EXPECT_LE(scrolled.right, rows.right) << "the entry's end is in view";
@@ -144,6 +144,7 @@ TEST_P(OptionsTextsInPlayer, ALongPluginEntryIsReadWholeByScrollingTheListAcross
   // The thumb, now at the bar's right end, dragged back to its left end: the entries' start again.
   const int arrow = GetSystemMetrics(SM_CYHSCROLL);
   Drag(OnBar(list, rows.right - rows.left - arrow - 3), OnBar(list, arrow / 2));
+  ReadUntil([&] { return static_cast<LRESULT>(Label(list, 0).left); }, [&](LRESULT left) { return left == start.left; });
   const RECT back = Label(list, 0);
   EXPECT_EQ(back.left, start.left) << "the drag brought the entries' start back";
   Shot(name + "-3-dragged-back");
