@@ -10,7 +10,9 @@
 namespace zb::testing {
 namespace {
 
-constexpr int kSongs = 40000;
+// Enough songs that the query's reading outlasts what a loaded machine takes to deliver the tap:
+// with 40000, one run in six under load had the tap arrive once the rows were read.
+constexpr int kSongs = 60000;
 
 class BrowseCancelInPlayer : public BrowseOnDisplay {
  protected:
@@ -39,6 +41,9 @@ class BrowseCancelInPlayer : public BrowseOnDisplay {
 TEST_F(BrowseCancelInPlayer, AQuickLeftTapCutsALongQueryShort) {
   HWND box = OpenBrowse();
   ASSERT_NE(box, nullptr);
+  // Once unmeasured, so that both measured queries find the library's pages read already.
+  AllMusicLeftBy(box, [&] { Tap(kBrowseBackKey); });
+  ASSERT_TRUE(TitleBecomes(box, u"Browse"));
   const long long tapped = AllMusicLeftBy(box, [&] { Keys({"Left"}); });
   ASSERT_TRUE(TitleBecomes(box, u"Browse"));
   const long long whole = AllMusicLeftBy(box, [&] { Tap(kBrowseBackKey); });
