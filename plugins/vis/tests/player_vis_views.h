@@ -91,8 +91,9 @@ class VisViews : public OnXDisplay {
   // Two songs of a chord that swells and moves for 40 s, made by sox and encoded by lame with
   // their tags. The first, which the tests watch, plays it over and over for longer than a test
   // takes on a loaded machine: at a song's end the host unloads the module until the next song
-  // brings it back, and a test watching the view would see it go. Made once for the test process (the long one takes seconds to encode)
-  // in a folder of its own, removed when the process ends; empty when they could not be made.
+  // brings it back, and a test watching the view would see it go. Made once for the test process
+  // (the long one takes seconds to encode) in a folder of its own, removed when the process ends;
+  // empty when they could not be made.
   static const std::filesystem::path& Songs() {
     struct Folder {
       std::filesystem::path path;
