@@ -57,6 +57,7 @@ struct Box {
   const Kind* kind;
   const IconMark* icon = nullptr;
   std::u16string text, caption;
+  UINT type = 0;
   int defaultButton = 0;
   int answer = 0;
   Sizes s;
@@ -196,6 +197,7 @@ int RunBox(HWND owner, Box& box) {
                               (mode.height - box.height) / 2, box.width, box.height, owner, nullptr, nullptr, &box);
   if (!hwnd) {
     if (disabled) EnableWindow(owner, TRUE);
+    zb::wm::RecordShown(box.caption, box.text, box.type, 0);
     return 0;
   }
   ShowWindow(hwnd, SW_SHOW);
@@ -213,11 +215,13 @@ int RunBox(HWND owner, Box& box) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  if (!box.answer && zb::wm::ModalLoopsEnding()) box.answer = Refusal(box);
+  if (!box.answer) box.answer = box.kind->cancel ? box.kind->cancel : box.kind->buttons[box.defaultButton].answer;
+  // Recorded while the box still shows, so whoever sees it gone finds what it said.
+  zb::wm::RecordShown(box.caption, box.text, box.type, box.answer);
   if (disabled) EnableWindow(owner, TRUE);
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
   if (quit) PostQuitMessage(quitCode);  // the loop that called us still has to see it
-  if (!box.answer && zb::wm::ModalLoopsEnding()) box.answer = Refusal(box);
-  if (!box.answer) box.answer = box.kind->cancel ? box.kind->cancel : box.kind->buttons[box.defaultButton].answer;
   return box.answer;
 }
 
@@ -245,19 +249,20 @@ extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
   std::u16string captionText = caption ? caption : u"Error";
   std::u16string body = text ? text : u"";
   int answer = 0;
-  if (!zb::wm::TakeScriptedAnswer(captionText, &answer)) {
-    Box box;
-    box.kind = &KindOf(type);
-    for (const IconMark& icon : kIcons) {
-      if (icon.icon == (type & MB_ICONMASK)) box.icon = &icon;
-    }
-    box.text = body;
-    box.caption = captionText;
-    int count = 0;
-    while (count < 3 && box.kind->buttons[count].label) ++count;
-    box.defaultButton = std::min<int>(static_cast<int>((type & MB_DEFMASK) >> 8), count - 1);
-    answer = RunBox(IsWindow(owner) ? owner : nullptr, box);
+  if (zb::wm::TakeScriptedAnswer(captionText, &answer)) {
+    zb::wm::RecordShown(captionText, body, type, answer);
+    return answer;
   }
-  zb::wm::RecordShown(captionText, body, type, answer);
-  return answer;
+  Box box;
+  box.type = type;
+  box.kind = &KindOf(type);
+  for (const IconMark& icon : kIcons) {
+    if (icon.icon == (type & MB_ICONMASK)) box.icon = &icon;
+  }
+  box.text = body;
+  box.caption = captionText;
+  int count = 0;
+  while (count < 3 && box.kind->buttons[count].label) ++count;
+  box.defaultButton = std::min<int>(static_cast<int>((type & MB_DEFMASK) >> 8), count - 1);
+  return RunBox(IsWindow(owner) ? owner : nullptr, box);
 }

@@ -50,12 +50,24 @@ TEST_F(MessageBoxTest, ScriptedAnswersGoByCaptionOrInOrderAndAreRecorded) {
   EXPECT_TRUE(zb::wm::ShownMessageBoxes().empty());
 }
 
+// Whether the box's record was there when its owner was enabled again.
+std::atomic<bool> recordedWhenOwnerEnabled{false};
+WNDPROC ownerProc = nullptr;
+
+LRESULT CALLBACK WatchedOwnerProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ENABLE && w) recordedWhenOwnerEnabled = !zb::wm::ShownMessageBoxes().empty();
+  return CallWindowProcW(ownerProc, hwnd, m, w, l);
+}
+
 // Runs a box on a thread of its own with an owner window, and finds it on the screen.
 class ShownBox {
  public:
   ShownBox(const char16_t* caption, UINT type) {
+    recordedWhenOwnerEnabled = false;
     thread_ = std::thread([this, caption, type] {
       owner_ = Make(WS_VISIBLE);
+      ownerProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongW(owner_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(WatchedOwnerProc)));
       answer_ = MessageBoxW(owner_, u"Play the files of this folder?", caption, type);
       ownerEnabled_ = IsWindowEnabled(owner_);
       DestroyWindow(owner_);
@@ -109,6 +121,7 @@ TEST_F(MessageBoxTest, ShownBoxIsDrawnDisablesItsOwnerAndAnswersTheTappedButton)
   Deliver(Event{Kind::StylusUp, no.x, no.y});
   EXPECT_EQ(shown.Answer(), IDNO);
   EXPECT_TRUE(shown.ownerEnabled()) << "the owner is enabled again";
+  EXPECT_TRUE(recordedWhenOwnerEnabled) << "whoever sees the box end finds what it said and answered";
   EXPECT_FALSE(IsWindow(shown.box()));
   auto record = zb::wm::ShownMessageBoxes();
   ASSERT_EQ(record.size(), 1u);
