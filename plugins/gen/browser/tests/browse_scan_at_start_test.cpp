@@ -100,8 +100,11 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
   HWND status = GetDlgItem(box, kStatusLine), list = GetDlgItem(box, kList);
   ASSERT_TRUE(Holds([&] { return IsWindowVisible(status) && Text(status).find(u"items found.") != std::u16string::npos; }))
       << "the scan's counts show; the line reads \"" << Utf8(Text(status)) << "\"";
+  // The line shows before the window is laid out around it.
+  EXPECT_TRUE(Holds([&] { return ScreenRect(list).bottom <= ScreenRect(status).top; }))
+      << "the list leaves the line its room: its bottom is at " << ScreenRect(list).bottom << ", the line's top at "
+      << ScreenRect(status).top;
   const RECT line = ScreenRect(status);
-  EXPECT_LE(ScreenRect(list).bottom, line.top) << "the list leaves the line its room";
   ASSERT_TRUE(ToAllMusic(box, false));
   RunTool({ZBDEV_PATH, "screenshot", ShotName("scanning")});
   if (GetParam().playing) {
@@ -111,7 +114,9 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
 
   // The scan ends: the line goes, and the list takes its place.
   ASSERT_TRUE(Holds([&] { return !IsWindowVisible(status); })) << "the line still reads \"" << Utf8(Text(status)) << "\"";
-  EXPECT_GE(ScreenRect(list).bottom, line.bottom) << "the list reaches the soft-key bar";
+  // The line is hidden before the window is laid out again, which another program can see between.
+  EXPECT_TRUE(Holds([&] { return ScreenRect(list).bottom >= line.bottom; }))
+      << "the list reaches the soft-key bar: its bottom is at " << ScreenRect(list).bottom << ", the line's at " << line.bottom;
   // All Music once more, now that the library holds every song.
   Keys({"Left"});
   ASSERT_TRUE(TitleBecomes(box, u"Browse"));
