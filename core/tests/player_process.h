@@ -21,6 +21,7 @@
 #include "core/settings/settings.h"
 #include "product_device.h"
 #include "testing/deadline.h"
+#include "testing/fixture_cache.h"
 
 namespace zb::testing {
 
@@ -255,46 +256,55 @@ inline std::vector<std::filesystem::path> Recordings(const std::filesystem::path
   return found;
 }
 
-// `seconds` of a stereo tone (440 Hz left, 660 Hz right) as a 128 kbit/s MP3 at `mp3`; `tags`
-// are more of lame's arguments ("--tt", "Title", "--ta", "Artist").
+// `seconds` of a stereo tone (440 Hz left, 660 Hz right) as a 128 kbit/s MP3 at `mp3`, encoded by
+// lame once a build tree; `tags` are more of lame's arguments ("--tt", "Title", "--ta", "Artist").
 inline bool MakeMp3(const std::filesystem::path& mp3, uint32_t seconds, std::vector<std::string> tags = {}) {
-  const std::filesystem::path wav = std::filesystem::path(mp3).replace_extension(".source.wav");
-  const uint32_t frames = 44100 * seconds;
-  std::ofstream out(wav, std::ios::binary);
-  auto word = [&](uint32_t v, int bytes) { out.write(reinterpret_cast<const char*>(&v), bytes); };
-  out.write("RIFF", 4);
-  word(36 + frames * 4, 4);
-  out.write("WAVEfmt ", 8);
-  word(16, 4), word(1, 2), word(2, 2), word(44100, 4), word(44100 * 4, 4), word(4, 2), word(16, 2);
-  out.write("data", 4);
-  word(frames * 4, 4);
-  for (uint32_t i = 0; i < frames; ++i) {
-    word(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 44100.0))), 2);
-    word(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 660 * i / 44100.0))), 2);
-  }
-  out.close();
-  std::vector<std::string> args{"lame", "--quiet", "-b", "128"};
-  args.insert(args.end(), tags.begin(), tags.end());
-  args.insert(args.end(), {wav.string(), mp3.string()});
-  const bool made = RunTool(args).status == 0;
-  std::filesystem::remove(wav);
-  return made;
+  std::string key = "tone " + std::to_string(seconds) + "s mp3";
+  for (const std::string& tag : tags) key += " " + tag;
+  return CachedFixture(key, mp3, [&](const std::filesystem::path& made) {
+    const std::filesystem::path wav = std::filesystem::path(made).concat(".source.wav");
+    const uint32_t frames = 44100 * seconds;
+    std::vector<int16_t> samples(2 * static_cast<size_t>(frames));
+    for (uint32_t i = 0; i < frames; ++i) {
+      samples[2 * i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+      samples[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 660 * i / 44100.0));
+    }
+    std::ofstream out(wav, std::ios::binary);
+    auto word = [&](uint32_t v, int bytes) { out.write(reinterpret_cast<const char*>(&v), bytes); };
+    out.write("RIFF", 4);
+    word(36 + frames * 4, 4);
+    out.write("WAVEfmt ", 8);
+    word(16, 4), word(1, 2), word(2, 2), word(44100, 4), word(44100 * 4, 4), word(4, 2), word(16, 2);
+    out.write("data", 4);
+    word(frames * 4, 4);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    out.close();
+    std::vector<std::string> args{"lame", "--quiet", "-b", "128"};
+    args.insert(args.end(), tags.begin(), tags.end());
+    args.insert(args.end(), {wav.string(), made.string()});
+    const bool encoded = RunTool(args).status == 0;
+    std::filesystem::remove(wav);
+    return encoded;
+  });
 }
 
 // As MakeMp3, with an ID3v2 tag of this title (UTF-8), artist and track number written by mutagen.
 inline bool MakeTaggedMp3(const std::filesystem::path& mp3, uint32_t seconds, const std::string& title,
                           const std::string& artist, const std::string& track) {
-  if (!MakeMp3(mp3, seconds)) return false;
-  return RunTool({"/usr/bin/python3", "-c",
-                  "import sys\n"
-                  "from mutagen.id3 import ID3, TIT2, TPE1, TRCK\n"
-                  "t = ID3()\n"
-                  "t.add(TIT2(encoding=3, text=sys.argv[2]))\n"
-                  "t.add(TPE1(encoding=3, text=sys.argv[3]))\n"
-                  "t.add(TRCK(encoding=3, text=sys.argv[4]))\n"
-                  "t.save(sys.argv[1])\n",
-                  mp3.string(), title, artist, track})
-             .status == 0;
+  const std::string key = "tone " + std::to_string(seconds) + "s tagged mp3|" + title + "|" + artist + "|" + track;
+  return CachedFixture(key, mp3, [&](const std::filesystem::path& made) {
+    if (!MakeMp3(made, seconds)) return false;
+    return RunTool({"/usr/bin/python3", "-c",
+                    "import sys\n"
+                    "from mutagen.id3 import ID3, TIT2, TPE1, TRCK\n"
+                    "t = ID3()\n"
+                    "t.add(TIT2(encoding=3, text=sys.argv[2]))\n"
+                    "t.add(TPE1(encoding=3, text=sys.argv[3]))\n"
+                    "t.add(TRCK(encoding=3, text=sys.argv[4]))\n"
+                    "t.save(sys.argv[1])\n",
+                    made.string(), title, artist, track})
+               .status == 0;
+  });
 }
 
 }  // namespace zb::testing
