@@ -131,6 +131,7 @@ class CVisHost {
 
   CPlayerCore* core_;
   unsigned frame_ = 0;
+  bool rendering_ = false;  // a frame is under way on the refresh thread
   int idle_ = 0;
   int maxLatency_ = 0;
   int sampleRate_ = 0;

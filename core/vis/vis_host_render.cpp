@@ -38,6 +38,15 @@ void CVisHost::FillModuleData(VisModule* module, const VisSlot& slot) {
 }
 
 void CVisHost::Render(int redraw) {
+  // A module that asks for the skin behind it from inside its Render comes back here through the
+  // skin's paint command: a frame within a frame would run the module inside itself (album art
+  // fetched its image twice and lost it, and asked to be closed).
+  if (rendering_) return;
+  struct Underway {
+    bool& on;
+    explicit Underway(bool& flag) : on(flag) { on = true; }
+    ~Underway() { on = false; }
+  } underway(rendering_);
   Lock(3);
   if (!ring_.Exists() || hidden_) {
     if (module_ && (module_->flags & ZB_VIS_FLAG_IDLE_NOTIFY) && module_->notify)

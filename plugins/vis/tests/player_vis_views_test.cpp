@@ -4,6 +4,8 @@
 // for a person.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "player_vis_views.h"
@@ -61,6 +63,30 @@ TEST_F(VisViews, TheModuleViewStaysOnForTheNextSong) {
     const zb::screen::Picture a = Shot("next-song");
     const zb::screen::Picture moved = ScreenWhere([&](const zb::screen::Picture& p) { return Changed(a, p, area) > 100; });
     EXPECT_GT(Changed(a, moved, area), 100) << size << ": Waterfall draws in the small area";
+    Stop();
+  }
+}
+
+// Album art in the small area while its picture takes its time to decode (a large default
+// picture): the view draws frames meanwhile, each asking the player for the skin behind it, and
+// the module stays with its picture once it has it, at 240x320 and 480x640.
+TEST_F(VisViews, AlbumArtStaysWhileItsPictureIsFetched) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  constexpr int kAlbumArt = 0;
+  const std::filesystem::path picture = device.ProgramFile("default_album.jpg");
+  std::filesystem::remove(picture);
+  ASSERT_EQ(RunTool({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=4000x4000", "-frames:v", "1",
+                     "-q:v", "2", picture.string()}).status, 0);
+  for (const int screenScale : {1, 2}) {
+    ASSERT_TRUE(Start(screenScale, kAlbumArt));
+    ToSmallArea();
+    // A module that failed to show its picture asks to be closed right after its first fetch.
+    const std::chrono::steady_clock::time_point loaded = std::chrono::steady_clock::now();
+    const bool stayed = !Within(4000, [this] { return !ModuleLoaded(); });
+    EXPECT_TRUE(stayed) << size << ": album art closed "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loaded).count()
+                        << " ms after it came";
+    Shot("album-art-large-picture");
     Stop();
   }
 }
