@@ -16,6 +16,7 @@
 #include "core/device/call_handling.h"
 #include "core/settings/registry_values.h"
 #include "main_window_fixture.h"
+#include "testing/deadline.h"
 #include "testing/test_clock.h"
 #include "testing/test_power.h"
 
@@ -211,7 +212,7 @@ TEST_F(NewestSystemTest, OldEventKeysAreRemovedAndThePhoneStateIsWatched) {
   RegSetValueExW(phone.get(), u"Status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&inCall), sizeof inCall);
   bool heard = false;
   MSG msg;
-  for (int i = 0; i < 2000 && !heard; ++i) {
+  for (const zb::testing::Deadline deadline; !heard && !deadline.Passed();) {
     heard = PeekMessageW(&msg, window, WM_ZB_PHONE_STATE, WM_ZB_PHONE_STATE, PM_NOREMOVE);
     if (!heard) std::this_thread::sleep_for(1ms);
   }
