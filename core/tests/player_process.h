@@ -259,7 +259,7 @@ inline std::vector<std::filesystem::path> Recordings(const std::filesystem::path
 // `seconds` of a stereo tone (440 Hz left, 660 Hz right) as a 128 kbit/s MP3 at `mp3`, encoded by
 // lame once a build tree; `tags` are more of lame's arguments ("--tt", "Title", "--ta", "Artist").
 inline bool MakeMp3(const std::filesystem::path& mp3, uint32_t seconds, std::vector<std::string> tags = {}) {
-  std::string key = "tone " + std::to_string(seconds) + "s mp3";
+  std::string key = "tone 440 660 Hz at 8000, " + std::to_string(seconds) + " s, lame -b 128";
   for (const std::string& tag : tags) key += " " + tag;
   return CachedFixture(key, mp3, [&](const std::filesystem::path& made) {
     const std::filesystem::path wav = std::filesystem::path(made).concat(".source.wav");
@@ -291,7 +291,8 @@ inline bool MakeMp3(const std::filesystem::path& mp3, uint32_t seconds, std::vec
 // As MakeMp3, with an ID3v2 tag of this title (UTF-8), artist and track number written by mutagen.
 inline bool MakeTaggedMp3(const std::filesystem::path& mp3, uint32_t seconds, const std::string& title,
                           const std::string& artist, const std::string& track) {
-  const std::string key = "tone " + std::to_string(seconds) + "s tagged mp3|" + title + "|" + artist + "|" + track;
+  const std::string key = "tone 440 660 Hz at 8000, " + std::to_string(seconds) + " s, lame -b 128, mutagen TIT2 TPE1 TRCK|" +
+                          title + "|" + artist + "|" + track;
   return CachedFixture(key, mp3, [&](const std::filesystem::path& made) {
     if (!MakeMp3(made, seconds)) return false;
     return RunTool({"/usr/bin/python3", "-c",

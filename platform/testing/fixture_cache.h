@@ -1,8 +1,8 @@
-// Files the tests make the same way again and again (a tone encoded by lame, a library of many
-// songs), made once per build tree and copied from there: the run's test processes ask for the
-// same few of them hundreds of times, and each making costs seconds of a loaded machine.
-// A file is made under a name of its own and renamed into place, so processes that make it at
-// the same moment all find it whole; a key names everything its making depends on.
+// Files the tests make the same way again and again (songs encoded by lame), made once per build
+// tree and copied from there: the run's test processes ask for the same few of them hundreds of
+// times, and each making costs seconds of a loaded machine. A file is made under a name of its
+// own and renamed into place, so processes that make it at the same moment all find it whole; a
+// key names everything its making depends on, so a changed recipe makes a new file.
 #pragma once
 #include <unistd.h>
 

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "device_screen.h"
@@ -83,54 +81,39 @@ class VisViews : public OnXDisplay {
                                device.ProgramFile("default_album.jpg"));
     KeepClosableWhilePlaying();
     CreateDirectoryW(u"\\Music", nullptr);
-    const std::filesystem::path& songs = Songs();
-    ASSERT_FALSE(songs.empty()) << "sox and lame made the songs";
-    for (const char* name : {"first.mp3", "second.mp3"})
-      std::filesystem::copy_file(songs / name, device.Host(std::string("Music/") + name));
+    for (const Song& song : kSongs)
+      ASSERT_TRUE(MakeChord(device.Host(std::string("Music/") + song.name + ".mp3"), song))
+          << "sox and lame made " << song.name;
   }
   // Two songs of a chord that swells and moves for 40 s, made by sox and encoded by lame with
   // their tags. The first, which the tests watch, plays it over and over for longer than a test
   // takes on a loaded machine: at a song's end the host unloads the module until the next song
-  // brings it back, and a test watching the view would see it go. Made once for the test process
-  // (the long one takes seconds to encode) in a folder of its own, removed when the process ends;
-  // empty when they could not be made.
-  static const std::filesystem::path& Songs() {
-    struct Folder {
-      std::filesystem::path path;
-      Folder() = default;
-      Folder(Folder&& other) noexcept : path(std::exchange(other.path, {})) {}
-      ~Folder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-      }
+  // brings it back, and a test watching the view would see it go.
+  struct Song {
+    const char* name;
+    int repeats;
+  };
+  static constexpr Song kSongs[] = {{"first", 3 * kLoadedMachineMs / 40000}, {"second", 0}};
+  // The song at `mp3`, encoded once a build tree (the long one takes seconds).
+  static bool MakeChord(const std::filesystem::path& mp3, const Song& song) {
+    const auto sox = [&](const std::string& wav) {
+      return std::vector<std::string>{"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "40",
+                                      "sine", "220-660", "sine", "330-990", "tremolo", "3", "80", "vol", "0.4",
+                                      "repeat", std::to_string(song.repeats)};
     };
-    static const Folder made = [] {
-      Folder f;
-      f.path = std::filesystem::temp_directory_path() / ("zb-vis-songs-" + std::to_string(::getpid()));
-      std::filesystem::create_directories(f.path);
-      const std::filesystem::path wav = f.path / "song.wav";
-      const struct {
-        const char* name;
-        int repeats;
-      } kSongs[] = {{"first", 3 * kLoadedMachineMs / 40000}, {"second", 0}};
-      for (const auto& song : kSongs) {
-        const bool ok =
-            RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "40", "sine", "220-660",
-                     "sine", "330-990", "tremolo", "3", "80", "vol", "0.4", "repeat", std::to_string(song.repeats)})
-                    .status == 0 &&
-            RunTool({"lame", "--quiet", "-b", "96", "--ta", "The Test Signals", "--tt", std::string(song.name) + " Chord",
-                     "--tl", "Sine Waves at Dusk", wav.string(), (f.path / (std::string(song.name) + ".mp3")).string()})
-                    .status == 0;
-        if (!ok) {
-          std::filesystem::remove_all(f.path);
-          f.path.clear();
-          return f;
-        }
-      }
+    const auto lame = [&](const std::string& wav, const std::string& out) {
+      return std::vector<std::string>{"lame", "--quiet", "-b", "96", "--ta", "The Test Signals", "--tt",
+                                      std::string(song.name) + " Chord", "--tl", "Sine Waves at Dusk", wav, out};
+    };
+    std::string key = "chord";
+    for (const std::vector<std::string>& args : {sox("WAV"), lame("WAV", "MP3")})
+      for (const std::string& arg : args) key += " " + arg;
+    return CachedFixture(key, mp3, [&](const std::filesystem::path& made) {
+      const std::filesystem::path wav = std::filesystem::path(made).concat(".source.wav");
+      const bool ok = RunTool(sox(wav.string())).status == 0 && RunTool(lame(wav.string(), made.string())).status == 0;
       std::filesystem::remove(wav);
-      return f;
-    }();
-    return made.path;
+      return ok;
+    });
   }
   void Set(const WCHAR* name, DWORD value) {
     HKEY key = nullptr;
