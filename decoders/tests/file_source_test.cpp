@@ -469,6 +469,14 @@ TEST_F(FileSourceTest, CloseWhileTheThreadWaitsForTheRingToDrainReturnsAtOnce) {
     std::this_thread::yield();
   }
   EXPECT_GE(level, (3 << 20) - 16384);
+  // The last reader may have left the thread polling for the lock, a sleep on the stopped clock
+  // that no event cuts short: the clock moves until the thread has the lock no more and is back
+  // in its drain wait, which is what Close must cut short.
+  for (int i = 0; i < 1000000 && (state->lock.Waiters() > 0 || state->lock.IsHeld()); ++i) {
+    if (zb::testing::TimedWaiters() > 0) zb::testing::AdvanceClock(1);
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(state->lock.Waiters(), 0);
   std::atomic<bool> closed{false};
   std::thread closer([&] {
     source.Close(&source);
