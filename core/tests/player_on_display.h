@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gwes/wm_window_list.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -59,15 +60,7 @@ class PlayerOnDisplay : public OnXDisplay {
 
   // The visible top-level windows of a class, as the device's window table lists them.
   static std::vector<HWND> Shown(const std::string& className) {
-    std::vector<HWND> found;
-    std::istringstream table(RunTool({ZBDEV_PATH, "windows"}).out);
-    for (std::string line; std::getline(table, line);) {
-      if (line.empty() || line[0] == ' ' || line.find("class \"" + className + "\"") == std::string::npos ||
-          line.find("visible 1") == std::string::npos)
-        continue;
-      found.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(line.c_str(), nullptr, 16))));
-    }
-    return found;
+    return zb::wm::ShownTopLevel(std::u16string(className.begin(), className.end()));
   }
   static int PopupsShown() { return static_cast<int>(Shown("ZbPopupMenu").size()); }
 

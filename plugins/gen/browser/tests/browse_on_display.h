@@ -13,6 +13,7 @@
 #include "device/text.h"
 #include "device_screen.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
+#include "gwes/wm_window_list.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -49,12 +50,7 @@ inline bool Gone(HWND window) {
 }
 
 // The popup menus shown on the device now.
-inline int Popups() {
-  const std::string out = RunTool({ZBDEV_PATH, "windows"}).out;
-  int n = 0;
-  for (size_t at = out.find("ZbPopupMenu"); at != std::string::npos; at = out.find("ZbPopupMenu", at + 1)) ++n;
-  return n;
-}
+inline int Popups() { return zb::wm::CountOfClass(u"ZbPopupMenu"); }
 // Whether `n` popup menus come to be shown.
 inline bool PopupsBecome(int n) {
   for (const Deadline deadline; !deadline.Passed() && Popups() != n;) RealSleep(100);

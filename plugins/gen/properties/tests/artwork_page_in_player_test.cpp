@@ -9,6 +9,7 @@
 
 #include "device_screen.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
+#include "gwes/wm_window_list.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -86,12 +87,7 @@ class ArtworkPageInPlayer : public OnXDisplay, public ::testing::WithParamInterf
     for (int waited = 0; waited < 10000 && IsWindow(dialog); waited += 100) RealSleep(100);
     return !IsWindow(dialog);
   }
-  static int Popups() {
-    const std::string out = RunTool({ZBDEV_PATH, "windows"}).out;
-    int n = 0;
-    for (size_t at = out.find("ZbPopupMenu"); at != std::string::npos; at = out.find("ZbPopupMenu", at + 1)) ++n;
-    return n;
-  }
+  static int Popups() { return zb::wm::CountOfClass(u"ZbPopupMenu"); }
   void WaitForPopups(int n) {
     for (int waited = 0; waited < 5000 && Popups() < n; waited += 100) RealSleep(100);
     ASSERT_EQ(Popups(), n);
