@@ -96,7 +96,7 @@ class VisModesOnDisplay : public OnXDisplay {
       if (seen == want) break;
       RealSleep(50);
     }
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
+    zb::screen::WritePng(DeviceScreen(), shots / (name + ".png"));
     return seen;
   }
   // Starts the player on the chord with the given styles on a screen `scale` times 240x320;

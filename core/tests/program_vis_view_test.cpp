@@ -89,7 +89,7 @@ class SpectrumOnDisplay : public OnXDisplay {
       Sleep(20);
       p = DeviceScreen();
     }
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
+    zb::screen::WritePng(p, shots / (name + ".png"));
     return p;
   }
 

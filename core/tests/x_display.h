@@ -184,7 +184,7 @@ inline zb::screen::Picture SettledPicture() {
 // The settled screen, also kept as `png` (as zbdev screenshot writes it) for a person to look at.
 inline zb::screen::Picture SettledScreen(const std::string& png) {
   const zb::screen::Picture p = SettledPicture();
-  RunTool({ZBDEV_PATH, "screenshot", png});
+  zb::screen::WritePng(p, png);
   return p;
 }
 

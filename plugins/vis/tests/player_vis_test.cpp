@@ -57,7 +57,7 @@ class VisOnDisplay : public OnXDisplay {
   zb::screen::Picture ShotAt(HWND window, LRESULT ms, const std::string& name) {
     ReadUntil([window] { return SendMessageW(window, 1428, 105, 3); }, [ms](LRESULT v) { return v >= ms; });
     const zb::screen::Picture p = DeviceScreen();
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
+    zb::screen::WritePng(p, shots / (name + ".png"));
     return p;
   }
   static int Differing(const zb::screen::Picture& a, const zb::screen::Picture& b) {

@@ -216,7 +216,7 @@ class VisViews : public OnXDisplay {
   zb::screen::Picture Shot(const std::string& name) {
     RealSleep(300);
     const zb::screen::Picture p = DeviceScreen();
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (size + "-" + name + ".png")).string()});
+    zb::screen::WritePng(p, shots / (size + "-" + name + ".png"));
     return p;
   }
   std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "vis_views";

@@ -69,7 +69,7 @@ class AlbumArtOnDisplay : public OnXDisplay {
       RealSleep(20);
       p = DeviceScreen();
     }
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
+    zb::screen::WritePng(p, shots / (name + ".png"));
     return p;
   }
 

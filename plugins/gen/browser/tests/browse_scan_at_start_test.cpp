@@ -106,7 +106,7 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
       << ScreenRect(status).top;
   const RECT line = ScreenRect(status);
   ASSERT_TRUE(ToAllMusic(box, false));
-  RunTool({ZBDEV_PATH, "screenshot", ShotName("scanning")});
+  zb::screen::WritePng(DeviceScreen(), ShotName("scanning"));
   if (GetParam().playing) {
     Press(kStop);
     ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";

@@ -80,7 +80,7 @@ class BrowseWindowOnDisplay : public BrowseOnDisplay {
   zb::screen::Picture ShotWhen(const std::string& name, Shows shows) {
     for (const Deadline deadline; !deadline.Passed() && !shows(DeviceScreen());) RealSleep(50);
     const zb::screen::Picture p = SettledPicture();
-    RunTool({ZBDEV_PATH, "screenshot", (shots / (name + ".png")).string()});
+    zb::screen::WritePng(p, shots / (name + ".png"));
     return p;
   }
 
