@@ -25,8 +25,10 @@ class BrowseOkInPlayer : public BrowseOnDisplay {
  protected:
   void SetUp() override {
     BrowseOnDisplay::SetUp();
-    ASSERT_TRUE(MakeTaggedMp3(device.card() / "first.mp3", 30, "Morning", "Ruby Lane", "1"));
-    ASSERT_TRUE(MakeTaggedMp3(device.card() / "second.mp3", 30, "Evening", "Ruby Lane", "2"));
+    // Longer than a check waits: songs that ended by themselves would go on and stop as the
+    // taps do, and a lost tap would pass for a taken one.
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "first.mp3", 300, "Morning", "Ruby Lane", "1"));
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "second.mp3", 300, "Evening", "Ruby Lane", "2"));
     ScanCard();
     Start({"\\Storage Card\\first.mp3"});
     PlayerProcess enqueue({"/ENQUEUE", "\\Storage Card\\second.mp3"});
