@@ -2,8 +2,11 @@
 // the first tap on a control, made as soon as Browse has gone from the screen, does what the
 // control says (play/pause pauses, next goes on, the menu button opens its menu, the list button
 // opens Browse again), with a song playing and another queued behind it, from the home list
-// and from a level of the library.
+// and from a level of the library. Also as a finger taps, at 240x320 and 480x640: held a moment
+// and drifting a pixel before the lift, on ok or with Escape (Back) closing Browse.
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "browse_on_display.h"
 
@@ -25,8 +28,10 @@ class BrowseOkInPlayer : public BrowseOnDisplay {
  protected:
   void SetUp() override {
     BrowseOnDisplay::SetUp();
-    ASSERT_TRUE(MakeTaggedMp3(device.card() / "first.mp3", 30, "Morning", "Ruby Lane", "1"));
-    ASSERT_TRUE(MakeTaggedMp3(device.card() / "second.mp3", 30, "Evening", "Ruby Lane", "2"));
+    // Longer than a check waits: songs that ended by themselves would go on and stop as the
+    // taps do, and a lost tap would pass for a taken one.
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "first.mp3", 300, "Morning", "Ruby Lane", "1"));
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "second.mp3", 300, "Evening", "Ruby Lane", "2"));
     ScanCard();
     Start({"\\Storage Card\\first.mp3"});
     PlayerProcess enqueue({"/ENQUEUE", "\\Storage Card\\second.mp3"});
@@ -74,6 +79,63 @@ TEST_F(BrowseOkInPlayer, TheFirstTapAfterOkFromALevelIsTaken) {
   OkThenTap(box, Control{"PlayPause", kPlayPause, Control::Pauses});
   EXPECT_EQ(player->Stop(), 0);
 }
+
+// A screen and the way Browse is closed.
+struct FingerCase {
+  const char* name;
+  NamedScreen screen;
+  bool escape;  // Back (Escape) at the home list instead of ok
+};
+void PrintTo(const FingerCase& c, std::ostream* out) { *out << c.name; }
+
+class BrowseOkByFinger : public BrowseOkInPlayer, public ::testing::WithParamInterface<FingerCase> {
+ protected:
+  void SetUp() override {
+    const NamedScreen& s = GetParam().screen;
+    device.WriteProfile(ScreenProfile(s.width, s.height, s.dpi));
+    BrowseOkInPlayer::SetUp();
+  }
+  POINT On(POINT p) const { return POINT{p.x * GetParam().screen.width / 240, p.y * GetParam().screen.width / 240}; }
+  // A finger's tap on the presenter's window: pressed for a moment, a pixel of drift, then lifted.
+  void FingerTap(POINT at) {
+    std::vector<std::string> press = OnPresenter(shownOn, On(at));
+    ASSERT_FALSE(press.empty()) << "the presenter's size";
+    std::vector<std::string> drift = press;
+    drift[3] = std::to_string(std::stoi(drift[3]) + 1);
+    drift[4] = std::to_string(std::stoi(drift[4]) + 1);
+    std::vector<std::string> args{"xdotool"};
+    args.insert(args.end(), press.begin(), press.end());
+    args.insert(args.end(), {"mousedown", "1", "sleep", "0.08"});
+    args.insert(args.end(), drift.begin(), drift.end());
+    args.insert(args.end(), {"sleep", "0.03", "mouseup", "1"});
+    ASSERT_EQ(RunTool(args).status, 0);
+  }
+};
+
+TEST_P(BrowseOkByFinger, TheFirstTapAfterClosingIsTaken) {
+  Tap(On(kListButton));
+  HWND box = AwaitWindow(u"Browse");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(ShowsRows(box));
+  if (GetParam().escape) {
+    Keys({"Escape"});
+  } else {
+    FingerTap(kTitleOk);
+  }
+  ASSERT_TRUE(Gone(box)) << "Browse closed";
+  FingerTap(kPlayPause);
+  EXPECT_EQ(AskUntil(window, 122, 1), 1) << "the tap on play/pause after Browse paused";
+  FingerTap(kNext);
+  EXPECT_EQ(AskUntil(window, 123, 1), 1) << "and the next tap went on to the second song";
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BrowseOkByFinger,
+                         ::testing::Values(FingerCase{"Ok240x320", kSmallScreen, false},
+                                           FingerCase{"Ok480x640", kLargeScreen, false},
+                                           FingerCase{"Escape240x320", kSmallScreen, true},
+                                           FingerCase{"Escape480x640", kLargeScreen, true}),
+                         [](const ::testing::TestParamInfo<FingerCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Controls, BrowseOkThenControl,
                          ::testing::Values(Control{"PlayPause", kPlayPause, Control::Pauses},
