@@ -89,6 +89,8 @@ class PhoneCall : public ::testing::Test {
     EXPECT_EQ(Ask(122), 0) << "not paused before the call";
     SetPhoneStatus(kTalking);
     EXPECT_EQ(AskUntil(window, 122, 1), 1) << "the call paused the player";
+    // A player that never heard of the call answers "paused" too once its song has ended.
+    EXPECT_EQ(Ask(121), 1) << "paused, not at the end of the song: the call was heard";
     const size_t paused = SettledSize(1000);
     const std::vector<char> sound = Recorded();
     EXPECT_GT(Rms(sound, 200 * kBytesPerMs, 700 * kBytesPerMs), 2000) << "the tone at full volume before the call";

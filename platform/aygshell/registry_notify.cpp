@@ -2,17 +2,22 @@
 // message when the value changes and its condition holds for the new value (wParam the caller's
 // word, lParam the new value for a DWORD). The registry is a file in the device's state folder
 // that every change replaces, so one thread of the process waits for that with inotify and
-// reads the watched values again.
+// reads the watched values again. inotify's instances and watches are the user's, shared with
+// every program on the machine: a folder it cannot watch when none are left is looked at every
+// 100 ms instead, so that a watch is never refused nor deaf for want of them.
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +27,26 @@
 
 namespace zb::shell {
 namespace {
+
+constexpr int kPollMs = 100;
+// With every folder watched by inotify the thread still wakes this often, so that a folder it
+// could not watch, added while the thread waited, is looked at soon.
+constexpr int kIdleMs = 1000;
+
+// The registry file a folder holds, as far as telling a replaced one goes.
+struct FileStamp {
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::filesystem::path& folder) {
+  struct stat st;
+  if (::stat((folder / "registry.txt").c_str(), &st) != 0) return {};
+  const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return {st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
 
 struct Value {
   bool present = false;
@@ -107,7 +132,7 @@ class Watcher {
 
   HREGNOTIFY Add(std::unique_ptr<Watch> w) {
     std::lock_guard lock(mutex_);
-    if (!Start()) return nullptr;
+    Start();
     w->last = Read(*w);
     auto handle = reinterpret_cast<HREGNOTIFY>(++next_);
     watches_[handle] = std::move(w);
@@ -143,39 +168,87 @@ class Watcher {
   }
 
  private:
-  // Watches the state folder of the device in use (a test may switch devices).
-  bool Start() {
-    if (fd_ < 0) {
-      fd_ = inotify_init1(IN_CLOEXEC);
-      if (fd_ < 0) return false;
+  struct Folder {
+    bool watched = false;  // by inotify; otherwise its registry file is looked at every kPollMs
+    FileStamp seen;
+  };
+
+  // Watches the state folder of the device in use (a test may switch devices), with inotify when
+  // an instance and a watch can be had.
+  void Start() {
+    if (!started_) {
+      started_ = true;
+      fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      if (fd_ < 0) noInotify_ = std::strerror(errno);
       std::thread([this] { Run(); }).detach();
     }
     const std::filesystem::path folder = zb::device::StateFolder();
-    if (folders_.count(folder)) return true;
-    if (inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) return false;
-    folders_.insert(folder);
-    return true;
+    auto [it, added] = folders_.try_emplace(folder);
+    if (!added) return;
+    it->second.watched = fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) >= 0;
+    if (it->second.watched) return;
+    const std::string why = fd_ < 0 ? noInotify_ : std::strerror(errno);
+    // Taken before the watched values are read, so that a change made after the reading shows.
+    it->second.seen = StampOf(folder);
+    zb::device::DebugLog("registry notifications: inotify cannot watch " + folder.string() + " (" + why +
+                         "); it is looked at every " + std::to_string(kPollMs) + " ms\n");
   }
 
+  // fd_ is set before this thread starts and never again.
   void Run() {
     std::vector<char> buffer(16 * 1024);
     for (;;) {
-      const ssize_t n = read(fd_, buffer.data(), buffer.size());
-      if (n <= 0) continue;
-      bool registry = false;
-      for (ssize_t at = 0; at < n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        if (e->len && std::string(e->name) == "registry.txt") registry = true;
+      bool changed = false;
+      if (fd_ >= 0) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, Polling() ? kPollMs : kIdleMs) > 0) changed = RegistryEvents(buffer);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
       }
-      if (registry) Check();
+      if (PolledFileReplaced()) changed = true;
+      if (changed) Check();
     }
   }
 
+  // Reads what inotify queued; true when the registry file was replaced or news was lost.
+  bool RegistryEvents(std::vector<char>& buffer) {
+    bool registry = false;
+    for (;;) {
+      const ssize_t n = read(fd_, buffer.data(), buffer.size());
+      if (n <= 0) return registry;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if ((e->mask & IN_Q_OVERFLOW) || (e->len && std::string(e->name) == "registry.txt")) registry = true;
+      }
+    }
+  }
+
+  bool Polling() {
+    std::lock_guard lock(mutex_);
+    return std::any_of(folders_.begin(), folders_.end(), [](const auto& f) { return !f.second.watched; });
+  }
+
+  // Whether a folder inotify does not watch holds another registry file than at the last look.
+  bool PolledFileReplaced() {
+    std::lock_guard lock(mutex_);
+    bool replaced = false;
+    for (auto& [path, folder] : folders_) {
+      if (folder.watched) continue;
+      const FileStamp now = StampOf(path);
+      if (now == folder.seen) continue;
+      folder.seen = now;
+      replaced = true;
+    }
+    return replaced;
+  }
+
   std::mutex mutex_;
+  bool started_ = false;
   int fd_ = -1;
+  std::string noInotify_;  // why there is no instance
   bool exiting_ = false;
-  std::set<std::filesystem::path> folders_;
+  std::map<std::filesystem::path, Folder> folders_;
   uintptr_t next_ = 0;
   std::map<HREGNOTIFY, std::unique_ptr<Watch>> watches_;
 };

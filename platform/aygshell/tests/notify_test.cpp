@@ -3,9 +3,15 @@
 // the registry value a window watches, with and without a condition.
 #include "shell_support.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include "coredll/tests/support.h"
+#include "testing/deadline.h"
 
 namespace {
 
@@ -173,6 +179,33 @@ TEST_F(RegistryNotifyTest, WatchedValueTellsItsWindowWhenTheConditionHolds) {
   EXPECT_EQ(RegistryCloseNotification(equal), S_OK);
   EXPECT_EQ(RegistryCloseNotification(equal), E_INVALIDARG);
   EXPECT_EQ(RegistryNotifyWindow(HKEY_LOCAL_MACHINE, u"x", u"y", nullptr, 1, 0, nullptr, &any), E_INVALIDARG);
+}
+
+// inotify's instances are the user's, shared with every program on the machine: a program that
+// finds none left (the helper, in a user namespace that allows none) still has its watch, and its
+// window is told of the change.
+TEST_F(RegistryNotifyTest, AWatchMadeWithNoInotifyInstanceLeftStillTellsItsWindow) {
+  const std::chrono::milliseconds bound(zb::testing::kLoadedMachineMs);
+  HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
+  ASSERT_NE(armed, nullptr);
+  const pid_t helper = zb::testing::SpawnHelper({"watch-without-inotify"}, "aygshell_helper");
+  ASSERT_GT(helper, 0);
+  int status = 0;
+  bool ended = false;
+  EXPECT_TRUE(zb::testing::WaitUntil(
+      [&] {
+        ended = ended || waitpid(helper, &status, WNOHANG) == helper;
+        return ended || WaitForSingleObject(armed, 0) == WAIT_OBJECT_0;
+      },
+      bound));
+  if (!ended) SetDword(u"Camera", 5);
+  const int code = ended ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status))
+                         : zb::testing::ReapHelper(helper, bound);
+  CloseHandle(armed);
+  if (code == 6) GTEST_SKIP() << "this machine lets no process have a user namespace of its own";
+  EXPECT_NE(code, 2) << "the watch was refused";
+  EXPECT_NE(code, 4) << "the window was not told of the change";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

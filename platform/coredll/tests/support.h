@@ -1,5 +1,6 @@
-// Shared by coredll's tests: bounded waiting for a condition, and running the helper program
-// (coredll_helper, built beside the tests) as a real second process of the test's device.
+// Shared by the layer's tests: bounded waiting for a condition, and running a helper program
+// (coredll_helper or another library's, built beside the tests) as a real second process of the
+// test's device.
 #pragma once
 #include <chrono>
 #include <filesystem>
@@ -24,13 +25,13 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
   return true;
 }
 
-inline std::filesystem::path HelperPath() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "coredll_helper";
+inline std::filesystem::path HelperPath(const std::string& program = "coredll_helper") {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
 }
 
 // Starts the helper with arguments; the device folder reaches it through ZONBREL_DEVICE.
-inline pid_t SpawnHelper(const std::vector<std::string>& args) {
-  std::string path = HelperPath().string();
+inline pid_t SpawnHelper(const std::vector<std::string>& args, const std::string& program = "coredll_helper") {
+  std::string path = HelperPath(program).string();
   std::vector<char*> argv{path.data()};
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());
