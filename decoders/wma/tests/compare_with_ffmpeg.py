@@ -5,12 +5,12 @@
 # ffmpeg's encoders code no line spectral pairs, so a few of its files are rewritten here into
 # streams that do: the encode option bit cleared and every frame replaced by a frame written
 # here (random codes, levels and gains), which ffmpeg's decoder then decodes as the reference.
+# The files and ffmpeg's decodes of them come from the build tree's fixture cache.
 #
 #   compare_with_ffmpeg.py ZBDECODE ZBWMAINFO FIXTURE_DIR
 import concurrent.futures
 import json
 import math
-import operator
 import os
 import random
 import struct
@@ -18,9 +18,15 @@ import subprocess
 import sys
 import wave
 
+import numpy
+
 import asf_packets
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "testing"))
+import fixture_cache  # noqa: E402
+
 ZBDECODE, ZBWMAINFO, FIXTURES = sys.argv[1:4]
+CACHE = fixture_cache.folder(FIXTURES)
 TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "format-tables.json")
 RATES = [44100, 32000, 22050, 16000, 11025, 8000]
 # The bounds, from the first measurement (at least 91.7 dB, and 33.4 dB with noise coding): the
@@ -35,17 +41,20 @@ MAX_GAIN_DB = 0.1
 MAX_LAG = 4096
 
 
-def make(codec, rate, channels, kbps):
-    path = os.path.join(FIXTURES, f"{codec}_{rate}_{channels}_{kbps}.wma")
-    if not os.path.exists(path):
-        left = "0.25*sin(2*PI*440*t)+0.12*sin(2*PI*(100+1500*t)*t)+0.08*(random(0)-0.5)"
-        right = "0.2*sin(2*PI*660*t+1)+0.1*sin(2*PI*(3000-1200*t)*t)+0.08*(random(1)-0.5)"
-        exprs = left if channels == 1 else f"{left}|{right}"
-        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        f"aevalsrc=exprs={exprs}:d=2:s={rate}", "-c:a", codec, "-b:a", f"{kbps}k", path + ".tmp.wma"],
-                       check=True)
-        os.replace(path + ".tmp.wma", path)
-    return path
+# How ffmpeg encodes a file of the matrix.
+def encode(codec, rate, channels, kbps):
+    left = "0.25*sin(2*PI*440*t)+0.12*sin(2*PI*(100+1500*t)*t)+0.08*(random(0)-0.5)"
+    right = "0.2*sin(2*PI*660*t+1)+0.1*sin(2*PI*(3000-1200*t)*t)+0.08*(random(1)-0.5)"
+    exprs = left if channels == 1 else f"{left}|{right}"
+    source = f"aevalsrc=exprs={exprs}:d=2:s={rate}"
+    name = f"{codec}_{rate}_{channels}_{kbps}"
+    return ["wma-encode", name, source], ["-f", "lavfi", "-i", source], ["-c:a", codec, "-b:a", f"{kbps}k", "-f", "asf"]
+
+
+def make(matrix):
+    """The matrix's files, in the fixture folder."""
+    return fixture_cache.ffmpeg_files(CACHE, [encode(*m) for m in matrix],
+                                      [os.path.join(FIXTURES, "{}_{}_{}_{}.wma".format(*m)) for m in matrix])
 
 
 # The files rewritten into line-spectral-pair streams: ffmpeg files without noise coding.
@@ -146,10 +155,8 @@ def lsp_frame(rng, tables, version, channels, frame_bits, table_set, size):
 
 
 def make_lsp(codec, rate, channels, kbps):
-    source = make(codec, rate, channels, kbps)
+    source = os.path.join(FIXTURES, f"{codec}_{rate}_{channels}_{kbps}.wma")
     path = source[:-4] + "_lsp.wma"
-    if os.path.exists(path):
-        return path
     tables = json.load(open(TABLES))
     data = bytearray(open(source, "rb").read())
     options_at, payloads = asf_payloads(bytes(data))
@@ -169,18 +176,24 @@ def make_lsp(codec, rate, channels, kbps):
     for offset, length in payloads:
         data[offset:offset + length] = stream[at:at + length]
         at += length
-    open(path + ".tmp", "wb").write(data)
-    os.replace(path + ".tmp", path)
+    open(path, "wb").write(data)
     return path
 
 
+# ffmpeg's decodes of the files, as 16-bit samples.
+def decode(paths):
+    return fixture_cache.ffmpeg_files(CACHE, [(["wma-decode", os.path.basename(p), fixture_cache.digest(p)], ["-i", p], ["-f", "s16le"])
+                                              for p in paths])
+
+
+# The samples as 64-bit integers, so that every sum below is exact.
 def samples(data, channels):
-    values = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
+    values = numpy.frombuffer(data, "<i2", len(data) // 2).astype(numpy.int64)
     return [values[c::channels] for c in range(channels)]
 
 
 def dot(a, b):
-    return sum(map(operator.mul, a, b))
+    return int(numpy.dot(a, b))
 
 
 # The lag of `ours` against `ref` that correlates best (ours[i] ~ ref[i + lag]). Every lag is
@@ -190,63 +203,68 @@ def dot(a, b):
 def align(ours, ref):
     start = min(len(ours) // 2, 8192)
     window = ours[start:start + 2048]
-    squares = [0]
-    for v in ref:
-        squares.append(squares[-1] + v * v)
+    squares = numpy.concatenate(([0], numpy.cumsum(ref * ref)))
 
-    def score(piece, lag):
-        at = start + lag
-        return dot(piece, ref[at:at + len(piece)]) / math.sqrt(squares[at + len(piece)] - squares[at] + 1.0)
+    def energy(at, n):
+        return numpy.sqrt((squares[at + n] - squares[at]).astype(numpy.float64) + 1.0)
 
-    lags = [lag for lag in range(-MAX_LAG, MAX_LAG + 1) if start + lag >= 0 and start + lag + len(window) <= len(ref)]
-    if not lags:
+    first, last = max(-MAX_LAG, -start), min(MAX_LAG, len(ref) - len(window) - start)
+    if first > last:
         return 0
+    lags = numpy.arange(first, last + 1)
     piece = window[:256]
-    ranked = sorted(lags, key=lambda lag: score(piece, lag), reverse=True)[:64]
-    return max(ranked, key=lambda lag: (score(window, lag), -abs(lag)))
+    # The piece against ref from every lag's start: exact integer sums, as the final scores'.
+    sums = (numpy.correlate(ref[start + first:start + last + len(piece)], piece, "valid") if len(piece)
+            else numpy.zeros(len(lags), numpy.int64))
+    scores = sums.astype(numpy.float64) / energy(start + lags, len(piece))
+    # The 64 best, and among equals the earlier lag, as a stable sort from the best down keeps them.
+    ranked = [int(lag) for lag in lags[numpy.argsort(-scores, kind="stable")[:64]]]
+
+    def score(lag):
+        at = start + lag
+        return dot(window, ref[at:at + len(window)]) / float(energy(at, len(window)))
+    return max(ranked, key=lambda lag: (score(lag), -abs(lag)))
 
 
-def compare(path):
+def compare(path, reference):
     name = os.path.basename(path)
     out = path[:-4] + ".zb.wav"
     run = subprocess.run([ZBDECODE, path, out], capture_output=True, text=True, timeout=120)
     if run.returncode != 0:
         return name, f"zbdecode failed ({run.returncode}): {run.stderr.strip()}", None
-    ref_run = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-i", path, "-f", "s16le", "-"],
-                             capture_output=True, check=True)
     with wave.open(out) as w:
         channels = w.getnchannels()
         ours = samples(w.readframes(w.getnframes()), channels)
-    ref = samples(ref_run.stdout, channels)
+    ref = samples(open(reference, "rb").read(), channels)
     lag = align(ours[0], ref[0])
     lo, hi = max(0, -lag), min(len(ours[0]), len(ref[0]) - lag)
     stats = []
     for c in range(channels):
         a, b = ours[c][lo:hi], ref[c][lo + lag:hi + lag]
-        signal, mine, cross = dot(b, b), dot(a, a), dot(a, b)
-        error = sum((x - y) * (x - y) for x, y in zip(a, b))
+        n = min(len(a), len(b))
+        a, b = a[:n], b[:n]
+        signal, mine, cross, error = dot(b, b), dot(a, a), dot(a, b), dot(a - b, a - b)
         snr = 10 * math.log10(signal / max(error, 1e-9))
         gain = 10 * math.log10(max(mine, 1e-9) / max(signal, 1e-9))
         stats.append((snr, gain, cross > 0))
-    return name, None, (lag, len(ours[0]), len(ref[0]), stats)
+    return name, None, (lag, len(ours[0]), len(ref[0]), stats, noise_coding(path))
 
 
 def main():
     os.makedirs(FIXTURES, exist_ok=True)
     matrix = [(c, r, ch, k) for c in ("wmav1", "wmav2") for r in RATES for ch in (1, 2) for k in (24, 32, 48, 128)]
-    with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        paths = list(pool.map(lambda m: make(*m), matrix))
-        lsp = list(pool.map(lambda m: make_lsp(*m), LSP_MATRIX))
-    paths += lsp
-    with concurrent.futures.ProcessPoolExecutor(4) as pool:
-        results = list(pool.map(compare, paths))
+    paths = make(matrix)
+    make(LSP_MATRIX)
+    paths += [make_lsp(*m) for m in LSP_MATRIX]
+    references = decode(paths)
+    with concurrent.futures.ProcessPoolExecutor(fixture_cache.workers()) as pool:
+        results = list(pool.map(compare, paths, references))
     failures = []
     for name, error, info in results:
         if error:
             failures.append(f"{name}: {error}")
             continue
-        lag, ours, ref, stats = info
-        noise_coded = noise_coding(os.path.join(FIXTURES, name))
+        lag, ours, ref, stats, noise_coded = info
         lsp = name.endswith("_lsp.wma")
         if lsp and noise_coded:
             failures.append(f"{name}: a rewritten file must not code noise")
