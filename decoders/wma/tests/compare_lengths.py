@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # A WMA file's length as the library's tag reader gives it (zbtags), as playback gives it
 # (zbdecode) and as ffprobe reads it: all three name the length of the sound, which the header's
-# play duration holds together with the preroll. Files made by ffmpeg at a few lengths and rates.
+# play duration holds together with the preroll. Files made by ffmpeg at a few lengths and rates,
+# from the build tree's fixture cache.
 #
 #   compare_lengths.py ZBTAGS ZBDECODE FIXTURE_DIR
 import os
@@ -9,19 +10,23 @@ import re
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "testing"))
+import fixture_cache  # noqa: E402
+
 ZBTAGS, ZBDECODE, FIXTURES = sys.argv[1:4]
+CACHE = fixture_cache.folder(FIXTURES)
 CASES = [(3.03, 44100, 2, "wmav2"), (1.5, 22050, 1, "wmav1"), (25.03, 44100, 2, "wmav2")]
 
 
-def make(seconds, rate, channels, codec):
-    path = os.path.join(FIXTURES, f"{codec}_{rate}_{channels}_{seconds}.wma")
-    if not os.path.exists(path):
-        os.makedirs(FIXTURES, exist_ok=True)
-        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        f"sine=frequency=440:sample_rate={rate}:duration={seconds}", "-ac", str(channels),
-                        "-c:a", codec, "-b:a", "64k", path + ".tmp.wma"], check=True)
-        os.replace(path + ".tmp.wma", path)
-    return path
+def make(cases):
+    os.makedirs(FIXTURES, exist_ok=True)
+    jobs = []
+    for seconds, rate, channels, codec in cases:
+        source = f"sine=frequency=440:sample_rate={rate}:duration={seconds}"
+        jobs.append((["wma-length", f"{codec}_{rate}_{channels}_{seconds}", source], ["-f", "lavfi", "-i", source],
+                     ["-ac", str(channels), "-c:a", codec, "-b:a", "64k", "-f", "asf"]))
+    return fixture_cache.ffmpeg_files(CACHE, jobs, [
+        os.path.join(FIXTURES, f"{codec}_{rate}_{channels}_{seconds}.wma") for seconds, rate, channels, codec in cases])
 
 
 def number(pattern, text, what):
@@ -32,10 +37,8 @@ def number(pattern, text, what):
 
 
 failed = 0
-for case in CASES:
-    path = make(*case)
-    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
-                           capture_output=True, text=True, check=True).stdout
+for path in make(CASES):
+    probe = fixture_cache.ffprobe(CACHE, path, "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0")
     reference = round(float(probe) * 1000)
     tags = subprocess.run([ZBTAGS, path], capture_output=True, text=True).stdout
     played = subprocess.run([ZBDECODE, path, "--null"], capture_output=True, text=True).stdout

@@ -3,7 +3,8 @@
 # printed value against an independent view: ffprobe for the stream and the tags, a reading of
 # the ASF header and data packets written here, and the decoder's set-up arithmetic done here in
 # Python integers (checked first against the worked example). 48 kHz files and a format tag of
-# 0x130 must be refused.
+# 0x130 must be refused. The files and ffprobe's readings of them come from the build tree's
+# fixture cache.
 #
 #   compare_wmainfo.py ZBWMAINFO FIXTURE_DIR FORMAT_TABLES_JSON
 import concurrent.futures
@@ -15,7 +16,11 @@ import sys
 
 import asf_packets
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "testing"))
+import fixture_cache  # noqa: E402
+
 ZBWMAINFO, FIXTURES, TABLES = sys.argv[1:4]
+CACHE = fixture_cache.folder(FIXTURES)
 RATES = [44100, 32000, 22050, 16000, 11025, 8000]
 TAGS = {"title": "Tïtle ✓", "artist": "Ärtist", "copyright": "(c) 2026", "comment": "a comment"}
 HEADER_GUID = bytes.fromhex("3026b2758e66cf11a6d900aa0062ce6c")
@@ -188,9 +193,8 @@ def read_asf(path):
 
 
 def ffprobe(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_streams", "-show_format", "-print_format", "json", path],
-                         check=True, capture_output=True, text=True).stdout
-    return json.loads(out)
+    return json.loads(fixture_cache.ffprobe(CACHE, path, "-v", "error", "-show_streams", "-show_format",
+                                            "-print_format", "json"))
 
 
 def zbwmainfo(path):
@@ -202,14 +206,15 @@ def zbwmainfo(path):
     return run.returncode, values
 
 
-def make(codec, rate, channels, kbps):
-    path = os.path.join(FIXTURES, f"{codec}_{rate}_{channels}_{kbps}.wma")
-    if not os.path.exists(path):
-        meta = [a for k, v in TAGS.items() for a in ("-metadata", f"{k}={v}")]
-        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        f"sine=frequency=440:duration=2:sample_rate={rate}", "-ac", str(channels), "-c:a", codec,
-                        "-b:a", f"{kbps}k", *meta, path], check=True)
-    return path
+def make(matrix):
+    """The matrix's files, in the fixture folder."""
+    meta = [a for k, v in TAGS.items() for a in ("-metadata", f"{k}={v}")]
+    jobs = []
+    for codec, rate, channels, kbps in matrix:
+        source = f"sine=frequency=440:duration=2:sample_rate={rate}"
+        jobs.append((["wma-info", f"{codec}_{rate}_{channels}_{kbps}", source], ["-f", "lavfi", "-i", source],
+                     ["-ac", str(channels), "-c:a", codec, "-b:a", f"{kbps}k", *meta, "-f", "asf"]))
+    return fixture_cache.ffmpeg_files(CACHE, jobs, [os.path.join(FIXTURES, "{}_{}_{}_{}.wma".format(*m)) for m in matrix])
 
 
 def check(path, rows):
@@ -260,9 +265,10 @@ def main():
     rows = band_rows(json.load(open(TABLES)))
     check_worked_example(rows)
     matrix = [(c, r, ch, k) for c in ("wmav1", "wmav2") for r in RATES for ch in (1, 2) for k in (24, 32, 48, 128)]
-    with concurrent.futures.ThreadPoolExecutor(3) as pool:
-        paths = list(pool.map(lambda m: make(*m), matrix))
-        wants = [w or {} for w in pool.map(lambda p: check(p, rows), paths)]
+    refused = [(codec, 48000, 2, 128) for codec in ("wmav1", "wmav2")]
+    paths = make(matrix + refused)
+    with concurrent.futures.ThreadPoolExecutor(fixture_cache.workers()) as pool:
+        wants = [w or {} for w in pool.map(lambda p: check(p, rows), paths[:len(matrix)])]
     files = len(wants)
     tables = {w.get("decoder.table_set") for w in wants}
     noise = {w.get("decoder.noise_coding") for w in wants}
@@ -270,11 +276,11 @@ def main():
     if not {"1", "2", "3"} <= tables or not {"0", "1"} <= noise:
         fail("matrix", f"table sets {tables}, noise coding {noise}")
     # Refused: 48 kHz (no rate index) and format tag 0x130 (no decoder).
-    for codec in ("wmav1", "wmav2"):
-        status, got = zbwmainfo(make(codec, 48000, 2, 128))
+    for (codec, *_), path in zip(refused, paths[len(matrix):]):
+        status, got = zbwmainfo(path)
         if status == 0 or got.get("parse") != "7":
             fail(f"{codec} 48 kHz", f"not refused with 7: {got.get('parse')}")
-    source = make("wmav2", 44100, 2, 128)
+    source = os.path.join(FIXTURES, "wmav2_44100_2_128.wma")
     data = bytearray(open(source, "rb").read())
     struct.pack_into("<H", data, read_asf(source)["format_at"], 0x130)
     patched = os.path.join(FIXTURES, "format_130.wma")
