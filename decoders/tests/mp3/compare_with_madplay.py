@@ -15,14 +15,20 @@
 #  - an ID3v2 tag in front (one with a 3 MB picture), junk before the first frame and a tag
 #    behind junk are skipped as the module's scan does; junk past 64 KiB is refused;
 #  - bad files fail clearly or play what is valid, and never hang (each run has a timeout).
+# The signals, lame's files and madplay's decodes come from the build tree's fixture cache.
 #   compare_with_madplay.py ZBDECODE OUTDIR
-import array, math, os, random, struct, subprocess, sys, wave
+import math, os, random, struct, subprocess, sys, wave
+import numpy
 from mutagen.id3 import ID3, TIT2, APIC
 from mutagen.mp3 import MP3
 from mutagen.mp3._util import XingHeader
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "testing"))
+import fixture_cache  # noqa: E402
+
 ZBDECODE, OUT = sys.argv[1], sys.argv[2]
 os.makedirs(OUT, exist_ok=True)
+CACHE = fixture_cache.folder(OUT)
 failures = []
 
 
@@ -50,21 +56,40 @@ def run(args, timeout=60):
 
 
 def pcm(path):
+    """The samples, wide enough that their differences do not wrap."""
     w = wave.open(path)
-    return array.array("h", w.readframes(w.getnframes())), w.getnchannels(), w.getframerate()
+    return numpy.frombuffer(w.readframes(w.getnframes()), "<i2").astype(numpy.int32), w.getnchannels(), w.getframerate()
 
 
-def madplay(mp3, wav):
-    subprocess.run(["madplay", "-Q", "--no-dither", "-b", "16", "-o", "wave:" + wav, mp3], check=True)
-    return pcm(wav)
+def madplay(mp3):
+    """madplay's decode of the file."""
+    command = ["madplay", "-Q", "--no-dither", "-b", "16", "-o"]
+    k = fixture_cache.key("madplay", os.path.basename(mp3), fixture_cache.digest(mp3), *command[1:],
+                          fixture_cache.version("madplay", "--version"))
+    return pcm(fixture_cache.file(CACHE, k, lambda made: subprocess.run(command + ["wave:" + made, mp3], check=True)))
+
+
+def encoded(name, options, rate, channels, seconds):
+    """lame's file of the signal, in OUTDIR, and how many samples a channel the signal has."""
+    signal_key = fixture_cache.key("mp3-signal", rate, channels, seconds, fixture_cache.source_digest(__file__))
+    wav = fixture_cache.file(CACHE, signal_key, lambda made: signal(made, rate, channels, seconds))
+    k = fixture_cache.key("lame", name, fixture_cache.digest(wav), *options, fixture_cache.version("lame", "--version"))
+    mp3 = os.path.join(OUT, name + ".mp3")
+    fixture_cache.copy(CACHE, k, lambda made: subprocess.run(["lame", "--quiet"] + options + [wav, made], check=True), mp3)
+    return mp3, int(rate * seconds)
 
 
 def matches_at(got, ref, channels, start, count, tolerance=1):
     """Whether got[0:count] frames equal ref from frame `start` within the tolerance."""
     if start < 0 or (start + count) * channels > len(ref) or count * channels > len(got): return False
     a, b = got[:count * channels], ref[start * channels:(start + count) * channels]
-    if any(abs(a[i] - b[i]) > tolerance for i in range(0, len(a), 97)): return False  # quick reject
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+    if numpy.any(numpy.abs(a[::97] - b[::97]) > tolerance): return False  # quick reject
+    return bool(numpy.all(numpy.abs(a - b) <= tolerance))
+
+
+def differs(got, ref):
+    """Whether two decodes of one length are more than 1 apart anywhere."""
+    return numpy.abs(got - ref).max() > 1
 
 
 def landing(got, ref, channels, target, reach):
@@ -83,13 +108,12 @@ CASES = [  # name, lame options, rate, channels
     ("mpeg2_vbr16", ["-V", "6", "-m", "m"], 16000, 1),
 ]
 for name, options, rate, channels in CASES:
-    wav, mp3, out = (os.path.join(OUT, name + ext) for ext in (".wav", ".mp3", ".out.wav"))
-    samples = signal(wav, rate, channels, 2.0)
-    subprocess.run(["lame", "--quiet"] + options + [wav, mp3], check=True)
+    mp3, samples = encoded(name, options, rate, channels, 2.0)
+    out = os.path.join(OUT, name + ".out.wav")
     code, info = run([mp3, out])
     if code != 0:
         failures.append(f"{name}: zbdecode failed"); continue
-    ref, ref_channels, ref_rate = madplay(mp3, os.path.join(OUT, name + ".mad.wav"))
+    ref, ref_channels, ref_rate = madplay(mp3)
     got, got_channels, got_rate = pcm(out)
     frame = 1152 if rate >= 32000 else 576
     stream = len(ref) // ref_channels
@@ -112,7 +136,7 @@ for name, options, rate, channels in CASES:
         failures.append(f"{name}: {info['rate']} Hz {got_channels} channels, madplay {ref_rate} Hz {ref_channels}")
     if len(got) != len(ref):
         failures.append(f"{name}: {len(got)} samples, madplay {len(ref)}")
-    elif max(abs(a - b) for a, b in zip(got, ref)) > 1:
+    elif differs(got, ref):
         failures.append(f"{name}: PCM differs from madplay by more than 1")
     bits = os.path.getsize(mp3) * 8 * 1000 // int(info["length_ms"]) // 1000  # the file's average
     if abs(int(info["bitrate_kbps"]) - bits) > bits // 20 and not options[0] == "-b":
@@ -139,7 +163,7 @@ for name, options, rate, channels in CASES:
 # Extra bytes in front of the first frame, each played against the file without them.
 base = os.path.join(OUT, "cbr_info44.mp3")
 audio = open(base, "rb").read()
-ref, _, _ = madplay(base, os.path.join(OUT, "base.mad.wav"))
+ref, _, _ = madplay(base)
 
 
 def write(name, data):
@@ -154,7 +178,7 @@ def plays_like_base(name, data):
     if code is None: return
     if code != 0: failures.append(f"{name}: does not play"); return
     got, _, _ = pcm(path + ".wav")
-    if len(got) != len(ref) or max(abs(a - b) for a, b in zip(got, ref)) > 1:
+    if len(got) != len(ref) or differs(got, ref):
         failures.append(f"{name}: PCM differs from the file without the extra bytes")
 
 
@@ -206,7 +230,7 @@ else:
 # found there is not trusted; a later one is, and what plays is the decode from that frame on
 # (an Info frame is trusted wherever it is). Past 64 KiB nothing is trusted.
 plain = os.path.join(OUT, "cbr48.mp3")
-plain_ref, _, _ = madplay(plain, os.path.join(OUT, "plain.mad.wav"))
+plain_ref, _, _ = madplay(plain)
 path = write("deepjunk.mp3", junk * 4 + open(plain, "rb").read())
 code, info = run([path, path + ".wav"])
 if code != 0:
