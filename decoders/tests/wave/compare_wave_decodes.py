@@ -11,24 +11,30 @@
 #  - the length in ms and the samples played;
 #  - sox's extensible header over 24-bit PCM plays as that PCM;
 #  - files the module cannot play (A-law .au) fail clearly.
+# sox's files come from the build tree's fixture cache.
 #   compare_wave_decodes.py ZBDECODE OUTDIR
 import concurrent.futures, os, struct, subprocess, sys, wave, warnings
 
 warnings.simplefilter("ignore", DeprecationWarning)
 import audioop  # noqa: E402  (deprecated, still the reference G.711 expansion here)
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "testing"))
+import fixture_cache  # noqa: E402
+
 ZBDECODE, OUT = sys.argv[1], sys.argv[2]
 os.makedirs(OUT, exist_ok=True)
+CACHE = fixture_cache.folder(OUT)
 failures = []
 
 
 def sox(path, rate, channels, bits, encoding="signed-integer", kind=None, seconds=0.25):
     """Seeded noise on one channel and a sweep on the other, so no stretch repeats."""
-    args = ["sox", "-V1", "-D", "-R", "-n", "-r", str(rate), "-c", str(channels), "-b", str(bits), "-e", encoding]
-    if kind:
-        args += ["-t", kind]
-    args += [path, "synth", str(seconds), "whitenoise", "sine", "200-%d" % (rate // 3), "vol", "0.7"]
-    subprocess.run(args, check=True)
+    # The type as the file's extension names it, unless told: the cache's names have none.
+    args = ["-V1", "-D", "-R", "-n", "-r", str(rate), "-c", str(channels), "-b", str(bits), "-e", encoding,
+            "-t", kind or os.path.splitext(path)[1][1:]]
+    effects = ["synth", str(seconds), "whitenoise", "sine", "200-%d" % (rate // 3), "vol", "0.7"]
+    k = fixture_cache.key("sox", os.path.basename(path), *args, *effects, fixture_cache.version("sox", "--version"))
+    fixture_cache.copy(CACHE, k, lambda made: subprocess.run(["sox", *args, made, *effects], check=True), path)
 
 
 def read_wave(path):
@@ -151,7 +157,7 @@ for bits, encoding, rate, channels in ((16, "signed-integer", 44100, 2), (8, "si
     sox(path, rate, channels, bits, encoding)
     jobs.append((name, path, read_au))
 
-with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+with concurrent.futures.ThreadPoolExecutor(fixture_cache.workers()) as pool:
     for problems in pool.map(lambda job: play(*job), jobs):
         failures.extend(problems)
 
