@@ -10,11 +10,17 @@
 #  - a three-channel file, an empty file and an Ogg file without a Vorbis stream are refused, and a
 #    chained file whose second link has 64 channels plays its first link and ends early there;
 #  - nothing crashes or hangs (each run has a timeout).
+# Tremor's decodes come from the build tree's fixture cache, under the plain decoder's digest.
 #   compare_with_tremor.py ZBDECODE PLAIN FIXTURES OUTDIR
-import os, subprocess, sys, wave
+import os, shutil, subprocess, sys, wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "testing"))
+import fixture_cache  # noqa: E402
 
 ZBDECODE, PLAIN, FIXTURES, OUT = sys.argv[1:5]
 os.makedirs(OUT, exist_ok=True)
+CACHE = fixture_cache.folder(OUT)
+PLAIN_DIGEST = fixture_cache.program_digest(PLAIN)
 failures = []
 
 PLAYABLE = ["m8k_q0", "s11k_q2", "m16k_qm1", "s22k_q4", "m32k_q6", "s44k_q3", "s44k_qm1", "s44k_q10",
@@ -36,19 +42,36 @@ def run(args, timeout=60):
     return r, info
 
 
+class Unfinished(Exception):
+    """The plain decoder did not end, or died: run() has said so."""
+
+
 def plain(name, seek=None):
     """Tremor's segments: [(rate, channels, bytes)]."""
-    raw = os.path.join(OUT, name + (f"@{seek}" if seek is not None else "") + ".raw")
-    r, _ = run([PLAIN, os.path.join(FIXTURES, name + ".ogg"), raw] + (["--seek", str(seek)] if seek is not None else []))
-    if r is None: return None, []
-    data = open(raw, "rb").read() if os.path.exists(raw) else b""
+    stem = name + (f"@{seek}" if seek is not None else "")
+    fixture = os.path.join(FIXTURES, name + ".ogg")
+
+    def decode(missing):
+        raw = os.path.join(OUT, stem + ".raw")
+        r, _ = run([PLAIN, fixture, raw] + (["--seek", str(seek)] if seek is not None else []))
+        if r is None or r.returncode < 0: raise Unfinished()
+        for i, made in missing:
+            if i == 1: open(made, "w").write(r.stdout)
+            elif os.path.exists(raw): shutil.copyfile(raw, made)
+            else: open(made, "wb").close()
+    k = fixture_cache.key("tremor", stem, fixture_cache.digest(fixture), PLAIN_DIGEST)
+    try:
+        samples, printed = fixture_cache.files(CACHE, [k + "|samples", k + "|printed"], decode)
+    except Unfinished:
+        return []
+    data = open(samples, "rb").read()
     segments, at = [], 0
-    for line in r.stdout.splitlines():
+    for line in open(printed).read().splitlines():
         if line.startswith("segment"):
             _, rate, channels, size = line.split()
             segments.append((int(rate), int(channels), data[at:at + int(size)]))
             at += int(size)
-    return r, segments
+    return segments
 
 
 def played(stem):
@@ -83,7 +106,7 @@ for name in PLAYABLE:
     if r is None: continue
     if r.returncode != 0:
         failures.append(f"{name}: zbdecode failed: {r.stderr.strip()}"); continue
-    _, want = plain(name)
+    want = plain(name)
     ends = "0"
     if name == "chain_wide":
         want, ends = want[:1], "1"
@@ -101,7 +124,7 @@ for name, ms in SEEKS:
     r, info = zbdecode(name, stem, ["--seek", str(ms)])
     if r is None or r.returncode != 0:
         failures.append(f"{stem}: zbdecode failed"); continue
-    _, want = plain(name, ms)
+    want = plain(name, ms)
     same_runs(stem, played(stem), want)
 
 for name in REFUSED:
