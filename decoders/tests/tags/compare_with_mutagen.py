@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Makes tagged files with lame, mutagen and a few hand-built blocks (ID3v1, ID3v2.2, APEv1, an
 # ASF header), runs `zbtags` on each, and checks every tag that mutagen reads from the file (or
-# that the block was built with) against what zbtags prints.
+# that the block was built with) against what zbtags prints. lame's file that each starts from
+# comes from the build tree's fixture cache.
 #   compare_with_mutagen.py ZBTAGS OUTDIR
 import math, os, struct, subprocess, sys, wave, zlib
 from mutagen.id3 import (ID3, TIT2, TPE1, TALB, TRCK, TCON, COMM, USLT, POPM, APIC, RVA2, CHAP, CTOC, TIT3,
@@ -10,8 +11,12 @@ from mutagen.apev2 import APEv2, APEValue, BINARY
 from mutagen.asf import ASF
 from mutagen.mp3 import MP3, BitrateMode
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "platform", "testing"))
+import fixture_cache  # noqa: E402
+
 ZBTAGS, OUT = sys.argv[1], sys.argv[2]
 os.makedirs(OUT, exist_ok=True)
+CACHE = fixture_cache.folder(OUT)
 GENRES = {17: "Rock", 31: "Trance", 13: "Pop", 255: None}
 failures = []
 
@@ -21,9 +26,9 @@ def base_mp3(name):
         w = wave.open(wav, "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)
         w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.05))) for i in range(8000)))
         w.close()
-    path = os.path.join(OUT, name)
-    subprocess.run(["lame", "--quiet", "-b", "32", wav, path], check=True)
-    return path
+    k = fixture_cache.key("lame-tags", fixture_cache.digest(wav), fixture_cache.version("lame", "--version"))
+    return fixture_cache.copy(CACHE, k, lambda made: subprocess.run(
+        ["lame", "--quiet", "-b", "32", wav, made], check=True), os.path.join(OUT, name))
 
 def crc(data):  # the picture check: reflected CRC-32 from 0, without the final inversion, as a signed tag
     value = zlib.crc32(data, 0xFFFFFFFF) ^ 0xFFFFFFFF
