@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gwes/wm_window_list.h"
+#include "device_windows.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -60,7 +60,7 @@ class PlayerOnDisplay : public OnXDisplay {
 
   // The visible top-level windows of a class, as the device's window table lists them.
   static std::vector<HWND> Shown(const std::string& className) {
-    return zb::wm::ShownTopLevel(std::u16string(className.begin(), className.end()));
+    return zb::testing::ShownTopLevel(std::u16string(className.begin(), className.end()));
   }
   static int PopupsShown() { return static_cast<int>(Shown("ZbPopupMenu").size()); }
 

@@ -32,17 +32,4 @@ std::vector<ListedWindow> ListWindows() {
   return out;
 }
 
-std::vector<HWND> ShownTopLevel(std::u16string_view className) {
-  std::vector<HWND> found;
-  for (const ListedWindow& w : ListWindows())
-    if (w.depth == 0 && w.shown && w.className == className) found.push_back(w.hwnd);
-  return found;
-}
-
-int CountOfClass(std::u16string_view className) {
-  int n = 0;
-  for (const ListedWindow& w : ListWindows()) n += w.className == className;
-  return n;
-}
-
 }  // namespace zb::wm

@@ -1,6 +1,6 @@
 // Every window of the device as the shared window table holds it, top-level windows in z-order
 // with their children after each, read in one pass under the table's lock. zbdev prints it; tests
-// on a running player look up windows with it without starting a process per look.
+// on a running player look up windows with it (device_windows.h) without starting a process per look.
 #pragma once
 #include <windows.h>
 
@@ -21,10 +21,5 @@ struct ListedWindow {
 };
 
 std::vector<ListedWindow> ListWindows();
-
-// The shown top-level windows of a class, topmost first.
-std::vector<HWND> ShownTopLevel(std::u16string_view className);
-// The windows of a class anywhere in the tree, shown or not.
-int CountOfClass(std::u16string_view className);
 
 }  // namespace zb::wm

@@ -13,7 +13,7 @@
 #include "device/text.h"
 #include "device_screen.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
-#include "gwes/wm_window_list.h"
+#include "device_windows.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -50,7 +50,7 @@ inline bool Gone(HWND window) {
 }
 
 // The popup menus shown on the device now.
-inline int Popups() { return zb::wm::CountOfClass(u"ZbPopupMenu"); }
+inline int Popups() { return zb::testing::CountOfClass(u"ZbPopupMenu"); }
 // Whether `n` popup menus come to be shown.
 inline bool PopupsBecome(int n) {
   for (const Deadline deadline; !deadline.Passed() && Popups() != n;) RealSleep(100);

@@ -9,7 +9,7 @@
 
 #include "device_screen.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
-#include "gwes/wm_window_list.h"
+#include "device_windows.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -87,7 +87,7 @@ class ArtworkPageInPlayer : public OnXDisplay, public ::testing::WithParamInterf
     for (int waited = 0; waited < 10000 && IsWindow(dialog); waited += 100) RealSleep(100);
     return !IsWindow(dialog);
   }
-  static int Popups() { return zb::wm::CountOfClass(u"ZbPopupMenu"); }
+  static int Popups() { return zb::testing::CountOfClass(u"ZbPopupMenu"); }
   void WaitForPopups(int n) {
     for (int waited = 0; waited < 5000 && Popups() < n; waited += 100) RealSleep(100);
     ASSERT_EQ(Popups(), n);
