@@ -93,6 +93,16 @@ void RemoveAt(QueueSlot& q, uint32_t i) {
   --q.count;
 }
 
+// Who a key press or release goes to: the thread's focus as the key is taken off its queue, as
+// on the device, where a key pressed while the program was busy (opening a dialog that then
+// takes the focus) reaches the new focus; the window the key was queued for when none has it.
+uint64_t KeyReceiver(Segment& s, uint32_t queue, const Posted& p) {
+  if (p.kind != PostKind::Key || (p.message != WM_KEYDOWN && p.message != WM_KEYUP)) return p.hwnd;
+  const uint64_t focus = s.queues[queue].focus;
+  const WindowSlot* f = Slot(s, reinterpret_cast<HWND>(focus));
+  return f && f->queue == queue ? focus : p.hwnd;
+}
+
 bool ValidFilter(Segment& s, HWND filter) {
   return !filter || filter == kThreadOnly || Slot(s, filter);
 }
@@ -122,8 +132,9 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
       qs.changed = 0;
       for (uint32_t i = 0; i < qs.count; ++i) {
         const Posted& p = qs.ring[(qs.head + i) % kQueueMessages];
-        if (!RangeAllows(p.message, min, max) || !FilterAllows(s, p.hwnd, filter)) continue;
-        *msg = MSG{reinterpret_cast<HWND>(p.hwnd), p.message, static_cast<WPARAM>(p.wParam),
+        const uint64_t to = KeyReceiver(s, q->index, p);
+        if (!RangeAllows(p.message, min, max) || !FilterAllows(s, to, filter)) continue;
+        *msg = MSG{reinterpret_cast<HWND>(to), p.message, static_cast<WPARAM>(p.wParam),
                    static_cast<LPARAM>(p.lParam), p.time, POINT{p.x, p.y}};
         if (p.kind == PostKind::MouseButton || p.kind == PostKind::MouseMove) t_lastPos = msg->pt;
         if (p.kind == PostKind::Key && p.message == WM_KEYDOWN) t_typed = TypedPress{*msg, static_cast<char16_t>(p.typed)};

@@ -39,6 +39,7 @@ TEST_F(InputTest, KeysGoToTheFocusWindowOfTheForegroundWindow) {
   Pump();
   TheTrace().Take();
   EXPECT_TRUE(Deliver(Event{Kind::KeyDown, 0, 0, 'X'}));
+  Pump();
   SetFocus(c);
   EXPECT_TRUE(Deliver(Event{Kind::KeyDown, 0, 0, 'X'}));  // held: a repeat
   keybd_event('X', 0, KEYEVENTF_KEYUP, 0);
@@ -49,6 +50,33 @@ TEST_F(InputTest, KeysGoToTheFocusWindowOfTheForegroundWindow) {
       {c, WM_KEYUP, 'X', static_cast<LPARAM>(0xC0000001u)},
   };
   EXPECT_EQ(Only({WM_KEYDOWN, WM_KEYUP}), expected);
+}
+
+// A key pressed while its thread is busy goes to the window that has the focus once the thread
+// takes the key: a dialog that opens and takes the focus meanwhile gets what was pressed at it.
+TEST_F(InputTest, AKeyQueuedBeforeTheFocusMovedReachesTheNewFocus) {
+  HWND a = Make(WS_VISIBLE);
+  HWND first = Make(WS_CHILD | WS_VISIBLE, a, {0, 0, 10, 10});
+  HWND second = Make(WS_CHILD | WS_VISIBLE, a, {0, 10, 10, 20});
+  SetFocus(first);
+  Pump();
+  TheTrace().Take();
+  keybd_event(VK_LEFT, 0, 0, 0);
+  SetFocus(second);
+  keybd_event(VK_LEFT, 0, KEYEVENTF_KEYUP, 0);
+  Pump();
+  SetFocus(nullptr);  // the focus is nobody's: a key goes to the window it was queued for
+  keybd_event(VK_RIGHT, 0, 0, 0);
+  keybd_event(VK_RIGHT, 0, KEYEVENTF_KEYUP, 0);
+  Pump();
+  std::vector<Entry> expected = {
+      {second, WM_KEYDOWN, VK_LEFT, 1},
+      {second, WM_KEYUP, VK_LEFT, static_cast<LPARAM>(0xC0000001u)},
+      {a, WM_KEYDOWN, VK_RIGHT, 1},
+      {a, WM_KEYUP, VK_RIGHT, static_cast<LPARAM>(0xC0000001u)},
+  };
+  EXPECT_EQ(Only({WM_KEYDOWN, WM_KEYUP}), expected);
+  (void)first;
 }
 
 // A keyboard's press carries the character the host typed with it: WM_CHAR gives that, not
