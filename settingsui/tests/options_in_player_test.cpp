@@ -99,10 +99,28 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
   bool Capture(HWND list, int action, std::initializer_list<BYTE> button) {
     RECT r{};
     GetWindowRect(list, &r);
+    // The tap comes through the display and the keys straight from the device's input: the keys
+    // wait until the device has the tap, pressed and lifted, and the row is looked for once they
+    // have moved the selection to it.
+    GetAsyncKeyState(VK_LBUTTON);
     Tap(POINT{(r.left + r.right) / 2, r.top + 4});
+    bool pressed = false;
+    const auto tapped = [&] {
+      const SHORT state = GetAsyncKeyState(VK_LBUTTON);
+      pressed = pressed || (state & 1);
+      return static_cast<LRESULT>(pressed && !(state & 0x8000));
+    };
+    if (!ReadUntil(tapped, [](LRESULT done) { return done != 0; })) {
+      ADD_FAILURE() << "the tap on the list's first row reached the device";
+      return false;
+    }
     const int row = 2 * action - 1;  // the rows are each action's header and its one button row
     for (int down = 0; down < row; ++down) Press({VK_DOWN});
-    RealSleep(200);
+    if (ReadUntil([&] { return Selected(list); }, [&](LRESULT at) { return at == row; }) != row) {
+      ADD_FAILURE() << "the d-pad moved down to row " << row;
+      return false;
+    }
+    SettledPicture();
     const int y = HighlightedRow(r);
     if (y < 0) return false;
     Hold(POINT{(r.left + r.right) / 2, y});
@@ -117,6 +135,10 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     Shot("buttons-capture-for-" + std::to_string(action));
     Press(button);
     return ReadUntil([&] { return static_cast<LRESULT>(IsWindow(capture)); }, [](LRESULT v) { return !v; }) == 0;
+  }
+  // The list's selected row, as another program asks for it.
+  static LRESULT Selected(HWND list) {
+    return SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
   }
   // The action the saved map gives a button slot (fixed slots in "buttoncommands").
   static DWORD SavedAction(int slot) {

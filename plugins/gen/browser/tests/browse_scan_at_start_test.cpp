@@ -2,8 +2,9 @@
 // to the library: the status line at the bottom counts them, and once the scan has ended the line
 // is gone from the screen and the layout alike. All Music then shows its rows and jump bar down to
 // the soft-key bar, as a Browse opened afresh shows them. A small card and a larger one (the scan
-// ends before or after All Music is opened), and a card whose scan a song held up ("Suspend scan
-// while playing" on, the song stopped in Browse), at 240x320 and 480x640, with the screens kept.
+// ends as the song stops or well after All Music is opened), and a card whose scan a song held up
+// ("Suspend scan while playing" on, the song stopped in Browse), at 240x320 and 480x640, with the
+// screens kept.
 #include <functional>
 #include <ostream>
 #include <string>
@@ -142,11 +143,13 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
   EXPECT_EQ(player->Stop(), 0);
 }
 
-// The small card's scan ends about when All Music opens; the larger one's well after; the held-up
-// one's after the song has stopped.
+// The small card's scan ends as soon as the song stops, after All Music has opened: left to
+// itself, three songs are scanned before a loaded machine has opened Browse, and nothing would
+// be left to count. The larger card's ends well after; the held-up one's walks its folders once
+// the song has stopped.
 INSTANTIATE_TEST_SUITE_P(Cards, BrowseScanAtStart,
-                         ::testing::Values(Card{"small_240x320", {240, 320}, 3, 0, 0, false},
-                                           Card{"small_480x640", {480, 640}, 3, 0, 0, false},
+                         ::testing::Values(Card{"small_240x320", {240, 320}, 3, 0, 0, true},
+                                           Card{"small_480x640", {480, 640}, 3, 0, 0, true},
                                            Card{"larger_240x320", {240, 320}, 26, 60, 0, false},
                                            Card{"larger_480x640", {480, 640}, 26, 60, 0, false},
                                            Card{"held_up_240x320", {240, 320}, 2, 0, 300, true},
