@@ -129,11 +129,14 @@ class Watcher {
   }
 
   void Watch(const std::filesystem::path& folder, uint32_t events, bool deep) {
+    // The device's own state (its registry, its log) is no folder of the device: every settings
+    // write would wake this thread for news nobody may be told.
+    std::error_code ec;
+    if (std::filesystem::equivalent(folder, zb::device::StateFolder(), ec)) return;
     const int wd = inotify_add_watch(fd_, folder.c_str(), events);
     if (wd < 0) return;
     watched_[wd] = folder;
     if (!deep) return;
-    std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
       if (it->is_directory(ec) && !it->is_symlink(ec)) Watch(it->path(), events, true);
