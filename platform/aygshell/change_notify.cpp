@@ -1,6 +1,7 @@
 // File-change notifications: SHChangeNotifyRegister asks for WM_FILECHANGEINFO about a device
 // folder (and, when recursive, everything below it). One thread of the process watches the host
-// folders behind the registrations with inotify and turns what it sees into the shell's events:
+// folders behind the registrations with inotify (or, with no inotify instance left, looks at them
+// every 200 ms) and turns what it sees into the shell's events:
 // a file or folder made, deleted, renamed (the two halves of a move put together), written or
 // changed in its attributes; and a storage card's folder appearing or going away (the card
 // inserted or removed). Each registration whose mask and folder match gets its own record, which
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -87,11 +90,20 @@ class Watcher {
   }
 
  private:
+  // With no inotify instance left for this user (they are shared by every program on the
+  // machine), the folders are looked at every kPollMs instead and compared with the last look.
   bool Start() {
-    if (fd_ >= 0) return true;
+    if (fd_ >= 0 || polling_) return true;
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) {
+      zb::device::DebugLog(std::string("file-change notifications: no inotify instance (") + std::strerror(errno) +
+                           "); the watched folders are looked at every " + std::to_string(kPollMs) + " ms\n");
+      polling_ = true;
+      std::thread([this] { Poll(); }).detach();
+      return true;
+    }
     wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (fd_ < 0 || wake_ < 0) return false;
+    if (wake_ < 0) return false;
     std::thread([this] { Run(); }).detach();
     return true;
   }
@@ -99,6 +111,10 @@ class Watcher {
   // Watches again what the registrations need: their folders (and, for recursive ones, every
   // folder below) and the folders that hold the storage cards.
   void Rewatch() {
+    if (polling_) {
+      last_ = LookNow();
+      return;
+    }
     for (auto& [wd, host] : watched_) inotify_rm_watch(fd_, wd);
     watched_.clear();
     cards_.clear();
@@ -141,6 +157,101 @@ class Watcher {
          it.increment(ec)) {
       if (it->is_directory(ec) && !it->is_symlink(ec)) Watch(it->path(), events, true);
     }
+  }
+
+  // What a look at the watched folders found: every entry below them, and which cards are in.
+  struct Entry {
+    bool folder = false;
+    std::filesystem::file_time_type modified;
+    uintmax_t size = 0;
+    bool operator==(const Entry&) const = default;
+  };
+  struct Look {
+    std::map<std::filesystem::path, Entry> entries;
+    std::map<std::filesystem::path, std::u16string> cardsIn;  // host folder, device path
+  };
+
+  Look LookNow() const {
+    Look look;
+    const auto& cards = zb::device::CurrentProfile()->storageCards;
+    for (const Registration& r : registrations_) {
+      auto host = zb::device::ToHost(r.folder);
+      if (host) List(*host, r.recursive, look.entries);
+      if (!r.recursive) continue;
+      for (const zb::device::StorageCard& card : cards) {
+        std::error_code ec;
+        if (!card.host.empty() && Inside(r, u"\\" + card.name) && std::filesystem::is_directory(card.host, ec))
+          List(card.host, true, look.entries);
+      }
+    }
+    if (registrations_.empty()) return look;
+    for (const zb::device::StorageCard& card : cards) {
+      std::error_code ec;
+      if (!card.host.empty() && std::filesystem::is_directory(card.host, ec)) look.cardsIn[card.host] = u"\\" + card.name;
+    }
+    return look;
+  }
+
+  static void List(const std::filesystem::path& folder, bool deep, std::map<std::filesystem::path, Entry>& out) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(folder, zb::device::StateFolder(), ec)) return;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+      std::error_code statError;
+      Entry e;
+      e.folder = it->is_directory(statError) && !it->is_symlink(statError);
+      e.modified = it->last_write_time(statError);
+      if (!e.folder) e.size = it->file_size(statError);
+      if (out.emplace(it->path(), e).second && e.folder && deep) List(it->path(), true, out);
+    }
+  }
+
+  // Looks again every kPollMs and tells what differs from the last look: a card that came or
+  // went (and nothing of what it holds), then what was made (a folder before what is in it) or
+  // written, then what went (what was in a folder before the folder). A move shows as the new
+  // name made and the old one gone.
+  void Poll() {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+      std::lock_guard lock(mutex_);
+      if (exiting_) return;
+      Look now = LookNow();
+      auto onMovedCard = [&](const std::filesystem::path& path) {
+        for (const auto* side : {&last_.cardsIn, &now.cardsIn})
+          for (const auto& [host, device] : *side)
+            if (last_.cardsIn.count(host) != now.cardsIn.count(host) && zb::device::IsWithin(path, host)) return true;
+        return false;
+      };
+      for (const auto& [host, device] : now.cardsIn) {
+        if (last_.cardsIn.count(host)) continue;
+        Deliver(Event{SHCNE_DRIVEADD, device});
+        Deliver(Event{SHCNE_MEDIAINSERTED, device});
+      }
+      for (const auto& [host, device] : last_.cardsIn) {
+        if (now.cardsIn.count(host)) continue;
+        Deliver(Event{SHCNE_DRIVEREMOVED, device});
+        Deliver(Event{SHCNE_MEDIAREMOVED, device});
+      }
+      for (const auto& [path, entry] : now.entries) {
+        auto before = last_.entries.find(path);
+        if (before != last_.entries.end() && before->second.folder == entry.folder) {
+          if (!entry.folder && !(before->second == entry)) Tell(SHCNE_UPDATEITEM, path);
+          continue;
+        }
+        if (onMovedCard(path)) continue;
+        if (before != last_.entries.end()) Tell(before->second.folder ? SHCNE_RMDIR : SHCNE_DELETE, path);
+        Tell(entry.folder ? SHCNE_MKDIR : SHCNE_CREATE, path);
+      }
+      for (auto it = last_.entries.rbegin(); it != last_.entries.rend(); ++it) {
+        if (now.entries.count(it->first) || onMovedCard(it->first)) continue;
+        Tell(it->second.folder ? SHCNE_RMDIR : SHCNE_DELETE, it->first);
+      }
+      last_ = std::move(now);
+    }
+  }
+
+  void Tell(LONG id, const std::filesystem::path& host) {
+    if (auto path = zb::device::ToDevice(host)) Deliver(Event{id, *path});
   }
 
   // The two halves of a move come one after the other, but may fall into different reads: a
@@ -288,8 +399,12 @@ class Watcher {
     return record;
   }
 
+  static constexpr int kPollMs = 200;
+
   std::recursive_mutex mutex_;
   int fd_ = -1, wake_ = -1;
+  bool polling_ = false;
+  Look last_;  // what the last look found, when looking is how changes are found
   bool exiting_ = false;
   std::vector<Registration> registrations_;
   std::map<int, std::filesystem::path> watched_;

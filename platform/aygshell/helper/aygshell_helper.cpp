@@ -33,6 +33,15 @@ bool LeaveNoInotifyInstance() {
          WriteProcFile("/proc/sys/user/max_inotify_instances", "0");
 }
 
+// A window of this process for notices to be posted to.
+HWND SinkWindow() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"HelperSink";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, u"HelperSink", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
 // Watches HKLM\System\State\Hardware "Camera" for a window of its own with no inotify instance to
 // be had, sets the event "aygshell-helper/armed" and waits (at most 10 minutes) for the window to
 // be told that the value became 5. 6 when the instances could not be taken away, 2 when the watch
@@ -40,11 +49,7 @@ bool LeaveNoInotifyInstance() {
 int WatchWithoutInotify() {
   if (!LeaveNoInotifyInstance()) return 6;
   HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"WatchSink";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, u"WatchSink", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND window = SinkWindow();
   if (!armed || !window) return 3;
   HREGNOTIFY watch = nullptr;
   if (RegistryNotifyWindow(HKEY_LOCAL_MACHINE, u"System\\State\\Hardware", u"Camera", window, kWatchMessage, 7, nullptr,
@@ -62,11 +67,42 @@ int WatchWithoutInotify() {
   return msg.wParam == 7 && msg.lParam == 5 ? 0 : 5;
 }
 
+// Asks to hear of files made in "\My Documents" with no inotify instance to be had, sets the
+// event "aygshell-helper/armed" and waits (at most 10 minutes) to be told that
+// "\My Documents\polled.txt" was made. 6 when the instances could not be taken away, 2 when the
+// registration was refused, 4 when nothing came.
+int ChangesWithoutInotify() {
+  if (!LeaveNoInotifyInstance()) return 6;
+  HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
+  HWND window = SinkWindow();
+  if (!armed || !window) return 3;
+  SHCHANGENOTIFYENTRY entry{SHCNE_ALLEVENTS, const_cast<LPWSTR>(u"\\My Documents"), FALSE};
+  if (!SHChangeNotifyRegister(window, &entry)) return 2;
+  SetEvent(armed);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  for (MSG msg;;) {
+    if (std::chrono::steady_clock::now() > end) return 4;
+    if (!PeekMessageW(&msg, window, WM_FILECHANGEINFO, WM_FILECHANGEINFO, PM_REMOVE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    auto* notice = reinterpret_cast<FILECHANGENOTIFY*>(msg.lParam);
+    const bool made = notice->fci.wEventId == SHCNE_CREATE &&
+                      std::u16string_view(reinterpret_cast<LPCWSTR>(notice->fci.dwItem1)) == u"\\My Documents\\polled.txt";
+    SHChangeNotifyFree(notice);
+    if (made) break;
+  }
+  SHChangeNotifyDeregister(window);
+  DestroyWindow(window);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
   const std::string_view command = argv[1];
   if (command == "watch-without-inotify") return WatchWithoutInotify();
+  if (command == "changes-without-inotify") return ChangesWithoutInotify();
   return 100;
 }

@@ -17,6 +17,32 @@ namespace {
 
 using namespace stest;
 
+// Runs the shell helper's `command`, makes `change` once the helper says it is armed, and gives
+// the helper's exit code; -1 when it could not be started.
+template <class Change>
+int RunHelperArmed(const char* command, Change change) {
+  const std::chrono::milliseconds bound(zb::testing::kLoadedMachineMs);
+  HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
+  const pid_t helper = armed ? zb::testing::SpawnHelper({command}, "aygshell_helper") : -1;
+  if (helper <= 0) {
+    if (armed) CloseHandle(armed);
+    return -1;
+  }
+  int status = 0;
+  bool ended = false;
+  EXPECT_TRUE(zb::testing::WaitUntil(
+      [&] {
+        ended = ended || waitpid(helper, &status, WNOHANG) == helper;
+        return ended || WaitForSingleObject(armed, 0) == WAIT_OBJECT_0;
+      },
+      bound));
+  if (!ended) change();
+  const int code = ended ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status))
+                         : zb::testing::ReapHelper(helper, bound);
+  CloseHandle(armed);
+  return code;
+}
+
 class ChangeNotifyTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -134,6 +160,16 @@ TEST_F(ChangeNotifyTest, ANoticeForAFullQueueIsFreedAndLaterOnesArrive) {
   EXPECT_EQ(WaitFor(SHCNE_CREATE), (Events{{SHCNE_CREATE, u"\\My Documents\\heard.m3u"}}));
 }
 
+// A program that finds no inotify instance left (the helper, in a user namespace that allows
+// none) still hears of a file made in the folder it watches.
+TEST_F(ChangeNotifyTest, AProgramWithNoInotifyInstanceLeftStillHearsOfANewFile) {
+  const int code = RunHelperArmed("changes-without-inotify", [this] { Write("My Documents/polled.txt", "x"); });
+  if (code == 6) GTEST_SKIP() << "this machine lets no process have a user namespace of its own";
+  EXPECT_NE(code, 2) << "the registration was refused";
+  EXPECT_NE(code, 4) << "the window was not told of the new file";
+  EXPECT_EQ(code, 0);
+}
+
 class RegistryNotifyTest : public ShellTest {
  protected:
   void SetDword(const char16_t* name, DWORD value) {
@@ -185,23 +221,7 @@ TEST_F(RegistryNotifyTest, WatchedValueTellsItsWindowWhenTheConditionHolds) {
 // finds none left (the helper, in a user namespace that allows none) still has its watch, and its
 // window is told of the change.
 TEST_F(RegistryNotifyTest, AWatchMadeWithNoInotifyInstanceLeftStillTellsItsWindow) {
-  const std::chrono::milliseconds bound(zb::testing::kLoadedMachineMs);
-  HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
-  ASSERT_NE(armed, nullptr);
-  const pid_t helper = zb::testing::SpawnHelper({"watch-without-inotify"}, "aygshell_helper");
-  ASSERT_GT(helper, 0);
-  int status = 0;
-  bool ended = false;
-  EXPECT_TRUE(zb::testing::WaitUntil(
-      [&] {
-        ended = ended || waitpid(helper, &status, WNOHANG) == helper;
-        return ended || WaitForSingleObject(armed, 0) == WAIT_OBJECT_0;
-      },
-      bound));
-  if (!ended) SetDword(u"Camera", 5);
-  const int code = ended ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status))
-                         : zb::testing::ReapHelper(helper, bound);
-  CloseHandle(armed);
+  const int code = RunHelperArmed("watch-without-inotify", [this] { SetDword(u"Camera", 5); });
   if (code == 6) GTEST_SKIP() << "this machine lets no process have a user namespace of its own";
   EXPECT_NE(code, 2) << "the watch was refused";
   EXPECT_NE(code, 4) << "the window was not told of the change";
