@@ -118,20 +118,7 @@ class Watcher {
     for (auto& [wd, host] : watched_) inotify_rm_watch(fd_, wd);
     watched_.clear();
     cards_.clear();
-    const auto& cards = zb::device::CurrentProfile()->storageCards;
-    for (const Registration& r : registrations_) {
-      auto host = zb::device::ToHost(r.folder);
-      if (!host) continue;
-      Watch(*host, kEvents, r.recursive);
-      // A card is mounted from a folder of its own, outside the device folder: a registration
-      // that covers it watches it too.
-      if (!r.recursive) continue;
-      for (const zb::device::StorageCard& card : cards) {
-        std::error_code ec;
-        if (!card.host.empty() && Inside(r, u"\\" + card.name) && std::filesystem::is_directory(card.host, ec))
-          Watch(card.host, kEvents, true);
-      }
-    }
+    for (const auto& [host, deep] : Folders()) Watch(host, kEvents, deep);
     if (registrations_.empty()) return;
     for (const zb::device::StorageCard& card : zb::device::CurrentProfile()->storageCards) {
       if (card.host.empty()) continue;
@@ -142,6 +129,26 @@ class Watcher {
         cards_[wd].push_back({card.host.filename().string(), u"\\" + card.name});
       }
     }
+  }
+
+  // The host folders the registrations cover, each with whether everything below it counts too.
+  // A card is mounted from a folder of its own, outside the device folder: a recursive
+  // registration that covers it takes it in as well.
+  std::vector<std::pair<std::filesystem::path, bool>> Folders() const {
+    std::vector<std::pair<std::filesystem::path, bool>> folders;
+    const auto& cards = zb::device::CurrentProfile()->storageCards;
+    for (const Registration& r : registrations_) {
+      auto host = zb::device::ToHost(r.folder);
+      if (!host) continue;
+      folders.emplace_back(*host, r.recursive);
+      if (!r.recursive) continue;
+      for (const zb::device::StorageCard& card : cards) {
+        std::error_code ec;
+        if (!card.host.empty() && Inside(r, u"\\" + card.name) && std::filesystem::is_directory(card.host, ec))
+          folders.emplace_back(card.host, true);
+      }
+    }
+    return folders;
   }
 
   void Watch(const std::filesystem::path& folder, uint32_t events, bool deep) {
@@ -173,19 +180,9 @@ class Watcher {
 
   Look LookNow() const {
     Look look;
-    const auto& cards = zb::device::CurrentProfile()->storageCards;
-    for (const Registration& r : registrations_) {
-      auto host = zb::device::ToHost(r.folder);
-      if (host) List(*host, r.recursive, look.entries);
-      if (!r.recursive) continue;
-      for (const zb::device::StorageCard& card : cards) {
-        std::error_code ec;
-        if (!card.host.empty() && Inside(r, u"\\" + card.name) && std::filesystem::is_directory(card.host, ec))
-          List(card.host, true, look.entries);
-      }
-    }
+    for (const auto& [host, deep] : Folders()) List(host, deep, look.entries);
     if (registrations_.empty()) return look;
-    for (const zb::device::StorageCard& card : cards) {
+    for (const zb::device::StorageCard& card : zb::device::CurrentProfile()->storageCards) {
       std::error_code ec;
       if (!card.host.empty() && std::filesystem::is_directory(card.host, ec)) look.cardsIn[card.host] = u"\\" + card.name;
     }
@@ -216,22 +213,23 @@ class Watcher {
       std::lock_guard lock(mutex_);
       if (exiting_) return;
       Look now = LookNow();
-      auto onMovedCard = [&](const std::filesystem::path& path) {
-        for (const auto* side : {&last_.cardsIn, &now.cardsIn})
-          for (const auto& [host, device] : *side)
-            if (last_.cardsIn.count(host) != now.cardsIn.count(host) && zb::device::IsWithin(path, host)) return true;
-        return false;
-      };
+      std::vector<std::filesystem::path> movedCards;
       for (const auto& [host, device] : now.cardsIn) {
         if (last_.cardsIn.count(host)) continue;
+        movedCards.push_back(host);
         Deliver(Event{SHCNE_DRIVEADD, device});
         Deliver(Event{SHCNE_MEDIAINSERTED, device});
       }
       for (const auto& [host, device] : last_.cardsIn) {
         if (now.cardsIn.count(host)) continue;
+        movedCards.push_back(host);
         Deliver(Event{SHCNE_DRIVEREMOVED, device});
         Deliver(Event{SHCNE_MEDIAREMOVED, device});
       }
+      auto onMovedCard = [&](const std::filesystem::path& path) {
+        return std::any_of(movedCards.begin(), movedCards.end(),
+                           [&](const std::filesystem::path& card) { return zb::device::IsWithin(path, card); });
+      };
       for (const auto& [path, entry] : now.entries) {
         auto before = last_.entries.find(path);
         if (before != last_.entries.end() && before->second.folder == entry.folder) {
