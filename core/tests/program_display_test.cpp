@@ -1,7 +1,8 @@
 // The player on a display, as tools/run starts it on a desktop: under a private X server the
 // program shows the device's screen in a window, plays the file named on its command line (into
 // the WAVE-file device: the test machine has no sound card), and closing that window as a window
-// manager would ends the program with exit status 0 and its settings saved.
+// manager would ends the program with exit status 0 and its settings saved; so does the X server
+// going away.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,6 +41,21 @@ TEST_F(OnDisplay, ThePlayerShowsItsWindowPlaysAndClosingTheWindowEndsItWithItsSe
 
   RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
   ASSERT_EQ(RunTool({X_CLOSE_PATH, *shownOn}).status, 0);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS) << "settings saved";
+  if (key) RegCloseKey(key);
+}
+
+// The X server going away under the player (the desktop's session ended) ends the player as a
+// close from outside does: exit status 0 and its settings saved.
+TEST_F(OnDisplay, AnXServerThatGoesAwayEndsThePlayerWithItsSettingsSaved) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  PlayerProcess player({});
+  ASSERT_NE(WaitForShownWindow(), nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+  server.Stop();
   EXPECT_EQ(player.Wait(kLoadedMachineMs), 0);
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS) << "settings saved";

@@ -40,6 +40,8 @@ class XServer {
     std::fclose(out_);
   }
   const std::string& Display() const { return display_; }
+  // Ends the server now, as a desktop session ends, with its clients still on it.
+  void Stop() { server_.Stop(); }
 
  private:
   FILE* out_;

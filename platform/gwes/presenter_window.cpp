@@ -4,6 +4,8 @@
 #include "gwes/presenter_window.h"
 
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include "device/device.h"
 #include "gwes/presenter_input.h"
+#include "gwes/presenter_x11.h"
 #include "gwes/screen_changes.h"
 #include "gwes/screen_picture.h"
 #include "gwes/shared_screen.h"
@@ -79,6 +82,8 @@ class View {
 
   Stylus& stylus() { return *stylus_; }
   bool open() const { return window_ != nullptr; }
+  // Forgets the window without a word to the display, which is no longer there to hear it.
+  void Abandon() { static_cast<void>(window_.release()); }
 
  private:
   bool Resize(int width, int height) {
@@ -87,6 +92,7 @@ class View {
       window_.reset(SDL_CreateWindow("Zonbrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
                                      height * scale_, SDL_WINDOW_SHOWN));
       if (!window_) return Log("cannot open the window"), false;
+      WatchDisplay(window_.get());
     } else {
       SDL_SetWindowSize(window_.get(), width * scale_, height * scale_);
     }
@@ -168,6 +174,8 @@ class Video {
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
   bool ok() const { return ok_; }
+  // Leaves SDL's video as it is: ending it would talk to a display that has gone.
+  void Abandon() { ok_ = false; }
 
  private:
   bool ok_ = false;
@@ -221,6 +229,15 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
         redraw |= Handle(e, view, keyboard, closeRequested);
       } while (SDL_PollEvent(&e));
       Send(keyboard.Flush());
+    }
+    if (DisplayGone()) {
+      // Nobody can see or reach the program any more: it closes as when asked from outside,
+      // saving what it keeps, and this process shows nothing from now on.
+      device::DebugLog("presenter: the display went away\r\n");
+      ::kill(::getpid(), SIGTERM);
+      view.Abandon();
+      video.Abandon();
+      return false;
     }
   }
   return true;

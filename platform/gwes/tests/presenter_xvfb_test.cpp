@@ -338,6 +338,18 @@ TEST_F(PresenterOnX, ClosingTheWindowAsksTheProgramToClose) {
   EXPECT_EQ(probe->Wait(), 0);
 }
 
+// The X server going away (the session ended, the server stopped) closes the program as when it
+// is asked from outside: its window hears the program's own Exit and the program ends well.
+TEST_F(PresenterOnX, ADisplayThatGoesAwayClosesTheProgramAsFromOutside) {
+  auto probe = Present("present-unhooked");
+  ASSERT_EQ(probe->ReadLine(), "presenting yes");
+  ASSERT_TRUE(FindWindow());
+  server_.reset();
+  EXPECT_EQ(probe->ReadLine(), "WM_CLOSE 1") << "the program's own Exit";
+  EXPECT_EQ(probe->Wait(), 0);
+  EXPECT_NE(DebugLogText(device_.root()).find("presenter: the display went away"), std::string::npos);
+}
+
 TEST_F(PresenterOnX, OneProcessOfTheDeviceShowsTheScreenAtATime) {
   auto first = Present();
   ASSERT_EQ(first->ReadLine(), "presenting yes");
