@@ -118,7 +118,7 @@ void AfterHidden(HWND hwnd) {
   ChangeForeground(next, false);
 }
 
-void DropFocusFrom(HWND hwnd) {
+void DropFocusFrom(HWND hwnd, bool andActivation) {
   ThreadQueue* q = MyQueueIfAny();
   if (!q) return;
   Segment& s = *CurrentSession().seg;
@@ -132,7 +132,7 @@ void DropFocusFrom(HWND hwnd) {
       focus = HandleOf(s, *f);
       qs.focus = 0;
     }
-    if (qs.active == HwndValue(hwnd)) qs.active = 0;
+    if (andActivation && qs.active == HwndValue(hwnd)) qs.active = 0;
   }
   if (focus) SendMessageW(focus, WM_KILLFOCUS, 0, 0);
 }

@@ -15,7 +15,8 @@ void DeactivateHere(HWND newForeground);
 void ChangeForeground(HWND hwnd, bool popup);
 // A window stopped being shown (hidden or about to be destroyed): activation moves on.
 void AfterHidden(HWND hwnd);
-// The focus leaves a window that is being destroyed.
-void DropFocusFrom(HWND hwnd);
+// The focus leaves a window that is being destroyed (and its activation with it) or disabled (a
+// disabled window stays active until another window takes the activation from it).
+void DropFocusFrom(HWND hwnd, bool andActivation);
 
 }  // namespace zb::wm

@@ -201,7 +201,7 @@ extern "C" BOOL EnableWindow(HWND hwnd, BOOL enable) {
     }
   }
   if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
-  if (!enable) DropFocusFrom(hwnd);
+  if (!enable) DropFocusFrom(hwnd, false);
   SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled ? TRUE : FALSE;
 }

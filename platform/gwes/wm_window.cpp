@@ -176,7 +176,7 @@ extern "C" BOOL DestroyWindow(HWND hwnd) {
     area = VisibleScreenRect(hwnd, &origin);
   }
   AfterHidden(hwnd);
-  DropFocusFrom(hwnd);
+  DropFocusFrom(hwnd, true);
   if (shown) InvalidateScreenArea(area, hwnd);
 
   // WM_DESTROY goes to the window first, then down its tree.

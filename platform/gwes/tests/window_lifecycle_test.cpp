@@ -100,6 +100,42 @@ TEST_F(LifecycleTest, DestroyingTheLastWindowLeavesNoActiveWindowOrFocus) {
   EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// A modal box's way: the owner is disabled, which takes its focus but leaves it active, so that
+// the box shown over it takes the activation from it, and the owner hears that it lost it; when
+// the box goes, the owner, enabled again first, gets the activation back.
+TEST_F(LifecycleTest, AnOwnerDisabledForABoxHearsItLoseTheActivationAndGetsItBack) {
+  HWND owner = Make(WS_VISIBLE);
+  TheTrace().Take();
+  EnableWindow(owner, FALSE);
+  EXPECT_EQ(GetActiveWindow(), owner) << "disabling takes the focus only";
+  EXPECT_EQ(GetFocus(), nullptr);
+  HWND box = Make(WS_VISIBLE | WS_POPUP, owner);
+  std::vector<Entry> expected = {
+      {owner, WM_KILLFOCUS, 0, 0},
+      {owner, WM_ENABLE, FALSE, 0},
+      {box, WM_CREATE, 0, 0},
+      {box, WM_SIZE, 0, Pt(100, 100)},
+      {box, WM_MOVE, 0, Pt(0, 0)},
+      {owner, WM_ACTIVATE, WA_INACTIVE, L(box)},
+      {box, WM_ACTIVATE, WA_ACTIVE, L(owner)},
+      {box, WM_SETFOCUS, 0, 0},
+  };
+  EXPECT_EQ(TheTrace().Take(), expected);
+  EnableWindow(owner, TRUE);
+  DestroyWindow(box);
+  expected = {
+      {owner, WM_ENABLE, TRUE, 0},
+      {box, WM_ACTIVATE, WA_INACTIVE, L(owner)},
+      {owner, WM_ACTIVATE, WA_ACTIVE, L(box)},
+      {box, WM_KILLFOCUS, W(owner), 0},
+      {owner, WM_SETFOCUS, W(box), 0},
+      {box, WM_DESTROY, 0, 0},
+  };
+  EXPECT_EQ(TheTrace().Take(), expected);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), owner);
+}
+
 TEST_F(LifecycleTest, OwnedWindowsAreDestroyedBeforeTheirOwner) {
   HWND owner = Make(0);
   HWND owned = Make(WS_POPUP, owner);
