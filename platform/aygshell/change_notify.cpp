@@ -151,15 +151,20 @@ class Watcher {
     return folders;
   }
 
-  void Watch(const std::filesystem::path& folder, uint32_t events, bool deep) {
-    // The device's own state (its registry, its log) is no folder of the device: every settings
-    // write would wake this thread for news nobody may be told.
+  // The device's own state (its registry, its log) is no folder of the device: every settings
+  // write would wake this thread for news nobody may be told.
+  static bool IsStateFolder(const std::filesystem::path& folder) {
     std::error_code ec;
-    if (std::filesystem::equivalent(folder, zb::device::StateFolder(), ec)) return;
+    return std::filesystem::equivalent(folder, zb::device::StateFolder(), ec);
+  }
+
+  void Watch(const std::filesystem::path& folder, uint32_t events, bool deep) {
+    if (IsStateFolder(folder)) return;
     const int wd = inotify_add_watch(fd_, folder.c_str(), events);
     if (wd < 0) return;
     watched_[wd] = folder;
     if (!deep) return;
+    std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
       if (it->is_directory(ec) && !it->is_symlink(ec)) Watch(it->path(), events, true);
@@ -190,8 +195,8 @@ class Watcher {
   }
 
   static void List(const std::filesystem::path& folder, bool deep, std::map<std::filesystem::path, Entry>& out) {
+    if (IsStateFolder(folder)) return;
     std::error_code ec;
-    if (std::filesystem::equivalent(folder, zb::device::StateFolder(), ec)) return;
     for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
       std::error_code statError;

@@ -6,7 +6,9 @@
 
 namespace zb::presenter {
 
-// Takes over the end of the X connection that `window` is shown on; nothing on other displays.
+// Takes over the end of the X connection that `window` is shown on. Xlib's first word of a lost
+// connection is the process's, so any lost connection counts as the display gone; only this
+// one's exit is taken over (the presenter is the process's only X client).
 void WatchDisplay(SDL_Window* window);
 
 // Whether the display of a watched window has gone away. Xlib then answers every call on that
