@@ -78,6 +78,15 @@ class ChildProcess {
     }
     return status_;
   }
+  // Whether the running process has a shared library whose file name begins with `name`.
+  bool Maps(const std::string& name) const {
+    std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+      const size_t slash = line.rfind('/');
+      if (slash != std::string::npos && line.compare(slash + 1, name.size(), name) == 0) return true;
+    }
+    return false;
+  }
   // SIGTERM, then the exit status (-1 when it did not end as a loaded machine allows).
   int Stop() {
     Signal(SIGTERM);

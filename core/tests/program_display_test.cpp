@@ -47,6 +47,29 @@ TEST_F(OnDisplay, ThePlayerShowsItsWindowPlaysAndClosingTheWindowEndsItWithItsSe
   if (key) RegCloseKey(key);
 }
 
+// The host's display and sound library is loaded by a player that shows its screen, and only by
+// one that does: a player without a display, playing into a WAVE file, runs without it.
+TEST_F(OnDisplay, OnlyAPlayerThatShowsItsScreenLoadsTheDisplayLibrary) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  KeepClosableWhilePlaying();
+  CreateDirectoryW(u"\\Music", nullptr);
+  ASSERT_TRUE(MakeMp3(device.Host("Music/a.mp3"), 3));
+  {
+    EnvScope hidden{"ZONBREL_DISPLAY", "none"};
+    PlayerProcess player({"\\Music\\a.mp3"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    EXPECT_FALSE(player.Maps("libSDL2")) << "a player without a display";
+    EXPECT_EQ(player.Stop(), 0);
+  }
+  PlayerProcess player({"\\Music\\a.mp3"});
+  ASSERT_NE(WaitForShownWindow(), nullptr);
+  ASSERT_TRUE(PresenterWindow()) << "no window on the display";
+  EXPECT_TRUE(player.Maps("libSDL2")) << "a player on the display";
+  EXPECT_EQ(player.Stop(), 0);
+}
+
 // The X server going away under the player (the desktop's session ended) ends the player as a
 // close from outside does: exit status 0 and its settings saved.
 TEST_F(OnDisplay, AnXServerThatGoesAwayEndsThePlayerWithItsSettingsSaved) {

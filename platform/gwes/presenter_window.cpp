@@ -3,7 +3,6 @@
 // the window's, so a screen whose mode changes gets a window of its new size.
 #include "gwes/presenter_window.h"
 
-#include <SDL.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/sdl_library.h"
 #include "gwes/presenter_input.h"
 #include "gwes/presenter_x11.h"
 #include "gwes/screen_changes.h"
@@ -29,7 +29,10 @@ constexpr Uint32 kFrameMs = 15;
 // less often: the wait between looks is what a shown but idle player costs.
 constexpr Uint32 kIdleAfterMs = 250, kIdleFrameMs = 50;
 
-void Log(const std::string& what) { device::DebugLog("presenter: " + what + ": " + SDL_GetError() + "\r\n"); }
+// SDL, once Video has loaded it: nothing here runs before.
+const sdl::Library& Sdl() { return *sdl::Load(); }
+
+void Log(const std::string& what) { device::DebugLog("presenter: " + what + ": " + Sdl().GetError() + "\r\n"); }
 
 void Send(const std::optional<input::Event>& event) {
   if (event) input::Deliver(*event);
@@ -40,7 +43,7 @@ void Send(const std::vector<input::Event>& events) {
 }
 
 struct SdlDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  void operator()(SDL_Window* w) const { Sdl().DestroyWindow(w); }
 };
 
 // The window, sized for the screen it shows. The screen's pixels are enlarged straight into the
@@ -53,9 +56,9 @@ class View {
       if (!Resize(screen.width, screen.height)) return false;
       rects = {RECT{0, 0, width_, height_}};
     }
-    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    SDL_Surface* target = Sdl().GetWindowSurface(window_.get());
     if (!target) return Log("cannot draw in the window"), false;
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return Log("cannot draw in the window"), false;
+    if (SDL_MUSTLOCK(target) && Sdl().LockSurface(target) != 0) return Log("cannot draw in the window"), false;
     std::vector<SDL_Rect> sent;
     for (const RECT& r : rects) {
       const int n = r.right - r.left, wide = n * scale_;
@@ -68,14 +71,14 @@ class View {
         for (int k = 0; k < scale_; ++k) {
           auto* row = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y * scale_ + k) * target->pitch +
                       static_cast<ptrdiff_t>(r.left) * scale_ * target->format->BytesPerPixel;
-          SDL_ConvertPixels(wide, 1, SDL_PIXELFORMAT_RGB888, enlarged_.data(), wide * 4, target->format->format, row,
+          Sdl().ConvertPixels(wide, 1, SDL_PIXELFORMAT_RGB888, enlarged_.data(), wide * 4, target->format->format, row,
                             target->pitch);
         }
       }
       sent.push_back(SDL_Rect{r.left * scale_, r.top * scale_, wide, (r.bottom - r.top) * scale_});
     }
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    if (!sent.empty() && SDL_UpdateWindowSurfaceRects(window_.get(), sent.data(), static_cast<int>(sent.size())) != 0)
+    if (SDL_MUSTLOCK(target)) Sdl().UnlockSurface(target);
+    if (!sent.empty() && Sdl().UpdateWindowSurfaceRects(window_.get(), sent.data(), static_cast<int>(sent.size())) != 0)
       return Log("cannot show the window"), false;
     return true;
   }
@@ -89,12 +92,12 @@ class View {
   bool Resize(int width, int height) {
     scale_ = ScaleFor(width, height);
     if (!window_) {
-      window_.reset(SDL_CreateWindow("Zonbrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
+      window_.reset(Sdl().MakeWindow("Zonbrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
                                      height * scale_, SDL_WINDOW_SHOWN));
       if (!window_) return Log("cannot open the window"), false;
       WatchDisplay(window_.get());
     } else {
-      SDL_SetWindowSize(window_.get(), width * scale_, height * scale_);
+      Sdl().SetWindowSize(window_.get(), width * scale_, height * scale_);
     }
     width_ = width;
     height_ = height;
@@ -145,31 +148,37 @@ bool Handle(const SDL_Event& e, View& view, Keyboard& keyboard, const std::funct
 class Video {
  public:
   Video() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM belong to the device's close
+    std::string why;
+    if (!sdl::Load(&why)) {
+      device::DebugLog("presenter: no display: " + why + "\r\n");
+      return;
+    }
+    loaded_ = true;
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM belong to the device's close
     // A small bitmap enlarged by a whole factor needs no GPU: the window's own framebuffer in
     // memory works the same on every host, Xvfb included.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a tap counts even when it focuses the window
-    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl().SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    Sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a tap counts even when it focuses the window
+    ok_ = Sdl().InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!ok_) {
       Log("no display");
       return;
     }
     // Drivers that show nothing are what SDL falls back to when no display answers.
-    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = Sdl().GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy") {
-      SDL_SetError("only the \"%s\" video driver started", driver.data());
+      Sdl().SetError("only the \"%s\" video driver started", driver.data());
       Log("no display");
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      Sdl().QuitSubSystem(SDL_INIT_VIDEO);
       ok_ = false;
       return;
     }
-    SDL_StartTextInput();  // the host's keyboard is the device's: what it types reaches the device
+    Sdl().StartTextInput();  // the host's keyboard is the device's: what it types reaches the device
   }
   ~Video() {
-    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // unless sound still uses SDL
+    if (ok_) Sdl().QuitSubSystem(SDL_INIT_VIDEO);
+    if (loaded_ && Sdl().WasInit(SDL_INIT_EVERYTHING) == 0) Sdl().Quit();  // unless sound still uses SDL
   }
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
@@ -178,7 +187,7 @@ class Video {
   void Abandon() { ok_ = false; }
 
  private:
-  bool ok_ = false;
+  bool loaded_ = false, ok_ = false;
 };
 
 }  // namespace
@@ -193,7 +202,7 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
   screen::ChangeFinder changed;
   uint32_t drawn = 0;
   bool redraw = true;
-  Uint32 lastActive = SDL_GetTicks();
+  Uint32 lastActive = Sdl().GetTicks();
   while (!stop.load()) {
     if (!screen || screen->Stale()) {
       std::string why;
@@ -213,7 +222,7 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
           if (redraw) changed.Forget();
           std::vector<RECT> rects = changed.Changed(*pixels);
           // Drawing that lays the same pixels again (a clock redrawn as it was) is no activity.
-          if (!rects.empty()) lastActive = SDL_GetTicks();
+          if (!rects.empty()) lastActive = Sdl().GetTicks();
           if (!view.Show(*pixels, std::move(rects))) return shown(false), false;
           if (first) shown(true);
         }
@@ -222,12 +231,12 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
       }
     }
     SDL_Event e;
-    const bool idle = SDL_GetTicks() - lastActive > kIdleAfterMs;
-    if (SDL_WaitEventTimeout(&e, idle ? kIdleFrameMs : kFrameMs)) {
-      lastActive = SDL_GetTicks();
+    const bool idle = Sdl().GetTicks() - lastActive > kIdleAfterMs;
+    if (Sdl().WaitEventTimeout(&e, idle ? kIdleFrameMs : kFrameMs)) {
+      lastActive = Sdl().GetTicks();
       do {
         redraw |= Handle(e, view, keyboard, closeRequested);
-      } while (SDL_PollEvent(&e));
+      } while (Sdl().PollEvent(&e));
       Send(keyboard.Flush());
     }
     if (DisplayGone()) {
