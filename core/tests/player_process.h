@@ -21,6 +21,7 @@
 #include "core/settings/settings.h"
 #include "product_device.h"
 #include "testing/deadline.h"
+#include "testing/file_bytes.h"
 #include "testing/fixture_cache.h"
 
 namespace zb::testing {
@@ -248,18 +249,16 @@ inline void KeepClosableWhilePlaying() {
 }
 
 // The samples of a WAVE file the device wrote (what follows its 44-byte header).
-inline std::vector<char> WaveData(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes.size() > 44 ? std::vector<char>(bytes.begin() + 44, bytes.end()) : std::vector<char>();
-}
+inline std::vector<char> WaveData(const std::filesystem::path& file) { return FileBytes(file, 44); }
 
 // The WAVE files the device wrote for `base` ("out.wav", then "out-2.wav" ...), with samples.
 inline std::vector<std::filesystem::path> Recordings(const std::filesystem::path& base) {
   std::vector<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::directory_iterator(base.parent_path())) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(base.stem().string(), 0) == 0 && entry.path().extension() == ".wav" && WaveData(entry.path()).size())
+    std::error_code error;
+    if (name.rfind(base.stem().string(), 0) == 0 && entry.path().extension() == ".wav" &&
+        std::filesystem::file_size(entry.path(), error) > 44 && !error)
       found.push_back(entry.path());
   }
   return found;

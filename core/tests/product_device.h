@@ -16,6 +16,7 @@
 #include <vector>
 #include <windows.h>
 
+#include "testing/file_bytes.h"
 #include "testing/test_device.h"
 
 namespace zb::testing {
@@ -31,10 +32,7 @@ class ProductDevice : public TestDevice {
   std::filesystem::path ProgramFile(const std::string& name) const { return Host("Program Files/Zonbrel/" + name); }
 };
 
-inline std::vector<BYTE> ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::vector<BYTE> ReadBytes(const std::filesystem::path& file) { return FileBytes<BYTE>(file); }
 
 // A device file's bytes, read through the platform (names without case).
 inline std::vector<BYTE> ReadDeviceBytes(const WCHAR* path) {
