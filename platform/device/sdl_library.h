@@ -3,9 +3,11 @@
 // device at every start, though most never open a window or a sound device.
 #pragma once
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <string>
+
+// SDL_syswm.h brings Xlib and its macros: only the presenter's X file includes it.
+struct SDL_SysWMinfo;
 
 namespace zb::sdl {
 
@@ -25,7 +27,7 @@ struct Library {
   decltype(&SDL_SetWindowSize) SetWindowSize;
   decltype(&SDL_GetWindowSurface) GetWindowSurface;
   decltype(&SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;
-  decltype(&SDL_GetWindowWMInfo) GetWindowWMInfo;
+  SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
   decltype(&SDL_LockSurface) LockSurface;
   decltype(&SDL_UnlockSurface) UnlockSurface;
   decltype(&SDL_ConvertPixels) ConvertPixels;

@@ -1,15 +1,20 @@
 // Xlib's headers define macros with common names: they stay in this file.
 #include "gwes/presenter_x11.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <atomic>
+#include <type_traits>
 
 #include "device/sdl_library.h"
 
 namespace zb::presenter {
 namespace {
+
+// The loader declares this call without SDL_syswm.h; it must be SDL's.
+static_assert(std::is_same_v<decltype(sdl::Library::GetWindowWMInfo), decltype(&SDL_GetWindowWMInfo)>);
 
 std::atomic<bool> gone{false};
 
