@@ -6,6 +6,7 @@
 
 #include "device/text.h"
 #include "file_source_io.h"
+#include "testing/file_bytes.h"
 
 namespace zbtest {
 
@@ -22,10 +23,7 @@ void WriteHostFile(const std::filesystem::path& path, const std::vector<uint8_t>
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path) { return zb::testing::FileBytes<uint8_t>(path); }
 
 std::u16string DevicePath(const std::string& name) { return u"\\" + zb::FromUtf8(name); }
 

@@ -1,6 +1,6 @@
 // A host file's bytes, read in one call. Tests poll files that a player is writing (recordings of
-// its sound, its settings); read through stream iterators in unoptimised test code, a recording
-// of a few seconds took a tenth of a second of CPU at every look.
+// its sound); read byte by byte through stream iterators in unoptimised test code, those reads
+// took most of the CPU of the tests that wait on a recording.
 #pragma once
 #include <filesystem>
 #include <fstream>
