@@ -60,6 +60,16 @@ class AlbumArtOnDisplay : public OnXDisplay {
     PutFixture("plain.mp3", device, "Music/plain.mp3");
   }
 
+  // The started player playing its song again and again: the song lasts six seconds, and on a
+  // loaded machine the cover can take longer than that to show.
+  void PlayOnRepeat() {
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    SendMessageW(window, 1428, MAKELONG(107, 1), 3);
+    ASSERT_EQ(AskUntil(window, 106, 1), 1) << "repeat on";
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  }
+
   // The screen once `shows` holds, looked at for up to twenty seconds of playing (the cover is
   // decoded on the side, slowly on a loaded machine), kept as `name`.png.
   template <class Shows>
@@ -82,9 +92,7 @@ TEST_F(AlbumArtOnDisplay, TheTaggedSongShowsItsCoverAndAPlainOneTheDefaultPictur
   Prepare(240, 320);
   {
     PlayerProcess player({"\\Music\\tagged.mp3"});
-    HWND window = WaitForShownWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    ASSERT_NO_FATAL_FAILURE(PlayOnRepeat());
     const auto p = ShotWhen("1-cover-240x320", [](const zb::screen::Picture& p) { return Count(p, kVisArea, CoverRed) > 100; });
     // The 120 x 90 cover fitted to the area's height, centred, its top-left quarter white.
     EXPECT_GT(Count(p, kVisArea, CoverRed), 100) << "the cover fills its place in the area";
@@ -93,9 +101,7 @@ TEST_F(AlbumArtOnDisplay, TheTaggedSongShowsItsCoverAndAPlainOneTheDefaultPictur
   }
   {
     PlayerProcess player({"\\Music\\plain.mp3"});
-    HWND window = WaitForShownWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    ASSERT_NO_FATAL_FAILURE(PlayOnRepeat());
     const auto p = ShotWhen("2-default-240x320", [](const zb::screen::Picture& p) { return Count(p, kVisArea, DefaultBlue) > 50; });
     EXPECT_GT(Count(p, kVisArea, DefaultBlue), 50) << "the default music picture";
     EXPECT_EQ(Count(p, kVisArea, CoverRed), 0);
@@ -107,9 +113,7 @@ TEST_F(AlbumArtOnDisplay, TheCoverShowsOnTheLargeScreenToo) {
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   Prepare(480, 640);
   PlayerProcess player({"\\Music\\tagged.mp3"});
-  HWND window = WaitForShownWindow();
-  ASSERT_NE(window, nullptr);
-  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  ASSERT_NO_FATAL_FAILURE(PlayOnRepeat());
   const RECT all{0, 0, 480, 640};
   const auto p = ShotWhen("3-cover-480x640", [&](const zb::screen::Picture& p) { return Count(p, all, CoverRed) > 100; });
   EXPECT_EQ(p.width, 480);
