@@ -29,8 +29,9 @@ std::mutex g_mapLock;
 Segment* g_current = nullptr;
 unsigned g_currentGeneration = 0;
 
-void Initialise(void* p, bool) {
-  std::memset(p, 0, offsetof(Segment, arena));
+void Initialise(void* p, bool fresh) {
+  // A fresh file reads as zeros already: clearing it would only touch every page of the tables.
+  if (!fresh) std::memset(p, 0, offsetof(Segment, arena));
   device::StampLayout(static_cast<Segment*>(p), kMagic, kVersion);
 }
 
