@@ -130,6 +130,16 @@ std::shared_ptr<Surface> Surface::Clone() const {
   return copy;
 }
 
+bool Surface::CopyInto(std::shared_ptr<Surface>& into) const {
+  if (into && into->width == width && into->height == height && into->stride == stride && into->topDown == topDown &&
+      into->SameLayout(*this)) {
+    std::memcpy(into->bits, bits, SizeBytes());
+  } else {
+    into = Clone();
+  }
+  return into != nullptr;
+}
+
 uint32_t Surface::Get(int x, int y) const {
   uint32_t v;
   ReadRow(y, x, 1, &v);

@@ -56,6 +56,9 @@ class Surface {
   size_t SizeBytes() const { return static_cast<size_t>(stride) * height; }
 
   std::shared_ptr<Surface> Clone() const;
+  // Copies the pixels into `into`, which is made anew only when it is missing or of another
+  // size or layout: a copy taken again and again reuses its memory. False when none could be made.
+  bool CopyInto(std::shared_ptr<Surface>& into) const;
 
   uint32_t Get(int x, int y) const;
   void Set(int x, int y, uint32_t value);

@@ -200,6 +200,7 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
   Keyboard keyboard;
   std::shared_ptr<screen::SharedScreen> screen;
   screen::ChangeFinder changed;
+  std::shared_ptr<gdi::Surface> still;  // the copy each frame is drawn from
   uint32_t drawn = 0;
   bool redraw = true;
   Uint32 lastActive = Sdl().GetTicks();
@@ -215,8 +216,8 @@ bool Present(const std::filesystem::path& stateFolder, const std::atomic<bool>& 
         // A still copy: the rows compared and kept must be the very rows the window gets. Read
         // twice from the live screen, a row drawn over in between (erased, then drawn back as it
         // was) would be kept as drawn yet shown erased, and never sent again.
-        auto pixels = screen->Pixels();
-        if (pixels) pixels = pixels->Clone();
+        const auto live = screen->Pixels();
+        const gdi::Surface* pixels = live && live->CopyInto(still) ? still.get() : nullptr;
         if (pixels) {
           const bool first = !view.open();
           if (redraw) changed.Forget();

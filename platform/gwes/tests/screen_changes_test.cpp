@@ -117,6 +117,49 @@ TEST(ChangeFinder, ANewSizeDepthOrColourTableOrAForgetGivesTheWholeScreen) {
   }
 }
 
+// The presenter draws each frame from a still copy of the screen, taken again and again: the
+// copy keeps its memory while the screen keeps its layout, and equals the screen whatever it is.
+TEST(StillCopy, ReusesItsMemoryForTheSameLayoutAndIsMadeAnewForAnother) {
+  std::mt19937 rng(7);
+  auto screen = Screen(37, 23, 16);
+  std::shared_ptr<Surface> still;
+  Scatter(*screen, rng);
+  ASSERT_TRUE(screen->CopyInto(still));
+  ASSERT_TRUE(still && Same(*still, *screen));
+  const uint8_t* memory = still->bits;
+  Scatter(*screen, rng);
+  ASSERT_TRUE(screen->CopyInto(still));
+  EXPECT_EQ(still->bits, memory) << "the same layout reuses the copy";
+  EXPECT_TRUE(Same(*still, *screen));
+
+  auto recoloured = Screen(37, 23, 8);
+  std::vector<RGBQUAD> colours = recoloured->Colours();
+  colours[3].rgbBlue ^= 0xFF;
+  recoloured->SetColours(colours);
+  const struct {
+    const char* name;
+    std::shared_ptr<Surface> screen;
+  } others[] = {
+      {"wider", Screen(38, 23, 16)},
+      {"taller", Screen(37, 24, 16)},
+      {"deeper", Screen(37, 23, 32)},
+      {"bottom-up", Surface::Create(37, 23, 16, false, gdi::kMasks565)},
+      {"8 bits", Screen(37, 23, 8)},
+      {"another colour table", recoloured},
+  };
+  for (const auto& other : others) {
+    Scatter(*other.screen, rng);
+    ASSERT_TRUE(other.screen->CopyInto(still)) << other.name;
+    EXPECT_EQ(still->width, other.screen->width) << other.name;
+    EXPECT_EQ(still->height, other.screen->height) << other.name;
+    EXPECT_EQ(still->bpp, other.screen->bpp) << other.name;
+    EXPECT_EQ(still->topDown, other.screen->topDown) << other.name;
+    EXPECT_TRUE(still->SameLayout(*other.screen)) << other.name;
+    EXPECT_TRUE(Same(*still, *other.screen)) << other.name;
+    EXPECT_NE(still->bits, other.screen->bits) << other.name << ": a copy, not the screen";
+  }
+}
+
 // The screen is drawn on by the program's threads while the presenter compares it: a row that
 // differed when first compared may be the same a moment later, and the finder stays inside it.
 TEST(ChangeFinder, ARowDrawnOnWhileItIsComparedKeepsTheFinderInsideIt) {
