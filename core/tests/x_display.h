@@ -171,10 +171,29 @@ inline bool GiveKeysFor(const std::string& text) {
                       text);
 }
 
-// The device's screen once two looks a tenth of a second apart find it the same (within 5 s).
+// Waits until the thread of every shown top-level window of the device has come back to its
+// message loop twice: a paint it had pending before has been made by then, however long a loaded
+// machine kept it from running (paints come after sent messages, and the second send is taken
+// only once the loop has looked for work again).
+inline void AwaitShownWindowsLoops() {
+  std::vector<HWND> shown;
+  HWND any = FindWindowW(nullptr, nullptr);
+  for (HWND window = any ? GetWindow(any, GW_HWNDFIRST) : nullptr; window; window = GetWindow(window, GW_HWNDNEXT))
+    if (IsWindowVisible(window)) shown.push_back(window);
+  const Deadline deadline;
+  for (int round = 0; round < 2; ++round)
+    for (HWND window : shown) {
+      DWORD_PTR ignored = 0;
+      if (!deadline.Passed()) SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kLoadedMachineMs, &ignored);
+    }
+}
+
+// The device's screen once two looks a tenth of a second apart, with the shown windows' loops
+// run in between, find it the same (within 5 s of looks).
 inline zb::screen::Picture SettledPicture() {
   zb::screen::Picture p, last;
   for (int waited = 0; waited < 5000; waited += 100) {
+    AwaitShownWindowsLoops();
     p = DeviceScreen();
     if (!p.pixels.empty() && p.pixels == last.pixels) break;
     last = p;
