@@ -10,7 +10,7 @@
 #include "core/settings/associations.h"
 #include "core/settings/settings.h"
 #include "core/window/program_state.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "product_device.h"
 
 namespace zb::testing {

@@ -14,7 +14,7 @@
 
 #include "core/common/crash_test_points.h"
 #include "device/text.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 
 namespace zb::testing {
 

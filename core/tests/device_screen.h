@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "device/device.h"
-#include "gwes/screen_picture.h"
-#include "gwes/shared_screen.h"
+#include "gwes/screen/screen_picture.h"
+#include "gwes/screen/shared_screen.h"
 #include "testing/deadline.h"
 
 namespace zb::testing {

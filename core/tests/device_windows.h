@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gwes/wm_window_list.h"
+#include "gwes/windows/wm_window_list.h"
 
 namespace zb::testing {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "gwes/input.h"
+#include "gwes/input/input.h"
 #include "settingsui/eq_preset_list.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/tests/dialog_script.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/output/output_registry.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "module_lists_scope.h"
 #include "product_device.h"
 #include "testing/test_clock.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 #include "player_on_display.h"
 
 namespace zb::testing {

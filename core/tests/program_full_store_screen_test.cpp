@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "device_screen.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "playlist_dialog_in_player.h"
 #include "player_process.h"
 #include "product_device.h"

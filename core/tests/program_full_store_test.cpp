@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "player_process.h"
 #include "product_device.h"
 #include "testing/env_scope.h"

@@ -15,7 +15,7 @@
 
 #include "device/text.h"
 #include "device_screen.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "player_process.h"
 #include "save_playlist_as.h"
 #include "x_display.h"

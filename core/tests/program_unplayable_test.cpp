@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "player_process.h"
 #include "testing/env_scope.h"
 #include "testing/test_device.h"

@@ -16,7 +16,7 @@
 
 #include "aygshell/bubble_html.h"
 #include "aygshell/shell_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::shell {
 namespace {

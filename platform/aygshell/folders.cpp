@@ -8,7 +8,7 @@
 #include "aygshell/shell_state.h"
 #include "device/paths.h"
 #include "device/text.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::shell {
 namespace {

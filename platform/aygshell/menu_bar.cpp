@@ -17,8 +17,8 @@
 
 #include "aygshell/shell_state.h"
 #include "commctrl/toolbar_spread.h"
-#include "gwes/ctl_common.h"
-#include "gwes/menu_popup.h"
+#include "gwes/controls/ctl_common.h"
+#include "gwes/menus/menu_popup.h"
 
 namespace zb::shell {
 namespace {

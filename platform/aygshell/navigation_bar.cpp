@@ -16,7 +16,7 @@
 
 #include "aygshell/shell_state.h"
 #include "aygshell/tray_store.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::shell {
 namespace {

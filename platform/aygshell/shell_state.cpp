@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "commctrl/listview_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "commctrl/listview_state.h"
-#include "gwes/control_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "commctrl/listview_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commctrl/hold_gesture.h"
-#include "gwes/scroll_bar.h"
+#include "gwes/controls/scroll_bar.h"
 
 namespace zb::cc {
 

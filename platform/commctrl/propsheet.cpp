@@ -17,8 +17,8 @@
 #include <kfuncs.h>
 
 #include "commctrl/propsheet_pages.h"
-#include "gwes/ctl_common.h"
-#include "gwes/dlg_state.h"
+#include "gwes/controls/ctl_common.h"
+#include "gwes/dialogs/dlg_state.h"
 
 namespace zb::cc {
 namespace {

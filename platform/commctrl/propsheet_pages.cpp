@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "gwes/dlg_template.h"
+#include "gwes/dialogs/dlg_template.h"
 
 namespace zb::cc {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commctrl/cc_procs.h"
-#include "gwes/control_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {

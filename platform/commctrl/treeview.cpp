@@ -8,8 +8,8 @@
 
 #include "commctrl/cc_procs.h"
 #include "commctrl/treeview_state.h"
-#include "gwes/control_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "commctrl/treeview_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {

@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 #include "imgdecmp/image_decoder.h"
 #include "imgdecmp/image_render.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 
 namespace zb::imgdecmp {
 namespace {

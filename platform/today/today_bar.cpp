@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "aygshell/shell_state.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::today {
 namespace {

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "dialog_script.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "playlist.h"
 #include "playlist_dialogs.h"
 #include "playlist_list_window.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gwes/gdi_host.h"
-#include "gwes/message_box.h"
+#include "gwes/drawing/gdi_host.h"
+#include "gwes/dialogs/message_box.h"
 #include "playlist.h"
 #include "playlist_colors.h"
 #include "playlist_list_window.h"

@@ -4,7 +4,7 @@
 // and long menus of playlists spill into "More Playlists...".
 #include <gtest/gtest.h>
 
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "playlist.h"
 #include "playlist_dialogs.h"
 #include "playlist_list_window.h"

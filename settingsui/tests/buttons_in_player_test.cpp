@@ -4,7 +4,7 @@
 // keeps the map the sheet's "ok" took.
 #include <vector>
 
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 #include "options_in_player.h"
 
 namespace zb::testing {

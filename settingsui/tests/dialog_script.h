@@ -2,7 +2,7 @@
 // message posted to a hidden window of the test, so a script taps, types and presses while the
 // dialog is up, waits for a dialog that comes up later, and stops with Cancel when the dialog
 // outlives it. Message boxes are answered in advance through the platform's script
-// (gwes/message_box.h).
+// (gwes/dialogs/message_box.h).
 #pragma once
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/player/player_core_link.h"
 #include "core/tests/product_device.h"
 #include "dialog_script.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "name_list_sheet.h"
 #include "settingsui/eq_preset_list.h"
 

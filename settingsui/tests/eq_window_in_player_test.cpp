@@ -2,7 +2,7 @@
 // "Equalizer" entry, then "Adjust". Done with no bar moved takes the window's curve as the user's
 // own: every row at its bar's step, and the curve named "Custom".
 #include "core/tests/sheet_in_player.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/tests/product_device.h"
-#include "gwes/input.h"
-#include "gwes/message_box.h"
+#include "gwes/input/input.h"
+#include "gwes/dialogs/message_box.h"
 #include "dialog_script.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialog.h"

@@ -19,7 +19,7 @@
 #include "core/tests/device_screen.h"
 #include "core/tests/player_process.h"
 #include "core/tests/sheet_in_player.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {
 namespace {

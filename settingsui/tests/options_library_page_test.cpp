@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_script.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "options_test_kit.h"
 #include "settingsui/options/options_pages.h"
 

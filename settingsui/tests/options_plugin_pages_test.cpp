@@ -18,7 +18,7 @@
 #include "core/tests/module_lists_scope.h"
 #include "core/player/player_core.h"
 #include "device/text.h"
-#include "gwes/menu_popup.h"
+#include "gwes/menus/menu_popup.h"
 #include "options_test_kit.h"
 #include "settingsui/options/options_pages.h"
 #include "settingsui/options/plugin_inventory.h"

@@ -17,7 +17,7 @@
 #include "core/settings/button_table.h"
 #include "core/tests/module_lists_scope.h"
 #include "dialog_script.h"
-#include "gwes/menu_popup.h"
+#include "gwes/menus/menu_popup.h"
 #include "options_test_kit.h"
 #include "settingsui/options/number_combo.h"
 #include "settingsui/options/options_sheet.h"

@@ -14,7 +14,7 @@
 
 #include "core/tests/device_screen.h"
 #include "core/tests/sheet_in_player.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {
 namespace {

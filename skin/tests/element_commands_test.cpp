@@ -1,7 +1,7 @@
 // Element notifications run the command of the element's name: a table of taps, drags, toggles
 // and label taps against a recording host; sliders of no range do nothing; the main menu is
 // built for the skin and the player's state, and the chosen ids run (chosen by the test).
-#include "gwes/menu_popup.h"
+#include "gwes/menus/menu_popup.h"
 #include "skin/state/element_commands.h"
 #include "skin/state/skin_menus.h"
 #include "skin_state_support.h"

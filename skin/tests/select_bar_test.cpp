@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "gwes/screen_picture.h"
+#include "gwes/screen/screen_picture.h"
 #include "skin_test_support.h"
 
 namespace zb::testing {

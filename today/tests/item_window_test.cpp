@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "gwes/input.h"
-#include "gwes/menu_popup.h"
+#include "gwes/input/input.h"
+#include "gwes/menus/menu_popup.h"
 #include "stand_in_player.h"
 #include "testing/test_clock.h"
 #include "testing/message_pump.h"

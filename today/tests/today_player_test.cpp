@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "aygshell/tray_store.h"
-#include "gwes/input.h"
+#include "gwes/input/input.h"
 #include "player_link.h"
 #include "player_process.h"
 #include "product_device.h"

@@ -4,8 +4,8 @@
 
 #include "commands.h"
 #include "device/device.h"
-#include "gwes/screen_picture.h"
-#include "gwes/shared_screen.h"
+#include "gwes/screen/screen_picture.h"
+#include "gwes/screen/shared_screen.h"
 
 namespace zb::zbdev {
 

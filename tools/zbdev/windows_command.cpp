@@ -5,7 +5,7 @@
 #include <string>
 
 #include "device/text.h"
-#include "gwes/wm_window_list.h"
+#include "gwes/windows/wm_window_list.h"
 #include "commands.h"
 
 namespace zb::zbdev {

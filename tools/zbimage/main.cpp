@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "device/text.h"
-#include "gwes/screen_picture.h"
+#include "gwes/screen/screen_picture.h"
 #include "skin/images/image_loader.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "device/text.h"
-#include "gwes/screen_picture.h"
+#include "gwes/screen/screen_picture.h"
 #include "skin/elements/skin.h"
 #include "skin/script/skin_choice.h"
 #include "skin/elements/skin_element.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "gwes/menu_popup.h"
+#include "gwes/menus/menu_popup.h"
 #include "gwes/tests/dialog_support.h"
 #include "resources/ids.h"
 

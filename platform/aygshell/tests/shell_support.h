@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "device/text.h"
-#include "gwes/ctl_common.h"
-#include "gwes/input.h"
+#include "gwes/controls/ctl_common.h"
+#include "gwes/input/input.h"
 #include "gwes/tests/window_support.h"
 #include "testing/message_pump.h"
 

@@ -3,7 +3,7 @@
 // list box, wrapping and refusals; the progress bar's range, steps and drawing; the tab
 // control's TCM_ADJUSTRECT and tab choice; the toolbar's buttons as the soft-key bar uses them.
 #include "cc_support.h"
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // bar, an up-down with its buddy, a progress bar and a tab control, drawn headless and compared
 // with the golden rendering kept in tests/golden.
 #include "cc_support.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 #include "gwes/tests/golden_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // keys, headings and the hold gesture; owner-drawn rows and custom draw; the icon view's large
 // images over their labels.
 #include "cc_support.h"
-#include "gwes/gdi_host.h"
-#include "gwes/scroll_bar.h"
+#include "gwes/drawing/gdi_host.h"
+#include "gwes/controls/scroll_bar.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 
 #include "cc_support.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 #include "resources/ids.h"
 
 extern char** environ;

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gwes/msg_marshal.h"
+#include "gwes/messages/msg_marshal.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <thread>
 
-#include "gwes/gdi_host.h"
-#include "gwes/presenter.h"
+#include "gwes/drawing/gdi_host.h"
+#include "gwes/presenter/presenter.h"
 #include "gwes/tests/standard_controls.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // click does to them, BN_CLICKED only for a release inside, radio groups, owner drawing, and
 // the statics' images, notifications and taps that fall through to the parent.
 #include "control_support.h"
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 
 namespace {
 

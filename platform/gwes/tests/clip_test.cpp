@@ -2,7 +2,7 @@
 // rectangles move with the viewport origin when given; RectVisible and GetClipBox report the
 // result; display DCs keep inside their system clip.
 #include "canvas.h"
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 
 namespace zb::testing {
 namespace {

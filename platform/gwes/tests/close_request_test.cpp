@@ -6,7 +6,7 @@
 #include <csignal>
 #include <thread>
 
-#include "gwes/close_request.h"
+#include "gwes/windows/close_request.h"
 #include "screen_support.h"
 #include "window_support.h"
 

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "gwes/input.h"
+#include "gwes/input/input.h"
 #include "window_support.h"
 
 extern char** environ;

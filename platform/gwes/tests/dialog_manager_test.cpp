@@ -3,8 +3,8 @@
 // disable the owner and answer EndDialog's value; dialog units follow the font; WM_CTLCOLORSTATIC
 // lets the procedure colour a label; damaged and unknown templates make no dialog.
 #include "dialog_support.h"
-#include "gwes/dlg_template.h"
-#include "gwes/gdi_host.h"
+#include "gwes/dialogs/dlg_template.h"
+#include "gwes/drawing/gdi_host.h"
 #include "resources/ids.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialog_template.h"
-#include "gwes/input.h"
+#include "gwes/input/input.h"
 #include "window_support.h"
 
 namespace dtest {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 #include "testing/test_device.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the selection messages, EN_CHANGE after each change, and a multi-line edit's lines and
 // scrolling as the platform counts them.
 #include "control_support.h"
-#include "gwes/ctl_edit_text.h"
+#include "gwes/controls/ctl_edit_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "canvas.h"
-#include "gwes/gdi_fast_paths.h"
-#include "gwes/gdi_font.h"
+#include "gwes/drawing/gdi_fast_paths.h"
+#include "gwes/text/gdi_font.h"
 
 namespace zb::testing {
 namespace {

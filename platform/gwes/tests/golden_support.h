@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 #include "screen_support.h"
 
 namespace golden {

@@ -8,8 +8,8 @@
 
 #include "device/idle_timers.h"
 #include "device/power_state.h"
-#include "gwes/cursor_state.h"
-#include "gwes/input.h"
+#include "gwes/input/cursor_state.h"
+#include "gwes/input/input.h"
 #include "window_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "control_support.h"
-#include "gwes/menu_popup.h"
+#include "gwes/menus/menu_popup.h"
 #include "resources/ids.h"
 
 namespace {

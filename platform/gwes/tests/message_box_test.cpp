@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "gwes/gdi_host.h"
-#include "gwes/input.h"
-#include "gwes/message_box.h"
+#include "gwes/drawing/gdi_host.h"
+#include "gwes/input/input.h"
+#include "gwes/dialogs/message_box.h"
 #include "screen_support.h"
 #include "window_support.h"
 

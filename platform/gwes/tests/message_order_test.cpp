@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "gwes/wm_segment.h"
+#include "gwes/windows/wm_segment.h"
 #include "window_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "gwes/msg_marshal.h"
+#include "gwes/messages/msg_marshal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // resized, by a window leaving the place above, or by being raised over windows that covered
 // it), once however often it was invalidated, with the update rectangle in rcPaint, erasing with
 // the class brush when asked, parents first.
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 #include "window_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Palettes: DIB_PAL_COLORS tables resolve through the DC's palette, PALETTEINDEX colours too;
 // an 8-bit screen has a system palette that RealizePalette fills; a true-colour screen has none.
 #include "canvas.h"
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 
 namespace zb::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "gwes/presenter.h"
-#include "gwes/presenter_input.h"
+#include "gwes/presenter/presenter.h"
+#include "gwes/presenter/presenter_input.h"
 
 namespace zb::presenter {
 namespace {

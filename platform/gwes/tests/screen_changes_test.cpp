@@ -7,8 +7,8 @@
 #include <random>
 #include <thread>
 
-#include "gwes/gdi_surface.h"
-#include "gwes/screen_changes.h"
+#include "gwes/bitmaps/gdi_surface.h"
+#include "gwes/screen/screen_changes.h"
 
 namespace zb::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "gwes/screen_picture.h"
+#include "gwes/screen/screen_picture.h"
 
 namespace zb::testing {
 

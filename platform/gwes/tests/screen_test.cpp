@@ -3,7 +3,7 @@
 #include <png.h>
 
 #include "canvas.h"
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 
 namespace zb::testing {
 namespace {

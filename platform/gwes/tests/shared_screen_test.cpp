@@ -9,9 +9,9 @@
 
 #include "canvas.h"
 #include "device/device.h"
-#include "gwes/gdi_host.h"
-#include "gwes/screen_picture.h"
-#include "gwes/shared_screen.h"
+#include "gwes/drawing/gdi_host.h"
+#include "gwes/screen/screen_picture.h"
+#include "gwes/screen/shared_screen.h"
 #include "screen_support.h"
 
 namespace zb::testing {

@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "gwes/gdi_lines.h"
+#include "gwes/drawing/gdi_lines.h"
 
 namespace zb::gdi {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "canvas.h"
-#include "gwes/gdi_font.h"
+#include "gwes/text/gdi_font.h"
 
 namespace zb::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "gwes/gdi_blit.h"
-#include "gwes/gdi_blit_vector.h"
-#include "gwes/gdi_rows.h"
+#include "gwes/bitmaps/gdi_blit.h"
+#include "gwes/bitmaps/gdi_blit_vector.h"
+#include "gwes/bitmaps/gdi_rows.h"
 
 namespace zb::gdi {
 namespace {

@@ -1,7 +1,7 @@
 // Window words, subclassing, text, the tree and geometry: extra bytes read and written as
 // 32-bit words at byte offsets, the pointer-sized words whole, GWL_WNDPROC replacing the
 // procedure with the old one still callable, and z-order, rectangles and mapping as they move.
-#include "gwes/dialog_words.h"
+#include "gwes/dialogs/dialog_words.h"
 #include "window_support.h"
 
 namespace {

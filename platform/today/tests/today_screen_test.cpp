@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "aygshell/tray_store.h"
-#include "gwes/input.h"
+#include "gwes/input/input.h"
 #include "testing/test_clock.h"
 #include "testing/message_pump.h"
 #include "testing/test_device.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/interface/player_events.h"
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "core/interface/player_messages.h"
 #include "core/player/open_library.h"
 #include "core/player/player_core.h"

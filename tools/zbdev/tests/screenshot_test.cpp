@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gwes/gdi_host.h"
+#include "gwes/drawing/gdi_host.h"
 #include "testing/test_device.h"
 
 namespace zb::testing {

@@ -20,7 +20,7 @@
 #include "core/settings/settings.h"
 #include "device/paths.h"
 #include "device/text.h"
-#include "gwes/screen_picture.h"
+#include "gwes/screen/screen_picture.h"
 #include "library_in_use.h"
 #include "library_location.h"
 #include "plugins/gen/artwork/artwork_imaging.h"

@@ -8,8 +8,8 @@
 
 #include "core/interface/player_messages.h"
 #include "device_screen.h"
-#include "gwes/input.h"
-#include "gwes/menu_popup.h"
+#include "gwes/input/input.h"
+#include "gwes/menus/menu_popup.h"
 #include "library/items/mediaitem.h"
 #include "media_item.h"
 #include "plugins/gen/properties/media_properties.h"

@@ -13,7 +13,7 @@
 #include <map>
 #include <thread>
 
-#include "gwes/message_box.h"
+#include "gwes/dialogs/message_box.h"
 #include "plugins/gen/plugin_settings.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
 #include "plugins/gen/updater/plugin_updater.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "canvas.h"
-#include "gwes/gdi_font.h"
+#include "gwes/text/gdi_font.h"
 #include "plugins/uikit/uberlist/text_ellipsis.h"
 #include "uberlist_support.h"
 

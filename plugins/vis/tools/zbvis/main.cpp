@@ -17,7 +17,7 @@
 #include "core/player/player_core.h"
 #include "device/paths.h"
 #include "device/text.h"
-#include "gwes/screen_picture.h"
+#include "gwes/screen/screen_picture.h"
 #include "mediaitem.h"
 #include "vis_run.h"
 
