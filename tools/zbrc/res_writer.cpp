@@ -1,5 +1,5 @@
-// Writes the blob in the layout of coredll/resource_blob.h (entries sorted by type, name and
-// language, so the same script always gives the same bytes) and the files around it.
+// Writes the blob in the layout of coredll/resources/resource_blob.h (entries sorted by type,
+// name and language, so the same script always gives the same bytes) and the files around it.
 #include "zbrc/res_writer.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "coredll/resource_blob.h"
+#include "coredll/resources/resource_blob.h"
 
 namespace zb::rc {
 

@@ -8,7 +8,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "coredll/registry_text.h"
+#include "coredll/registry/registry_text.h"
 #include "device/device.h"
 #include "device/text.h"
 

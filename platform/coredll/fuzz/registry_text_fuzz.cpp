@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "coredll/registry_text.h"
+#include "coredll/registry/registry_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zb::registry;

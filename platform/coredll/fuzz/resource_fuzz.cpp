@@ -7,7 +7,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "coredll/resource_blob.h"
+#include "coredll/resources/resource_blob.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // recursive deletion, and handles that turn stale or were never valid.
 #include <functional>
 
-#include "coredll/kernel_object.h"
+#include "coredll/sync/kernel_object.h"
 #include "registry_support.h"
 
 namespace zb::testing {

@@ -5,7 +5,7 @@
 // class asks for double clicks is taken as WM_LBUTTONDBLCLK.
 #include <cstdlib>
 
-#include "coredll/waitable.h"
+#include "coredll/sync/waitable.h"
 #include "gwes/messages/msg_core.h"
 #include "gwes/messages/msg_marshal.h"
 #include "gwes/messages/msg_sources.h"

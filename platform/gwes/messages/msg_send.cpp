@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "coredll/waitable.h"
+#include "coredll/sync/waitable.h"
 #include "device/device.h"
 #include "gwes/input/input_route.h"
 #include "gwes/messages/msg_core.h"

@@ -1,7 +1,7 @@
 // MsgWaitForMultipleObjectsEx: waits on the caller's handles and on the thread's queue at once,
 // by adding the queue's wake event to the kernel wait. Without MWMO_INPUTAVAILABLE only what
 // arrived since the thread last looked at its queue counts; with it, anything waiting does.
-#include "coredll/waitable.h"
+#include "coredll/sync/waitable.h"
 #include "gwes/messages/msg_core.h"
 #include "gwes/messages/msg_sources.h"
 #include "gwes/windows/wm_paint.h"

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 
 #include "compile_support.h"
-#include "coredll/resource_blob.h"
+#include "coredll/resources/resource_blob.h"
 
 namespace zb::rc::testing {
 namespace {
