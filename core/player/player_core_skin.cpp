@@ -4,7 +4,7 @@
 #include "core/player/player_core.h"
 #include "core/vis/vis_host.h"
 #include "core/window/skin_host_link.h"
-#include "playlists/playlist.h"
+#include "playlists/playlist/playlist.h"
 #include "skin/elements/skin.h"
 #include "skin/state/skin_state.h"
 

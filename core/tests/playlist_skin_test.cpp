@@ -8,7 +8,7 @@
 
 #include "core/player/playlist_skin.h"
 #include "main_window_fixture.h"
-#include "playlists/playlist_colors.h"
+#include "playlists/views/playlist_colors.h"
 #include "skin/elements/skin.h"
 #include "skin_packages.h"
 

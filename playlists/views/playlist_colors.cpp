@@ -1,13 +1,13 @@
 // The playlist colour scheme: system-colour defaults, the skin's "key=value" colour text, the
 // user's skin tint, and the colours each owner-drawn row takes from it.
-#include "playlists/playlist_colors.h"
+#include "playlists/views/playlist_colors.h"
 
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "playlists/playlist.h"
+#include "playlists/playlist/playlist.h"
 #include "skin/images/bitmap_helpers.h"
 #include "skin/state/skin_settings.h"
 
