@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device_screen.h"
+#include "gwes/ctl_common.h"
 #include "player_process.h"
 #include "player_on_display.h"
 
@@ -31,12 +32,13 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
   }
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
   int Scaled(int at96) const { return at96 * GetParam().dpi / 96; }
-  // The player's icon on the navigation bar: the rightmost, small icons a few pixels apart.
+  // The player's icon on the navigation bar: the first left of the ok box's place, small icons a
+  // few pixels apart.
   POINT Icon() {
     RECT bar{};
     EXPECT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar));
     const int size = GetSystemMetrics(SM_CXSMICON);
-    return POINT{bar.right - Scaled(4) - Scaled(4) - size / 2, (bar.top + bar.bottom) / 2};
+    return POINT{zb::wm::TitleOkBox(bar).left - Scaled(4) - Scaled(4) - size / 2, (bar.top + bar.bottom) / 2};
   }
   HWND ShownBubble() {
     HWND bubble = nullptr;

@@ -65,9 +65,11 @@ RECT BarRect() {
   return RECT{screen.left, 0, screen.right, WorkArea().top};
 }
 
-RECT IconRect(const RECT& client, size_t index, bool ok) {
+// The icons stay left of the ok box's place also while no ok is shown: when ok goes, as a
+// dialog closes, no icon slides under a finger that taps ok again or a moment late.
+RECT IconRect(const RECT& client, size_t index) {
   const int size = GetSystemMetrics(SM_CXSMICON);
-  const int right = ok ? zb::wm::TitleOkBox(client).left - zb::wm::Scaled(4) : client.right - zb::wm::Scaled(4);
+  const int right = zb::wm::TitleOkBox(client).left - zb::wm::Scaled(4);
   const int x = right - static_cast<int>(index + 1) * (size + zb::wm::Scaled(4));
   const int y = (client.top + client.bottom - size) / 2;
   return RECT{x, y, x + size, y + size};
@@ -82,11 +84,11 @@ void Paint(HWND bar) {
   zb::wm::PaintTitleStrip(dc, client, gShown.title, gShown.ok);
   size_t index = 0;
   for (const tray::Entry& icon : gShown.icons) {
-    const RECT r = IconRect(client, index++, gShown.ok);
+    const RECT r = IconRect(client, index++);
     if (!tray::Draw(dc, r, icon.owner, icon.id)) zb::wm::Frame(dc, r, GetSysColor(COLOR_CAPTIONTEXT));
   }
   for (const auto& [clsid, id] : NotificationsInTray()) {
-    const RECT r = IconRect(client, index++, gShown.ok);
+    const RECT r = IconRect(client, index++);
     if (HICON icon = NotificationIcon(clsid, id)) {
       DrawIconEx(dc, r.left, r.top, icon, r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
     } else {
@@ -115,14 +117,14 @@ void Tap(HWND bar, POINT at) {
   }
   size_t index = 0;
   for (const tray::Entry& icon : gShown.icons) {
-    const RECT r = IconRect(client, index++, gShown.ok);
+    const RECT r = IconRect(client, index++);
     if (PtInRect(&r, at)) {
       tray::Tap(icon);
       return;
     }
   }
   for (const auto& [clsid, id] : NotificationsInTray()) {
-    const RECT r = IconRect(client, index++, gShown.ok);
+    const RECT r = IconRect(client, index++);
     if (PtInRect(&r, at)) {
       ShowNotification(clsid, id);  // the bubble comes back
       return;
@@ -221,7 +223,7 @@ RECT TrayIconRect(HWND owner, UINT id) {
   GetClientRect(bar, &client);
   for (size_t i = 0; i < gShown.icons.size(); ++i) {
     if (gShown.icons[i].owner == owner && gShown.icons[i].id == id) {
-      RECT r = IconRect(client, i, gShown.ok);
+      RECT r = IconRect(client, i);
       MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&r), 2);
       return r;
     }
@@ -237,7 +239,7 @@ RECT NotificationIconRect(const CLSID& clsid, DWORD id) {
   size_t index = gShown.icons.size();
   for (const auto& [c, n] : NotificationsInTray()) {
     if (n == id && std::memcmp(&c, &clsid, sizeof clsid) == 0) {
-      RECT r = IconRect(client, index, gShown.ok);
+      RECT r = IconRect(client, index);
       MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&r), 2);
       return r;
     }

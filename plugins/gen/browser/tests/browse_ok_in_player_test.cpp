@@ -3,12 +3,14 @@
 // control says (play/pause pauses, next goes on, the menu button opens its menu, the list button
 // opens Browse again), with a song playing and another queued behind it, from the home list
 // and from a level of the library. Also as a finger taps, at 240x320 and 480x640: held a moment
-// and drifting a pixel before the lift, on ok or with Escape (Back) closing Browse.
+// and drifting a pixel before the lift, on ok or with Escape (Back) closing Browse; and with ok
+// tapped a second time once Browse has gone, as a finger taps again when the box seems slow.
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "browse_on_display.h"
+#include "gwes/ctl_common.h"
 
 namespace zb::testing {
 namespace {
@@ -129,6 +131,49 @@ TEST_P(BrowseOkByFinger, TheFirstTapAfterClosingIsTaken) {
   EXPECT_EQ(AskUntil(window, 123, 1), 1) << "and the next tap went on to the second song";
   EXPECT_EQ(player->Stop(), 0);
 }
+
+// ok tapped, and its place tapped again once Browse has gone and the bar has drawn itself
+// without the box. Nothing on the bar takes that tap (the player's notification icon keeps its
+// place left of the box, and its bubble, which would hold the stylus, stays closed), so the tap
+// after it, on play/pause, pauses.
+class BrowseOkTappedTwice : public BrowseOkInPlayer, public ::testing::WithParamInterface<NamedScreen> {
+ protected:
+  void SetUp() override {
+    device.WriteProfile(ScreenProfile(GetParam().width, GetParam().height, GetParam().dpi));
+    BrowseOkInPlayer::SetUp();
+  }
+  POINT On(POINT p) const { return POINT{p.x * GetParam().width / 240, p.y * GetParam().width / 240}; }
+  // The pixels of the ok box's place on the bar.
+  static std::vector<uint32_t> OkPlace(const zb::screen::Picture& p) {
+    RECT bar{};
+    GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar);
+    const RECT box = zb::wm::TitleOkBox(bar);
+    std::vector<uint32_t> pixels;
+    for (int y = box.top; y < box.bottom && y < p.height; ++y)
+      for (int x = box.left; x < box.right && x < p.width; ++x) pixels.push_back(At(p, x, y));
+    return pixels;
+  }
+};
+
+TEST_P(BrowseOkTappedTwice, TheTapAfterTheSecondIsTaken) {
+  Tap(On(kListButton));
+  HWND box = AwaitWindow(u"Browse");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(ShowsRows(box));
+  const std::vector<uint32_t> withOk = OkPlace(SettledPicture());
+  Tap(On(kTitleOk));
+  ASSERT_TRUE(Gone(box)) << "ok closed Browse";
+  const bool redrawn = ReadUntil([&] { return static_cast<LRESULT>(OkPlace(DeviceScreen()) != withOk); },
+                                 [](LRESULT changed) { return changed != 0; }) != 0;
+  ASSERT_TRUE(redrawn) << "the bar drew itself without ok";
+  Tap(On(kTitleOk));
+  Tap(On(kPlayPause));
+  EXPECT_EQ(AskUntil(window, 122, 1), 1) << "the tap on play/pause after the second tap on ok's place paused";
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BrowseOkTappedTwice, ::testing::Values(kSmallScreen, kLargeScreen),
+                         ScreenTestName<NamedScreen>);
 
 INSTANTIATE_TEST_SUITE_P(Screens, BrowseOkByFinger,
                          ::testing::Values(FingerCase{"Ok240x320", kSmallScreen, false},
