@@ -9,7 +9,7 @@
 #include <string>
 
 #include "device_screen.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 #include "player_process.h"
 #include "player_on_display.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "browse_on_display.h"
-#include "gwes/ctl_common.h"
+#include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {
 namespace {
