@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "gwes/input.h"
 #include "gwes/message_box.h"
 #include "dialog_script.h"
