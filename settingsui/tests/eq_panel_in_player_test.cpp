@@ -2,7 +2,7 @@
 // on a display at 240x320 and 480x640: the small visualisation behind the panel keeps drawing,
 // but never over the panel, whose 12K-16K sliders look as they did before the song started. The
 // screens are kept as PNG files (build/screens/eq-panel) for a person to look at.
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/sheet_in_player.h"
 
 namespace zb::testing {
 namespace {

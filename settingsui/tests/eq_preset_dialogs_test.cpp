@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/player/player_core_link.h"
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "dialog_script.h"
 #include "gwes/dialogs/message_box.h"
 #include "name_list_sheet.h"

@@ -1,7 +1,7 @@
 // The equaliser window in the real player, reached as a user reaches it: the skin's menu, its
 // "Equalizer" entry, then "Adjust". Done with no bar moved takes the window's curve as the user's
 // own: every row at its bar's step, and the curve named "Custom".
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/sheet_in_player.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {

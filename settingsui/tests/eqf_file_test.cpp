@@ -2,8 +2,8 @@
 // entry per name, a stored name moves to the end).
 #include <gtest/gtest.h>
 
-#include "core/tests/fake_core.h"
-#include "core/tests/product_device.h"
+#include "core/tests/support/fake_core.h"
+#include "core/tests/support/product_device.h"
 #include "settingsui/eq_preset_list.h"
 
 namespace zb::testing {

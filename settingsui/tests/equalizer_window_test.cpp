@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "dialog_script.h"
 #include "settingsui/equalizer/eq_window.h"
 

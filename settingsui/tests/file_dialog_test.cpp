@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "gwes/input/input.h"
 #include "gwes/dialogs/message_box.h"
 #include "dialog_script.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "settingsui/filedialogs/file_names.h"
 
 namespace zb::testing {

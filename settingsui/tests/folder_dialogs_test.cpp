@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "dialog_script.h"
 #include "settingsui/dirview/dir_view.h"
 #include "settingsui/filedialogs/browse_dialog.h"

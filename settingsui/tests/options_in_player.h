@@ -1,7 +1,7 @@
 // The settings sheet in the real player, for the tests of its pages: the player on a display
 // of a chosen size, reached as a user reaches it (see sheet_in_player.h).
 #pragma once
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/sheet_in_player.h"
 
 namespace zb::testing {
 

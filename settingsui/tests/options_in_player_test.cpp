@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/device_screen.h"
-#include "core/tests/player_process.h"
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/device_screen.h"
+#include "core/tests/support/player_process.h"
+#include "core/tests/support/sheet_in_player.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {

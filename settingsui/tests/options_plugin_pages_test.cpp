@@ -15,7 +15,7 @@
 
 #include "core/modules/module_lists.h"
 #include "core/modules/plugin_scan.h"
-#include "core/tests/module_lists_scope.h"
+#include "core/tests/support/module_lists_scope.h"
 #include "core/player/player_core.h"
 #include "device/text.h"
 #include "gwes/menus/menu_popup.h"

@@ -15,7 +15,7 @@
 
 #include "core/modules/module_lists.h"
 #include "core/settings/button_table.h"
-#include "core/tests/module_lists_scope.h"
+#include "core/tests/support/module_lists_scope.h"
 #include "dialog_script.h"
 #include "gwes/menus/menu_popup.h"
 #include "options_test_kit.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/settings/settings.h"
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "settingsui/options/options_sheet.h"
 #include "settingsui/tree_items.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/sheet_in_player.h"
 
 namespace zb::testing {
 namespace {

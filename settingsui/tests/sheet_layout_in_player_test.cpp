@@ -13,7 +13,7 @@
 #include <ios>
 #include <string>
 
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/sheet_in_player.h"
 
 namespace zb::testing {
 namespace {

@@ -3,7 +3,7 @@
 // cards and the Windows folder.
 #include <gtest/gtest.h>
 
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "settingsui/data_files.h"
 #include "settingsui/special_folders.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/playlist_dialog_in_player.h"
+#include "core/tests/support/playlist_dialog_in_player.h"
 
 namespace zb::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/tests/product_device.h"
+#include "core/tests/support/product_device.h"
 #include "settingsui/text_file.h"
 
 namespace zb::testing {

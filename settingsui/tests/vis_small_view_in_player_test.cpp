@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/tests/device_screen.h"
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/device_screen.h"
+#include "core/tests/support/sheet_in_player.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "browser_fixture.h"
-#include "core/tests/device_screen.h"
+#include "core/tests/support/device_screen.h"
 
 namespace zb::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/tests/sheet_in_player.h"
+#include "core/tests/support/sheet_in_player.h"
 #include "scripted_server.h"
 
 namespace zb::testing {

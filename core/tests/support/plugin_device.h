@@ -12,7 +12,7 @@
 #include "core/modules/module_lists.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
-#include "fixtures/fixture_log.h"
+#include "core/tests/fixtures/fixture_log.h"
 #include "main_window_stand_in.h"
 #include "testing/env_scope.h"
 #include "testing/test_device.h"
