@@ -37,11 +37,6 @@ class SheetInPlayer : public PlayerOnDisplay {
   }
   // The device's screen as `width` x `height` at `dpi`, before the player starts.
   void UseScreen(int width, int height, int dpi) { device.WriteProfile(ScreenProfile(width, height, dpi)); }
-  // A point of the built-in skin's 240x320 layout on this screen.
-  static POINT OnSkin(POINT at) {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    return POINT{at.x * width / 240, at.y * width / 240};
-  }
   // The menu button, then the d-pad: up twice to "More...", into it, down to "Options...".
   HWND OpenSheet() {
     Tap(OnSkin(kMenuButton));

@@ -241,6 +241,12 @@ inline void PrintTo(const NamedScreen& s, std::ostream* out) { *out << s.name; }
 // The small device's screen and the large one's, of twice its pixels and dots per inch.
 inline constexpr NamedScreen kSmallScreen{"240x320", 240, 320, 96}, kLargeScreen{"480x640", 480, 640, 192};
 
+// A point of the built-in skin's 240x320 layout on the device's screen.
+inline POINT OnSkin(POINT at) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  return POINT{at.x * width / 240, at.y * width / 240};
+}
+
 // Gives the test's device that screen, its program folder kept.
 inline void UseScreen(ProductDevice& device, ScreenSize s) {
   device.WriteProfile(ScreenProfile(s.width, s.height, 96 * s.width / 240));

@@ -142,32 +142,27 @@ class BrowseOkTappedTwice : public BrowseOkInPlayer, public ::testing::WithParam
     device.WriteProfile(ScreenProfile(GetParam().width, GetParam().height, GetParam().dpi));
     BrowseOkInPlayer::SetUp();
   }
-  POINT On(POINT p) const { return POINT{p.x * GetParam().width / 240, p.y * GetParam().width / 240}; }
-  // The pixels of the ok box's place on the bar.
-  static std::vector<uint32_t> OkPlace(const zb::screen::Picture& p) {
+  // The ok box's place on the bar.
+  static RECT OkPlace() {
     RECT bar{};
     GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar);
-    const RECT box = zb::wm::TitleOkBox(bar);
-    std::vector<uint32_t> pixels;
-    for (int y = box.top; y < box.bottom && y < p.height; ++y)
-      for (int x = box.left; x < box.right && x < p.width; ++x) pixels.push_back(At(p, x, y));
-    return pixels;
+    return zb::wm::TitleOkBox(bar);
   }
 };
 
 TEST_P(BrowseOkTappedTwice, TheTapAfterTheSecondIsTaken) {
-  Tap(On(kListButton));
+  Tap(OnSkin(kListButton));
   HWND box = AwaitWindow(u"Browse");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(ShowsRows(box));
-  const std::vector<uint32_t> withOk = OkPlace(SettledPicture());
-  Tap(On(kTitleOk));
+  const zb::screen::Picture withOk = SettledPicture();
+  Tap(OnSkin(kTitleOk));
   ASSERT_TRUE(Gone(box)) << "ok closed Browse";
-  const bool redrawn = ReadUntil([&] { return static_cast<LRESULT>(OkPlace(DeviceScreen()) != withOk); },
+  const bool redrawn = ReadUntil([&] { return static_cast<LRESULT>(RegionDiffers(withOk, DeviceScreen(), OkPlace())); },
                                  [](LRESULT changed) { return changed != 0; }) != 0;
   ASSERT_TRUE(redrawn) << "the bar drew itself without ok";
-  Tap(On(kTitleOk));
-  Tap(On(kPlayPause));
+  Tap(OnSkin(kTitleOk));
+  Tap(OnSkin(kPlayPause));
   EXPECT_EQ(AskUntil(window, 122, 1), 1) << "the tap on play/pause after the second tap on ok's place paused";
   EXPECT_EQ(player->Stop(), 0);
 }
