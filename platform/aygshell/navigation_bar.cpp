@@ -111,6 +111,10 @@ void Tap(HWND bar, POINT at) {
   RECT client;
   GetClientRect(bar, &client);
   const RECT ok = zb::wm::TitleOkBox(client);
+  // The bar looks at the window in front only now and then, where the device's bar always shows
+  // the window in front: a tap is taken for the window in front when it comes, so that an ok
+  // tapped as a question closes goes to the dialog beneath, not to the question that is gone.
+  Update(bar, false);
   if (gShown.ok && PtInRect(&ok, at) && gShown.front) {
     PostMessageW(gShown.front, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
     return;

@@ -87,13 +87,30 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
         [](LRESULT b) { return b != 0; });
     return bar;
   }
-  // The ok at the right end of the device's bar, as a dialog's title shows it.
-  void TapOk() {
-    RECT r{};
-    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &r));
-    const RECT ok = zb::wm::TitleOkBox(RECT{0, 0, r.right - r.left, r.bottom - r.top});
-    Tap(POINT{r.left + (ok.left + ok.right) / 2, r.top + (ok.top + ok.bottom) / 2});
+  // The playlist dialog opened by a tap on the list button at `listButton`, with Remove All chosen
+  // from its menu and the question whether to clear the list up; null when one of them did not come.
+  HWND AskToRemoveAll(POINT listButton) {
+    Tap(listButton);
+    HWND dialog = Await(u"Playlist", 1002);
+    HWND keys = dialog ? MenuBarOf(dialog) : nullptr;
+    EXPECT_NE(keys, nullptr) << "the playlist dialog and its menu bar";
+    if (!keys) return nullptr;
+    // Add File, Add Folder, Add URL, Remove Selected, Remove All.
+    ChooseFromMenu([&] { TapSoftKey(keys, 0); }, 5);
+    const LRESULT asked =
+        ReadUntil([] { return static_cast<LRESULT>(Shown("ZbMessageBox").size()); }, [](LRESULT n) { return n == 1; });
+    EXPECT_EQ(asked, 1) << "the question whether to clear the list";
+    return asked == 1 ? dialog : nullptr;
   }
+  // The ok at the right end of the device's bar, as a dialog's title shows it: where it is, and
+  // a tap there.
+  static POINT OkOnBar() {
+    RECT r{};
+    EXPECT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &r));
+    const RECT ok = zb::wm::TitleOkBox(RECT{0, 0, r.right - r.left, r.bottom - r.top});
+    return POINT{r.left + (ok.left + ok.right) / 2, r.top + (ok.top + ok.bottom) / 2};
+  }
+  void TapOk() { Tap(OkOnBar()); }
   // A key of a two-key bar: 0 the left one, 1 the right one.
   void TapSoftKey(HWND bar, int key) { TapWindow(bar, 25 + 50 * key); }
   // The menu of a bar's key, then the item `ups` up from its end (or `downs` down from its top),

@@ -132,15 +132,7 @@ TEST_P(NowPlayingLists, ShowTheListChosenAndNothingOfTheSongBefore) {
   ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
 
   // Remove All in the dialog's menu, confirmed: no title and no tags of the song before.
-  Tap(POINT{kListButton.x * K(), kListButton.y * K()});
-  HWND dialog = Await(u"Playlist", 1002);
-  ASSERT_NE(dialog, nullptr);
-  HWND keys = MenuBarOf(dialog);
-  ASSERT_NE(keys, nullptr);
-  // Add File, Add Folder, Add URL, Remove Selected, Remove All.
-  ChooseFromMenu([&] { TapSoftKey(keys, 0); }, 5);
-  ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(Shown("ZbMessageBox").size()); }, [](LRESULT n) { return n == 1; }), 1)
-      << "the question whether to clear the list";
+  ASSERT_NE(AskToRemoveAll(POINT{kListButton.x * K(), kListButton.y * K()}), nullptr);
   Key("Return");  // Yes, the question's first button
   ASSERT_EQ(AskUntil(window, 125, 0), 0) << "the list was cleared";
   TapOk();
