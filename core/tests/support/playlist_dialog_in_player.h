@@ -102,15 +102,20 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
     EXPECT_EQ(asked, 1) << "the question whether to clear the list";
     return asked == 1 ? dialog : nullptr;
   }
-  // The ok at the right end of the device's bar, as a dialog's title shows it: where it is, and
-  // a tap there.
-  static POINT OkOnBar() {
+  // The ok at the right end of the device's bar, as a dialog's title shows it: where it is
+  // (false when the bar is not there), and a tap there.
+  static bool OkOnBar(POINT* at) {
     RECT r{};
-    EXPECT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &r));
+    if (!GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &r)) return false;
     const RECT ok = zb::wm::TitleOkBox(RECT{0, 0, r.right - r.left, r.bottom - r.top});
-    return POINT{r.left + (ok.left + ok.right) / 2, r.top + (ok.top + ok.bottom) / 2};
+    *at = POINT{r.left + (ok.left + ok.right) / 2, r.top + (ok.top + ok.bottom) / 2};
+    return true;
   }
-  void TapOk() { Tap(OkOnBar()); }
+  void TapOk() {
+    POINT at{};
+    ASSERT_TRUE(OkOnBar(&at));
+    Tap(at);
+  }
   // A key of a two-key bar: 0 the left one, 1 the right one.
   void TapSoftKey(HWND bar, int key) { TapWindow(bar, 25 + 50 * key); }
   // The menu of a bar's key, then the item `ups` up from its end (or `downs` down from its top),

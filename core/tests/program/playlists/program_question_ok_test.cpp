@@ -38,7 +38,9 @@ TEST_P(QuestionThenOk, AnOkTappedAsTheQuestionIsAnsweredClosesTheDialog) {
     ASSERT_NE(dialog, nullptr);
     // Return answers Yes, the question's first button; the tap on ok follows it at once.
     std::vector<std::string> args{"xdotool", "key", "--window", shownOn, "Return"};
-    const std::vector<std::string> at = OnPresenter(shownOn, OkOnBar());
+    POINT ok{};
+    ASSERT_TRUE(OkOnBar(&ok));
+    const std::vector<std::string> at = OnPresenter(shownOn, ok);
     ASSERT_FALSE(at.empty());
     args.insert(args.end(), at.begin(), at.end());
     args.insert(args.end(), {"click", "1"});
@@ -56,7 +58,7 @@ TEST_P(QuestionThenOk, AnOkTappedAsTheQuestionIsAnsweredClosesTheDialog) {
 INSTANTIATE_TEST_SUITE_P(Screens, QuestionThenOk,
                          ::testing::Values(PlayerScreen{"240x320", 240, 320, 96, false},
                                            PlayerScreen{"480x640", 480, 640, 192, false}),
-                         [](const ::testing::TestParamInfo<PlayerScreen>& info) { return std::string(info.param.name); });
+                         ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing
