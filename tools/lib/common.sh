@@ -56,6 +56,20 @@ zb_build() {
   cmake --build "$ZB_BUILD" -j "$(nproc)"
 }
 
+# zb_test_tmpdir: points TMPDIR, where the tests make their devices, cards and scratch files, at
+# a folder of the run's own on the RAM file system when that has room (a run holds up to some
+# 2.5 GB there at once), and removes it when the calling script ends. A test run writes and syncs
+# many small files, and on the disk each sync waited for it: the run took an eighth longer.
+zb_test_tmpdir() {
+  local shm=/dev/shm need=$((6 * 1024 * 1024 * 1024)) free
+  [ -d "$shm" ] && [ -w "$shm" ] || return 0
+  free=$(df --output=avail -B1 "$shm" 2>/dev/null | tail -1 | tr -d ' ')
+  [ -n "$free" ] && [ "$free" -ge "$need" ] || return 0
+  ZB_TEST_TMPDIR=$(mktemp -d "$shm/zonbrel-tests.XXXXXX") || return 0
+  export TMPDIR=$ZB_TEST_TMPDIR
+  trap 'rm -rf "$ZB_TEST_TMPDIR"' EXIT
+}
+
 # The failures of a CTest log, a few telling lines each: printed last, so that a long run's
 # tail says what failed and where without the whole log.
 zb_failure_recap() {
