@@ -1,3 +1,4 @@
-// A program of nothing whose precompiled GoogleTest and standard headers every test binary
-// reuses (see zb_add_tests).
+// A program of nothing whose precompiled headers others reuse: GoogleTest's and the standard
+// ones for every test binary (see zb_add_tests), the standard ones alone for the product's
+// libraries and programs (see zb_precompile_std_headers).
 int main() { return 0; }
