@@ -477,6 +477,14 @@ TEST_F(FileSourceTest, CloseWhileTheThreadWaitsForTheRingToDrainReturnsAtOnce) {
     std::this_thread::yield();
   }
   ASSERT_EQ(state->lock.Waiters(), 0);
+  // A release that found the last reader waiting yields with a millisecond's sleep on the stopped
+  // clock, which may still be to come: the clock moves a millisecond at a time, with a moment
+  // between, for far less than the drain wait's half second, so that the thread ends up in that
+  // wait whatever it was doing.
+  for (int i = 0; i < 300; ++i) {
+    zb::testing::AdvanceClock(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::atomic<bool> closed{false};
   std::thread closer([&] {
     source.Close(&source);
