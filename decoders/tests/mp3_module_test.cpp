@@ -181,6 +181,7 @@ TEST_F(Mp3ModuleTest, SeekToZeroFlushesAtOnceAndPlaysFromTheFirstFrame) {
   bound.output().room = 0;
   ASSERT_EQ(Mp3Decoder.Play(path.c_str()), 0);
   Mp3Decoder.SetOutputTime(0);
+  ASSERT_TRUE(bound.WaitForFlushes());
   bound.output().room = 1 << 20;
   ASSERT_EQ(bound.WaitForEndOfStream(), 0);
   Mp3Decoder.Stop();

@@ -149,6 +149,11 @@ BoundDecoder::~BoundDecoder() {
 
 int BoundDecoder::WaitForEndOfStream(int maxMs) { return ::WaitForEndOfStream(window_, static_cast<DWORD>(maxMs)); }
 
+bool BoundDecoder::WaitForFlushes(int count, int maxMs) {
+  for (int waited = 0; output_->flushes < count && waited < maxMs; waited += 2) Sleep(2);
+  return output_->flushes >= count;
+}
+
 bool BoundDecoder::EndOfStreamPosted() {
   MSG msg;
   return PeekMessageW(&msg, window_, DECODER_END_OF_STREAM_MESSAGE, DECODER_END_OF_STREAM_MESSAGE, PM_NOREMOVE) != 0;

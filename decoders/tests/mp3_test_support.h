@@ -55,6 +55,10 @@ class BoundDecoder {
   int WaitForEndOfStream(int maxMs = 30000);
   // Whether an end-of-stream message is waiting, without waiting for one.
   bool EndOfStreamPosted();
+  // Waits (bounded) until the output was flushed `count` times, as a seek the thread took does;
+  // whether it was. A seek asked while the output has no room is taken before anything is
+  // written, once the test waits for it: the output here keeps what it got before a flush.
+  bool WaitForFlushes(int count = 1, int maxMs = 30000);
 
  private:
   DecModule& module_;

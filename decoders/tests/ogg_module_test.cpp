@@ -212,6 +212,7 @@ TEST_F(OggModuleTest, SeeksLandWhereTremorsOwnSeekDoes) {
     bound.output().room = 0;
     ASSERT_EQ(OggDecoder.Play(path.c_str()), 0);
     OggDecoder.SetOutputTime(target);
+    ASSERT_TRUE(bound.WaitForFlushes());
     bound.output().room = 1 << 20;
     ASSERT_EQ(bound.WaitForEndOfStream(), 0);
     OggDecoder.Stop();
