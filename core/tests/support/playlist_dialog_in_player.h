@@ -21,6 +21,11 @@ struct PlayerScreen {
   bool phone;
 };
 
+// The small and the large screen a playlist screen test runs on, named by their size.
+inline auto SmallAndLargeScreens() {
+  return ::testing::Values(PlayerScreen{"240x320", 240, 320, 96, false}, PlayerScreen{"480x640", 480, 640, 192, false});
+}
+
 class PlaylistDialogInPlayer : public PlayerOnDisplay {
  protected:
   PlaylistDialogInPlayer() : PlayerOnDisplay("playlist") {}

@@ -90,10 +90,7 @@ TEST_P(BrowseScanStatus, TheLineLeavesTheScreenWhenTheScanEnds) {
   Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, BrowseScanStatus,
-                         ::testing::Values(PlayerScreen{"240x320", 240, 320, 96, false},
-                                           PlayerScreen{"480x640", 480, 640, 192, false}),
-                         ScreenTestName<PlayerScreen>);
+INSTANTIATE_TEST_SUITE_P(Screens, BrowseScanStatus, SmallAndLargeScreens(), ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing

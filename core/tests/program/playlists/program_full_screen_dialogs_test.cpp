@@ -133,10 +133,7 @@ TEST_P(FullScreenDialogs, KeepTheirBarEscapeClosesTheOneInFrontAndThePlayerBenea
   Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, FullScreenDialogs,
-                         ::testing::Values(PlayerScreen{"240x320", 240, 320, 96, false},
-                                           PlayerScreen{"480x640", 480, 640, 192, false}),
-                         ScreenTestName<PlayerScreen>);
+INSTANTIATE_TEST_SUITE_P(Screens, FullScreenDialogs, SmallAndLargeScreens(), ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing

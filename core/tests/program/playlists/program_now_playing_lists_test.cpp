@@ -155,10 +155,7 @@ TEST_P(NowPlayingLists, ShowTheListChosenAndNothingOfTheSongBefore) {
   Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, NowPlayingLists,
-                         ::testing::Values(PlayerScreen{"240x320", 240, 320, 96, false},
-                                           PlayerScreen{"480x640", 480, 640, 192, false}),
-                         ScreenTestName<PlayerScreen>);
+INSTANTIATE_TEST_SUITE_P(Screens, NowPlayingLists, SmallAndLargeScreens(), ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing

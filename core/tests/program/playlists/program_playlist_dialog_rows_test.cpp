@@ -80,10 +80,7 @@ TEST_P(PlaylistDialogRows, ADoubleTapPlaysTheRowAndThePlayingRowReads) {
   Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, PlaylistDialogRows,
-                         ::testing::Values(PlayerScreen{"240x320", 240, 320, 96, false},
-                                           PlayerScreen{"480x640", 480, 640, 192, false}),
-                         ScreenTestName<PlayerScreen>);
+INSTANTIATE_TEST_SUITE_P(Screens, PlaylistDialogRows, SmallAndLargeScreens(), ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing

@@ -55,10 +55,7 @@ TEST_P(QuestionThenOk, AnOkTappedAsTheQuestionIsAnsweredClosesTheDialog) {
   Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, QuestionThenOk,
-                         ::testing::Values(PlayerScreen{"240x320", 240, 320, 96, false},
-                                           PlayerScreen{"480x640", 480, 640, 192, false}),
-                         ScreenTestName<PlayerScreen>);
+INSTANTIATE_TEST_SUITE_P(Screens, QuestionThenOk, SmallAndLargeScreens(), ScreenTestName<PlayerScreen>);
 
 }  // namespace
 }  // namespace zb::testing
