@@ -7,6 +7,7 @@
 
 #include "commctrl/cc_procs.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
@@ -40,7 +41,7 @@ RECT ItemRect(HWND hwnd, const Header& h, int index) {
 }
 
 void Apply(Heading& heading, const HDITEMW& in) {
-  if (in.mask & HDI_WIDTH) heading.cxy = std::max(in.cxy, 0);
+  if (in.mask & HDI_WIDTH) heading.cxy = zb::wm::PixelNumber(std::max(in.cxy, 0));
   if ((in.mask & HDI_TEXT) && in.pszText && in.pszText != LPSTR_TEXTCALLBACKW) heading.text = in.pszText;
   if (in.mask & HDI_FORMAT) heading.fmt = in.fmt;
   if (in.mask & HDI_IMAGE) heading.image = in.iImage;

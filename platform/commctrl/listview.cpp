@@ -6,6 +6,7 @@
 #include "commctrl/cc_procs.h"
 #include "commctrl/listview_state.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
@@ -157,7 +158,7 @@ BOOL DeleteAll(HWND hwnd, ListView& lv) {
 int FindItem(HWND hwnd, ListView& lv, int start, const LVFINDINFOW& find) {
   const int n = Count(lv);
   if (n == 0) return -1;
-  const int first = start < 0 ? 0 : start + 1;
+  const int first = start < 0 || start >= n ? 0 : start + 1;
   for (int k = 0; k < n; ++k) {
     const int i = first + k;
     if (i >= n && !(find.flags & LVFI_WRAP)) break;
@@ -354,7 +355,7 @@ LRESULT Handle(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPar
     case LVM_SETIMAGELIST:
       return reinterpret_cast<LRESULT>(SetImageList(hwnd, lv, index, reinterpret_cast<HIMAGELIST>(lParam)));
     case LVM_GETITEMCOUNT: return Count(lv);
-    case LVM_SETITEMCOUNT: lv.items.reserve(static_cast<size_t>(wParam)); return TRUE;
+    case LVM_SETITEMCOUNT: zb::wm::ReserveMore(lv.items, wParam); return TRUE;
     case LVM_INSERTITEMW: return lParam ? InsertItem(hwnd, lv, *reinterpret_cast<const LVITEMW*>(lParam)) : -1;
     case LVM_SETITEMW: return lParam ? SetItem(hwnd, lv, *reinterpret_cast<const LVITEMW*>(lParam)) : FALSE;
     case LVM_GETITEMW: return lParam ? GetItem(hwnd, lv, *reinterpret_cast<LVITEMW*>(lParam)) : FALSE;
@@ -398,7 +399,7 @@ LRESULT Handle(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPar
     case LVM_GETSELECTIONMARK: return lv.mark;
     case LVM_SETSELECTIONMARK: {
       const int previous = lv.mark;
-      lv.mark = static_cast<int>(lParam);
+      lv.mark = zb::wm::NamesItem(static_cast<int>(lParam), lv.items.size()) ? static_cast<int>(lParam) : -1;
       return previous;
     }
     case LVM_FINDITEMW: return lParam ? FindItem(hwnd, lv, index, *reinterpret_cast<const LVFINDINFOW*>(lParam)) : -1;
@@ -435,9 +436,9 @@ LRESULT Handle(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPar
     case LVM_SCROLL: {
       // Rows scroll by whole rows: the pixels are rounded to the nearest row.
       const int h = RowHeight(hwnd, lv);
-      const int dy = static_cast<int>(lParam), rows = (dy >= 0 ? dy + h / 2 : dy - h / 2) / h;
+      const int dy = zb::wm::PixelNumber(static_cast<int>(lParam)), rows = (dy >= 0 ? dy + h / 2 : dy - h / 2) / h;
       SetTop(hwnd, lv, lv.top + rows);
-      const int dx = static_cast<int>(static_cast<INT_PTR>(wParam));
+      const int dx = zb::wm::PixelNumber(static_cast<int>(static_cast<INT_PTR>(wParam)));
       if (dx) SetLeft(hwnd, lv, lv.xOffset + dx);
       return TRUE;
     }
@@ -456,7 +457,7 @@ LRESULT Handle(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPar
       if (!c || index < 0) return -1;
       LvColumn column;
       if (c->mask & LVCF_FMT) column.fmt = c->fmt;
-      if (c->mask & LVCF_WIDTH) column.cx = c->cx;
+      if (c->mask & LVCF_WIDTH) column.cx = zb::wm::PixelNumber(c->cx);
       if ((c->mask & LVCF_TEXT) && c->pszText) column.text = c->pszText;
       if (c->mask & LVCF_IMAGE) column.image = c->iImage;
       if (c->mask & LVCF_SUBITEM) column.subItem = c->iSubItem;
@@ -486,7 +487,7 @@ LRESULT Handle(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lPar
       LvColumn& column = lv.columns[index];
       if (message == LVM_SETCOLUMNW) {
         if (c->mask & LVCF_FMT) column.fmt = c->fmt;
-        if (c->mask & LVCF_WIDTH) column.cx = c->cx;
+        if (c->mask & LVCF_WIDTH) column.cx = zb::wm::PixelNumber(c->cx);
         if ((c->mask & LVCF_TEXT) && c->pszText) column.text = c->pszText;
         if (c->mask & LVCF_IMAGE) column.image = c->iImage;
         SyncHeader(hwnd, lv);

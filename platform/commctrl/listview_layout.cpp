@@ -256,6 +256,7 @@ int NextItem(const ListView& lv, int start, UINT flags) {
   const int n = static_cast<int>(lv.items.size());
   const UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED);
   const bool up = (flags & LVNI_ABOVE) != 0;
+  start = std::clamp(start, -1, n);  // told by a message: anything before or past the items starts at an end
   for (int i = up ? start - 1 : start + 1; i >= 0 && i < n; i += up ? -1 : 1) {
     if ((lv.items[i].state & want) == want) return i;
   }

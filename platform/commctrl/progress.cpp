@@ -5,10 +5,15 @@
 
 #include "commctrl/cc_procs.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {
+
+using zb::wm::RangeNumber;
+using zb::wm::RangeSum;
+using zb::wm::WithinRange;
 
 struct Progress {
   int low = 0, high = 100, pos = 0, step = 10;
@@ -29,7 +34,7 @@ void Paint(HWND hwnd, const Progress& p) {
   const bool vertical = (style & PBS_VERTICAL) != 0;
   const int length = vertical ? inside.bottom - inside.top : inside.right - inside.left;
   const int span = std::max(p.high - p.low, 1);
-  const int filled = static_cast<int>(static_cast<int64_t>(length) * (std::clamp(p.pos, p.low, p.high) - p.low) / span);
+  const int filled = static_cast<int>(static_cast<int64_t>(length) * (WithinRange(p.pos, p.low, p.high) - p.low) / span);
   const COLORREF colour = p.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : p.bar;
   const int breadth = vertical ? inside.right - inside.left : inside.bottom - inside.top;
   const int block = (style & PBS_SMOOTH) ? length : std::max(breadth * 2 / 3, 2);
@@ -44,15 +49,15 @@ void Paint(HWND hwnd, const Progress& p) {
 
 int SetPos(HWND hwnd, Progress& p, int pos) {
   const int previous = p.pos;
-  p.pos = std::clamp(pos, std::min(p.low, p.high), std::max(p.low, p.high));
+  p.pos = WithinRange(pos, p.low, p.high);
   if (p.pos != previous) InvalidateRect(hwnd, nullptr, TRUE);
   return previous;
 }
 
 LRESULT SetRange(HWND hwnd, Progress& p, int low, int high) {
   const LRESULT previous = MAKELRESULT(static_cast<WORD>(p.low), static_cast<WORD>(p.high));
-  p.low = low;
-  p.high = high;
+  p.low = RangeNumber(low);
+  p.high = RangeNumber(high);
   SetPos(hwnd, p, p.pos);
   InvalidateRect(hwnd, nullptr, TRUE);
   return previous;
@@ -70,17 +75,17 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case PBM_GETRANGE:
       if (auto* range = reinterpret_cast<PBRANGE*>(lParam)) *range = PBRANGE{p.low, p.high};
       return wParam ? p.low : p.high;
-    case PBM_SETPOS: return SetPos(hwnd, p, static_cast<int>(wParam));
+    case PBM_SETPOS: return SetPos(hwnd, p, RangeNumber(static_cast<int>(wParam)));
     case PBM_GETPOS: return p.pos;
-    case PBM_DELTAPOS: return SetPos(hwnd, p, p.pos + static_cast<int>(wParam));
+    case PBM_DELTAPOS: return SetPos(hwnd, p, RangeSum(p.pos, static_cast<int>(wParam)));
     case PBM_SETSTEP: {
       const int previous = p.step;
-      p.step = static_cast<int>(wParam);
+      p.step = RangeNumber(static_cast<int>(wParam));
       return previous;
     }
     case PBM_STEPIT: {
-      const int next = p.pos + p.step;
-      return SetPos(hwnd, p, next > p.high ? p.low + (next - p.low) % std::max(p.high - p.low, 1) : next);
+      const int64_t next = int64_t{p.pos} + p.step, span = std::max<int64_t>(int64_t{p.high} - p.low, 1);
+      return SetPos(hwnd, p, RangeNumber(next > p.high ? p.low + (next - p.low) % span : next));
     }
     case PBM_SETBARCOLOR: {
       const COLORREF previous = p.bar;

@@ -10,6 +10,7 @@
 
 #include "commctrl/cc_procs.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
@@ -242,7 +243,7 @@ LRESULT Handle(HWND hwnd, Toolbar& t, UINT message, WPARAM wParam, LPARAM lParam
     case TB_ADDBUTTONSW:
     case TB_INSERTBUTTONW: {
       const auto* in = reinterpret_cast<const TBBUTTON*>(lParam);
-      if (!in) return FALSE;
+      if (!in || (message == TB_ADDBUTTONSW && !zb::wm::RecordCountFits(wParam))) return FALSE;
       if (message == TB_ADDBUTTONSW) {
         for (WPARAM i = 0; i < wParam; ++i) t.buttons.push_back(FromTbButton(in[i]));
       } else {

@@ -9,12 +9,19 @@
 
 #include "commctrl/cc_procs.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {
 
+using zb::wm::RangeNumber;
 using zb::wm::Scaled;
+using zb::wm::WithinRange;
+
+// The most ticks a bar draws or keeps: a range far wider than the bar gets its automatic ticks
+// spread out to this many, and TBM_SETTIC adds no more.
+constexpr int64_t kMostTicks = 4096;
 
 struct TrackBar {
   int low = 0, high = 100, pos = 0;
@@ -47,7 +54,7 @@ int PixelOf(HWND hwnd, const TrackBar& t, int pos) {
   const RECT ch = Channel(hwnd);
   const int length = Vertical(hwnd) ? ch.bottom - ch.top : ch.right - ch.left;
   const int start = Vertical(hwnd) ? ch.top : ch.left;
-  return start + static_cast<int>(static_cast<int64_t>(length) * (std::clamp(pos, t.low, t.high) - t.low) / Span(t));
+  return start + static_cast<int>(static_cast<int64_t>(length) * (WithinRange(pos, t.low, t.high) - t.low) / Span(t));
 }
 
 int PosOf(HWND hwnd, const TrackBar& t, int pixel) {
@@ -80,7 +87,7 @@ void Tell(HWND hwnd, int code, int pos) {
 }
 
 void SetPos(HWND hwnd, TrackBar& t, int pos, bool redraw) {
-  pos = std::clamp(pos, t.low, t.high);
+  pos = WithinRange(pos, t.low, t.high);
   if (pos == t.pos) return;
   t.pos = pos;
   if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
@@ -97,8 +104,10 @@ std::vector<int> TickPositions(HWND hwnd, const TrackBar& t) {
   const LONG_PTR style = GetWindowLongW(hwnd, GWL_STYLE);
   if (style & TBS_NOTICKS) return at;
   at.push_back(t.low);
-  if (style & TBS_AUTOTICKS)
-    for (int p = t.low + t.frequency; p < t.high; p += std::max(t.frequency, 1)) at.push_back(p);
+  if (style & TBS_AUTOTICKS) {
+    const int64_t step = std::max<int64_t>(std::max(t.frequency, 1), (int64_t{Span(t)} + kMostTicks - 1) / kMostTicks);
+    for (int64_t p = int64_t{t.low} + step; p < t.high; p += step) at.push_back(static_cast<int>(p));
+  }
   at.insert(at.end(), t.ticks.begin(), t.ticks.end());
   at.push_back(t.high);
   return at;
@@ -175,7 +184,7 @@ LRESULT Handle(HWND hwnd, TrackBar& t, UINT message, WPARAM wParam, LPARAM lPara
     case TBM_GETPOS: return t.pos;
     case TBM_GETRANGEMIN: return t.low;
     case TBM_GETRANGEMAX: return t.high;
-    case TBM_SETPOS: SetPos(hwnd, t, static_cast<int>(lParam), redraw); return 0;
+    case TBM_SETPOS: SetPos(hwnd, t, RangeNumber(static_cast<LONG>(lParam)), redraw); return 0;
     case TBM_SETRANGE:
       t.low = static_cast<SHORT>(LOWORD(lParam));
       t.high = static_cast<SHORT>(HIWORD(lParam));
@@ -185,12 +194,12 @@ LRESULT Handle(HWND hwnd, TrackBar& t, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case TBM_SETRANGEMIN:
     case TBM_SETRANGEMAX:
-      (message == TBM_SETRANGEMIN ? t.low : t.high) = static_cast<int>(lParam);
+      (message == TBM_SETRANGEMIN ? t.low : t.high) = RangeNumber(static_cast<LONG>(lParam));
       SetPos(hwnd, t, t.pos, false);
       if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case TBM_SETTIC:
-      if (lParam <= t.low || lParam >= t.high) return FALSE;
+      if (lParam <= t.low || lParam >= t.high || static_cast<int64_t>(t.ticks.size()) >= kMostTicks) return FALSE;
       t.ticks.insert(static_cast<int>(lParam));
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
@@ -201,17 +210,17 @@ LRESULT Handle(HWND hwnd, TrackBar& t, UINT message, WPARAM wParam, LPARAM lPara
     case TBM_GETNUMTICS: return (GetWindowLongW(hwnd, GWL_STYLE) & TBS_NOTICKS) ? 0 : static_cast<LRESULT>(TickPositions(hwnd, t).size());
     case TBM_GETTIC: {
       auto it = t.ticks.begin();
-      if (static_cast<size_t>(wParam) >= t.ticks.size()) return -1;
+      if (!zb::wm::NamesItem(static_cast<int64_t>(wParam), t.ticks.size())) return -1;
       std::advance(it, wParam);
       return *it;
     }
     case TBM_SETTICFREQ:
-      t.frequency = std::max(static_cast<int>(wParam), 1);
+      t.frequency = std::max(RangeNumber(static_cast<LONG>(wParam)), 1);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case TBM_SETPAGESIZE: return std::exchange(t.page, static_cast<int>(lParam));
+    case TBM_SETPAGESIZE: return std::exchange(t.page, RangeNumber(static_cast<LONG>(lParam)));
     case TBM_GETPAGESIZE: return t.page;
-    case TBM_SETLINESIZE: return std::exchange(t.line, static_cast<int>(lParam));
+    case TBM_SETLINESIZE: return std::exchange(t.line, RangeNumber(static_cast<LONG>(lParam)));
     case TBM_GETLINESIZE: return t.line;
     case TBM_GETTHUMBRECT:
       if (lParam) *reinterpret_cast<RECT*>(lParam) = Thumb(hwnd, t);

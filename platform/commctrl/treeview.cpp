@@ -9,6 +9,7 @@
 #include "commctrl/cc_procs.h"
 #include "commctrl/treeview_state.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
@@ -232,7 +233,7 @@ LRESULT Handle(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPARAM lPar
     case TVM_GETCOUNT: return static_cast<LRESULT>(tv.live.size());
     case TVM_GETINDENT: return Indent(hwnd, tv);
     case TVM_SETINDENT:
-      tv.indent = static_cast<int>(wParam);
+      tv.indent = zb::wm::PixelNumber(static_cast<int>(wParam));
       Relayout(hwnd, tv);
       return 0;
     case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? tv.stateImages : tv.normal);
@@ -296,7 +297,7 @@ LRESULT Handle(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPARAM lPar
     }
     case TVM_SETITEMHEIGHT: {
       const int previous = ItemHeight(hwnd, tv);
-      tv.itemHeight = static_cast<SHORT>(wParam) > 0 ? static_cast<int>(wParam) : 0;
+      tv.itemHeight = std::max<int>(static_cast<SHORT>(wParam), 0);
       Relayout(hwnd, tv);
       return previous;
     }

@@ -10,10 +10,13 @@
 
 #include "commctrl/cc_procs.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 
 namespace zb::cc {
 namespace {
+
+using zb::wm::RangeNumber;
 
 struct UpDown {
   int low = 100, high = 0;  // the platform's default range runs downward
@@ -62,7 +65,7 @@ void ReadBuddy(UpDown& u) {
   long value = 0;
   char* end = nullptr;
   value = std::strtol(narrow.c_str(), &end, u.base == 16 ? 16 : 10);
-  if (end && *end == 0) u.pos = static_cast<int>(value);
+  if (end && *end == 0) u.pos = RangeNumber(value);
 }
 
 void Range(const UpDown& u, int* lo, int* hi) {
@@ -78,14 +81,14 @@ void Step(HWND hwnd, UpDown& u, int direction) {
     u.high = std::max<int>(static_cast<int>(SendMessageW(u.buddy, LB_GETCOUNT, 0, 0)) - 1, 0);
   }
   // "Up" moves toward the range's second value, whichever way it runs.
-  const int delta = (u.high >= u.low ? direction : -direction) * static_cast<int>(u.accel.front().nInc);
+  const int delta = RangeNumber(int64_t{u.high >= u.low ? direction : -direction} * u.accel.front().nInc);
   NMUPDOWN n{};
   n.iPos = u.pos;
   n.iDelta = delta;
   if (zb::wm::NotifyParent(hwnd, UDN_DELTAPOS, &n.hdr)) return;  // the parent refused it
   int lo, hi;
   Range(u, &lo, &hi);
-  int next = u.pos + n.iDelta;
+  int next = zb::wm::RangeSum(u.pos, n.iDelta);
   if (next > hi) next = (Style(hwnd) & UDS_WRAP) ? lo : hi;
   if (next < lo) next = (Style(hwnd) & UDS_WRAP) ? hi : lo;
   u.pos = next;
@@ -214,8 +217,8 @@ LRESULT Handle(HWND hwnd, UpDown& u, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case UDM_GETRANGE: return MAKELRESULT(static_cast<WORD>(u.high), static_cast<WORD>(u.low));
     case UDM_SETRANGE32:
-      u.low = static_cast<int>(wParam);
-      u.high = static_cast<int>(lParam);
+      u.low = RangeNumber(static_cast<int>(wParam));
+      u.high = RangeNumber(static_cast<int>(lParam));
       return 0;
     case UDM_GETRANGE32:
       if (wParam) *reinterpret_cast<int*>(wParam) = u.low;
@@ -226,7 +229,7 @@ LRESULT Handle(HWND hwnd, UpDown& u, UINT message, WPARAM wParam, LPARAM lParam)
       const int previous = u.pos;
       int lo, hi;
       Range(u, &lo, &hi);
-      u.pos = std::clamp(message == UDM_SETPOS ? static_cast<int>(static_cast<SHORT>(LOWORD(lParam))) : static_cast<int>(lParam), lo, hi);
+      u.pos = std::clamp(message == UDM_SETPOS ? static_cast<int>(static_cast<SHORT>(LOWORD(lParam))) : RangeNumber(static_cast<int>(lParam)), lo, hi);
       ShowInBuddy(hwnd, u);
       return previous;
     }
@@ -246,7 +249,7 @@ LRESULT Handle(HWND hwnd, UpDown& u, UINT message, WPARAM wParam, LPARAM lParam)
     case UDM_GETBASE: return u.base;
     case UDM_SETACCEL: {
       const auto* accel = reinterpret_cast<const UDACCEL*>(lParam);
-      if (!accel || wParam == 0) return FALSE;
+      if (!accel || wParam == 0 || !zb::wm::RecordCountFits(wParam)) return FALSE;
       u.accel.assign(accel, accel + wParam);
       return TRUE;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 #include "gwes/controls/ctl_listbox.h"
 #include "gwes/controls/ctl_procs.h"
@@ -278,7 +279,7 @@ LRESULT Handle(HWND hwnd, ComboState& c, UINT message, WPARAM wParam, LPARAM lPa
     case CB_GETDROPPEDSTATE:
       return c.dropped ? TRUE : FALSE;
     case CB_SETDROPPEDWIDTH:
-      c.droppedWidth = std::max<int>(static_cast<int>(wParam), 0);
+      c.droppedWidth = PixelNumber(std::max<int>(static_cast<int>(wParam), 0));
       if (c.dropped) PlaceList(hwnd, c);
       [[fallthrough]];
     case CB_GETDROPPEDWIDTH: {

@@ -6,6 +6,7 @@
 
 #include "gwes/input/caret.h"
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 #include "gwes/controls/ctl_edit_text.h"
 #include "gwes/controls/ctl_procs.h"
@@ -233,7 +234,7 @@ int ScrollLines(HWND hwnd, EditState& e, int lines) {
   MeasureDc m(hwnd, e.font);
   const int count = static_cast<int>(e.model.lines().size());
   const int visible = VisibleLines(hwnd, e, m);
-  const int top = std::clamp(static_cast<int>(e.firstLine) + lines, 0, std::max(count - visible, 0));
+  const int top = std::clamp(RangeSum(static_cast<int64_t>(e.firstLine), lines), 0, std::max(count - visible, 0));
   const int moved = top - static_cast<int>(e.firstLine);
   if (moved) {
     e.firstLine = static_cast<size_t>(top);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gwes/windows/control_state.h"
+#include "gwes/controls/ctl_bounds.h"
 #include "gwes/controls/ctl_common.h"
 #include "gwes/controls/ctl_listbox.h"
 #include "gwes/controls/ctl_procs.h"
@@ -310,7 +311,7 @@ LRESULT Handle(HWND hwnd, ListState& l, UINT message, WPARAM wParam, LPARAM lPar
       SyncBar(hwnd, l);
       return 0;
     case LB_INITSTORAGE:
-      l.items.reserve(l.items.size() + wParam);
+      ReserveMore(l.items, wParam);
       return Count(l);
     case LB_GETCOUNT:
       return Count(l);

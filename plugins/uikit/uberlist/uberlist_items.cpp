@@ -4,6 +4,7 @@
 // into the caller's buffers within their stated size.
 #include <algorithm>
 
+#include "platform/gwes/controls/ctl_bounds.h"
 #include "uberlist_state.h"
 
 using namespace uberlist;
@@ -220,7 +221,8 @@ BOOL UberListDeleteAllItems(HWND list) {
 BOOL UberListReserveItems(HWND list, int count) {
   State* s = Current(list);
   if (!s || count < 0) return FALSE;
-  s->items.reserve(static_cast<size_t>(count));
+  const size_t have = s->items.size();
+  zb::wm::ReserveMore(s->items, static_cast<size_t>(count) > have ? static_cast<size_t>(count) - have : 0);
   return TRUE;
 }
 
