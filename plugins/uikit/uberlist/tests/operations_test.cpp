@@ -2,6 +2,7 @@
 // item selected, state masks, find with and without wrap, text copied into small buffers, the
 // jump bar's letter counts, and operations on a window that is not the current list.
 #include <array>
+#include <climits>
 
 #include "uberlist_support.h"
 
@@ -177,6 +178,19 @@ TEST_F(UberTest, FindWithAndWithoutWrap) {
     find.psz = c.text;
     EXPECT_EQ(UberListFindItem(list_, c.start, &find), c.expected);
   }
+}
+
+// Room asked ahead for more items than any list holds is bounded, and the list goes on as before.
+TEST_F(UberTest, ReservingRoomForMoreThanAnyListHoldsIsBounded) {
+  Make(0);
+  Column();
+  for (int count : {INT_MAX, 0x41414141, -1}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(UberListReserveItems(list_, count), count >= 0 ? TRUE : FALSE);
+  }
+  const int before = UberListGetItemCount(list_);
+  EXPECT_EQ(UberListAppendItem(list_, u"Gamma", I_IMAGENONE), before + 1) << "the count it answers";
+  EXPECT_EQ(TextOf(list_, before), u"Gamma");
 }
 
 TEST_F(UberTest, TextIsCopiedWithinTheCallersBuffer) {
