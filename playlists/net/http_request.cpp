@@ -1,6 +1,8 @@
 // One HTTP request of a stream: the URL taken apart, the connect with its time limit, a request
 // head that no URL can add lines to, and the response head read byte by byte within both a
 // per-byte and a whole-head time limit, then the headers the stream goes by.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -386,7 +388,9 @@ void CHttpStream::TakeHeaders(bool rangeAsked) {
     icy_.Reset(static_cast<int>(interval));
   }
   if (const char* value = ValueAfter(head_, "Content-Length:")) {
-    contentLength_ = std::atoi(value);
+    // A length past an int's reach (gigabytes, or a server's boast) reads as the most an int
+    // holds, never as the wrapped number atoi would make of it.
+    contentLength_ = static_cast<int>(std::clamp<long long>(std::strtoll(value, nullptr, 10), 0, INT_MAX));
     if (contentLength_ > 0 && host_) host_->flags &= static_cast<WORD>(~INPUT_SOURCE_FLAG_LIVE);
   }
   if (const char* range = rangeAsked ? ValueAfter(head_, "Content-Range:") : nullptr) {

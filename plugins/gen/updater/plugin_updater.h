@@ -41,7 +41,7 @@ constexpr const WCHAR* kUnfinishedDownloads = u"xupdating_*.part";
 // Fetches `url` (with a POST body when `body` is not empty) through the player's network source
 // into `sink`; `complete` tells whether the whole answer arrived. False when no byte arrived.
 // An answer that runs past the length it announced, or past `most` bytes, is given up as
-// incomplete. `cancel`, when given, ends the exchange as incomplete once it is signalled.
+// incomplete; one that announces more than `most` is given up before any of it goes to `sink`. `cancel`, when given, ends the exchange as incomplete once it is signalled.
 using FetchSink = std::function<bool(const BYTE* data, DWORD size)>;
 bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::string& body, const FetchSink& sink,
                     DWORD most, bool* complete, HANDLE cancel = nullptr);
@@ -53,8 +53,8 @@ using Transfer = std::function<bool(HANDLE cancel, std::atomic<DWORD>* received)
 bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, const Transfer& transfer);
 // The most a reply may hold: its commands are a few lines each.
 constexpr size_t kMostReplyBytes = 256 * 1024;
-// The most a download may hold when its answer does not announce its length: far more than any
-// plug-in library is.
+// The most a download may hold, whatever length its answer announces: far more than any plug-in
+// library is.
 constexpr DWORD kMostDownloadBytes = 32u << 20;
 
 // Whether a reply's line is `word`, letters compared without case.

@@ -38,9 +38,10 @@ bool Cancelled(HANDLE cancel) { return cancel && WaitForSingleObject(cancel, 0) 
 DWORD Announced(InputSource* source) { return source->GetLength ? source->GetLength(source) : 0xFFFFFFFFu; }
 
 // Moves what the source holds now into the sink; false when the sink refused some of it, or when
-// the answer runs past its announced length (past `most` when it announced none): a body that
-// never ends is not taken on. A server that keeps trickling never runs dry, so a cancel is
-// heeded between reads.
+// the answer runs past its announced length or past `most`: a body that never ends is not taken
+// on, and one that announces more than `most` is refused before any of it is taken, whatever
+// the server claims. A server that keeps trickling never runs dry, so a cancel is heeded
+// between reads.
 bool Drain(InputSource* source, const FetchSink& sink, DWORD* total, HANDLE cancel, DWORD most, bool* tooLong) {
   std::vector<BYTE> buffer(kChunk);
   for (DWORD available = ReadWord(source, kAvailable); available > 0 && !Cancelled(cancel);
@@ -49,8 +50,9 @@ bool Drain(InputSource* source, const FetchSink& sink, DWORD* total, HANDLE canc
     const int got = source->Read ? source->Read(source, buffer.data(), 1, static_cast<int>(want)) : 0;
     if (got <= 0) return true;
     const DWORD announced = Announced(source);
-    const DWORD bound = announced != 0xFFFFFFFFu && announced != 0 && announced < most ? announced : most;
-    if (static_cast<DWORD>(got) > bound - *total) {
+    const bool told = announced != 0xFFFFFFFFu && announced != 0;
+    const DWORD bound = told && announced < most ? announced : most;
+    if ((told && announced > most) || static_cast<DWORD>(got) > bound - *total) {
       *tooLong = true;
       return false;
     }

@@ -142,10 +142,13 @@ class Updater : public GenCoreTest {
       if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nNONE\r\n")) return;
       const std::string lines(64 * 1024, '\n');
       for (size_t sent = 0; sent < (32u << 20) && c.Send(lines); sent += lines.size()) endlessSent_ = sent + lines.size();
-    } else if (path == "/endless-file" || path == "/endless-unannounced") {
-      // A library's first bytes, then on and on: past the length it announced, or without one.
-      const bool announced = path == "/endless-file";
-      if (!c.Send("HTTP/1.0 200 OK\r\n" + std::string(announced ? "Content-Length: 4096\r\n" : "") + "\r\nMZ")) return;
+    } else if (path == "/endless-file" || path == "/endless-unannounced" || path == "/endless-huge") {
+      // A library's first bytes, then on and on: past the length it announced, without one, or
+      // toward the four gigabytes it announced.
+      const std::string length = path == "/endless-file" ? "Content-Length: 4096\r\n"
+                                 : path == "/endless-huge" ? "Content-Length: 4000000000\r\n"
+                                                           : "";
+      if (!c.Send("HTTP/1.0 200 OK\r\n" + length + "\r\nMZ")) return;
       const std::string more(64 * 1024, 'M');
       for (size_t sent = 0; sent < (48u << 20) && c.Send(more); sent += more.size()) endlessSent_ = sent + more.size();
     } else if (path == "/short") {
@@ -400,17 +403,37 @@ TEST_F(Updater, DownloadsMustArriveWholeWithTheSignedDigest) {
 }
 
 // A download's body that never ends is not written on until the exchange's time limit: it ends
-// once it runs past the length its answer announced, or, announcing none, past the bound of a
-// download; nothing of it is left.
+// once it runs past the length its answer announced or the bound of a download, and an answer
+// that announces more than the bound is refused before a byte of it is written; nothing of it
+// is left.
 TEST_F(Updater, ADownloadPastItsAnnouncedLengthOrBoundEndsTheExchange) {
   // The stream's receiver pauses 100 ms whenever its ring fills: at the default 64 KB, about
   // 300 KB a second, and the bound's 32 MB would take minutes to reach.
   GetSettings()->httpBufferSize = 4u << 20;
-  for (const char* path : {"/endless-file", "/endless-unannounced"}) {
-    SCOPED_TRACE(path);
+  const struct {
+    const char* path;
+    uintmax_t mostWritten;
+  } kCases[] = {{"/endless-file", 4096}, {"/endless-unannounced", kMostDownloadBytes}, {"/endless-huge", 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
     endlessSent_ = 0;
-    const std::string list = "OK\nDOWNLOAD\n" + server_.Url(path) + "\ngen_big.dll\n" + Sha256("MZ") + "\n";
+    const std::string list = "OK\nDOWNLOAD\n" + server_.Url(c.path) + "\ngen_big.dll\n" + Sha256("MZ") + "\n";
+    // The most the unfinished file ever held, looked at while the check runs.
+    std::atomic<bool> checked{false};
+    std::atomic<uintmax_t> written{0};
+    std::thread watch([&] {
+      const std::filesystem::path part = device_.ProgramFile("xupdating_gen_big.dll.part");
+      while (!checked) {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(part, error);
+        if (!error && size > written) written = size;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
     EXPECT_EQ(Check(Signed(list)), kUpdateError);
+    checked = true;
+    watch.join();
+    EXPECT_LE(written.load(), c.mostWritten);
     // The server sends on until its writes fail, as they do once the updater has let go.
     for (size_t last = 0; last != endlessSent_; std::this_thread::sleep_for(std::chrono::milliseconds(500))) last = endlessSent_;
     EXPECT_LT(endlessSent_.load(), size_t{48} << 20) << "the updater stopped reading";
