@@ -85,6 +85,7 @@ BOOL CEqPresetList::LoadEqfImage(const BYTE* image, DWORD size) {
 BOOL CEqPresetList::LoadEqf(const WCHAR* fileName) {
   const std::u16string path = EqfFilePath(fileName);
   if (path.empty()) return FALSE;
+  ForgetUnfinishedReplace(path.c_str());
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;

@@ -64,6 +64,7 @@ WCHAR* DecodeText(const BYTE* bytes, DWORD count, UINT codePage) {
 }
 
 WCHAR* ReadTextFile(const WCHAR* path, int codePageId) {
+  ForgetUnfinishedReplace(path);
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   DWORD high = 0;

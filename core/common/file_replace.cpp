@@ -44,6 +44,9 @@ BOOL WriteTemporary(const std::u16string& temp, const void* data, DWORD size) {
   return ok;
 }
 
+// The file beside the target that a replacement writes first.
+std::u16string TemporaryName(const std::u16string& target) { return target + u".new"; }
+
 // Keeps the caller's error code across the clean-up calls.
 BOOL FailKeepingError(const std::u16string& doomed) {
   DWORD error = GetLastError();
@@ -67,7 +70,7 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size) {
     return FALSE;
   }
   const std::u16string target(path);
-  const std::u16string temp = target + u".new";
+  const std::u16string temp = TemporaryName(target);
   if (!WriteTemporary(temp, data, size)) return FailKeepingError(temp);
   if (!CopyFileW(temp.c_str(), path, FALSE)) return FailKeepingError(temp);
   DeleteFileW(temp.c_str());
@@ -75,4 +78,15 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size) {
   // was there it is no longer needed; without the file it is all the user has and stays.
   if (existed) DeleteFileW((target + u".old").c_str());
   return TRUE;
+}
+
+void ForgetUnfinishedReplace(const WCHAR* path) {
+  if (!path || !*path) return;
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  const DWORD error = GetLastError();
+  const std::u16string temp = TemporaryName(path);
+  const DWORD left = GetFileAttributesW(temp.c_str());
+  if (left != INVALID_FILE_ATTRIBUTES && !(left & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(temp.c_str());
+  SetLastError(error);
 }

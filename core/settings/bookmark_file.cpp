@@ -66,6 +66,7 @@ BOOL CBookmarkList::Save() const {
 }
 
 bool CBookmarkList::ReadFromFile() {
+  ForgetUnfinishedReplace(FilePath().c_str());
   HANDLE file = CreateFileW(FilePath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD high = 0;

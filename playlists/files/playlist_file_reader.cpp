@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/settings/settings.h"
+#include "core/common/file_replace.h"
 #include "core/common/text_search.h"
 #include "feeds/feed_document.h"
 #include "file_bytes.h"
@@ -87,6 +88,7 @@ int CPlaylist::ReadPlaylistFile(LPCWSTR path, LPCWSTR sourceName) {
 
   const int defaultEncoding = DefaultEncoding();
   PlaylistFileKind kind = PlaylistKindFromEndings(path, sourceName, defaultEncoding);
+  ForgetUnfinishedReplace(path);  // lists are saved through a file beside them
   // A PLT is binary: it is read as bytes alone, since decoding it as text could only fail it.
   if (kind.format == PLAYLIST_FORMAT_PLT) return ReadPltFile(path);
   std::vector<BYTE> bytes;

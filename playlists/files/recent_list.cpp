@@ -69,6 +69,7 @@ int CRecentList::GetName(DWORD id, LPWSTR buffer, int length, int n) const {
 
 void CRecentList::Load() {
   std::vector<BYTE> bytes;
+  ForgetUnfinishedReplace(FilePath().c_str());
   if (!ReadFileBytes(FilePath().c_str(), bytes) || bytes.size() <= 4) return;
   size_t at = 0;
   // A record needs its id and at least its terminator; one whose name runs off the end is lost.

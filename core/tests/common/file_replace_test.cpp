@@ -1,6 +1,8 @@
 // Whole-file replacement: new contents arrive whole or not at all, and a failure says so.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/common/file_replace.h"
 #include "product_device.h"
 
@@ -32,6 +34,25 @@ TEST(ReplaceFileContents, AShortWriteLeavesTheEarlierContentsAndFails) {
   }
   EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
   EXPECT_FALSE(std::filesystem::exists(device.Host("data.bin.new")));
+}
+
+// What a save killed before its end left beside the file goes once the file is read; without the
+// file it may be all there is, and stays.
+TEST(ReplaceFileContents, AKilledSavesLeftoverGoesOnlyBesideItsFile) {
+  ProductDevice device;
+  const struct {
+    bool file;
+    bool leftoverStays;
+  } kCases[] = {{true, false}, {false, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file ? "beside its file" : "alone");
+    DeleteFileW(u"\\data.bin");
+    if (c.file) ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    std::ofstream(device.Host("data.bin.new"), std::ios::binary) << "half";
+    ForgetUnfinishedReplace(u"\\DATA.BIN");
+    EXPECT_EQ(std::filesystem::exists(device.Host("data.bin.new")), c.leftoverStays);
+    if (c.file) EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
+  }
 }
 
 TEST(ReplaceFileContents, BadTargetsFail) {

@@ -1,6 +1,7 @@
 // The player killed at each step of a whole-file save, as a real process: its playlist between
 // runs ("current.dat"), saved at its close, is found whole under its name after a kill at any
-// step, holding the earlier list or the new one, and the next start shows that list. The kill
+// step, holding the earlier list or the new one, and the next start shows that list and leaves
+// nothing of the killed save beside it. The kill
 // comes from a library preloaded into the player that ends it (SIGKILL) just before the chosen
 // call that makes, renames or removes the file.
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ TEST_F(SaveKilled, AKillAtAnyStepOfTheSaveLeavesTheEarlierOrTheNewListUnderItsNa
     window = WaitForShownWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(AskUntil(window, 125, kept), kept) << "the next start shows the list the file holds";
+    EXPECT_FALSE(fs::exists(state.string() + ".new")) << "what the killed save left beside it went as it was read";
     EXPECT_EQ(player->Stop(), 0);
     EXPECT_EQ(Entries(state), kept);
   }
