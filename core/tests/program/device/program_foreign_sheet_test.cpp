@@ -1,6 +1,6 @@
-// The player's settings sheet as another program reaches it: an address of that program in the
-// sheet's title message points at nothing in the player and is refused; the sheet keeps its
-// title, and the player its life.
+// The player's settings sheet as another program reaches it: the sheet's own messages, an address
+// of that program in its title message among them, are refused; the sheet keeps its title, and the
+// player its life, until the cancel the shell's bar would send closes it.
 #include "sheet_in_player.h"
 
 namespace zb::testing {
@@ -23,7 +23,9 @@ TEST_F(ForeignSheet, AnotherProgramsTitleAddressLeavesTheSheetAndThePlayer) {
   WCHAR title[64] = {};
   GetWindowTextW(sheet, title, 64);
   EXPECT_EQ(std::u16string(title), u"Zonbrel Settings");
-  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  EXPECT_EQ(SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0), 0) << "the sheet's own message, refused";
+  EXPECT_TRUE(IsWindow(sheet));
+  PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);  // as the shell's bar tells the dialog in front
   EXPECT_EQ(ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Zonbrel Settings")); },
                       [](LRESULT w) { return w == 0; }),
             0)
