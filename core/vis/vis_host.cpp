@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/interface/artwork_service.h"
-#include "core/interface/message_origin.h"
 #include "core/interface/player_messages.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
@@ -24,8 +23,8 @@ CVisHost* volatile g_mailboxHost = nullptr;
 }  // namespace
 
 LRESULT CALLBACK VisHostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The mailbox is the host's own: a window handle or a module change from another program is refused.
-  if (message == kHandOverMessage && !RefuseFromOtherProcess(kMailboxClass, message)) {
+  // The mailbox is the host's own: its class takes nothing from another program.
+  if (message == kHandOverMessage) {
     if (CVisHost* host = g_mailboxHost) host->RunHandOver(static_cast<UINT>(wParam), lParam);
     return 0;
   }

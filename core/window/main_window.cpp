@@ -481,7 +481,6 @@ constexpr MessageEntry kMessages[] = {
 }  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (RefusedFromOtherProcess(message, wParam)) return 0;
   for (const MessageEntry& entry : kMessages) {
     if (entry.message == message) return entry.handler(window, wParam, lParam);
   }

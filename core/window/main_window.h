@@ -28,10 +28,6 @@ void OnCallLogTimer(HWND window);
 LRESULT OnBubbleNotify(HWND window, WPARAM wParam, LPARAM lParam);
 void OnCallResumeTimer(HWND window);
 
-// Whether the message carries a pointer or handle of this process and came from another one: it
-// is refused then (and the refusal written to the debug output).
-bool RefusedFromOtherProcess(UINT message, WPARAM wParam);
-
 // Sends message 1329 with a text of this process.
 LRESULT SendOpenPath(HWND window, BOOL enqueue, const std::u16string& path);
 // Kills the sleep timer, forgets the saved volume and arms it again when sleeping is enabled.

@@ -3,15 +3,29 @@
 #include "core/window/main_window.h"
 
 #include <tuple>
+#include <zbcrossing.h>
 
+#include "core/window/main_window_messages.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
 #include "core/window/program_state.h"
 #include "skin/script/skin_package.h"
 
 namespace {
+
 constexpr int kIconResource = 105;
-}
+
+// What the device's other programs send the player: the control message (the Today item, the
+// headphone stack, remotes; a string command's buffer is taken only when the player handed it
+// out), WM_COPYDATA's requests (clients, a second copy of the player), the wake-up helper's and the
+// shell's power-on message, and the shell's call events of older systems.
+constexpr ZB_CROSSING kFromOtherPrograms[] = {
+    {WM_ZB_CONTROL, ZBCROSS_CHECKED},        {WM_COPYDATA, ZBCROSS_COPIED},
+    {WM_ZB_SUSPEND, ZBCROSS_VALUES},         {WM_ZB_CALL_CONNECTED, ZBCROSS_VALUES},
+    {WM_ZB_CALL_ENDED, ZBCROSS_VALUES},
+};
+
+}  // namespace
 
 ATOM RegisterMainWindowClass(HINSTANCE instance) {
   WNDCLASSW windowClass{};
@@ -22,7 +36,7 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
   windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kMainWindowClass;
-  return RegisterClassW(&windowClass);
+  return ZbRegisterClassW(&windowClass, kFromOtherPrograms);
 }
 
 BOOL CreateMainWindow(HINSTANCE instance, int) {

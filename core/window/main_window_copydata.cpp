@@ -1,6 +1,8 @@
 // WM_COPYDATA of the main window: a second copy's command line (code 0) and the requests of the
 // Today item and other clients (220-232), answered by WM_COPYDATA to the sender's window. Texts
 // are read only within cbData and need not end in a terminator.
+#include <kfuncs.h>
+
 #include <cstring>
 #include <string>
 
@@ -25,9 +27,25 @@ std::u16string RecordText(const COPYDATASTRUCT* data) {
   return std::u16string(text, length);
 }
 
+// How long an answer waits for the asking window. The client that asked is waiting in its own send
+// and takes the answer at once; a window that never takes it must not hold the player.
+constexpr UINT kReplyLimitMs = 2000;
+
+// The answer goes to the window the request named, only when that window is the asking program's
+// own: never back into the player (which would ask itself again), nor to a bystander.
 LRESULT Reply(HWND sender, HWND window, ULONG_PTR code, const void* bytes, DWORD size) {
+  DWORD owner = 0;
+  const DWORD caller = GetCallerVMProcessId();
+  if (!sender || !GetWindowThreadProcessId(sender, &owner) || owner != caller || owner == GetCurrentProcessId()) {
+    OutputDebugStringW(u"Zonbrel: an answer to a window not of the asking program was not sent\r\n");
+    return 0;
+  }
   COPYDATASTRUCT reply{code, size, const_cast<void*>(bytes)};
-  return SendMessageW(sender, WM_COPYDATA, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&reply));
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(sender, WM_COPYDATA, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&reply),
+                           SMTO_ABORTIFHUNG, kReplyLimitMs, &answer))
+    return 0;
+  return static_cast<LRESULT>(answer);
 }
 
 LRESULT ReplyText(HWND sender, HWND window, ULONG_PTR code, const std::u16string& text) {

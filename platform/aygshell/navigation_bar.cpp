@@ -17,6 +17,7 @@
 #include "aygshell/shell_state.h"
 #include "aygshell/tray_store.h"
 #include "gwes/controls/ctl_common.h"
+#include "gwes/messages/msg_crossing.h"
 
 namespace zb::shell {
 namespace {
@@ -115,7 +116,9 @@ void Tap(HWND bar, POINT at) {
   // the window in front: a tap is taken for the window in front when it comes, so that an ok
   // tapped as a question closes goes to the dialog beneath, not to the question that is gone.
   Update(bar, false);
+  // The ok a tap on the bar passes on is the system's, whichever program the bar's window runs in.
   if (gShown.ok && PtInRect(&ok, at) && gShown.front) {
+    zb::wm::SystemMade passedOn;
     PostMessageW(gShown.front, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
     return;
   }
@@ -172,7 +175,9 @@ HWND Bar() {
   if (!GetClassInfoW(nullptr, kClass, &klass)) {
     klass.lpfnWndProc = BarProc;
     klass.lpszClassName = kClass;
-    RegisterClassW(&klass);
+    // Every program's shell calls ask the one bar to look again.
+    static const ZB_CROSSING kFromOtherPrograms[] = {{kLook, ZBCROSS_VALUES}};
+    ZbRegisterClassW(&klass, kFromOtherPrograms);
   }
   return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClass, u"", WS_POPUP | WS_VISIBLE, r.left, r.top,
                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);

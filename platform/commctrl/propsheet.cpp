@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <kfuncs.h>
 
 #include "commctrl/propsheet_pages.h"
 #include "gwes/controls/ctl_common.h"
@@ -296,16 +295,8 @@ void Initialise(HWND sheet, Sheet& s) {
   }
 }
 
-// The sheet's messages whose lParam is memory of this process: a title's text, a message record,
-// or whatever the pages make of a query. Another program's number there points at nothing here.
-bool PointsIntoThisProcess(UINT message, LPARAM lParam) {
-  return (message == PSM_SETTITLEW && !IS_INTRESOURCE(lParam)) || message == PSM_ISDIALOGMESSAGE ||
-         message == PSM_QUERYSIBLINGS;
-}
-
 LRESULT Handle(HWND sheet, Sheet& s, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   *handled = true;
-  if (PointsIntoThisProcess(message, lParam) && GetCallerVMProcessId() != GetCurrentProcessId()) return 0;
   switch (message) {
     case WM_PAINT:
       Paint(sheet, s);

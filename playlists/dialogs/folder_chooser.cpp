@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/interface/message_origin.h"
 #include "core/player/player_core.h"
 #include "dialog_controls.h"
 #include "playlist_dialog_ids.h"
@@ -255,8 +254,8 @@ INT_PTR CALLBACK ChooserProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (c) Layout(window, *c);
       return TRUE;
     case DVN_FOLDERSELECTED:
-      // The tree's folder is a text of this process; another program's number points at nothing.
-      if (lParam && IsMessageFromThisProcess()) SetDlgItemTextW(window, IDC_CHOOSER_PATH, reinterpret_cast<LPCWSTR>(lParam));
+      // The tree's folder is a text of this process: the dialog takes this from no other program.
+      if (lParam) SetDlgItemTextW(window, IDC_CHOOSER_PATH, reinterpret_cast<LPCWSTR>(lParam));
       return Answer(window, 0);
     case DVN_FILLMENU:
       // A dismissed menu comes back with no folder: nothing to do then.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/interface/message_origin.h"
 #include "plugins/uikit/dialog_kit.h"
 #include "plugins/uikit/dialog_template_reader.h"
 #include "plugins/uikit/menu_bar.h"
@@ -247,8 +246,6 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     }
     case PSM_QUERYSIBLINGS: {
-      // What the pages make of the query is theirs: values of this process, not another program's.
-      if (RefuseFromOtherProcess(u"Properties", message)) return TRUE;
       LRESULT answer = 0;
       for (HWND child = GetWindow(sheet, GW_CHILD); child && !answer; child = GetWindow(child, GW_HWNDNEXT))
         answer = SendMessageW(child, message, wParam, lParam);

@@ -95,7 +95,7 @@ TEST_P(SheetLayoutInPlayer, ThePresetsSheetShowsItsTabsAboveItsBarAndTheSecondOp
   HWND page = nullptr;
   ReadUntil(
       [&] {
-        page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        page = ShownPage(sheet);
         return reinterpret_cast<LRESULT>(page && GetDlgItem(page, kAddButton) && IsWindowVisible(page) ? page : nullptr);
       },
       [](LRESULT w) { return w != 0; });

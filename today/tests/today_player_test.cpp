@@ -4,6 +4,7 @@
 // tray menu whose commands reach the player and goes when the player closes, and a tap on the
 // item starts the player when it does not run.
 #include <gtest/gtest.h>
+#include <zbcrossing.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "aygshell/tray_store.h"
+#include "gwes/controls/ctl_common.h"
 #include "gwes/input/input.h"
 #include "player_link.h"
 #include "player_process.h"
@@ -46,7 +48,8 @@ class Asker {
     WNDCLASSW klass{};
     klass.lpfnWndProc = Proc;
     klass.lpszClassName = u"TodayTestAsker";
-    RegisterClassW(&klass);
+    static const ZB_CROSSING kAnswers[] = {{WM_COPYDATA, ZBCROSS_COPIED}};  // the player's, as the item's class
+    ZbRegisterClassW(&klass, kAnswers);
     window_ = CreateWindowExW(0, u"TodayTestAsker", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     link_ = std::make_unique<CPlayerLink>(window_);
     Current() = link_.get();
@@ -134,6 +137,16 @@ class TodayWithPlayer : public ::testing::Test {
     zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y});
     Pump();
   }
+  // A tap on row `row` of the player's tray menu where the menu shows it: Restore, a separator,
+  // Play, Pause, Stop, a separator, Back, Next, a separator, Exit.
+  void TapMenuRow(HWND popup, int row) {
+    constexpr bool kSeparator[] = {false, true, false, false, false, true, false, false, true, false};
+    RECT r{};
+    GetWindowRect(popup, &r);
+    int y = r.top + zb::wm::Scaled(2);
+    for (int i = 0; i < row; ++i) y += zb::wm::Scaled(kSeparator[i] ? 7 : 22);
+    Tap(POINT{(r.left + r.right) / 2, y + zb::wm::Scaled(22) / 2});
+  }
   LRESULT Ask(HWND window, WORD query) { return SendMessageW(window, 1428, query, 3); }
 
   ProductDevice device;
@@ -208,23 +221,22 @@ TEST_F(TodayWithPlayer, TheTrayIconOnTheTodayScreenOpensTheTrayMenuAndGoesWithTh
     return !IsRectEmpty(&icon);
   })) << "the player's icon on the Today screen's bar";
 
-  // A tap on the icon opens the player's tray menu; keys pick its entries.
+  // A tap on the icon opens the player's tray menu; a tap on an entry picks it.
   struct Choice {
-    int downs;  // from nothing chosen: Restore, Play, Pause, Stop, Back, Next, Exit
+    int row;  // Restore, -, Play, Pause, Stop, -, Back, Next, -, Exit
     std::function<bool()> reached;
     const char* name;
   };
   const Choice choices[] = {
       {3, [&] { return Ask(window, 122) == 1; }, "Pause"},
       {2, [&] { return Ask(window, 122) == 0; }, "Play: the paused file goes on"},
-      {6, [&] { return Ask(window, 123) == 1; }, "Next"},
+      {7, [&] { return Ask(window, 123) == 1; }, "Next"},
   };
   for (const Choice& c : choices) {
     Tap(POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
     HWND popup = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (popup = FindWindowW(u"ZbPopupMenu", nullptr)) != nullptr; })) << c.name;
-    for (int i = 0; i < c.downs; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+    TapMenuRow(popup, c.row);
     EXPECT_TRUE(PumpUntil(c.reached)) << c.name;
     EXPECT_TRUE(PumpUntil([] { return FindWindowW(u"ZbPopupMenu", nullptr) == nullptr; })) << c.name;
   }
@@ -233,8 +245,7 @@ TEST_F(TodayWithPlayer, TheTrayIconOnTheTodayScreenOpensTheTrayMenuAndGoesWithTh
   Tap(POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
   HWND popup = nullptr;
   ASSERT_TRUE(PumpUntil([&] { return (popup = FindWindowW(u"ZbPopupMenu", nullptr)) != nullptr; }));
-  for (int i = 0; i < 7; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-  PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+  TapMenuRow(popup, 9);
   EXPECT_EQ(player->Wait(kLoadedMachineMs), 0) << "the player ended";
   EXPECT_TRUE(PumpUntil([&] { return IsRectEmpty(&(icon = today::TrayIconRect(screen, window, 1))); })) << "its icon went";
   EXPECT_TRUE(PumpUntil([&] { return today::ShownItems(screen)[0]->cyp == 20; })) << "the start line alone";

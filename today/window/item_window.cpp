@@ -2,8 +2,8 @@
 // screen, and its procedure ties together the link to the player, the images, the children, the
 // timers and the Today screen's messages.
 #include <commctrl.h>
+#include <zbcrossing.h>
 
-#include "core/interface/message_origin.h"
 #include "item_controls.h"
 #include "item_input.h"
 #include "item_paint.h"
@@ -19,6 +19,9 @@ void RegisterClasses(HINSTANCE instance) {
     WNDPROC proc;
     int extra;
   } kClasses[] = {{kItemClass, nullptr, 0}, {kTrackClass, SeekBarProc(), 12}, {kButtonClass, ItemButtonProc(), 12}};
+  // The player answers the item's title query with a WM_COPYDATA of its own; nothing else of
+  // another program's reaches the item.
+  static const ZB_CROSSING kFromPlayer[] = {{WM_COPYDATA, ZBCROSS_COPIED}};
   for (const auto& c : kClasses) {
     UnregisterClassW(c.name, instance);
     WNDCLASSW klass{};
@@ -27,7 +30,10 @@ void RegisterClasses(HINSTANCE instance) {
     klass.cbWndExtra = c.extra;
     klass.hInstance = instance;
     klass.lpszClassName = c.name;
-    RegisterClassW(&klass);
+    if (c.proc)
+      RegisterClassW(&klass);
+    else
+      ZbRegisterClassW(&klass, kFromPlayer);
   }
 }
 
@@ -173,8 +179,6 @@ LRESULT CALLBACK ItemWindowProc(HWND item, UINT message, WPARAM wParam, LPARAM l
       FreeBackgroundCache();
       return 0;
     case WM_TODAYCUSTOM_QUERYREFRESHCACHE:
-      // The record is the Today screen's own, in this process; another program's number is none.
-      if (RefuseFromOtherProcess(kItemClass, message)) return FALSE;
       return OnQueryRefresh(reinterpret_cast<TODAYLISTITEM*>(wParam));
     case WM_TODAYCUSTOM_RECEIVEDSELECTION:
       return OnReceivedSelection();

@@ -19,7 +19,7 @@ constexpr Command kCommands[] = {
     {"windows", zb::zbdev::Windows, "windows                               (handle, process, class, title, words)"},
     {"send", zb::zbdev::Send, "send HWND|CLASS MSG WPARAM LPARAM     (prints the result)"},
     {"post", zb::zbdev::Post, "post HWND|CLASS MSG WPARAM LPARAM"},
-    {"copydata", zb::zbdev::CopyData, "copydata HWND|CLASS DWDATA TEXT       (TEXT as UTF-16 with its end)"},
+    {"copydata", zb::zbdev::CopyData, "copydata HWND|CLASS DWDATA TEXT       (TEXT as UTF-16 with its end; prints the answers: DWDATA CBDATA TEXT)"},
     {"pulse", zb::zbdev::Pulse, "pulse NAME"},
     {"wait", zb::zbdev::Wait, "wait NAME MS                          (exit 1 on time-out)"},
     {"screenshot", zb::zbdev::Screenshot, "screenshot FILE.png                   (the screen as last drawn)"},

@@ -1,12 +1,15 @@
 // zbdev send, post and copydata: the target is a window handle as `zbdev windows` prints it or
 // a class name to look for; the message goes through SendMessageW or PostMessageW as any
-// program's would, so the target's process sees nothing special.
+// program's would, so the target's process sees nothing special. copydata names a window of its
+// own in wParam, as a client does, and prints what the target answers to it.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <windows.h>
+#include <zbcrossing.h>
 
 #include "device/text.h"
 #include "commands.h"
@@ -54,6 +57,34 @@ bool Parse(char** args, Message* m, std::string* why) {
   return true;
 }
 
+// The answers a target sent back while copydata's send was served: "DWDATA CBDATA TEXT", the text
+// up to its terminator or the record's end.
+std::vector<std::string>& Answers() {
+  static std::vector<std::string> answers;
+  return answers;
+}
+
+LRESULT CALLBACK AnswerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COPYDATA) return DefWindowProcW(window, message, wParam, lParam);
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  const auto* text = static_cast<const char16_t*>(data->lpData);
+  size_t length = 0;
+  while (text && length < data->cbData / sizeof(char16_t) && text[length]) ++length;
+  Answers().push_back(std::to_string(data->dwData) + " " + std::to_string(data->cbData) + " " +
+                      ToUtf8(std::u16string_view(text ? text : u"", length)));
+  return 1;
+}
+
+// A window that takes the target's answers, as a client's does.
+HWND AnswerWindow() {
+  static const ZB_CROSSING kAnswers[] = {{WM_COPYDATA, ZBCROSS_COPIED}};
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = AnswerProc;
+  windowClass.lpszClassName = u"ZbdevAnswers";
+  ZbRegisterClassW(&windowClass, kAnswers);
+  return CreateWindowExW(0, u"ZbdevAnswers", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 int Send(int argc, char** args) {
@@ -87,10 +118,13 @@ int CopyData(int argc, char** args) {
   std::u16string text = FromUtf8(args[2]);
   COPYDATASTRUCT cds{static_cast<ULONG_PTR>(tag), static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)),
                      text.data()};
+  HWND answers = AnswerWindow();
   SetLastError(0);
-  LRESULT result = SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  LRESULT result = SendMessageW(hwnd, WM_COPYDATA, reinterpret_cast<WPARAM>(answers), reinterpret_cast<LPARAM>(&cds));
   if (!result && GetLastError() == ERROR_INVALID_WINDOW_HANDLE) return Fail("the window went away");
   std::printf("%lld\n", static_cast<long long>(result));
+  for (const std::string& answer : Answers()) std::printf("answer %s\n", answer.c_str());
+  if (answers) DestroyWindow(answers);
   return 0;
 }
 

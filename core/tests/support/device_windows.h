@@ -25,4 +25,12 @@ inline int CountOfClass(std::u16string_view className) {
   return n;
 }
 
+// The page a property sheet shows, read from the window table as another program sees it: the
+// sheet's one shown child dialog. The sheet answers no other program's page queries.
+inline HWND ShownPage(HWND sheet) {
+  for (HWND child = GetWindow(sheet, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child) && GetWindowLongW(child, DWL_DLGPROC)) return child;
+  return nullptr;
+}
+
 }  // namespace zb::testing

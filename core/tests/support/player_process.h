@@ -4,6 +4,7 @@
 // lame, and the WAVE files its output device writes.
 #pragma once
 #include <windows.h>
+#include <zbcrossing.h>
 
 #include <chrono>
 #include <cmath>
@@ -148,6 +149,14 @@ LRESULT ReadUntil(Read read, Done done) {
   return value;
 }
 
+// A button's command pressed and released, as the device's buttons reach the player through the
+// control message: kPlaylistButton opens the playlist dialog (and closes it again).
+constexpr WORD kPlaylistButton = 31;
+inline void PressButton(HWND window, WORD command) {
+  SendMessageW(window, 1428, command, 1);
+  SendMessageW(window, 1428, command, 2);
+}
+
 // Asks the running player until `query` (a remote command) answers `want`; the last answer.
 inline LRESULT AskUntil(HWND window, WORD query, LRESULT want) {
   return ReadUntil([&] { return SendMessageW(window, 1428, query, 3); }, [&](LRESULT v) { return v == want; });
@@ -161,7 +170,8 @@ class TitleReader {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = ReplyProc;
     windowClass.lpszClassName = u"ZbTitleReader";
-    RegisterClassW(&windowClass);
+    static const ZB_CROSSING kAnswer[] = {{WM_COPYDATA, ZBCROSS_COPIED}};
+    ZbRegisterClassW(&windowClass, kAnswer);
     window_ = CreateWindowExW(0, u"ZbTitleReader", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   }
   ~TitleReader() { DestroyWindow(window_); }

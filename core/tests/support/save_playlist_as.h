@@ -7,7 +7,6 @@
 
 namespace zb::testing {
 
-constexpr UINT kShowPlaylist = 40083;  // the main menu's Playlist
 constexpr UINT kSaveAs = 62536;        // the playlist dialog's Save Playlist As...
 constexpr int kNameField = 1000;       // the Save As page's name
 
@@ -32,7 +31,7 @@ inline HWND Descendant(HWND parent, int id) {
 
 // Opens Save Playlist As from the playlist dialog; its name field, null when it did not open.
 inline HWND OpenSaveAs(HWND player) {
-  PostMessageW(player, WM_COMMAND, kShowPlaylist, 0);
+  PressButton(player, kPlaylistButton);
   HWND playlist = AwaitShown(u"Playlist");
   if (!playlist) return nullptr;
   PostMessageW(playlist, WM_COMMAND, kSaveAs, 0);

@@ -55,10 +55,40 @@ class SheetInPlayer : public PlayerOnDisplay {
               [](LRESULT w) { return w != 0; });
     return sheet;
   }
-  static HWND ShowPage(HWND sheet, int index) {
-    SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  // The page at `index` shown as a person shows it: a tap on its tab, after taps on the strip's
+  // arrows while the tab lies out of sight; the page the sheet shows then, or nullptr.
+  HWND ShowPage(HWND sheet, int index) {
+    HWND tabs = ChildOfClass(sheet, WC_TABCONTROLW);
+    if (!tabs) return nullptr;
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (const Deadline deadline; !deadline.Passed();) {
+      if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == index) return ShownPage(sheet);
+      RECT client{}, tab{}, first{}, last{};
+      GetClientRect(tabs, &client);
+      SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab));
+      SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+      SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last));
+      // Tabs wider than the strip scroll by the two square arrows at its right end.
+      const int side = tab.bottom - tab.top;
+      const int shown = last.right - first.left > client.right ? client.right - 2 * side : client.right;
+      POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+      if (tab.left < 0) at.x = client.right - 2 * side + side / 2;
+      if (tab.right > shown) at.x = client.right - side / 2;
+      MapWindowPoints(tabs, nullptr, &at, 1);
+      Tap(at);
+      RealSleep(200);
+    }
+    return nullptr;
   }
+  static HWND ChildOfClass(HWND parent, const char16_t* className) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      WCHAR name[64] = {};
+      GetClassNameW(child, name, 64);
+      if (_wcsicmp(name, className) == 0) return child;
+    }
+    return nullptr;
+  }
+
   static constexpr POINT kMenuButton{210, 296};  // the built-in skin's "..." on the 240x320 screen
 };
 

@@ -1,12 +1,15 @@
 // WM_COPYDATA on the real main window: a second copy's command line with its switches, the
-// clients' requests answered to the sender's window, and texts read only within cbData.
+// clients' requests answered to the asking program's window, and texts read only within cbData.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "core/common/named_events.h"
 #include "core/window/trusted_buffers.h"
 #include "skin/elements/skin.h"
 #include "skin/state/skin_state.h"
 #include "main_window_fixture.h"
+#include "player_process.h"
 
 namespace zb::testing {
 namespace {
@@ -48,11 +51,6 @@ class CopyDataTest : public MainWindowTest {
     DestroyWindow(client);
     UnregisterClassW(u"ZonbrelCopyDataClient", nullptr);
     MainWindowTest::TearDown();
-  }
-  std::u16string ReplyText(size_t i) const {
-    const Reply& r = Replies().at(i);
-    std::u16string text(reinterpret_cast<const char16_t*>(r.bytes.data()), r.bytes.size() / 2);
-    return text.substr(0, text.find(u'\0'));
   }
   HWND client = nullptr;
 };
@@ -127,26 +125,36 @@ TEST_F(CopyDataTest, StreamPathIsBoundedByCbDataAndTooLongAPathClearsIt) {
   EXPECT_EQ(CopyData(0, nullptr, 0), 1);
 }
 
-TEST_F(CopyDataTest, RequestsAreAnsweredToTheSendersWindow) {
+// zbdev copydata to the main window from a process of its own, its send served here while it
+// runs: what it prints, the send's result and then each answer as "DWDATA CBDATA TEXT".
+std::string AskFromAnotherProgram(const std::string& code, const std::string& text) {
+  FILE* out = std::tmpfile();
+  ChildProcess zbdev(ZBDEV_PATH, {"copydata", "Zonbrel", code, text}, out);
+  EXPECT_EQ(zbdev.Serve(kLoadedMachineMs), 0) << code;
+  std::string printed;
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) printed.push_back(static_cast<char>(c));
+  std::fclose(out);
+  return printed;
+}
+
+// The answers go to the asking program's window, whole records of their buffers; a window of the
+// player's own process, the main window itself among them, gets none.
+TEST_F(CopyDataTest, RequestsAreAnsweredToTheAskingProgramsWindowOnly) {
   target.items = {u"\\a.mp3", u"\\b.mp3", u"\\c.mp3", u"\\d.mp3"};
   CopyText(220, u"http://radio/stream");
+  EXPECT_EQ(AskFromAnotherProgram("221", ""), "1\nanswer 221 2080 http://radio/stream\n");
+  EXPECT_EQ(AskFromAnotherProgram("224", "\x03"), "1\nanswer 224 14 \\d.mp3\n") << "the fourth item";
+  EXPECT_EQ(AskFromAnotherProgram(std::to_string(MAKELONG(225, 1)), ""),
+            "1\nanswer " + std::to_string(MAKELONG(225, 1)) + " 30 Name of \\b.mp3\n");
+  // An index record shorter than its word is no request.
+  EXPECT_EQ(AskFromAnotherProgram("224", ""), "1\n");
+
   CopyData(221, nullptr, 0, client);
   const INT32 index = 3;
   CopyData(224, &index, sizeof index, client);
-  CopyData(MAKELONG(225, 1), nullptr, 0, client);
-  ASSERT_EQ(Replies().size(), 3u);
-  EXPECT_EQ(Replies()[0].code, 221u);
-  EXPECT_EQ(Replies()[0].from, window);
-  EXPECT_EQ(Replies()[0].bytes.size(), 2080u);
-  EXPECT_EQ(ReplyText(0), u"http://radio/stream");
-  EXPECT_EQ(Replies()[1].code, 224u);
-  EXPECT_EQ(ReplyText(1), u"\\d.mp3") << "the fourth item";
-  EXPECT_EQ(Replies()[2].code, static_cast<ULONG_PTR>(MAKELONG(225, 1)));
-  EXPECT_EQ(ReplyText(2), u"Name of \\b.mp3");
-  // An index record shorter than its word is no request.
-  const BYTE shortIndex = 1;
-  CopyData(224, &shortIndex, 1, client);
-  EXPECT_EQ(Replies().size(), 3u);
+  CopyData(222, nullptr, 0, window);  // the window asked to answer itself
+  EXPECT_TRUE(Replies().empty());
 }
 
 TEST_F(CopyDataTest, TitleRequestAnswersTheCurrentTitleBuffer) {
@@ -155,10 +163,7 @@ TEST_F(CopyDataTest, TitleRequestAnswersTheCurrentTitleBuffer) {
     CTrustedBuffer trusted(title, std::size(title));
     SendMessageW(window, WM_ZB_NEW_TITLE, 0, reinterpret_cast<LPARAM>(title));
   }
-  CopyData(222, nullptr, 0, client);
-  ASSERT_EQ(Replies().size(), 1u);
-  EXPECT_EQ(Replies()[0].bytes.size(), 520u);
-  EXPECT_EQ(ReplyText(0), u"Artist - Song");
+  EXPECT_EQ(AskFromAnotherProgram("222", ""), "1\nanswer 222 520 Artist - Song\n");
 }
 
 TEST_F(CopyDataTest, ClientEventIsSetOnEachTitleChange) {

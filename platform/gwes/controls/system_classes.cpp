@@ -2,6 +2,8 @@
 // information) gets it registered under its own class list, as if it had registered it itself.
 #include "gwes/controls/system_classes.h"
 
+#include <initializer_list>
+
 #include "gwes/controls/ctl_procs.h"
 
 namespace zb::wm {
@@ -12,6 +14,7 @@ struct SystemClass {
   WNDPROC proc;
   UINT style;
   WORD atom;  // a dialog template's ordinal for it, 0 for none
+  std::initializer_list<ZB_CROSSING> crossing = {};  // what it takes from other processes
 };
 
 LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -26,7 +29,10 @@ const SystemClass kClasses[] = {
     {u"SCROLLBAR", ScrollBarProc, 0, 0x84},
     {u"COMBOBOX", ComboBoxProc, CS_DBLCLKS, 0x85},
     {kComboListClass, ListBoxProc, 0, 0},
-    {kDialogClass, DialogClassProc, 0, 0},
+    // The shell's bar, in a process of its own on the device, tells the dialog in front its ok:
+    // a command's id, code and control handle are numbers. The controls' own messages are theirs
+    // (msg_marshal.h).
+    {kDialogClass, DialogClassProc, 0, 0, {{WM_COMMAND, ZBCROSS_VALUES}}},
 };
 
 }  // namespace
@@ -40,6 +46,7 @@ std::shared_ptr<WindowClass> SystemClassLocked(Session& session, std::u16string_
     cls->atom = session.nextAtom++;
     cls->style = c.style | CS_GLOBALCLASS;
     cls->proc = c.proc;
+    cls->crossing.assign(c.crossing.begin(), c.crossing.end());
     session.classes[key] = cls;
     return cls;
   }

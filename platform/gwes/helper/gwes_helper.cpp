@@ -8,6 +8,7 @@
 #include <string_view>
 #include <windows.h>
 #include <kfuncs.h>
+#include <zbcrossing.h>
 
 #include "device/text.h"
 
@@ -74,13 +75,20 @@ LRESULT CALLBACK PlayerProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
+// What the tests send the stand-in from their own process; WM_USER + 8 is never declared.
+constexpr ZB_CROSSING kFromTests[] = {
+    {WM_COPYDATA, ZBCROSS_COPIED}, {WM_SETTEXT, ZBCROSS_COPIED},   {WM_USER + 404, ZBCROSS_CHECKED},
+    {WM_USER + 7, ZBCROSS_VALUES}, {WM_USER + 9, ZBCROSS_VALUES},  {WM_USER + 11, ZBCROSS_VALUES},
+    {WM_USER + 12, ZBCROSS_VALUES}, {WM_USER + 13, ZBCROSS_VALUES},
+};
+
 int Player(const char* log, bool visible) {
   g_log = std::fopen(log, "a");
   WNDCLASSW wc{};
   wc.lpfnWndProc = PlayerProc;
   wc.cbWndExtra = 12;
   wc.lpszClassName = u"Zonbrel";
-  if (!RegisterClassW(&wc)) return 2;
+  if (!ZbRegisterClassW(&wc, kFromTests)) return 2;
   HWND hwnd = CreateWindowExW(0, u"Zonbrel", u"Zonbrel", visible ? WS_VISIBLE : 0, 0, 0, 240, 320, nullptr,
                               nullptr, nullptr, nullptr);
   if (!hwnd) return 3;

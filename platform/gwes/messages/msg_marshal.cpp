@@ -211,6 +211,26 @@ PointerMessage PointerMessageOf(UINT message, const char16_t* className) {
   return {message, Carried::Value, 0, false, false, false};
 }
 
+// The standard controls' own messages below WM_USER, by class; the common controls' are WM_USER
+// and up, listed above.
+struct OwnRange {
+  const char16_t* className;
+  UINT first, last;
+};
+constexpr OwnRange kOwnRanges[] = {
+    {u"EDIT", 0x00B0, 0x00DF},    {u"SCROLLBAR", 0x00E0, 0x00EF}, {u"BUTTON", 0x00F0, 0x00FF},
+    {u"COMBOBOX", 0x0140, 0x016F}, {u"STATIC", 0x0170, 0x017F},    {u"LISTBOX", 0x0180, 0x01BF},
+    {kComboListClass, 0x0180, 0x01BF},
+};
+
+bool ControlTakes(const char16_t* className, UINT message) {
+  if (!IsControlClass(className)) return false;
+  if (message >= WM_USER) return message < WM_APP && PointerMessageOf(message, className).how != Carried::Refused;
+  return std::any_of(std::begin(kOwnRanges), std::end(kOwnRanges), [&](const OwnRange& r) {
+    return _wcsicmp(r.className, className) == 0 && message >= r.first && message <= r.last;
+  });
+}
+
 namespace {
 
 // The kernel copies between this process and itself, so an address that is not mapped fails the

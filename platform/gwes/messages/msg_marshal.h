@@ -32,6 +32,10 @@ struct PointerMessage {
 // How `message` sent to a window of `className` crosses into another process.
 PointerMessage PointerMessageOf(UINT message, const char16_t* className);
 
+// Whether `className` is one of the layer's controls and `message` one of that control's own that
+// the layer carries: what such a control takes from another process besides the system's few.
+bool ControlTakes(const char16_t* className, UINT message);
+
 // Longest text carried either way, in characters with the terminator.
 inline constexpr uint32_t kMostCarriedChars = 32768;
 

@@ -4,9 +4,11 @@
 // wake event until the next timer is due. A second press close to the first on a window whose
 // class asks for double clicks is taken as WM_LBUTTONDBLCLK.
 #include <cstdlib>
+#include <optional>
 
 #include "coredll/sync/waitable.h"
 #include "gwes/messages/msg_core.h"
+#include "gwes/messages/msg_crossing.h"
 #include "gwes/messages/msg_marshal.h"
 #include "gwes/messages/msg_sources.h"
 #include "gwes/controls/scroll_bar.h"
@@ -107,6 +109,28 @@ bool ValidFilter(Segment& s, HWND filter) {
   return !filter || filter == kThreadOnly || Slot(s, filter);
 }
 
+bool SameRecord(const Posted& a, const Posted& b) {
+  return a.hwnd == b.hwnd && a.message == b.message && a.kind == b.kind && a.wParam == b.wParam &&
+         a.lParam == b.lParam && a.time == b.time && a.fromPid == b.fromPid;
+}
+
+// Another program's post to a window of this thread, which the window's class does not take, is
+// taken off the queue before the program's loop sees it, whether it would dispatch it or not.
+// Decided outside the segment lock (the class is this process's); true when it was dropped.
+bool DroppedAsRefused(Segment& s, uint32_t queue, const Posted& record) {
+  auto window = LocalWindow(reinterpret_cast<HWND>(record.hwnd));
+  if (!window || TakesFromOtherProcess(*window, record.message, record.fromPid)) return false;
+  Locked lock(s);
+  QueueSlot& qs = s.queues[queue];
+  for (uint32_t i = 0; i < qs.count; ++i) {
+    if (SameRecord(qs.ring[(qs.head + i) % kQueueMessages], record)) {
+      RemoveAt(qs, i);
+      break;
+    }
+  }
+  return true;
+}
+
 // Takes the first matching message; 1 found, 0 none, -1 bad filter.
 int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
   if (!msg) {
@@ -120,8 +144,10 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
   }
   Segment& s = *CurrentSession().seg;
   const bool remove = (flags & PM_REMOVE) != 0;
+  std::optional<Posted> taken;  // another program's post its window takes, once looked at
   for (;;) {
     DispatchIncoming(*q);
+    std::optional<Posted> foreign;
     {
       Locked lock(s);
       if (!ValidFilter(s, filter)) {
@@ -134,6 +160,10 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         const Posted& p = qs.ring[(qs.head + i) % kQueueMessages];
         const uint64_t to = KeyReceiver(s, q->index, p);
         if (!RangeAllows(p.message, min, max) || !FilterAllows(s, to, filter)) continue;
+        if (p.fromPid && p.fromPid != zb::kernel::ThisPid() && p.hwnd && !(taken && SameRecord(*taken, p))) {
+          foreign = p;
+          break;
+        }
         *msg = MSG{reinterpret_cast<HWND>(to), p.message, static_cast<WPARAM>(p.wParam),
                    static_cast<LPARAM>(p.lParam), p.time, POINT{p.x, p.y}};
         if (p.kind == PostKind::MouseButton || p.kind == PostKind::MouseMove) t_lastPos = msg->pt;
@@ -145,11 +175,15 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         }
         return 1;
       }
-      if (qs.quit && RangeAllows(WM_QUIT, min, max) && (!filter || filter == kThreadOnly)) {
+      if (!foreign && qs.quit && RangeAllows(WM_QUIT, min, max) && (!filter || filter == kThreadOnly)) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(qs.quitCode), 0, NowTick(), POINT{0, 0}};
         if (remove) qs.quit = 0;
         return 1;
       }
+    }
+    if (foreign) {
+      if (!DroppedAsRefused(s, q->index, *foreign)) taken = foreign;
+      continue;
     }
     if (RangeAllows(WM_PAINT, min, max) && NextPaint(*q, filter, msg)) return 1;
     if (RangeAllows(WM_TIMER, min, max) && NextTimer(*q, filter, remove, msg)) return 1;
@@ -291,7 +325,7 @@ extern "C" BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
   }
   Posted p{HwndValue(hwnd), message, PostKind::Posted, wParam, static_cast<uint64_t>(lParam), NowTick(), 0, 0};
-  p.fromPid = zb::kernel::ThisPid();
+  p.fromPid = IsSystemMade() ? 0 : zb::kernel::ThisPid();
   if (!hwnd) {
     ThreadQueue* q = MyQueue();
     Segment& s = *CurrentSession().seg;

@@ -16,6 +16,7 @@
 #include "device/device.h"
 #include "gwes/input/input_route.h"
 #include "gwes/messages/msg_core.h"
+#include "gwes/messages/msg_crossing.h"
 #include "gwes/messages/msg_marshal.h"
 #include "gwes/windows/wm_focus.h"
 #include "gwes/windows/wm_links.h"
@@ -92,7 +93,7 @@ void StoreAnswer(Segment& s, SendSlot& m, const std::vector<uint8_t>& answer) {
   m.dataSize = static_cast<uint32_t>(answer.size());
 }
 
-LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<uint8_t>* answer) {
+LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<uint8_t>* answer, bool* refused) {
   switch (m.kind) {
     case SendKind::Internal:
       RunInternal(static_cast<Internal>(m.message), m.hwnd, m.aux);
@@ -115,6 +116,10 @@ LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<u
   }
   SendKindScope kind(m.kind == SendKind::Notify ? ISMEX_NOTIFY : ISMEX_SEND, MSGSRC_UNKNOWN, m.fromPid);
   if (m.fromPid != kernel::ThisPid()) {
+    if (!m.system && !TakesFromOtherProcess(*window, m.message, m.fromPid)) {
+      *refused = true;
+      return 0;
+    }
     const PointerMessage how = PointerMessageOf(m.message, window->cls ? window->cls->name.c_str() : nullptr);
     if (how.how != Carried::Value) {
       Unpacked own;
@@ -197,6 +202,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
       m.dataSize = out.dataSize;
     }
     m.carried = out.carried;
+    m.system = IsSystemMade() ? 1 : 0;
     m.kind = out.kind;
     m.seq = seq = ++s.seq;
     m.from = answered ? me->index : kNone;
@@ -234,7 +240,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
   };
   const bool timed = out.timeoutMs != INFINITE;
   const uint64_t deadline = timed ? kernel::NowMs() + out.timeoutMs : 0;
-  bool answeredOk = false, cancelled = false, timedOut = false;
+  bool answeredOk = false, cancelled = false, timedOut = false, refused = false;
   for (;;) {
     DispatchIncoming(*me);
     {
@@ -243,7 +249,8 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
       if (m.seq != seq) break;  // swept with its target
       if (m.state == SendState::Done) {
         *result = static_cast<LRESULT>(m.result);
-        answeredOk = m.from != kNone;
+        refused = m.refused != 0;
+        answeredOk = m.from != kNone && !refused;
         if (out.answer && m.hasData) {
           const uint8_t* p = ChunkData(s, m.firstChunk);
           out.answer->assign(p, p + std::min(m.dataSize, m.chunks * kChunkBytes));
@@ -277,7 +284,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
     }
   }
   if (cancelled) EndIfCancelled(kernel::Status::Cancelled);  // a terminated thread ends here
-  if (!answeredOk) SetLastError(timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+  if (!answeredOk) SetLastError(refused ? ERROR_ACCESS_DENIED : timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
   return answeredOk;
 }
 
@@ -308,7 +315,8 @@ bool DispatchIncoming(ThreadQueue& q) {
       copy = m;
     }
     any = true;
-    LRESULT result = RunIncoming(copy, data, &answer);
+    bool refused = false;
+    LRESULT result = RunIncoming(copy, data, &answer, &refused);
     Locked lock(s);
     SendSlot& m = s.sends[index];
     if (m.seq != copy.seq) continue;
@@ -316,6 +324,7 @@ bool DispatchIncoming(ThreadQueue& q) {
     if (answered && m.from != kNone && m.from < kMaxQueues && s.queues[m.from].live &&
         s.queues[m.from].gen == m.fromGen) {
       m.result = result;
+      m.refused = refused ? 1 : 0;
       StoreAnswer(s, m, answer);
       m.state = SendState::Done;
       WakeQueue(s, m.from);

@@ -2,7 +2,9 @@
 // is found, its words read and its visibility seen without its help; sends return its answer,
 // WM_COPYDATA carries data both ways, and a reply sent back during our own send completes. A
 // process that dies leaves no window behind, and a send to it returns instead of hanging; a send
-// with a time-out gets the answer in time, or gives up on a process that does not answer.
+// with a time-out gets the answer in time, or gives up on a process that does not answer. Only
+// what the window's class declared crosses from another process.
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <spawn.h>
@@ -95,7 +97,7 @@ TEST_F(CrossProcessTest, AnotherProcessWindowIsFoundReadAndAnswersCopyDataWithAN
   EXPECT_EQ(SetWindowLongW(player, 4, 0), 0) << "another process's words are read-only";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 
-  RegisterTraced(0, AskerProc, u"Asker");
+  RegisterTraced(0, AskerProc, u"Asker", {{WM_COPYDATA, ZBCROSS_COPIED}});
   HWND asker = Make(0, nullptr, {0, 0, 1, 1}, u"Asker");
   std::u16string line = u"/ENQUEUE \\My Music\\song.mp3";
   COPYDATASTRUCT hand{0, static_cast<DWORD>((line.size() + 1) * 2), line.data()};
@@ -176,7 +178,7 @@ TEST_F(CrossProcessTest, SendWithATimeOutGetsTheAnswerInTime) {
   EXPECT_TRUE(SendMessageTimeoutW(player, WM_USER + 9, 0, 0, SMTO_NORMAL, 20000, &answer));
   EXPECT_EQ(answer, 9u);
   // The nested reply of WM_COPYDATA is served while the sender waits with its time-out.
-  RegisterTraced(0, AskerProc, u"Asker");
+  RegisterTraced(0, AskerProc, u"Asker", {{WM_COPYDATA, ZBCROSS_COPIED}});
   HWND asker = Make(0, nullptr, {0, 0, 1, 1}, u"Asker");
   g_reply.clear();
   COPYDATASTRUCT query{221, 0, nullptr};
@@ -274,6 +276,79 @@ TEST_F(CrossProcessTest, StrayAddressesInSystemMessagesCostTheSenderAnErrorNotTh
   waitpid(pid_, &status, 0);
   pid_ = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The lines of the device's debug log that name a refused message.
+std::vector<std::string> RefusalLines(const std::filesystem::path& log) {
+  std::vector<std::string> lines;
+  std::istringstream text(ReadFile(log));
+  for (std::string line; std::getline(text, line);)
+    if (line.find("refused") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+// A message the class did not declare, sent or posted from this process, never reaches the
+// procedure, whatever it is: the window's own number, its destruction, a key or a paint. The
+// sender learns it was refused, the log says so once per message, and what the class declared,
+// or the system sends every window, still arrives after it.
+TEST_F(CrossProcessTest, OnlyWhatTheClassDeclaredCrossesFromAnotherProcess) {
+  Start("player");
+  HWND player = FindWindowW(u"Zonbrel", nullptr);
+  ASSERT_NE(player, nullptr);
+  const std::filesystem::path debugLog = device_.Host(".zonbrel/debug.log");
+  const std::vector<std::string> before = RefusalLines(debugLog);
+  const UINT undeclared[] = {WM_USER + 8, WM_DESTROY, WM_KEYDOWN, WM_PAINT, WM_COMMAND, WM_APP + 5};
+  for (UINT m : undeclared) {
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(player, m, 0x40000, 0x41414141), 0) << m;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << m;
+    DWORD_PTR answer = 5;
+    EXPECT_FALSE(SendMessageTimeoutW(player, m, 0x40000, 0x41414141, SMTO_NORMAL, 5000, &answer)) << m;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << m;
+    EXPECT_TRUE(PostMessageW(player, m, 0x40000, 0x41414141)) << m << ": the post is refused where it arrives";
+  }
+  ASSERT_TRUE(PostMessageW(player, WM_USER + 7, 3, 4));
+  EXPECT_TRUE(Logged("1031 3 4")) << "a declared message after the refused ones";
+  EXPECT_EQ(SendMessageW(player, WM_USER + 404, MAKELONG(100, 0), 3), 351) << "the window lives on";
+  const std::string log = ReadFile(log_);
+  EXPECT_EQ(log.find("1032 "), std::string::npos) << "WM_USER + 8 reached the procedure";
+  EXPECT_EQ(log.find("256 "), std::string::npos) << "a key made by another program reached the procedure";
+
+  std::vector<std::string> refused = RefusalLines(debugLog);
+  refused.erase(refused.begin(), refused.begin() + static_cast<std::ptrdiff_t>(before.size()));
+  EXPECT_EQ(refused.size(), 3 * std::size(undeclared)) << "one line for each send, timed send and post";
+  const std::string tail = " to a window of class Zonbrel from process " + std::to_string(GetCurrentProcessId()) + " refused";
+  for (UINT m : undeclared) {
+    const std::string line = "gwes: message " + std::to_string(m) + tail;
+    EXPECT_EQ(std::count_if(refused.begin(), refused.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; }), 3)
+        << line;
+  }
+
+  // What the system sends every window crosses without a word of the class: the close.
+  PostMessageW(player, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Logged("quit"));
+}
+
+// A declaration the window system could not keep is refused with the class: a message of plain
+// numbers cannot be carried as a copy, nor can a message that points at memory cross as numbers.
+TEST(ClassCrossingTest, ADeclarationTheWindowSystemCannotCarryFailsTheRegistration) {
+  zb::testing::TestDevice device;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Declared";
+  const ZB_CROSSING wrong[][1] = {{{WM_USER + 1, ZBCROSS_COPIED}},
+                                  {{WM_SETTEXT, ZBCROSS_VALUES}},
+                                  {{WM_COPYDATA, ZBCROSS_CHECKED}},
+                                  {{WM_CREATE, ZBCROSS_COPIED}},
+                                  {{WM_USER + 1, 0}}};
+  for (const auto& w : wrong) {
+    SetLastError(0);
+    EXPECT_EQ(ZbRegisterClassW(&wc, w), 0) << w[0].message;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << w[0].message;
+  }
+  const ZB_CROSSING right[] = {{WM_USER + 1, ZBCROSS_VALUES}, {WM_SETTEXT, ZBCROSS_COPIED}, {WM_COPYDATA, ZBCROSS_COPIED}};
+  EXPECT_NE(ZbRegisterClassW(&wc, right), 0);
+  EXPECT_TRUE(UnregisterClassW(u"Declared", nullptr));
 }
 
 TEST_F(CrossProcessTest, ClosedProcessTakesItsWindowsAlong) {

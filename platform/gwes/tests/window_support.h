@@ -4,6 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zbcrossing.h>
+
+#include <initializer_list>
 
 #include <mutex>
 #include <string>
@@ -80,12 +83,14 @@ inline LRESULT CALLBACK TracedProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
 
 inline const char16_t* kTraced = u"Traced";
 
-inline void RegisterTraced(int extra = 0, WNDPROC proc = TracedProc, const char16_t* name = kTraced) {
+// `crossing`: what the class takes from other processes (zbcrossing.h).
+inline void RegisterTraced(int extra = 0, WNDPROC proc = TracedProc, const char16_t* name = kTraced,
+                           std::initializer_list<ZB_CROSSING> crossing = {}) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = proc;
   wc.cbWndExtra = extra;
   wc.lpszClassName = name;
-  ASSERT_NE(RegisterClassW(&wc), 0) << GetLastError();
+  ASSERT_NE(ZbRegisterClassW(&wc, crossing.begin(), static_cast<UINT>(crossing.size())), 0) << GetLastError();
 }
 
 inline HWND Make(DWORD style, HWND parent = nullptr, RECT r = {0, 0, 100, 100}, const char16_t* name = kTraced,

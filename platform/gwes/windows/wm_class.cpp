@@ -5,6 +5,7 @@
 
 #include "gwes/windows/wm_class.h"
 #include "gwes/controls/system_classes.h"
+#include "gwes/messages/msg_crossing.h"
 
 using namespace zb::wm;
 
@@ -32,8 +33,10 @@ std::shared_ptr<WindowClass> FindClassLocked(Session& session, LPCWSTR name) {
 
 }  // namespace zb::wm
 
-extern "C" ATOM RegisterClassW(const WNDCLASSW* wc) {
-  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc || wc->cbClsExtra < 0 ||
+extern "C" ATOM RegisterClassW(const WNDCLASSW* wc) { return ZbRegisterClassW(wc, nullptr, 0); }
+
+extern "C" ATOM ZbRegisterClassW(const WNDCLASSW* wc, const ZB_CROSSING* crossing, UINT count) {
+  if (!ValidCrossing(crossing, count) || !wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc || wc->cbClsExtra < 0 ||
       wc->cbClsExtra > static_cast<int>(kMaxExtraBytes) || wc->cbWndExtra < 0 ||
       wc->cbWndExtra > static_cast<int>(kMaxExtraBytes)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -63,6 +66,7 @@ extern "C" ATOM RegisterClassW(const WNDCLASSW* wc) {
   cls->background = wc->hbrBackground;
   cls->menuName = wc->lpszMenuName;
   cls->classExtra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
+  if (count) cls->crossing.assign(crossing, crossing + count);
   session.classes.emplace(std::move(key), cls);
   return cls->atom;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gwes/messages/msg_core.h"
+#include "gwes/messages/msg_crossing.h"
 #include "gwes/windows/wm_focus.h"
 #include "gwes/windows/wm_links.h"
 #include "gwes/windows/wm_paint.h"
@@ -142,6 +143,7 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int widt
       c.hidden = true;
     }
   }
+  SystemMade told;  // the move is the system's news, whoever moved the window
   if (c.moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(c.rect.left, c.rect.top));
   if (c.sized)
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.rect.right - c.rect.left, c.rect.bottom - c.rect.top));
@@ -202,6 +204,7 @@ extern "C" BOOL EnableWindow(HWND hwnd, BOOL enable) {
   }
   if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
   if (!enable) DropFocusFrom(hwnd, false);
+  SystemMade told;
   SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled ? TRUE : FALSE;
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 #include <windows.h>
+#include <zbcrossing.h>
 
 #include "device/kernel_objects.h"
 #include "gwes/windows/wm_segment.h"
@@ -29,6 +30,7 @@ struct WindowClass {
   HBRUSH background = nullptr;
   LPCWSTR menuName = nullptr;
   std::vector<uint8_t> classExtra;
+  std::vector<ZB_CROSSING> crossing;  // what other processes may send or post to its windows
   int windows = 0;  // live windows of the class
 };
 

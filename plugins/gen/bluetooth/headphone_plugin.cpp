@@ -3,6 +3,8 @@
 // off or without the stack still puts the media player's settings back as they were.
 #include "plugins/gen/bluetooth/headphone_plugin.h"
 
+#include <zbcrossing.h>
+
 #include "plugins/gen/player_window.h"
 #include "plugins/gen/plugin_settings.h"
 
@@ -92,7 +94,9 @@ void StartHeadphone(GenModule& record) {
   windowClass.lpfnWndProc = PosingWindowProc;
   windowClass.hInstance = record.hDllInstance;
   windowClass.lpszClassName = kPlayerClass;
-  RegisterClassW(&windowClass);
+  // The headphone stack presses the media player's skin buttons by sending their points.
+  static const ZB_CROSSING kFromStack[] = {{WM_LBUTTONDOWN, ZBCROSS_VALUES}, {WM_LBUTTONUP, ZBCROSS_VALUES}};
+  ZbRegisterClassW(&windowClass, kFromStack);
   s.window = CreateWindowExW(0, kPlayerClass, kPlayerTitle, kWindowStyle, 0, 0, 0, 0, nullptr, nullptr, record.hDllInstance, nullptr);
 }
 

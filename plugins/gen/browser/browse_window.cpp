@@ -6,7 +6,6 @@
 #include <aygshell.h>
 #include <commctrl.h>
 
-#include "core/interface/message_origin.h"
 #include "core/interface/player_messages.h"
 #include "plugins/gen/browser/browse_list.h"
 #include "plugins/gen/browser/browser_handoff.h"
@@ -382,15 +381,8 @@ void OnHotKey(HWND dialog, LPARAM lParam) {
   }
 }
 
-// The window's own messages (WM_APP and up) between its threads: rows, images and icons of this
-// process, which another program's numbers are not.
-bool OwnMessageFromElsewhere(UINT message) {
-  return message >= WM_APP && message <= kThumbnailIcon && RefuseFromOtherProcess(u"ZonbrelBrowser", message);
-}
-
 INT_PTR CALLBACK BrowseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   BrowserNavigation& n = Navigation();
-  if (OwnMessageFromElsewhere(message)) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       InitBrowseWindow(dialog);

@@ -1,11 +1,10 @@
 // The hidden window of the guide messages. Their wParam and lParam point to texts in the caller's
 // memory, so a message is taken only from a caller that holds them while it is served: a call on
-// the window's own thread or a send from another thread of the player. A send from another
-// process, whose pointers mean nothing here, is refused, and so are a posted message and a
-// notify, whose texts may be gone by now; the debug log says what was refused.
+// the window's own thread or a send from another thread of the player. A posted message and a
+// notify, whose texts may be gone by now, are refused, and the debug log says so; the class takes
+// nothing from another process, whose pointers mean nothing here.
 #include "plugins/gen/browser/guide_window.h"
 
-#include <kfuncs.h>
 #include <commctrl.h>
 
 #include <algorithm>
@@ -112,16 +111,13 @@ void SetIcon(std::vector<GuideIcon>& icons, HICON icon, const std::u16string& ur
   icons.push_back({url, index});
 }
 
-// Whether the caller of this message waits in this process while it is served; a refusal is
-// written to the debug log.
+// Whether the caller of this message waits while it is served; a refusal is written to the debug log.
 bool FromTrustedCaller(UINT message) {
   LPCWSTR why = nullptr;
   if (GetMessageSource() == MSGSRC_SOFTWARE_POST)
     why = u"posted";
   else if (InSendMessageEx(nullptr) & ISMEX_NOTIFY)
     why = u"sent without waiting";
-  else if (GetCallerVMProcessId() != GetCurrentProcessId())
-    why = u"sent from another process";
   if (!why) return true;
   WCHAR line[128];
   wsprintfW(line, u"ZonbrelBrowser: guide message %u refused (%s)\r\n", message, why);

@@ -120,6 +120,8 @@ TEST_F(ZbdevTool, DeliversMessagesTheProgramLogs) {
       {{"post", "Zonbrel", "1031", "5", "0x10"}, "", "1031 5 16"},
       {{"send", "zonbrel", "0x407", "-1", "2"}, "1\n", "1031 18446744073709551615 2"},
       {{"copydata", "Zonbrel", "0", "/ENQUEUE caf\xC3\xA9.mp3"}, "17\n", "copydata 0 /ENQUEUE caf\xC3\xA9.mp3"},
+      // The target answers to the window zbdev named, as to a client's.
+      {{"copydata", "Zonbrel", "221", ""}, "2\nanswer 221 40 \\Storage Card\\a.mp3\n", "copydata 221 "},
   };
   for (const Case& c : cases) {
     Outcome o = Zbdev(c.args);

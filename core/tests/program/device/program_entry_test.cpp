@@ -3,6 +3,7 @@
 // is the program's own Exit, even while it plays (settings saved, "Stopping" raised, status 0);
 // a second start waits for a copy that is still starting and gives up at 60 s of the test clock.
 #include <gtest/gtest.h>
+#include <zbcrossing.h>
 
 #include <chrono>
 #include <csignal>
@@ -202,7 +203,8 @@ class StartingCopy : public Program {
     windowClass.lpfnWndProc = StartingCopyProc;
     windowClass.cbWndExtra = 12;
     windowClass.lpszClassName = kMainWindowClass;
-    RegisterClassW(&windowClass);
+    static const ZB_CROSSING kHandOver[] = {{WM_COPYDATA, ZBCROSS_COPIED}};  // as the player's class
+    ZbRegisterClassW(&windowClass, kHandOver);
     window = CreateWindowExW(0, kMainWindowClass, kMainWindowClass, 0, 0, 0, 240, 320, nullptr, nullptr, nullptr,
                              nullptr);
     SetWindowLongW(window, GWL_USERDATA, 0);

@@ -1,8 +1,8 @@
-// The player's settings sheet as another program reaches it: an address of that program in the
-// sheet's title message points at nothing in the player and is refused; the sheet keeps its
-// title, and the player its life. Counts and ranges that program tells the sheet's controls (room
-// for 0x41414141 items, a track bar's range to the ends of int) cost the player neither its life
-// nor its answers.
+// The player's settings sheet as another program reaches it: the sheet's own messages, an address
+// of that program in its title message among them, are refused; the sheet keeps its title, and the
+// player its life, until the cancel the shell's bar would send closes it. Counts and ranges that
+// program tells the sheet's controls (room for 0x41414141 items, a track bar's range to the ends
+// of int) cost the player neither its life nor its answers.
 #include <climits>
 #include <set>
 
@@ -29,7 +29,9 @@ TEST_F(ForeignSheet, AnotherProgramsTitleAddressLeavesTheSheetAndThePlayer) {
   WCHAR title[64] = {};
   GetWindowTextW(sheet, title, 64);
   EXPECT_EQ(std::u16string(title), u"Zonbrel Settings");
-  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  EXPECT_EQ(SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0), 0) << "the sheet's own message, refused";
+  EXPECT_TRUE(IsWindow(sheet));
+  PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);  // as the shell's bar tells the dialog in front
   EXPECT_EQ(ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Zonbrel Settings")); },
                       [](LRESULT w) { return w == 0; }),
             0)
@@ -62,12 +64,9 @@ TEST_F(ForeignSheet, AnotherProgramsCountsAndRangesLeaveTheSheetsControlsAndTheP
   ASSERT_NO_FATAL_FAILURE(Start());
   HWND sheet = OpenSheet();
   ASSERT_NE(sheet, nullptr);
-  HWND shown = nullptr;
-  for (int page = 0; page < 16; ++page) {  // every page once, so that all their controls are there
-    HWND now = ShowPage(sheet, page);
-    if (!now || now == shown) break;
-    shown = now;
-  }
+  const int pages = static_cast<int>(SendMessageW(ChildOfClass(sheet, WC_TABCONTROLW), TCM_GETITEMCOUNT, 0, 0));
+  ASSERT_GT(pages, 1);
+  for (int page = 0; page < pages; ++page) ShowPage(sheet, page);  // so that every page's controls are there
   const std::vector<HWND> lists = PlayerWindows(window, {u"COMBOBOX", u"LISTBOX", u"ComboLBox"});
   const std::vector<HWND> bars = PlayerWindows(window, {u"msctls_trackbar32"});
   ASSERT_FALSE(lists.empty());
@@ -84,15 +83,12 @@ TEST_F(ForeignSheet, AnotherProgramsCountsAndRangesLeaveTheSheetsControlsAndTheP
     EXPECT_TRUE(SendBounded(bar, TBM_GETNUMTICS, 0, 0));
   }
   // Every page drawn again with what its controls were told.
-  for (int page = 0; shown && page < 16; ++page) {
-    EXPECT_TRUE(SendBounded(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0));
-    if (HWND now = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); now == shown) break;
-  }
+  for (int page = 0; page < pages; ++page) EXPECT_NE(ShowPage(sheet, page), nullptr);
   Shot("2-told-counts-and-ranges");
   DWORD_PTR version = 0;
   EXPECT_TRUE(SendMessageTimeoutW(window, 1428, 100, 3, SMTO_ABORTIFHUNG, 10000, &version));
   EXPECT_EQ(version, 351u) << "the player still answers";
-  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);  // as the shell's bar tells the dialog in front
   EXPECT_EQ(ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Zonbrel Settings")); },
                       [](LRESULT w) { return w == 0; }),
             0)

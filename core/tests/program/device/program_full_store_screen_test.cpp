@@ -297,7 +297,7 @@ TEST_P(FullStoreRows, CreateCopyThatFindsNoRoomIsSaidAndLeavesNothing) {
     for (const Deadline deadline; !deadline.Passed(); RealSleep(500)) {
       ChooseFromMenu([&] { TapWindow(bar, 25); }, 0, 1);  // the menu's last row
       HWND sheet = Await(u"Organize Playlists");
-      HWND page = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+      HWND page = sheet ? ShownPage(sheet) : nullptr;
       HWND list = page ? GetDlgItem(page, kNameList) : nullptr;
       if (list && ReadUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0); }, [](LRESULT n) { return n > 0; }) > 0)
         return list;

@@ -123,7 +123,7 @@ TEST_P(PlaylistFolders, TwoChosenFoldersMakeAPlaylistOfTheFirstsTreeAndTheSecond
   ASSERT_NO_FATAL_FAILURE(ChooseFromMenu([&] { TapWindow(GetDlgItem(dialog, kSelectBar), 25); }, 0, 2));
   HWND save = Await(u"Save Playlist");
   ASSERT_NE(save, nullptr) << "the name is asked for";
-  HWND page = reinterpret_cast<HWND>(SendMessageW(save, PSM_GETCURRENTPAGEHWND, 0, 0));
+  HWND page = ShownPage(save);
   PostMessageW(page ? page : save, WM_COMMAND, IDOK, 0);
 
   HWND chooser = Await(u"Choose Folders", kPathBox);

@@ -33,11 +33,11 @@ class SelectPlaylistMenu : public PlaylistDialogInPlayer, public ::testing::With
   // The organising sheet once it is up, and the number of saved playlists it lists.
   static HWND OrganiseSheet() { return Await(u"Organize Playlists"); }
   static LRESULT ListedIn(HWND sheet) {
-    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND page = ShownPage(sheet);
     return page ? SendMessageW(GetDlgItem(page, kNameList), LB_GETCOUNT, 0, 0) : -1;
   }
   static void Close(HWND sheet) {
-    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND page = ShownPage(sheet);
     PostMessageW(page ? page : sheet, WM_COMMAND, IDCANCEL, 0);
     ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Organize Playlists")); },
               [](LRESULT w) { return w == 0; });

@@ -263,10 +263,16 @@ TEST_F(GuideMessagesTest, SendsFromThePlayersThreadsAreTakenPostsAndOtherProcess
   std::vector<std::string> refused;
   for (std::string line; std::getline(log, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("ZonbrelBrowser: ", 0) == 0) refused.push_back(line);
+    if (line.rfind("ZonbrelBrowser: ", 0) == 0 || line.find("class ZonbrelBrowser") != std::string::npos)
+      refused.push_back(line);
   }
+  // The post is the window's own to refuse; the other process's send never reaches it.
   const std::string head = "ZonbrelBrowser: guide message " + std::to_string(m.add) + " refused ";
-  EXPECT_EQ(refused, (std::vector<std::string>{head + "(posted)", head + "(sent from another process)"}));
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0], head + "(posted)");
+  const std::string sent = "gwes: message " + std::to_string(m.add) + " to a window of class ZonbrelBrowser from process ";
+  EXPECT_EQ(refused[1].rfind(sent, 0), 0u) << refused[1];
+  EXPECT_TRUE(refused[1].ends_with(" refused")) << refused[1];
 }
 
 TEST_F(GuideMessagesTest, AddAndRemoveRefreshTheOpenHomeListAndKeepItsSelection) {
