@@ -8,7 +8,7 @@
 #include "player_process.h"
 #include "product_device.h"
 #include "testing/env_scope.h"
-#include "today/today_items.h"
+#include "today_screen_process.h"
 
 namespace zb::testing {
 namespace {
@@ -17,20 +17,10 @@ TEST(TodayForeignMessages, TheScreensAndTheItemsRecordMessagesFromAnotherProgram
   ProductDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
   device.WriteProfile(std::string("[program]\nhost = ") + TODAY_BIN_FOLDER + "\n");
-  ASSERT_EQ(today::RegisterLibrary(u"zonbreltoday.dll", false), S_OK);
-  HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_LOCAL_MACHINE, TODAY_ITEMS_KEY u"\\Zonbrel", 0, nullptr, 0, 0, nullptr, &key, nullptr);
-  const DWORD enabled = 1;
-  RegSetValueExW(key, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enabled), sizeof enabled);
-  RegCloseKey(key);
+  ASSERT_NO_FATAL_FAILURE(EnableThePlayersItem());
   ChildProcess todayScreen(ZBTODAYSCREEN_PATH, {});
   ASSERT_TRUE(todayScreen.Started());
-  HWND screen = nullptr, item = nullptr;
-  for (const Deadline deadline; !deadline.Passed() && !item;) {
-    RealSleep(50);
-    screen = FindWindowW(u"DesktopExplorerWindow", nullptr);
-    item = screen ? GetWindow(screen, GW_CHILD) : nullptr;  // the item, the screen's child
-  }
+  const auto [screen, item] = WaitForTheItem();
   ASSERT_NE(screen, nullptr);
   ASSERT_NE(item, nullptr);
 
