@@ -1,10 +1,11 @@
 // Whole-file replacement. The new contents are written whole to a file beside the target first;
 // CopyFileW then puts a copy in the target's place in one step, so that a process killed at any
 // moment leaves the earlier or the new contents under the target's name. Moving the old file
-// aside and the new one in would leave a moment with no file of that name, and nothing reads
-// the names beside it back.
+// aside and the new one in would leave a moment with no file of that name. Nothing reads the
+// file beside it back; what a killed save left there goes when the file is next read.
 #include "core/common/file_replace.h"
 
+#include <mutex>
 #include <string>
 
 namespace {
@@ -44,6 +45,14 @@ BOOL WriteTemporary(const std::u16string& temp, const void* data, DWORD size) {
   return ok;
 }
 
+// Replacements and the clearing of what a killed one left take turns in the program: a reader
+// must never take away the file beside the target while a save is writing it. (The files saved
+// here are the program's own, written by no other program.)
+std::mutex& ReplaceTurn() {
+  static auto* turn = new std::mutex;
+  return *turn;
+}
+
 // The file beside the target that a replacement writes first.
 std::u16string TemporaryName(const std::u16string& target) { return target + u".new"; }
 
@@ -69,6 +78,7 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  const std::lock_guard turn(ReplaceTurn());
   const std::u16string target(path);
   const std::u16string temp = TemporaryName(target);
   if (!WriteTemporary(temp, data, size)) return FailKeepingError(temp);
@@ -82,11 +92,13 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size) {
 
 void ForgetUnfinishedReplace(const WCHAR* path) {
   if (!path || !*path) return;
+  const DWORD error = GetLastError();  // the reader's own, kept
   const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  const DWORD error = GetLastError();
-  const std::u16string temp = TemporaryName(path);
-  const DWORD left = GetFileAttributesW(temp.c_str());
-  if (left != INVALID_FILE_ATTRIBUTES && !(left & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(temp.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const std::lock_guard turn(ReplaceTurn());
+    const std::u16string temp = TemporaryName(path);
+    const DWORD left = GetFileAttributesW(temp.c_str());
+    if (left != INVALID_FILE_ATTRIBUTES && !(left & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(temp.c_str());
+  }
   SetLastError(error);
 }
