@@ -9,4 +9,5 @@ binary=$1 seconds=${ZB_FUZZ_SECONDS:-$2}
 if [ -n "${ZB_FUZZ_SECONDS_MAX:-}" ] && [ "$seconds" -gt "$ZB_FUZZ_SECONDS_MAX" ]; then
   seconds=$ZB_FUZZ_SECONDS_MAX
 fi
-ZB_SWEEP_EVERY=1 ZB_SWEEP_SECONDS=$seconds exec "$binary" --gtest_filter='MessageSweep.*'
+# The test binary's watchdog gives the sweep its time and the programs' start and close beside it.
+ZB_SWEEP_EVERY=1 ZB_SWEEP_SECONDS=$seconds ZB_TEST_SECONDS=$((seconds + 300)) exec "$binary" --gtest_filter='MessageSweep.*'
