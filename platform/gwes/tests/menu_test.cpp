@@ -165,6 +165,17 @@ struct Driver {
     static std::vector<std::function<void()>> steps;
     return steps;
   }
+  // A window over the whole screen that runs the steps and owns the popups.
+  static HWND Owner() {
+    WNDCLASSW wc{};
+    wc.lpszClassName = u"MenuDriver";
+    wc.lpfnWndProc = Proc;
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, u"MenuDriver", u"", WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+    wtest::Pump();
+    return owner;
+  }
   static bool& Again() {
     static bool again = false;
     return again;
@@ -275,13 +286,8 @@ TEST_F(MenuTest, ShownPopupTakesTapsAndKeys) {
 // the left, or, with room on neither side, over the parent only by what the roomier side lacks and
 // below (or, low on the screen, above) the item that opened it, which stays uncovered.
 TEST_F(MenuTest, ASubmenuOpensBesideItsParentOrClearOfItsItem) {
-  WNDCLASSW wc{};
-  wc.lpszClassName = u"MenuDriver";
-  wc.lpfnWndProc = Driver::Proc;
-  RegisterClassW(&wc);
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HWND owner = CreateWindowExW(0, u"MenuDriver", u"", WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
-  wtest::Pump();
+  HWND owner = Driver::Owner();
   enum Side { kRight, kLeft, kBelow, kAbove };
   struct Case {
     const char* name;
@@ -362,13 +368,8 @@ TEST_F(MenuTest, ASubmenuOpensBesideItsParentOrClearOfItsItem) {
 // them on to the last, the top strip moves them back; the keys scroll the item they light into
 // sight.
 TEST_F(MenuTest, APopupTallerThanTheScreenScrollsWithinIt) {
-  WNDCLASSW wc{};
-  wc.lpszClassName = u"MenuDriver";
-  wc.lpfnWndProc = Driver::Proc;
-  RegisterClassW(&wc);
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HWND owner = CreateWindowExW(0, u"MenuDriver", u"", WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
-  wtest::Pump();
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  HWND owner = Driver::Owner();
   constexpr int kItems = 40;
   constexpr UINT kFirstId = 100, kLastId = kFirstId + kItems - 1;
   HMENU popup = CreatePopupMenu();
