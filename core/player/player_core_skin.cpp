@@ -12,10 +12,13 @@ void CPlayerCore::ApplySkin(CSkin* skin) {
   if (!skinState_) skinState_ = std::make_unique<CSkinState>(window_, PlayerSkinHost());
   if (!skin && !skinState_->GetSkin()) return;
   // The view lets go of the old skin's areas while none is worn and comes back for the new one,
-  // whose layout then gives it its areas; the playlist's windows belong to the old skin.
-  if (visHost_) visHost_->VisHostApplySkin(skin == nullptr);
+  // whose layout then gives it its areas; the playlist's windows belong to the old skin. It comes
+  // back once the new skin is worn: its surface takes the skin's picture behind the small area
+  // then, which no skin would paint before (a black square until the view was made again).
+  if (visHost_ && !skin) visHost_->VisHostApplySkin(TRUE);
   if (playlist_) playlist_->ShowWindow(0, 0);
   skinState_->SetSkin(skin);
+  if (visHost_ && skin) visHost_->VisHostApplySkin(FALSE);
 }
 
 // While a skin is being changed (or none loads) the core's own window stands in, so that decoder

@@ -48,6 +48,9 @@ class CVisHost {
   void CycleMode(int request);
   void ToggleFullscreen();
   void ToggleMode() { ToggleFullscreen(); }
+  // The user leaves the full-screen view (a tap on it, Back): the view steps on as the skin's
+  // visualisation button steps it from there, so the settings and the run's view agree again.
+  void LeaveFullscreen();
   // After a stop: the view starts over (Reset), with the overlay window gone when `mode` is set.
   void RecreateWindow(int mode) { Reset(mode != 0); }
   // Drops the overlay window (with destroyOverlay) and either repaints the empty areas or, while a

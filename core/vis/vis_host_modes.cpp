@@ -104,3 +104,21 @@ void CVisHost::CycleMode(int request) {
   }
   Unlock(3);
 }
+
+void CVisHost::LeaveFullscreen() {
+  CSettings* settings = GetSettings();
+  if (!settings || !settings->visFullscreen) return;
+  if (module_) {
+    CycleMode(1);
+    return;
+  }
+  // Between two runs the module is unloaded while its view stays on: the view is turned off
+  // here, or the next run would bring it back full screen by itself.
+  Lock(3);
+  settings->visFullscreen = 0;
+  moduleView_ = FALSE;
+  mode_ = savedMode_;
+  settings->visMode = static_cast<DWORD>(mode_);
+  Unlock(3);
+  InvalidateAreas();
+}

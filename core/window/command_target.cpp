@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/player/player_core.h"
+#include "core/vis/vis_host.h"
 #include "playlist.h"
 
 namespace {
@@ -100,6 +101,7 @@ class CCoreCommandTarget final : public ICommandTarget {
     });
   }
   void SetVisMode(int mode) override { Tell([mode](CPlayerCore* core) { core->SetVisMode(mode); }); }
+  void LeaveFullscreenVis() override { Tell([](CPlayerCore* core) { core->GetVisHost()->LeaveFullscreen(); }); }
   int GetVisValue(int which) override {
     return Ask([which](CPlayerCore* core) { return core->GetVisHost()->GetValue(which); }, 0);
   }

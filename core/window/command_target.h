@@ -63,6 +63,8 @@ class ICommandTarget {
   virtual void StoreBookmark() = 0;
   virtual void ResumeFromBookmark() = 0;
   virtual void SetVisMode(int mode) = 0;
+  // The user leaves the full-screen visualisation (a tap on it, Back).
+  virtual void LeaveFullscreenVis() = 0;
   virtual int GetVisValue(int which) = 0;
   // Closes the visualisation host and opens it again with the plug-in the settings now name.
   virtual void SwitchVisPlugin() = 0;

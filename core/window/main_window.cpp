@@ -212,9 +212,11 @@ LRESULT OnPointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   MainWindowState& state = MainWindow();
   RestartSleepTimer(window);
   // A tap on the full-screen visualisation only leaves it: none of it, up to the stylus's lift,
-  // reaches the skin's controls hidden beneath.
+  // reaches the skin's controls hidden beneath. A new press is a new tap, whether or not the
+  // lift of the one that left reached this window.
+  if (message == WM_LBUTTONDOWN && !state.visFullscreen) state.tapLeftVis = FALSE;
   if (state.visFullscreen || state.tapLeftVis) {
-    if (state.visFullscreen) GetCommandTarget()->SetVisMode(1);
+    if (state.visFullscreen) GetCommandTarget()->LeaveFullscreenVis();
     if (message == WM_LBUTTONDOWN) state.tapLeftVis = TRUE;
     if (message == WM_LBUTTONUP) state.tapLeftVis = FALSE;
     return 1;
@@ -235,7 +237,7 @@ LRESULT OnKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       state.escapeLeftVis = FALSE;
     } else if (state.visFullscreen) {
       state.escapeLeftVis = TRUE;
-      GetCommandTarget()->SetVisMode(1);
+      GetCommandTarget()->LeaveFullscreenVis();
     }
     RestartSleepTimer(window);
     return 0;

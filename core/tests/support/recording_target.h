@@ -104,6 +104,7 @@ class RecordingTarget : public ICommandTarget {
   void StoreBookmark() override { Note("StoreBookmark"); }
   void ResumeFromBookmark() override { Note("ResumeFromBookmark"); }
   void SetVisMode(int mode) override { Note("SetVisMode " + std::to_string(mode)); }
+  void LeaveFullscreenVis() override { Note("LeaveFullscreenVis"); }
   int GetVisValue(int which) override { return which + 10; }
   void SwitchVisPlugin() override { Note("SwitchVisPlugin"); }
 

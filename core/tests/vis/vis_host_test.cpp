@@ -250,6 +250,39 @@ TEST_F(VisHost, LeavingFullScreenDropsTheOverlayAndStartsTheRunsViewAgain) {
   }
 }
 
+// The user leaves the full view (a tap, Back) as the visualisation button leaves it: the module
+// view goes off, the run keeps its ring, the settings no longer name a full view, and the button
+// walks the views again. Left between two runs, while the module is unloaded, the next run does
+// not bring it back.
+TEST_F(VisHost, LeavingTheFullViewTurnsItOffAndTheButtonWalksTheViewsAgain) {
+  CVisHost& host = MakeHost(u"vis_v3.dll", 0);
+  FixtureModule(u"vis_v3.dll", 0)->flags = 0;
+  host.Init(2000, 44100);
+  auto toFull = [&] {
+    for (int i = 0; i < 4 && Shown(host) != "0+module full"; ++i) host.CycleMode(1);
+    ASSERT_EQ(Shown(host), "0+module full");
+  };
+  toFull();
+  host.LeaveFullscreen();
+  EXPECT_EQ(Shown(host), "0");
+  EXPECT_TRUE(host.Ring().Exists()) << "the run goes on with its view";
+  EXPECT_EQ(GetSettings()->visMode & 0x10, 0u) << "the module view is off in the settings";
+  host.CycleMode(1);
+  EXPECT_EQ(Shown(host), "0+module") << "the button shows the module in its area again";
+  host.CycleMode(1);
+  EXPECT_EQ(Shown(host), "0+module full");
+
+  host.Deinit();
+  ASSERT_EQ(host.CurrentModule(), nullptr) << "the run's end unloads the module";
+  host.LeaveFullscreen();
+  EXPECT_EQ(GetSettings()->visFullscreen, 0u);
+  EXPECT_EQ(GetSettings()->visMode & 0x10, 0u);
+  host.Init(2000, 44100);
+  PumpStandIns();
+  EXPECT_EQ(Shown(host), "0") << "the next run brings no full view back";
+  host.Deinit();
+}
+
 // A module whose area the skin moves (another skin, another layout) is made again there, and a
 // module full screen keeps the full-screen area whatever the large area becomes.
 TEST_F(VisHost, AModuleFollowsItsAreaWhenTheSkinMovesIt) {

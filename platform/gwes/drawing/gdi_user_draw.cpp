@@ -16,6 +16,21 @@ std::shared_ptr<Brush> BrushOf(HBRUSH brush) {
   return Find<Brush>(brush);
 }
 
+// Whether a point of a check box `size` pixels wide lies on its tick: a short stroke down to the
+// lower middle and a long one up to the right, centred in the box, their width growing with the
+// box, so that a box drawn for a screen of more dots per inch has a tick of the same look.
+bool OnTick(double x, double y, int size) {
+  const double s = size, half = std::max(2, (size + 3) / 6) / 2.0;
+  const double ax = 0.24 * s, ay = 0.50 * s, bx = 0.42 * s, by = 0.70 * s, cx = 0.78 * s, cy = 0.30 * s;
+  auto near = [&](double x0, double y0, double x1, double y1) {
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double ex = x0 + t * dx - x, ey = y0 + t * dy - y;
+    return ex * ex + ey * ey <= half * half;
+  };
+  return near(ax, ay, bx, by) || near(bx, by, cx, cy);
+}
+
 }  // namespace
 
 extern "C" int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
@@ -86,9 +101,7 @@ extern "C" BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
       } else if (x == 0 || y == 0 || x == size - 1 || y == size - 1) {
         frame.push_back(px);
       } else {
-        // The tick: down from the left third to the bottom third, then up to the right.
-        const int m = size / 3, ty = x <= m ? size / 2 + x - m / 2 : size / 2 + m - (x - m) / 2 - m / 2;
-        const bool tick = (state & DFCS_CHECKED) && x >= 2 && x <= size - 3 && (y == ty || y == ty - 1);
+        const bool tick = (state & DFCS_CHECKED) && OnTick(x + 0.5, y + 0.5, size);
         (tick ? mark : inside).push_back(px);
       }
     }

@@ -12,6 +12,7 @@
 
 #include "gwes/controls/ctl_common.h"
 #include "gwes/drawing/gdi_host.h"
+#include "gwes/menus/menu_popup_level.h"
 #include "gwes/menus/menu_store.h"
 #include "gwes/messages/modal_end.h"
 
@@ -20,6 +21,10 @@ namespace {
 
 constexpr char16_t kPopupClass[] = u"ZbPopupMenu";
 constexpr UINT kNoCommand = 0xFFFFFFFF;
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr UINT kScrollEveryMs = 120;
+
+using popup::Level;
 
 struct Record {
   std::mutex lock;
@@ -32,14 +37,6 @@ Record& Records() {
   return *record;
 }
 
-struct Level {
-  HMENU menu = nullptr;
-  std::vector<MenuItem> items;
-  std::vector<RECT> rows;  // in the level window's client area
-  HWND window = nullptr;
-  int hot = -1;
-};
-
 struct Tracking {
   std::vector<Level> levels;
   HWND owner = nullptr;
@@ -50,6 +47,10 @@ struct Tracking {
   bool pressOpened = false;
   size_t pressDepth = 0;
   POINT pressAt{0, 0};
+  // The stylus held on an arrow strip of a level that scrolls: the way it moves the items.
+  bool stylusDown = false;
+  HWND scrolling = nullptr;
+  int scrollWay = 0;
 };
 
 thread_local Tracking* t_tracking = nullptr;
@@ -60,10 +61,10 @@ void Measure(Level& level, int* width, int* height) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
   int w = Scaled(60), y = Scaled(2);
-  level.rows.clear();
+  level.content.clear();
   for (const MenuItem& item : level.items) {
     const int h = RowHeight(item.separator());
-    level.rows.push_back(RECT{0, y, 0, y + h});
+    level.content.push_back(RECT{0, y, 0, y + h});
     y += h;
     if (item.separator()) continue;
     SIZE size{0, 0};
@@ -74,12 +75,12 @@ void Measure(Level& level, int* width, int* height) {
   }
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  for (RECT& r : level.rows) {
+  for (RECT& r : level.content) {
     r.left = Scaled(1);
     r.right = w - Scaled(1);
   }
   *width = w;
-  *height = y + Scaled(2);
+  *height = level.height = y + Scaled(2);
 }
 
 void PaintLevel(HWND hwnd, const Level& level) {
@@ -92,9 +93,11 @@ void PaintLevel(HWND hwnd, const Level& level) {
   Frame(dc, client, GetSysColor(COLOR_WINDOWFRAME));
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   SetBkMode(dc, TRANSPARENT);
+  PaintArrows(dc, level, client, GetSysColor(COLOR_MENUTEXT), GetSysColor(COLOR_GRAYTEXT));
   for (size_t i = 0; i < level.items.size(); ++i) {
     const MenuItem& item = level.items[i];
     const RECT row = level.rows[i];
+    if (IsRectEmpty(&row)) continue;  // scrolled out of sight
     if (item.separator()) {
       const int mid = (row.top + row.bottom) / 2;
       Fill(dc, RECT{row.left + Scaled(2), mid, row.right - Scaled(2), mid + 1}, GetSysColor(COLOR_GRAYTEXT));
@@ -145,6 +148,18 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       break;
     case WM_ERASEBKGND:
       return 1;
+    case WM_TIMER:
+      // The stylus still held on an arrow strip: the items move on by a row.
+      if (Level* level = LevelOf(hwnd); level && wParam == kScrollTimer) {
+        if (t_tracking->scrolling == hwnd && ScrollLevel(*level, t_tracking->scrollWay)) {
+          InvalidateRect(hwnd, nullptr, TRUE);
+          UpdateWindow(hwnd);
+        } else {
+          KillTimer(hwnd, kScrollTimer);
+        }
+        return 0;
+      }
+      break;
     default:
       break;
   }
@@ -186,6 +201,9 @@ bool Open(Tracking& t, HMENU menu, POINT at, UINT flags, int parentItem, const R
   int width, height;
   Measure(level, &width, &height);
   const gdi::ScreenMode screen = gdi::CurrentScreenMode();
+  // Taller than the screen, the level scrolls within it.
+  FitLevel(level, screen.height);
+  height = level.height;
   int x = at.x, y = at.y;
   if (flags & TPM_RIGHTALIGN) x -= width;
   else if (flags & TPM_CENTERALIGN) x -= width / 2;
@@ -211,8 +229,28 @@ bool Open(Tracking& t, HMENU menu, POINT at, UINT flags, int parentItem, const R
   return true;
 }
 
+void StopScrolling(Tracking& t) {
+  if (t.scrolling) KillTimer(t.scrolling, kScrollTimer);
+  t.scrolling = nullptr;
+  t.scrollWay = 0;
+}
+
+// The stylus on an arrow strip moves the items a row at once, and on while it stays there.
+void StartScrolling(Tracking& t, Level& level, int way) {
+  if (t.scrolling == level.window && t.scrollWay == way) return;
+  StopScrolling(t);
+  t.scrolling = level.window;
+  t.scrollWay = way;
+  if (ScrollLevel(level, way)) {
+    InvalidateRect(level.window, nullptr, TRUE);
+    UpdateWindow(level.window);
+  }
+  SetTimer(level.window, kScrollTimer, kScrollEveryMs, nullptr);
+}
+
 void CloseDeepest(Tracking& t) {
   if (t.levels.empty()) return;
+  if (t.scrolling == t.levels.back().window) StopScrolling(t);
   DestroyWindow(t.levels.back().window);
   t.levels.pop_back();
   if (t.levels.empty()) t.done = true;
@@ -267,6 +305,10 @@ void Step(Level& level, int direction) {
   for (int k = 0; k < n; ++k) {
     i = i < 0 ? (direction > 0 ? 0 : n - 1) : (i + direction + n) % n;
     if (!level.items[i].separator()) {
+      // The item the keys reach scrolls into sight before it is lit.
+      const int first = level.first;
+      ShowItem(level, i);
+      if (level.first != first) InvalidateRect(level.window, nullptr, TRUE);
       SetHot(level, i);
       return;
     }
@@ -279,13 +321,28 @@ void Input(Tracking& t, const MSG& msg) {
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
+      if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) t.stylusDown = true;
+      if (msg.message == WM_LBUTTONUP) {
+        t.stylusDown = false;
+        StopScrolling(t);
+      }
       size_t depth;
       int item;
       if (!HitTest(t, msg.pt, &depth, &item)) {
+        StopScrolling(t);
         if (msg.message == WM_LBUTTONDOWN) t.done = true;  // a tap elsewhere dismisses
         return;
       }
-      SetHot(t.levels[depth], item);
+      Level& level = t.levels[depth];
+      RECT r;
+      GetWindowRect(level.window, &r);
+      if (const int way = ArrowAt(level, POINT{msg.pt.x - r.left, msg.pt.y - r.top})) {
+        SetHot(level, -1);
+        if (t.stylusDown && msg.message != WM_LBUTTONUP) StartScrolling(t, level, way);
+        return;
+      }
+      StopScrolling(t);
+      SetHot(level, item);
       if (item >= 0 && msg.message == WM_LBUTTONUP) {
         const bool still = std::abs(msg.pt.x - t.pressAt.x) <= Scaled(4) && std::abs(msg.pt.y - t.pressAt.y) <= Scaled(4);
         const bool endOfOpeningTap = t.pressOpened && still && depth >= t.pressDepth;
@@ -356,6 +413,7 @@ UINT Show(HMENU menu, UINT flags, POINT at, HWND owner) {
     }
   }
   ReleaseCapture();
+  StopScrolling(t);
   while (!t.levels.empty()) {
     DestroyWindow(t.levels.back().window);
     t.levels.pop_back();
@@ -421,6 +479,7 @@ HWND ShowingPopupMenu() { return t_tracking && !t_tracking->levels.empty() ? t_t
 bool PopupMenuItemPoint(HWND popup, int index, POINT* screen) {
   Level* level = LevelOf(popup);
   if (!level || !screen || index < 0 || index >= static_cast<int>(level->rows.size())) return false;
+  if (IsRectEmpty(&level->rows[index])) return false;  // scrolled out of sight
   RECT r;
   GetWindowRect(popup, &r);
   const RECT row = level->rows[index];

@@ -26,7 +26,8 @@ void ClearShownPopupMenus();
 
 // The window of the innermost popup showing in this process, or nullptr.
 HWND ShowingPopupMenu();
-// The screen point at the middle of item `index` of a showing popup window.
+// The screen point at the middle of item `index` of a showing popup window; false for an item
+// scrolled out of sight.
 bool PopupMenuItemPoint(HWND popup, int index, POINT* screen);
 // The item a showing popup window highlights, -1 for none (on the thread that shows it).
 int PopupMenuHotItem(HWND popup);

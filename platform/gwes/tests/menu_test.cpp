@@ -1,12 +1,15 @@
 // Menus: building and changing them with the platform's answers (previous states, -1 for a
 // missing item, searches by command that reach into submenus), menu resources, and popups:
 // scripted answers that respect greying, WM_INITMENUPOPUP before the popup is read, the real
-// popup taking taps and keys, and where a submenu opens beside its parent.
+// popup taking taps and keys, where a submenu opens beside its parent, and a popup taller than the
+// screen scrolling within it.
 #include <algorithm>
+#include <memory>
 
 #include "control_support.h"
 #include "gwes/menus/menu_popup.h"
 #include "resources/ids.h"
+#include "testing/deadline.h"
 
 namespace {
 
@@ -154,15 +157,43 @@ TEST_F(MenuTest, ScriptedPopupAnswersAfterTheOwnerPreparesIt) {
 
 // The popup's own loop runs on this thread; what the test does while it shows is done by the
 // owner, when the loop hands it a message posted before the popup opened.
+// A step that sets Again() is run again a little later, by a timer of the owner's: the loop goes
+// on meanwhile with what it has queued, timers included.
 struct Driver {
+  static constexpr UINT_PTR kAgainTimer = 1000;
   static std::vector<std::function<void()>>& Steps() {
     static std::vector<std::function<void()>> steps;
     return steps;
   }
+  // A window over the whole screen that runs the steps and owns the popups.
+  static HWND Owner() {
+    WNDCLASSW wc{};
+    wc.lpszClassName = u"MenuDriver";
+    wc.lpfnWndProc = Proc;
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, u"MenuDriver", u"", WS_VISIBLE, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+    wtest::Pump();
+    return owner;
+  }
+  static bool& Again() {
+    static bool again = false;
+    return again;
+  }
   static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_TIMER && w >= kAgainTimer) {
+      KillTimer(h, w);
+      m = WM_APP;
+      w -= kAgainTimer;
+    }
     if (m == WM_APP && w < Steps().size()) {
+      Again() = false;
       Steps()[w]();
-      if (w + 1 < Steps().size()) PostMessageW(h, WM_APP, w + 1, 0);
+      if (Again()) {
+        SetTimer(h, kAgainTimer + w, 30, nullptr);
+      } else if (w + 1 < Steps().size()) {
+        PostMessageW(h, WM_APP, w + 1, 0);
+      }
       return 0;
     }
     return DefWindowProcW(h, m, w, l);
@@ -255,13 +286,8 @@ TEST_F(MenuTest, ShownPopupTakesTapsAndKeys) {
 // the left, or, with room on neither side, over the parent only by what the roomier side lacks and
 // below (or, low on the screen, above) the item that opened it, which stays uncovered.
 TEST_F(MenuTest, ASubmenuOpensBesideItsParentOrClearOfItsItem) {
-  WNDCLASSW wc{};
-  wc.lpszClassName = u"MenuDriver";
-  wc.lpfnWndProc = Driver::Proc;
-  RegisterClassW(&wc);
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HWND owner = CreateWindowExW(0, u"MenuDriver", u"", WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
-  wtest::Pump();
+  HWND owner = Driver::Owner();
   enum Side { kRight, kLeft, kBelow, kAbove };
   struct Case {
     const char* name;
@@ -334,6 +360,104 @@ TEST_F(MenuTest, ASubmenuOpensBesideItsParentOrClearOfItsItem) {
     }
     DestroyMenu(popup);
   }
+  DestroyWindow(owner);
+}
+
+// A popup taller than the screen is cut to it, and its arrow strips bring every item within the
+// stylus's reach: a tap on the bottom strip moves the items up by one, the stylus held there moves
+// them on to the last, the top strip moves them back; the keys scroll the item they light into
+// sight.
+TEST_F(MenuTest, APopupTallerThanTheScreenScrollsWithinIt) {
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  HWND owner = Driver::Owner();
+  constexpr int kItems = 40;
+  constexpr UINT kFirstId = 100, kLastId = kFirstId + kItems - 1;
+  HMENU popup = CreatePopupMenu();
+  for (int i = 0; i < kItems; ++i)
+    AppendMenuW(popup, MF_STRING, kFirstId + i, (u"List " + std::u16string(1, u'0' + i / 10) + char16_t(u'0' + i % 10)).c_str());
+  auto shows = [](int item) {
+    POINT p;
+    return zb::wm::PopupMenuItemPoint(zb::wm::ShowingPopupMenu(), item, &p);
+  };
+  auto tap = [](POINT p) {
+    zb::input::Deliver({zb::input::Kind::StylusDown, p.x, p.y});
+    zb::input::Deliver({zb::input::Kind::StylusUp, p.x, p.y});
+  };
+  // The middle of the bottom and the top strip, a few pixels in from the popup's edge.
+  RECT r{};
+  auto bottomStrip = [&] { return POINT{(r.left + r.right) / 2, r.bottom - 5}; };
+  auto topStrip = [&] { return POINT{(r.left + r.right) / 2, r.top + 5}; };
+  POINT lastAt{};
+  std::unique_ptr<zb::testing::Deadline> deadline;
+  Driver::Steps() = {[&] {
+                       GetWindowRect(zb::wm::ShowingPopupMenu(), &r);
+                       EXPECT_GE(r.top, 0);
+                       EXPECT_LE(r.bottom, height) << "the popup is cut to the screen";
+                       EXPECT_TRUE(shows(0));
+                       EXPECT_FALSE(shows(kItems - 1)) << "the last item waits below the bottom strip";
+                       tap(bottomStrip());
+                     },
+                     [&] {
+                       EXPECT_FALSE(shows(0)) << "a tap on the bottom strip moves the items up by one";
+                       EXPECT_TRUE(shows(1));
+                       zb::input::Deliver({zb::input::Kind::StylusDown, bottomStrip().x, bottomStrip().y});
+                       deadline = std::make_unique<zb::testing::Deadline>();
+                     },
+                     [&] {
+                       // Held there, the strip moves them on by itself.
+                       if (!shows(kItems - 1) && !deadline->Passed()) {
+                         Driver::Again() = true;
+                         return;
+                       }
+                       zb::input::Deliver({zb::input::Kind::StylusUp, bottomStrip().x, bottomStrip().y});
+                       ASSERT_TRUE(shows(kItems - 1)) << "held on the bottom strip, the items move on to the last";
+                       ASSERT_TRUE(zb::wm::PopupMenuItemPoint(zb::wm::ShowingPopupMenu(), kItems - 1, &lastAt));
+                       EXPECT_LT(lastAt.y, r.bottom - 10) << "above the strip";
+                       tap(bottomStrip());
+                     },
+                     [&] {
+                       POINT now{};
+                       ASSERT_TRUE(zb::wm::PopupMenuItemPoint(zb::wm::ShowingPopupMenu(), kItems - 1, &now));
+                       EXPECT_EQ(now.y, lastAt.y) << "at the end the strip moves nothing";
+                       ASSERT_TRUE(zb::wm::PopupMenuItemPoint(zb::wm::ShowingPopupMenu(), kItems - 2, &lastAt));
+                       tap(topStrip());
+                     },
+                     [&] {
+                       EXPECT_FALSE(shows(kItems - 1)) << "a tap on the top strip moves the items down";
+                       POINT now{};
+                       ASSERT_TRUE(zb::wm::PopupMenuItemPoint(zb::wm::ShowingPopupMenu(), kItems - 2, &now));
+                       EXPECT_GT(now.y, lastAt.y) << "by a row";
+                       tap(bottomStrip());
+                     },
+                     [&] {
+                       ASSERT_TRUE(zb::wm::PopupMenuItemPoint(zb::wm::ShowingPopupMenu(), kItems - 1, &lastAt));
+                       tap(lastAt);
+                     }};
+  PostMessageW(owner, WM_APP, 0, 0);
+  EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD, 20, 40, owner, nullptr), static_cast<BOOL>(kLastId))
+      << "the last item, tapped once in reach";
+
+  // The keys: Up from nothing lit wraps to the last item and scrolls it into sight, Down from
+  // there wraps to the first.
+  Driver::Steps() = {[&] {
+    dtest::Key(VK_UP);
+    dtest::Key(VK_RETURN);
+  }};
+  PostMessageW(owner, WM_APP, 0, 0);
+  EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD, 20, 40, owner, nullptr), static_cast<BOOL>(kLastId));
+  Driver::Steps() = {[&] {
+                       dtest::Key(VK_UP);
+                       dtest::Key(VK_DOWN);
+                     },
+                     [&] {
+                       EXPECT_TRUE(shows(0)) << "the first item scrolled back into sight";
+                       EXPECT_EQ(zb::wm::PopupMenuHotItem(zb::wm::ShowingPopupMenu()), 0);
+                       dtest::Key(VK_RETURN);
+                     }};
+  PostMessageW(owner, WM_APP, 0, 0);
+  EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD, 20, 40, owner, nullptr), static_cast<BOOL>(kFirstId));
+  EXPECT_EQ(FindWindowW(u"ZbPopupMenu", nullptr), nullptr) << "no popup window is left";
+  DestroyMenu(popup);
   DestroyWindow(owner);
 }
 

@@ -1,7 +1,8 @@
 // The playlist dialog's "Select Playlist" menu in the real player with thirty saved playlists, on
 // the small and the large screen: the menu stays on the screen, with the lists that do not fit
-// under "More Playlists...", and its last row, "Organize Playlists", is there for the stylus. The
-// screens are kept for a person to look at.
+// under "More Playlists...", and its last row, "Organize Playlists", is there for the stylus; the
+// submenu of the other lists, taller than the screen, scrolls within it until the last list is in
+// reach. The screens are kept for a person to look at.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,11 +25,29 @@ class SelectPlaylistMenu : public PlaylistDialogInPlayer, public ::testing::With
     PlaylistDialogInPlayer::SetUp();
     UseScreen(GetParam());
     MakeCardSong("Alpha.mp3", 5);
+    MakeCardSong("Omega.mp3", 5);
+    // The last list alone holds two songs: the list the player opens tells which was chosen.
     for (int i = 0; i < kSavedLists; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "My Documents/List %02d.m3u", i);
-      std::ofstream(device.Host(name), std::ios::binary) << "#EXTM3U\r\n\\Storage Card\\Music\\Alpha.mp3\r\n";
+      std::ofstream(device.Host(name), std::ios::binary)
+          << "#EXTM3U\r\n\\Storage Card\\Music\\Alpha.mp3\r\n"
+          << (i == kSavedLists - 1 ? "\\Storage Card\\Music\\Omega.mp3\r\n" : "");
     }
+  }
+  // The scan finds the saved playlists in its own time: the organising sheet (the menu's last
+  // row, reached with the keys) lists them all once it has.
+  void AwaitSavedLists(HWND bar) {
+    LRESULT listed = 0;
+    for (int tries = 0; tries < 20 && listed != kSavedLists; ++tries) {
+      ASSERT_NO_FATAL_FAILURE(ChooseFromMenu([&] { TapWindow(bar, 25); }, 0, 1));
+      HWND sheet = OrganiseSheet();
+      ASSERT_NE(sheet, nullptr) << "the last row organises the playlists";
+      listed = ReadUntil([&] { return ListedIn(sheet); }, [](LRESULT n) { return n >= 0; });
+      Close(sheet);
+      if (listed != kSavedLists) RealSleep(1000);
+    }
+    ASSERT_EQ(listed, kSavedLists) << "the scan found the saved playlists";
   }
   // The organising sheet once it is up, and the number of saved playlists it lists.
   static HWND OrganiseSheet() { return Await(u"Organize Playlists"); }
@@ -52,18 +71,7 @@ TEST_P(SelectPlaylistMenu, ThirtySavedPlaylistsLeaveTheMenusOwnRowsOnTheScreen) 
   Shot("dialog");
   HWND bar = GetDlgItem(dialog, kSelectBar);
   ASSERT_NE(bar, nullptr);
-  // The scan finds the saved playlists in its own time: the organising sheet (the menu's last
-  // row, reached with the keys) lists them all once it has.
-  LRESULT listed = 0;
-  for (int tries = 0; tries < 20 && listed != kSavedLists; ++tries) {
-    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu([&] { TapWindow(bar, 25); }, 0, 1));
-    HWND sheet = OrganiseSheet();
-    ASSERT_NE(sheet, nullptr) << "the last row organises the playlists";
-    listed = ReadUntil([&] { return ListedIn(sheet); }, [](LRESULT n) { return n >= 0; });
-    Close(sheet);
-    if (listed != kSavedLists) RealSleep(1000);
-  }
-  ASSERT_EQ(listed, kSavedLists) << "the scan found the saved playlists";
+  ASSERT_NO_FATAL_FAILURE(AwaitSavedLists(bar));
 
   TapWindow(bar, 25);
   ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; }), 1)
@@ -85,6 +93,54 @@ TEST_P(SelectPlaylistMenu, ThirtySavedPlaylistsLeaveTheMenusOwnRowsOnTheScreen) 
   HWND sheet = OrganiseSheet();
   EXPECT_NE(sheet, nullptr) << s.name << ": a tap on the menu's last row organises the playlists";
   if (sheet) Close(sheet);
+  Stop();
+}
+
+// "More Playlists..." holds the lists the menu leaves out, more than the screen has rows for: its
+// submenu stays on the screen, and taps on its bottom arrow strip bring the last list within the
+// stylus's reach, where a tap opens it.
+TEST_P(SelectPlaylistMenu, TheOtherListsScrollWithinTheScreenToTheLast) {
+  const PlayerScreen& s = GetParam();
+  Start();
+  HWND dialog = OpenPlaylistDialog();
+  ASSERT_NE(dialog, nullptr) << "the playlist dialog opened";
+  HWND bar = GetDlgItem(dialog, kSelectBar);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NO_FATAL_FAILURE(AwaitSavedLists(bar));
+  ASSERT_NE(Ask(125), 2) << "the list shown before is not the last one";
+
+  // From the menu's end: Organize, New Playlist from Folders, Save As, (the separator) and
+  // "More Playlists...", whose submenu the right key opens.
+  TapWindow(bar, 25);
+  ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; }), 1)
+      << "the menu opened";
+  const HWND menu = Shown("ZbPopupMenu").front();
+  Key("Up", 4);
+  Key("Right");
+  ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 2; }), 2)
+      << "the other lists opened";
+  HWND more = nullptr;
+  for (HWND w : Shown("ZbPopupMenu"))
+    if (w != menu) more = w;
+  ASSERT_NE(more, nullptr);
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(more, &r));
+  Shot("more-playlists");
+  EXPECT_GE(r.top, 0) << s.name;
+  ASSERT_LE(r.bottom, s.height) << s.name << ": the other lists run off the screen, the last ones out of reach";
+
+  // Each tap on the bottom strip moves the lists up by a row; at the end the last list sits
+  // just above the strip.
+  const int row = 22 * s.dpi / 96, strip = 16 * s.dpi / 96;
+  const POINT down{(r.left + r.right) / 2, r.bottom - strip / 2};
+  for (int i = 0; i < kSavedLists; ++i) Tap(down);
+  Shot("more-playlists-at-the-end");
+  Tap(POINT{(r.left + r.right) / 2, r.bottom - strip - row / 2});
+  EXPECT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 0; }), 0)
+      << "the tap on the last list chose it";
+  EXPECT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 2; }), 2)
+      << s.name << ": the last list, with its two songs, is open";
+  Shot("last-list-open");
   Stop();
 }
 
