@@ -54,7 +54,8 @@ int CPlayerCore::NextItem(BOOL user) {
     moved = SkipTakenItems(moved, &userWord, sizeof userWord, [this, user] { return playlist_->Next(user); });
   }
 
-  if (moved && IsPlaying()) {
+  // An item still opening counts as playing: the step plays the next one too.
+  if (moved && IsPlayingOrOpening()) {
     DecModule* decoder = decoder_.load();
     const BOOL wasPaused = decoder && decoder->IsPaused && decoder->IsPaused() != 0;
     Stop(FALSE);
@@ -106,7 +107,7 @@ void CPlayerCore::PreviousItem() {
     moved = SkipTakenItems(moved, nullptr, 0, [this] { return playlist_->Previous(); });
   }
   if (!moved) return;
-  if (!IsPlaying()) {
+  if (!IsPlayingOrOpening()) {
     OpenCurrentPlaylistItem();
     return;
   }
