@@ -12,6 +12,9 @@ struct IMediaItem;
 #define INPUT_SOURCE_VERSION 3
 #define INPUT_SOURCE_FLAG_LIVE 0x2  // no known length; decoders add DEC_FLAG_LIVE to their flags
 #define INPUT_OPEN_SINGLE_SHOT 0x80000000        // openFlags: tag reading, no retries, small ring
+// Control id: a read or request in progress gives up soon, as at a close, and later reads find
+// nothing; unlike Close this releases nothing, so another thread may ask it while one reads.
+#define INPUT_CONTROL_ABANDON 0x4000000
 #define INPUT_SEEK_SET 0
 #define INPUT_SEEK_CUR 1
 #define INPUT_SEEK_END 2

@@ -139,7 +139,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   void RecordPlayCompleted();
 
   // ---- Transport and now-playing (transport_*.cpp) ----
-  // The guarded play entry every caller uses; a play that arrives while one runs is dropped.
+  // The guarded play entry every caller uses; a play that arrives while one runs is dropped,
+  // unless it comes while the decoder opens the item: then it waits for the open to end.
   void Play(BOOL startPaused);
   // reset: only sets the re-entry counter back to 0.
   void EnterPlay(BOOL reset, BOOL startPaused);
@@ -278,6 +279,20 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   void SetMainWindowTimer(UINT_PTR id, UINT ms);
   void KillMainWindowTimer(UINT_PTR id);
   void OpenAndPlay(BOOL startPaused);
+  // The open in progress (open_in_progress.cpp). While the decoder's Play opens an item it may
+  // wait for the network and answer messages meanwhile; a stop, an open or a play that comes
+  // then ends the open (its source's reads give up, nothing is closed under them) and is noted,
+  // and the play entry carries it out once the decoder's Play has returned.
+  enum AfterOpen { kAfterOpenStop = 1, kAfterOpenItem = 2, kAfterOpenPlay = 4, kAfterOpenPaused = 8 };
+  // True when an open is in progress: `step` (with the item's path and title for kAfterOpenItem)
+  // waits for it and the open is told to end.
+  bool DeferUntilOpened(int step, LPCWSTR path = nullptr, LPCWSTR title = nullptr);
+  // Runs the decoder's Play as the open in progress; whether a command came meanwhile, in which
+  // case what it opened is stopped again.
+  bool OpenAndNoteCommands(DecModule* decoder, LPCWSTR path, int* result);
+  // What the commands that came during the open asked, done now the open has returned.
+  void CarryOutAfterOpen();
+  bool IsPlayingOrOpening() const { return IsPlaying() || opening_.load(); }
   // Steps of the play worker: the equaliser for the item, and the position it resumes at.
   void PrepareEqualizer(LPCWSTR path);
   int ChooseStartPosition();
@@ -357,6 +372,10 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   std::vector<bool> failedSincePlayed_;
   std::u16string openSuffix_;
   CSourceCopy boundSource_;
+  std::atomic<bool> opening_{false};  // the bound decoder's Play runs
+  std::atomic<int> afterOpen_{0};     // AfterOpen steps asked meanwhile
+  bool afterOpenPathGiven_ = false;   // kAfterOpenItem's arguments
+  std::u16string afterOpenPath_, afterOpenTitle_;
   IMediaItem* currentItem_ = nullptr;
   BOOL muted_ = FALSE;
   BOOL shuffle_ = FALSE;

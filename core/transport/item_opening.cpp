@@ -82,6 +82,8 @@ void CPlayerCore::BindDecoder(LPCWSTR path, DecModule** outRecord, InputSource**
 }
 
 void CPlayerCore::OpenItem(LPCWSTR path, LPCWSTR title) {
+  // Not while the decoder opens another item through the source this would replace.
+  if (DeferUntilOpened(kAfterOpenItem, path, title)) return;
   // What plays stops first, under its own path (its resume entry) and before its source goes.
   if (IsPlaying()) Stop(FALSE);
   {

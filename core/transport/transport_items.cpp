@@ -4,6 +4,7 @@
 #include "core/player/player_core.h"
 #include "core/interface/player_events.h"
 #include "core/settings/settings.h"
+#include "core/transport/transport_neighbours.h"
 #include "playlist.h"
 
 namespace {
@@ -50,11 +51,18 @@ int CPlayerCore::NextItem(BOOL user) {
   DWORD moved = 0;
   UINT size = sizeof moved;
   if (DispatchToHooks(PLAYER_EVENT_NEXT, &userWord, sizeof userWord, &moved, &size) < 0) {
-    moved = playlist_->Next(user);
+    // A list chosen while another's song plays: that song is no entry of it, so the list's own
+    // current entry is the next one, not the entry after it. An entry that ends and is held
+    // there by the settings stays held.
+    CSettings* settings = GetSettings();
+    const bool held = !user && settings && settings->manualPlaylistAdvance;
+    const bool playedOutside = old >= 0 && IsPlaying() && NowPlayingIndex(this) < 0;
+    moved = playedOutside && !held ? 1 : playlist_->Next(user);
     moved = SkipTakenItems(moved, &userWord, sizeof userWord, [this, user] { return playlist_->Next(user); });
   }
 
-  if (moved && IsPlaying()) {
+  // An item still opening counts as playing: the step plays the next one too.
+  if (moved && IsPlayingOrOpening()) {
     DecModule* decoder = decoder_.load();
     const BOOL wasPaused = decoder && decoder->IsPaused && decoder->IsPaused() != 0;
     Stop(FALSE);
@@ -106,7 +114,7 @@ void CPlayerCore::PreviousItem() {
     moved = SkipTakenItems(moved, nullptr, 0, [this] { return playlist_->Previous(); });
   }
   if (!moved) return;
-  if (!IsPlaying()) {
+  if (!IsPlayingOrOpening()) {
     OpenCurrentPlaylistItem();
     return;
   }

@@ -61,16 +61,25 @@ void CPlayerCore::Play(BOOL startPaused) {
 void CPlayerCore::EnterPlay(BOOL reset, BOOL startPaused) {
   if (reset) {
     playCounter_ = 0;
+    opening_ = false;
+    afterOpen_ = 0;
     return;
   }
   struct Leave {
     std::atomic<LONG>& counter;
     ~Leave() { --counter; }
   } leave{playCounter_};
-  // A play that a hook or a pumped message starts while one runs is dropped.
-  if (++playCounter_ != 1) return;
+  // A play that a hook or a pumped message starts while one runs is dropped, unless it comes
+  // while the decoder opens the item: that open ends, and this play follows it.
+  if (++playCounter_ != 1) {
+    DeferUntilOpened(kAfterOpenPlay | (startPaused ? kAfterOpenPaused : 0));
+    return;
+  }
   CSectionLock hold(playLock_);
-  if (playCounter_.load() == 1) OpenAndPlay(startPaused);
+  if (playCounter_.load() == 1) {
+    OpenAndPlay(startPaused);
+    CarryOutAfterOpen();
+  }
 }
 
 void CPlayerCore::OpenAndPlay(BOOL startPaused) {
@@ -119,7 +128,8 @@ void CPlayerCore::OpenAndPlay(BOOL startPaused) {
     if (settings && settings->suspendLibraryWhilePlaying) RequestLibraryFlush(1, 1);
 
     // Without any record to play it (no module claims the path), the item fails like a bad file.
-    const int result = decoder && decoder->Play ? decoder->Play(path.c_str()) : -1;
+    int result = -1;
+    if (OpenAndNoteCommands(decoder, path.c_str(), &result)) return;
     if (result >= 0) {
       AddStateBits(CORE_STATE_OPEN, CORE_STATE_OPENING);
       DWORD state = state_.load();

@@ -28,6 +28,7 @@ void CPlayerCore::TogglePause() {
 }
 
 void CPlayerCore::Stop(BOOL userStop) {
+  if (DeferUntilOpened(kAfterOpenStop)) return;
   if (!IsPlaying()) {
     RequestLibraryFlush(0, 1);
     return;

@@ -89,8 +89,11 @@ void NextOrBackKey(HWND window, int command, bool repeat, bool forward) {
   auto move = [&] { forward ? target->NextItem() : target->PreviousItem(); };
   if (!repeat) {
     if (IsRepeatTimerActive(window, timer)) return;
-    if (!target->IsPlaying()) move();
-    g_state.pending = TRUE;
+    // A press that moved at once is done: its release must not move again, though the move it
+    // made may have started playing by then (a stream that was still opening).
+    const bool movedNow = !target->IsPlaying();
+    if (movedNow) move();
+    g_state.pending = !movedNow;
     StartRepeatTimer(window, timer, kFirstRepeatMs, FALSE);
     ResetSeekAcceleration();
     return;

@@ -64,7 +64,7 @@ int ReadStream(InputSource* source, void* buffer, int size, int count) {
   // Items of a request past what an int holds are cut to the whole items that fit.
   int total = static_cast<int>(std::min<int64_t>(int64_t{size} * count, INT_MAX / size * size)), got = 0;
   int budget = kConnectBudgetMs;
-  while (budget > 0 && stream->state_ == HTTPSTREAM_CONNECTING) {
+  while (budget > 0 && !stream->stop_ && stream->state_ == HTTPSTREAM_CONNECTING) {
     Sleep(200);
     budget -= 200;
   }
@@ -72,8 +72,9 @@ int ReadStream(InputSource* source, void* buffer, int size, int count) {
     case HTTPSTREAM_FAILED:
       return stream->faulted_ ? -1 : 0;
     case HTTPSTREAM_CONNECTING:
+      // Abandoned (the stop already set), or the connection did not come in time.
+      if (!stream->stop_) stream->SetError("the connection did not come up within 10 s");
       stream->stop_ = 1;
-      stream->SetError("the connection did not come up within 10 s");
       return 0;
     case HTTPSTREAM_ENDED: {
       if (const int resume = stream->reconnectRequest_.exchange(0)) {

@@ -208,6 +208,10 @@ int Control(InputSource* source, UINT id, void* in, UINT inSize, void* out, UINT
         stream->postContentType_[std::strcspn(stream->postContentType_, "\r\n")] = 0;
       }
       return 0;
+    case INPUT_CONTROL_ABANDON:
+      // Only the flag the worker's waits and the reads look at: the stream stays whole.
+      stream->stop_ = 1;
+      return 0;
     case 0x10000000: if (wordIn) stream->spareOption_ = value; return 0;
     case 0x20000000: if (wordIn) stream->priority_ = value; return 0;
     case 0x30000000: if (wordIn) stream->http11_ = static_cast<int>(value); return 0;

@@ -252,7 +252,11 @@ LRESULT CALLBACK SettingsTreeSubclassProc(HWND tree, UINT message, WPARAM wParam
       return result;
     }
     case WM_LBUTTONDBLCLK: return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE:
+      // Enter toggles the chosen row, so the tree asks for it; every other key the dialog keeps,
+      // Escape above all, which closes the sheet whichever page holds the tree.
+      return DLGC_WANTARROWS | (wParam == VK_RETURN ? DLGC_WANTALLKEYS : 0) |
+             CallWindowProcW(g_previousTreeProc, tree, message, wParam, lParam);
     default: break;
   }
   return CallWindowProcW(g_previousTreeProc, tree, message, wParam, lParam);

@@ -4,7 +4,8 @@
 // another shape on the card is neither worn nor listed, and the built-in skin is always listed
 // and worn again when chosen; a DSP module chosen on the DSP page is heard in what the WAVE-file
 // device records; on the Buttons page the key-capture dialog learns a plain button, an arrow with
-// its modifier key and a button the system only sends as a hot key, and the map keeps each.
+// its modifier key and a button the system only sends as a hot key, and the map keeps each;
+// Escape closes the sheet from every page.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -177,6 +178,42 @@ TEST_F(ButtonCaptureInPlayer, TheCaptureDialogLearnsPlainModifiedAndHotKeyOnlyBu
   TapOk(sheet);
   EXPECT_EQ(player->Stop(), 0);
   for (const Case& c : cases) EXPECT_EQ(SavedAction(c.slot), static_cast<DWORD>(c.action)) << c.what;
+}
+
+// Escape is the user's way out of the sheet from whichever page shows: the sheet closes, from
+// the pages whose first control is a list or a tree as from those of fields and boxes.
+class EscapeInPlayer : public OptionsInPlayer {
+ protected:
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(EscapeInPlayer, EscapeClosesTheSheetOnEveryPage) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  ASSERT_GE(pages, 7) << "General, Library, Skins, Buttons, Vis, Associations, Advanced";
+  for (int index = 0; index < pages; ++index) {
+    SCOPED_TRACE("page " + std::to_string(index + 1) + " of " + std::to_string(pages));
+    if (index > 0) sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << "the sheet opened again";
+    HWND page = ShowPage(sheet, index);
+    ASSERT_NE(page, nullptr);
+    // The key goes where the page put the focus, once the page is the one shown.
+    ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(IsWindowVisible(page) && GetForegroundWindow() == sheet); },
+                        [](LRESULT v) { return v != 0; }),
+              1);
+    Key("Escape");
+    EXPECT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
+        << "the sheet is still open after Escape";
+    if (IsWindow(sheet)) {
+      Shot("escape-left-page-" + std::to_string(index + 1) + "-open");
+      PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+      ASSERT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0);
+    }
+  }
+  EXPECT_EQ(player->Stop(), 0);
 }
 
 class SkinsInPlayer : public OptionsInPlayer {

@@ -92,8 +92,14 @@ void CSkinState::ShowTitle(LPCWSTR text, int index, int count) {
 }
 
 void CSkinState::ClockTick(DWORD now) {
-  // The mark moves only when the clock is drawn: ticks come every second, and a mark moved by
-  // each would never leave a minute behind it, so the clock would keep its first reading.
+  // The clock is read at every tick and drawn when its text turns, so it shows the new minute
+  // as the host's turns rather than a minute after the last drawing. The battery is looked at
+  // once a minute: the mark moves only when it is, or the ticks would keep it from ever coming.
+  const std::u16string clock = host_ ? host_->FormatClock().substr(0, 31) : std::u16string();
+  if (clock != shownClock_) {
+    shownClock_ = clock;
+    SetLabel(u"CURRENTTIME", clock.c_str(), true);
+  }
   if (now - lastClockTick_ > 60000) {
     lastClockTick_ = now;
     BYTE line = 0, flag = 0, percent = 0;
@@ -106,10 +112,6 @@ void CSkinState::ClockTick(DWORD now) {
       }
     }
     SetFrame(u"BATTERY", frame);
-    if (host_) {
-      const std::u16string clock = host_->FormatClock().substr(0, 31);
-      SetLabel(u"CURRENTTIME", clock.c_str(), true);
-    }
   }
 }
 
@@ -170,6 +172,7 @@ void CSkinState::RefreshAll() {
   if (auto* name = static_cast<CSkinLabel*>(Find(SKIN_KIND_LABEL, u"EQNAME"))) name->SetSeparator(u" / ");
   const DWORD now = GetTickCount();
   lastClockTick_ = now - 3600000;
+  shownClock_.clear();
   ClockTick(now);
   SetOnOff(u"LOCKED", lockedState_);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "skin_host.h"
@@ -105,4 +106,5 @@ class CSkinState {
   BOOL textHidden_ = FALSE;
   std::vector<int> tagLabels_;
   DWORD lastClockTick_;
+  std::u16string shownClock_;  // what CURRENTTIME shows, to draw it only when the minute turns
 };

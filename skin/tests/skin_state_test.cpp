@@ -141,7 +141,7 @@ TEST_F(SkinStateTest, StreamFiguresVolumeAndPlayOrderShowInTheirElements) {
   }
 }
 
-TEST_F(SkinStateTest, BatteryFramesFollowThePowerStatusAndTheClockShowsOncePerMinute) {
+TEST_F(SkinStateTest, BatteryFramesFollowThePowerStatusOncePerMinuteAndTheClockTheHostsMinute) {
   CSkinCountButton* battery = AddCounter(u"BATTERY", CSkinCountButton::kMaxStates, 0);
   CSkinLabel* clock = AddLabel(u"CURRENTTIME", RECT{0, 0, 100, 10});
   const struct {
@@ -162,11 +162,15 @@ TEST_F(SkinStateTest, BatteryFramesFollowThePowerStatusAndTheClockShowsOncePerMi
     EXPECT_EQ(battery->GetIndex(), c.frame) << int(c.line) << " " << int(c.flag) << " " << int(c.percent);
   }
   EXPECT_EQ(Text(clock), u"9:41 AM");
+  // The clock follows the host's minute at the next tick, however soon after the last drawing;
+  // the battery waits for its minute.
   host.clock = u"9:42 AM";
-  Command(27, static_cast<INT_PTR>(tick + 30000));
-  EXPECT_EQ(Text(clock), u"9:41 AM") << "within the minute nothing is asked";
-  Command(27, static_cast<INT_PTR>(tick + 30000 + 60001));
-  EXPECT_EQ(Text(clock), u"9:42 AM");
+  host.batteryPercent = 0;
+  Command(27, static_cast<INT_PTR>(tick + 1000));
+  EXPECT_EQ(Text(clock), u"9:42 AM") << "the minute turned a second after the last drawing";
+  EXPECT_EQ(battery->GetIndex(), 14) << "within the minute the battery is not asked";
+  Command(27, static_cast<INT_PTR>(tick + 60001));
+  EXPECT_EQ(battery->GetIndex(), 4);
 }
 
 TEST_F(SkinStateTest, TagLabelsAndTheRatingFollowThePlayingItem) {

@@ -1,7 +1,7 @@
 // The player program given a URL: an MP3 served over HTTP by a scripted server on 127.0.0.1 plays
 // into the WAVE-file device byte for byte as the decoder makes of the file, and an .m3u behind a
 // URL expands into its entries, the first of which plays; a stream that stalls while it opens
-// leaves the window answering.
+// leaves the window answering, and a command sent meanwhile ends that open and is carried out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -135,6 +135,68 @@ TEST_F(StreamPlayback, WhileAStalledStreamOpensTheWindowAnswers) {
       << "the window answered within 2 s while the stream opened";
   EXPECT_EQ(playing, 0u) << "nothing plays yet";
   EXPECT_EQ(player.Stop(), 0);
+}
+
+// A list of a server that takes the request and says nothing, then a live stream. While the
+// first entry's open waits for the silent server, another program sends a command as the Today
+// item's buttons or an open would: it ends the open and is carried out at once, and the silent
+// server is not asked again.
+TEST_F(StreamPlayback, ACommandSentWhileAStreamOpensEndsTheOpenAndIsCarriedOut) {
+  EnvScope silent{"ZONBREL_AUDIO", "null"};
+  KeepClosableWhilePlaying();
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> sends;  // zbdev's arguments, "LIVE" for the live URL
+    LRESULT count, index;                         // the playlist's count and the entry that plays
+  };
+  const Case cases[] = {
+      {"next, pressed and released", {{"send", "Zonbrel", "1428", "5", "5"}, {"send", "Zonbrel", "1428", "5", "6"}}, 2, 1},
+      {"an open of the live stream", {{"copydata", "Zonbrel", "0", "LIVE"}}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedServer server([&](ServerConnection& connection, int) {
+      const std::string head = connection.ReadHead();
+      server.Record(head);
+      if (head.find("/list.m3u") != std::string::npos) {
+        connection.Send(Ok("audio/x-mpegurl",
+                           "#EXTM3U\r\n" + server.Url("/silent.mp3") + "\r\n" + server.Url("/live.mp3") + "\r\n"));
+      } else if (head.find("/live.mp3") != std::string::npos) {
+        // No length: a live stream, the song over and over while the player takes it.
+        connection.Send("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+        for (int round = 0; round < 60 && !connection.Stopping() && connection.Send(mp3); ++round) {
+        }
+      } else {
+        connection.Hold(30000);
+      }
+    });
+    auto asked = [&server](const char* path) {
+      int n = 0;
+      for (const std::string& request : server.Requests()) n += request.rfind(std::string("GET ") + path + " ", 0) == 0;
+      return n;
+    };
+    PlayerProcess player({server.Url("/list.m3u")});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(asked("/silent.mp3")); }, [](LRESULT n) { return n > 0; }), 1)
+        << "the first entry's open began";
+    // The user's moment: two seconds into the silent server's wait.
+    RealSleep(2000);
+    for (std::vector<std::string> args : c.sends) {
+      for (std::string& a : args)
+        if (a == "LIVE") a = server.Url("/live.mp3");
+      args.insert(args.begin(), ZBDEV_PATH);
+      const ToolRun sent = RunTool(args);
+      EXPECT_EQ(sent.status, 0) << sent.out;
+    }
+    const LRESULT state = ReadUntil(
+        [&] { return SendMessageW(window, 1428, 121, 3) * 100 + SendMessageW(window, 1428, 123, 3) * 10 + SendMessageW(window, 1428, 125, 3); },
+        [&](LRESULT v) { return v == 100 + c.index * 10 + c.count; });
+    EXPECT_EQ(state, 100 + c.index * 10 + c.count) << "playing (1), the entry (0-based) and the count";
+    EXPECT_GE(asked("/live.mp3"), 1) << "the live stream was asked for";
+    EXPECT_EQ(asked("/silent.mp3"), 1) << "the silent server was not asked again";
+    EXPECT_EQ(player.Stop(), 0);
+  }
 }
 
 }  // namespace

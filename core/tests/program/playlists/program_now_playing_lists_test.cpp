@@ -2,7 +2,8 @@
 // chooser: a song of list A playing while list B is chosen is not entry 1 of B ("1 of 4"); once
 // stopped, the view shows B's entry with B's artist and album, as when B's song plays; a cleared
 // list leaves neither a title nor the tags of the song before; and a list chosen while stopped
-// shows its own entry's tags. At 240x320 and 480x640,
+// shows its own entry's tags; the list chosen plays from its first entry once the song before
+// ends or the user steps on. At 240x320 and 480x640,
 // with the screens kept for a person.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -152,6 +153,37 @@ TEST_P(NowPlayingLists, ShowTheListChosenAndNothingOfTheSongBefore) {
   EXPECT_FALSE(RegionDiffers(stoppedA, playingA, tags)) << "A's first entry shows with A's artist";
   EXPECT_FALSE(Blank(stoppedA, count)) << "\"1 of 3\": the entry shown is A's";
   EXPECT_EQ(Ask(121), 0) << "choosing a list plays nothing";
+  Stop();
+}
+
+// The list chosen while another's song plays starts at its first entry, whether that song ends
+// or the user steps on: "1 of 4" follows, not "2 of 4".
+TEST_P(NowPlayingLists, AListChosenWhileAnotherPlaysStartsAtItsFirstEntry) {
+  Start();
+  ASSERT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 7; }), 7) << "the scan found the songs";
+  ASSERT_NO_FATAL_FAILURE(ChooseList(kListA));
+  Press(2);  // play
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "A's first song plays";
+  // The playing song's length (104), to the second, tells the songs apart: A's first is 180 s,
+  // B's 60 s, every other 5 s.
+  constexpr LRESULT kFirstOfA = 180000, kFirstOfB = 60000;
+  auto playingLength = [this] { return Ask(121) ? (Ask(104) + 500) / 1000 * 1000 : 0; };
+  ASSERT_EQ(ReadUntil(playingLength, [](LRESULT ms) { return ms == kFirstOfA; }), kFirstOfA);
+
+  ASSERT_NO_FATAL_FAILURE(ChooseList(kListB));
+  ASSERT_EQ(AskUntil(window, 125, 4), 4);
+  // A's song is taken to its last seconds (the remote seek, 101) and ends by itself.
+  SendMessageW(window, 1428, MAKELONG(101, 177), 3);
+  EXPECT_EQ(ReadUntil(playingLength, [](LRESULT ms) { return ms != 0 && ms != kFirstOfA; }), kFirstOfB)
+      << "after A's song, B's first entry plays";
+  EXPECT_EQ(Ask(123), 0) << "B's entry 1";
+
+  ASSERT_NO_FATAL_FAILURE(ChooseList(kListA));
+  ASSERT_EQ(AskUntil(window, 125, 3), 3);
+  Press(5);  // next, while B's song plays on
+  EXPECT_EQ(ReadUntil(playingLength, [](LRESULT ms) { return ms != 0 && ms != kFirstOfB; }), kFirstOfA)
+      << "the step after B's song is A's first entry";
+  EXPECT_EQ(Ask(123), 0) << "A's entry 1";
   Stop();
 }
 

@@ -1,7 +1,7 @@
-// The skin's clock in the real player keeps time: shown in Full Screen at the top of the built-in
-// skin, it moves on to the next minute while the player runs, however often the player looks at
-// it in between. The test takes as long as a minute of the host's clock: it waits for the minute
-// to turn, as a user would.
+// The skin's clock in the real player keeps the host's time: shown in Full Screen at the top of
+// the built-in skin, it turns to the next minute as the host's minute turns, not a minute after
+// it last drew itself. The test takes a minute or two of the host's clock: it waits for the
+// minute to turn, as a user would.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -33,29 +33,53 @@ class PlayerClock : public OnXDisplay {
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
 
-TEST_F(PlayerClock, MovesOnToTheNextMinuteWhileThePlayerRuns) {
-  PlayerProcess player({});
-  std::string shownOn;
-  HWND window = ShownPlayerWindow(&shownOn);
-  ASSERT_NE(window, nullptr) << "no player on the display";
-  ASSERT_TRUE(ReadUntil(
-      [] {
-        HWND bar = FindWindowW(u"HHTaskBar", nullptr);
-        return static_cast<LRESULT>(bar && !IsWindowVisible(bar));
-      },
-      [](LRESULT v) { return v != 0; }))
-      << "Full Screen";
-  const zb::screen::Picture first = SettledScreen((shots / "clock-first.png").string());
-  // The player refreshes its status every second; a stuck clock shows its first reading for ever,
-  // a running one the next minute within a minute and a little of the host's clock.
-  bool moved = false;
-  for (const Deadline deadline(60000 + kLoadedMachineMs); !moved && !deadline.Passed();) {
-    RealSleep(250);
-    moved = RegionDiffers(first, DeviceScreen(), kClock);
+// The host's local time, as the player reads it for the clock.
+SYSTEMTIME HostTime() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  return t;
+}
+
+TEST_F(PlayerClock, TurnsToTheNextMinuteAsTheHostsMinuteTurns) {
+  // Started a quarter into a minute: a clock drawn a minute after its last drawing would turn
+  // fifteen seconds or more after the host's minute, well past the seconds allowed here. A start
+  // slow enough to reach the next minute first is tried again.
+  constexpr int kStartFrom = 15, kStartTo = 25, kAllowedMs = 10000;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    for (const Deadline deadline(61000); !deadline.Passed();) {
+      const int second = HostTime().wSecond;
+      if (second >= kStartFrom && second <= kStartTo) break;
+      RealSleep(100);
+    }
+    const WORD startMinute = HostTime().wMinute;
+    PlayerProcess player({});
+    std::string shownOn;
+    HWND window = ShownPlayerWindow(&shownOn);
+    ASSERT_NE(window, nullptr) << "no player on the display";
+    ASSERT_TRUE(ReadUntil(
+        [] {
+          HWND bar = FindWindowW(u"HHTaskBar", nullptr);
+          return static_cast<LRESULT>(bar && !IsWindowVisible(bar));
+        },
+        [](LRESULT v) { return v != 0; }))
+        << "Full Screen";
+    const zb::screen::Picture first = SettledScreen((shots / "clock-first.png").string());
+    if (HostTime().wMinute != startMinute) {
+      EXPECT_EQ(player.Stop(), 0);
+      continue;
+    }
+    while (HostTime().wMinute == startMinute) RealSleep(20);
+    bool moved = false;
+    for (const Deadline deadline(kAllowedMs); !moved && !deadline.Passed();) {
+      RealSleep(100);
+      moved = RegionDiffers(first, DeviceScreen(), kClock);
+    }
+    SettledScreen((shots / "clock-later.png").string());
+    EXPECT_TRUE(moved) << "ten seconds after the host's minute turned the clock still shows the minute before";
+    EXPECT_EQ(player.Stop(), 0);
+    return;
   }
-  SettledScreen((shots / "clock-later.png").string());
-  EXPECT_TRUE(moved) << "the clock still shows the time the player started at";
-  EXPECT_EQ(player.Stop(), 0);
+  FAIL() << "the player never showed within the minute it was started in";
 }
 
 }  // namespace
