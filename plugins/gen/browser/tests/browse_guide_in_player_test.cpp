@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
+#include <string>
+
 #include "browse_on_display.h"
 #include "scripted_server.h"
 
@@ -92,16 +95,13 @@ TEST_F(BrowseGuideInPlayer, ARowWhosePageCannotBeFetchedSaysSoAndKeepsThePlaylis
   ASSERT_NE(box, nullptr);
   Keys({"Up", "Up", "Up", "Right"});  // round to "Now Playing", then up to "Web Guide"
   ASSERT_TRUE(TitleBecomes(box, u"Radio Guide"));
+  std::map<std::string, int> lines;  // the text lines of each row's box
   for (const char* row : {"Missing", "Gone"}) {
     Keys({"Down", "Right"});
     HWND said = AwaitWindow(u"Kestrane");
     ASSERT_NE(said, nullptr) << row << ": nothing said the guide could not be reached";
-    if (std::string(row) == "Gone") {
-      // "The guide could not be reached:", then the address over two lines or more.
-      fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "browse");
-      const zb::screen::Picture p = SettledScreen(std::string(SCREENSHOT_FOLDER) + "/browse/guide-unreachable-240x320.png");
-      EXPECT_GE(TextLinesOf(said, p), 3) << "the address is wrapped, not cut at the box's edge";
-    }
+    fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "browse");
+    lines[row] = TextLinesOf(said, SettledScreen(std::string(SCREENSHOT_FOLDER) + "/browse/guide-unreachable-" + row + ".png"));
     Keys({"Return"});
     ASSERT_TRUE(Gone(said)) << row;
     ASSERT_TRUE(BackInFront(box)) << row;
@@ -116,6 +116,9 @@ TEST_F(BrowseGuideInPlayer, ARowWhosePageCannotBeFetchedSaysSoAndKeepsThePlaylis
     ASSERT_TRUE(BackInFront(box)) << row;
     EXPECT_EQ(PlaylistLength(), 1) << row << ": the playlist was replaced";
   }
+  // Each address is shown whole: the far longer one takes more lines, where a cut one would take
+  // the same line.
+  EXPECT_GT(lines["Gone"], lines["Missing"]) << "the long address is wrapped, not cut at the box's edge";
   // A row whose page comes still opens it.
   Keys({"Up", "Up", "Right"});
   EXPECT_TRUE(TitleBecomes(box, u"Jazz"));
