@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "device/text.h"
 #include "player_process.h"
 #include "testing/fixture_cache.h"
 #include "testing/env_scope.h"
@@ -147,6 +148,21 @@ TEST_F(NamesOnTheCard, SongsWhoseNamesTheDeviceRefusesAreReachedUnderNamesItAcce
   EXPECT_EQ(names, (std::vector<std::string>{kBandHost, kBandHost + "/" + kWhatHost, kArtist, kArtist + "/" + kAlbum,
                                              kArtist + "/" + kAlbum + "/" + kJour, kArtist + "/" + kAlbum + "/" + kCreme,
                                              kArtist + "/" + kAlbum + "/" + kOuHost}));
+}
+
+// A song without tags is titled by its file name as the user wrote it, "?", ":" and "*" included,
+// not with the stand-ins the device's names hold them as.
+TEST_F(NamesOnTheCard, ASongWithoutTagsIsTitledByItsNameAsTheUserWroteIt) {
+  fs::create_directories(device.card() / kBandHost);
+  ASSERT_TRUE(MakeMp3(device.card() / kBandHost / kWhatHost, 20));
+  PlayerProcess player({CardPath({kBandDevice, kWhatDevice})});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "it plays";
+  TitleReader titles;
+  const std::string shown = zb::ToUtf8(titles.Until(window, [](const std::u16string& t) { return t.find(u"Why") != std::u16string::npos; }));
+  EXPECT_NE(shown.find("What? * Why"), std::string::npos) << shown;
+  EXPECT_EQ(player.Stop(), 0);
 }
 
 // A WAVE song whose RIFF INFO text another program wrote, as ffmpeg writes it: its bytes as given,
