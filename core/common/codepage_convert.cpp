@@ -2,6 +2,7 @@
 // readers and text files need a raw UTF-16 copy, so both are done here, bounded by the output.
 #include "core/common/codepage_convert.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/common/utf8_codec.h"
@@ -73,4 +74,13 @@ int MultiByteToWide(UINT codePage, DWORD flags, const char* text, int length, WC
   // With -1 the input ends after the first zero byte, as for narrow text; an odd last byte is
   // half a character and is left out.
   return FromRawUtf16(in, length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length), out, outSize);
+}
+
+bool IsUnmarkedUtf8(const BYTE* bytes, size_t size) {
+  if (!bytes) return false;
+  const bool marked = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+  const bool beyondAscii = std::any_of(bytes, bytes + size, [](BYTE b) { return b >= 0x80; });
+  if (marked || !beyondAscii || size > 0x7FFFFFFF) return false;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes), static_cast<int>(size),
+                             nullptr, 0) > 0;
 }

@@ -15,3 +15,8 @@ int WideToMultiByte(UINT codePage, DWORD flags, const WCHAR* text, int length, c
 // of characters stored (or needed, with a null or empty output); a character that does not fit
 // whole ends the conversion, and so does a sequence cut short at the end of the input.
 int MultiByteToWide(UINT codePage, DWORD flags, const char* text, int length, WCHAR* out, int outSize);
+
+// Whether 8-bit text without a byte-order mark is UTF-8: well-formed, with at least one character
+// beyond ASCII (an ANSI text with such runs of bytes is all but unknown). Text of no stated
+// encoding that other systems wrote (playlists, tags) is read as UTF-8 when this holds.
+bool IsUnmarkedUtf8(const BYTE* bytes, size_t size);

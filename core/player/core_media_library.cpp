@@ -140,7 +140,9 @@ HRESULT ReadItemTags(IMediaItem* item, LPCWSTR path, const DecModule* record) {
   target->Reset();
   if (!path || !record) return E_FAIL;
   target->SetSource(path);
-  InputSource* provider = record->source ? record->source : ChooseSource(path);
+  // The source that reads this path: the record's own is the one bound for what plays, which
+  // may be another path's, of another kind (a playlist file read while a list is open).
+  InputSource* provider = ChooseSource(path);
   CSourceCopy copy;
   copy.Reset(provider, kTagReadingOpen);
   InputSource* stream = copy.get();

@@ -7,6 +7,7 @@
 #include <climits>
 #include <new>
 
+#include "core/common/name_as_title.h"
 #include "file_reader_state.h"
 #include "file_source_io.h"
 
@@ -203,7 +204,7 @@ WCHAR* TitleFromPath(LPCWSTR path, LPWSTR buffer, size_t chars) {
   const WCHAR* dot = wcsrchr(name, u'.');
   size_t length = dot && dot > name ? static_cast<size_t>(dot - name) : wcslen(name);
   length = std::min(length, chars - 1);
-  for (size_t i = 0; i < length; ++i) buffer[i] = name[i];
+  for (size_t i = 0; i < length; ++i) buffer[i] = NamedCharacter(name[i]);
   buffer[length] = 0;
   return buffer + length;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "core/settings/settings.h"
 #include "file_source.h"
 #include "mediaitem.h"
@@ -91,9 +92,9 @@ void GuessTags(IMediaItem* item, const std::u16string& path) {
   if (replace ? present == 3 : present > 0) return;
   const NameGuess guess = GuessFromPath(path, static_cast<int>(settings->formattingComplexity));
   DerivedWriter write(item, replace);
-  write.String(TAG_ARTIST, guess.artist);
-  write.String(TAG_SONG_TITLE, guess.title);
-  write.String(TAG_ALBUM, guess.album);
+  write.String(TAG_ARTIST, NameAsTitle(guess.artist));
+  write.String(TAG_SONG_TITLE, NameAsTitle(guess.title));
+  write.String(TAG_ALBUM, NameAsTitle(guess.album));
   write.Int(TAG_TRACK_NUMBER, guess.track);
 }
 

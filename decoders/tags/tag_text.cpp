@@ -45,6 +45,10 @@ std::u16string AnsiToWide(const BYTE* data, size_t length) {
 
 std::u16string Utf8ToWide(const BYTE* data, size_t length) { return Convert(CP_UTF8, data, length); }
 
+std::u16string UnstatedTextToWide(const BYTE* data, size_t length) {
+  return IsUnmarkedUtf8(data, length) ? Utf8ToWide(data, length) : AnsiToWide(data, length);
+}
+
 size_t TerminatorSize(int encoding) {
   return encoding == ID3_UTF16_BOM || encoding == ID3_UTF16_BE || encoding == ID3_UTF16_LE ? 2 : 1;
 }

@@ -24,6 +24,9 @@ std::optional<std::u16string> DecodeId3Text(int encoding, const BYTE* data, size
 std::optional<std::u16string> DecodeId3TextValues(int encoding, const BYTE* data, size_t length);
 // 8-bit text in the code page of the setting "tagDefEncoding", else the device's ANSI page.
 std::u16string AnsiToWide(const BYTE* data, size_t length);
+// 8-bit text whose encoding nothing states: UTF-8 when it is well-formed UTF-8, as playlists are
+// read, else as AnsiToWide.
+std::u16string UnstatedTextToWide(const BYTE* data, size_t length);
 std::u16string Utf8ToWide(const BYTE* data, size_t length);
 // Bytes of one terminator in an encoding: 2 for the UTF-16 forms.
 size_t TerminatorSize(int encoding);

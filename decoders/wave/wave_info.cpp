@@ -37,10 +37,11 @@ constexpr InfoTag kInfoTags[] = {
     {"ITCH", 0x00010014}, {"ISBJ", 0x0001000C},     {"ISRF", 0x0001001F}, {"ISRC", 0x00010013},
 };
 
-// 8-bit text up to its first zero, in the tag code page.
+// 8-bit text up to its first zero. RIFF names no encoding: the tools that write INFO on other
+// systems write UTF-8, older ones the ANSI code page.
 std::u16string Text(const BYTE* data, size_t size) {
   const BYTE* end = std::find(data, data + size, BYTE{0});
-  return AnsiToWide(data, static_cast<size_t>(end - data));
+  return UnstatedTextToWide(data, static_cast<size_t>(end - data));
 }
 
 void SetFormatTags(IMediaItem* item, WAVEFORMATEX format, DWORD fileLength) {

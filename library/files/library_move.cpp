@@ -1,6 +1,7 @@
 // Moving the library's database to another folder: the connection closes, a second thread
 // renames the file or, across volumes or over an existing file, copies it; the caller's
 // progress is fed from the sizes every 500 ms, and the library opens again where the file is.
+// Progress stops where a move fails: only a library open at its new place reaches 100.
 // A copy is written under a temporary name, checked byte for byte and only then put in place;
 // the source goes last, so a move that fails half way leaves the library where it was.
 #include <memory>
@@ -86,7 +87,7 @@ bool MoveFileWithProgress(FileMove* move, LibraryMoveProgress progress, void* co
     }
     CloseHandle(thread);
   }
-  if (progress) progress(80, context);
+  if (progress && move->moved) progress(80, context);
   return move->moved;
 }
 
@@ -94,8 +95,9 @@ bool MoveFileWithProgress(FileMove* move, LibraryMoveProgress progress, void* co
 
 int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, void* context) {
   if (!newPath || !*newPath) return 0;
+  bool failed = false;
   auto report = [&](int percent) {
-    if (progress) progress(percent, context);
+    if (progress && !failed) progress(percent, context);
   };
   report(0);
   bool success = false;
@@ -123,8 +125,11 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
         writeSuspended_ = false;
         path_ = newPath;
       }
+      failed = !moved;
       report(80);
+      // Where the move failed, the library opens again where it was.
       success = OpenDatabase(false) && moved;
+      failed = !success;
       report(90);
       ChangeMode(batches, 0);
     } else {
@@ -132,6 +137,7 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
       path_ = newPath;
       report(10);
       success = OpenDatabase(true);
+      failed = !success;
       report(80);
       if (success && scanSink_) {
         scanSink_->OnLibraryOpened();
@@ -145,6 +151,6 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
     RaiseEvent(LIBEVENT_OPENED, u"", nullptr);
     ChangeMode(0, LIBMODE_SUSPENDED);
   }
-  report(100);
+  if (success) report(100);
   return success ? 1 : 0;
 }

@@ -143,7 +143,11 @@ TEST_F(LibraryMoveTest, AMoveThatFailsHalfWayLeavesTheLibraryWhereItWas) {
   EXPECT_EQ(moved, 0);
   ExpectWholeAt(kPath);
   EXPECT_EQ(Scalar(u"select count(*) from str_data;"), 600);
-  EXPECT_EQ(progress_.reports.back(), 100);
+  // The progress stops where the copy failed: a failed move never shows as done.
+  ASSERT_FALSE(progress_.reports.empty());
+  EXPECT_FALSE(progress_.Has(100));
+  EXPECT_LT(progress_.reports.back(), 80);
+  EXPECT_TRUE(progress_.Rises());
   EXPECT_TRUE(events_.raised.empty()) << "no new place was opened";
   EXPECT_FALSE(fs::exists(device_.Host("Full/metadata.db.moving")));
   std::ifstream stale(target);

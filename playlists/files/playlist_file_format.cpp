@@ -72,14 +72,6 @@ int PlaylistFormatFromText(std::u16string_view text) {
   return PLAYLIST_FORMAT_M3U;
 }
 
-bool IsUnmarkedUtf8(const std::vector<BYTE>& bytes) {
-  const bool marked = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-  const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(), [](BYTE b) { return b >= 0x80; });
-  if (marked || !beyondAscii || bytes.size() > 0x7FFFFFFF) return false;
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data()),
-                             static_cast<int>(bytes.size()), nullptr, 0) > 0;
-}
-
 bool IsUrlPath(std::u16string_view path) {
   const size_t mark = path.find(u"://");
   if (mark == 0 || mark == std::u16string_view::npos) return false;

@@ -49,9 +49,6 @@ struct PlaylistFileKind {
 PlaylistFileKind PlaylistKindFromEndings(LPCWSTR path, LPCWSTR sourceName, int defaultEncoding);
 // The layout of a text no ending decided, from its first characters.
 int PlaylistFormatFromText(std::u16string_view text);
-// Whether bytes without a byte-order mark are UTF-8: well-formed, with at least one character
-// beyond ASCII (an ANSI text with such runs of bytes is all but unknown).
-bool IsUnmarkedUtf8(const std::vector<BYTE>& bytes);
 
 // Whether an ASX text names UTF-8 in its <Param Name="Encoding" Value="UTF-8...">.
 bool AsxDeclaresUtf8(LPCWSTR text);

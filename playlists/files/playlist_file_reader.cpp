@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/codepage_convert.h"
 #include "core/settings/settings.h"
 #include "core/common/file_replace.h"
 #include "core/common/text_search.h"
@@ -101,7 +102,7 @@ int CPlaylist::ReadPlaylistFile(LPCWSTR path, LPCWSTR sourceName) {
   }
   // Lists made elsewhere are UTF-8 whatever their ending says: a text that is well-formed UTF-8
   // is read as such, in every layout.
-  if (kind.encoding != kEncodingUtf8 && IsUnmarkedUtf8(bytes)) kind.encoding = kEncodingUtf8;
+  if (kind.encoding != kEncodingUtf8 && IsUnmarkedUtf8(bytes.data(), bytes.size())) kind.encoding = kEncodingUtf8;
   if (kind.encoding != defaultEncoding && !DecodeBytes(bytes, kind.encoding, text)) return -1;
 
   // The entries of a downloaded list lie beside it on its server, not beside the temporary file.

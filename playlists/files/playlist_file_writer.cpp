@@ -12,6 +12,7 @@
 #include "playlist_file_format.h"
 #include "playlist_file_writer.h"
 #include "settingsui/text_file.h"
+#include "source_key.h"
 
 namespace {
 
@@ -116,6 +117,11 @@ int WritePlaylistFile(LPCWSTR path, std::span<const PlaylistItem> entries) {
   }
   const std::u16string name = WrittenPlaylistName(path);
   const auto* rule = FindRule(name);
+  // A device's list names its files with "\" between folders, also where an entry came from a
+  // list written elsewhere with "/": the form the library keys the same file by.
+  std::vector<PlaylistItem> written(entries.begin(), entries.end());
+  for (PlaylistItem& entry : written) entry.path = LibrarySourceKey(entry.path.c_str());
+  entries = written;
   if (rule->layout == kLayoutPlt) {
     const std::vector<BYTE> image = PltImage(entries);
     return Report(name.c_str(), ReplaceFileContents(name.c_str(), image.data(), static_cast<DWORD>(image.size())));

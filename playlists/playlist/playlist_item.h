@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/common/name_as_title.h"
+
 struct PlaylistItem {
   // 0: nothing more to learn; 1 or more: information still to read (the core counts attempts).
   LONG infoState = 1;
@@ -23,6 +25,6 @@ struct PlaylistItem {
     if (!title.empty()) return title;
     const std::u16string shown = path.substr(0, MAX_PATH);
     const size_t slash = shown.rfind(u'\\');
-    return slash == std::u16string::npos ? shown : shown.substr(slash + 1);
+    return NameAsTitle(slash == std::u16string::npos ? shown : shown.substr(slash + 1));
   }
 };

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "device/text.h"
 #include "player_process.h"
+#include "testing/fixture_cache.h"
 #include "testing/env_scope.h"
 #include "testing/test_device.h"
 
@@ -146,6 +148,61 @@ TEST_F(NamesOnTheCard, SongsWhoseNamesTheDeviceRefusesAreReachedUnderNamesItAcce
   EXPECT_EQ(names, (std::vector<std::string>{kBandHost, kBandHost + "/" + kWhatHost, kArtist, kArtist + "/" + kAlbum,
                                              kArtist + "/" + kAlbum + "/" + kJour, kArtist + "/" + kAlbum + "/" + kCreme,
                                              kArtist + "/" + kAlbum + "/" + kOuHost}));
+}
+
+// A song without tags is titled by its file name as the user wrote it, "?", ":" and "*" included,
+// not with the stand-ins the device's names hold them as.
+TEST_F(NamesOnTheCard, ASongWithoutTagsIsTitledByItsNameAsTheUserWroteIt) {
+  fs::create_directories(device.card() / kBandHost);
+  ASSERT_TRUE(MakeMp3(device.card() / kBandHost / kWhatHost, 20));
+  PlayerProcess player({CardPath({kBandDevice, kWhatDevice})});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "it plays";
+  TitleReader titles;
+  const std::string shown = zb::ToUtf8(titles.Until(window, [](const std::u16string& t) { return t.find(u"Why") != std::u16string::npos; }));
+  EXPECT_NE(shown.find("What? * Why"), std::string::npos) << shown;
+  EXPECT_EQ(player.Stop(), 0);
+}
+
+// A WAVE song whose RIFF INFO text another program wrote, as ffmpeg writes it: its bytes as given,
+// in no stated encoding. Linux tools give UTF-8, older device tools the ANSI code page (1252 here).
+bool MakeInfoTaggedWave(const fs::path& wav, const std::string& title, const std::string& artist) {
+  return CachedFixture("wave 440 Hz 8000 mono, ffmpeg INFO|" + title + "|" + artist, wav, [&](const fs::path& made) {
+    return RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ac", "1", "-ar",
+                    "8000", "-metadata", "title=" + title, "-metadata", "artist=" + artist, "-f", "wav", made.string()})
+               .status == 0;
+  });
+}
+
+// INFO text that is well-formed UTF-8 reads as UTF-8, other text in the ANSI code page: zbtags
+// shows the names as written, and the library holds the song under the artist of the MP3s beside
+// it (one artist, not a second one spelt "Ã‰mile").
+TEST_F(NamesOnTheCard, WaveSongsTaggedByOtherToolsReadWithTheirAccents) {
+  const struct {
+    const char* file;
+    std::string title, artist;  // as written into the file
+  } cases[] = {
+      {"03 - Soir.wav", "Soir d'\xc3\xa9t\xc3\xa9", kArtist},       // UTF-8
+      {"04 - Nuit.wav", "Nuit d'\xe9t\xe9", "\xc9mile Durand"},  // the same names in 1252
+  };
+  for (const auto& c : cases) ASSERT_TRUE(MakeInfoTaggedWave(album / c.file, c.title, c.artist)) << c.file;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun tags = Zb("zbtags", {(album / c.file).string()});
+    EXPECT_EQ(tags.status, 0) << tags.err;
+    EXPECT_NE(tags.out.find("Artist = " + kArtist + "\n"), std::string::npos) << tags.out;
+  }
+  const ToolRun first = Zb("zbtags", {(album / cases[0].file).string()});
+  EXPECT_NE(first.out.find("Song title = Soir d'\xc3\xa9t\xc3\xa9\n"), std::string::npos) << first.out;
+  const ToolRun second = Zb("zbtags", {(album / cases[1].file).string()});
+  EXPECT_NE(second.out.find("Song title = Nuit d'\xc3\xa9t\xc3\xa9\n"), std::string::npos) << second.out;
+
+  const ToolRun scan = Zb("zblibrary", {"scan", "\\Storage Card"});
+  ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
+  EXPECT_EQ(Sources("Artist=" + kArtist),
+            (std::vector<std::string>{CardPath({kArtist, kAlbum, kJour}), CardPath({kArtist, kAlbum, kCreme}),
+                                      CardPath({kArtist, kAlbum, cases[0].file}), CardPath({kArtist, kAlbum, cases[1].file})}));
 }
 
 }  // namespace

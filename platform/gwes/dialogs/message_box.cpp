@@ -52,6 +52,9 @@ struct Sizes {
   int caption = 20, margin = 8, buttonW = 60, buttonH = 22, gap = 6, iconW = 24, widest = 224;
 };
 const char16_t kClass[] = u"ZbMessageBox";
+// The text wraps at spaces, and a word longer than a line (an address, a path) wraps where the
+// line is full rather than running out of the box.
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
 
 struct Box {
   const Kind* kind;
@@ -106,7 +109,7 @@ void Paint(HWND hwnd, const Box& box) {
   }
   SetTextColor(hdc, RGB(0, 0, 0));
   RECT text{textLeft, box.s.caption + box.s.margin, box.width - box.s.margin, box.s.caption + box.s.margin + box.textHeight};
-  DrawTextW(hdc, box.text.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+  DrawTextW(hdc, box.text.c_str(), -1, &text, kTextFormat);
   for (int i = 0; i < box.count; ++i) {
     RECT b = box.buttons[i];
     Fill(hdc, b, RGB(0, 0, 0));
@@ -167,7 +170,7 @@ void Lay(Box& box) {
   const int textWidth = box.width - 2 * box.s.margin - (box.icon ? box.s.iconW + box.s.gap : 0);
   RECT measure{0, 0, textWidth, 0};
   HDC hdc = GetDC(nullptr);
-  DrawTextW(hdc, box.text.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  DrawTextW(hdc, box.text.c_str(), -1, &measure, DT_CALCRECT | kTextFormat);
   ReleaseDC(nullptr, hdc);
   box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? box.s.iconW : 0);
   box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;

@@ -178,6 +178,29 @@ TEST_F(TextFixture, WordBreakPutsWordsOnLinesThatFit) {
   EXPECT_EQ(narrow.right, 32);
 }
 
+// As in an edit control, a word wider than the line (an address, a path) goes on where the line
+// is full, at least a character a line, and the words after it fill lines as before.
+TEST_F(TextFixture, EditControlBreaksAWordWiderThanTheLineWhereItIsFull) {
+  const struct {
+    const char16_t* text;
+    int width, height, widest;
+  } cases[] = {
+      {u"aaaaaaa b", 24, 48, 24},  // "aaa", "aaa", "a b"
+      {u"ab", 4, 32, 8},           // narrower than a character: one a line
+      {u"aa bbbbb", 24, 48, 24},   // "aa", "bbb", "bb"
+  };
+  for (const auto& k : cases) {
+    RECT r{0, 0, k.width, 0};
+    EXPECT_EQ(DrawTextW(c.dc, k.text, -1, &r, DT_WORDBREAK | DT_EDITCONTROL | DT_CALCRECT), k.height);
+    EXPECT_EQ(r.right, k.widest);
+  }
+  RECT draw{0, 0, 24, 100};
+  EXPECT_EQ(DrawTextW(c.dc, u"aaaaaaa b", -1, &draw, DT_WORDBREAK | DT_EDITCONTROL), 48);
+  EXPECT_EQ(Row(5).substr(0, 32), "#######.#######.#######.........");
+  EXPECT_EQ(Row(21).substr(0, 32), "#######.#######.#######.........");
+  EXPECT_EQ(Row(37).substr(0, 32), "#######.........#######.........");
+}
+
 TEST_F(TextFixture, EndEllipsisShortensTheLineToFit) {
   RECT r{0, 0, 40, 16};
   DrawTextW(c.dc, u"abcdefgh", -1, &r, DT_END_ELLIPSIS | DT_SINGLELINE);

@@ -34,8 +34,20 @@ std::u16string StripPrefixes(std::u16string_view in, int& underline) {
   return out;
 }
 
+// Where a line from `from` that is full before `end` ends: past the last character that fits, and
+// at least one character (never between the halves of a surrogate pair).
+size_t FullLineEnd(FontFace& face, std::u16string_view text, size_t from, size_t end, int width) {
+  size_t at = from;
+  int used = 0;
+  while (at < end && used + face.Advance(text[at]) <= width) used += face.Advance(text[at++]);
+  if (at == from) ++at;
+  if (at < end && at > from + 1 && text[at] >= 0xDC00 && text[at] <= 0xDFFF) --at;
+  return at;
+}
+
 // Splits at line ends, and with word breaking at spaces so that each line fits the width (a
-// single line is the whole text, taken as it is).
+// single line is the whole text, taken as it is). A word wider than the line stands alone, or
+// with DT_EDITCONTROL, as in an edit control, is broken where the line is full.
 void BreakLines(FontFace& face, std::u16string_view text, int underline, UINT format, int width, std::vector<Line>& lines) {
   auto push = [&](size_t from, size_t to) {
     Line line{text.substr(from, to - from), -1};
@@ -57,7 +69,12 @@ void BreakLines(FontFace& face, std::u16string_view text, int underline, UINT fo
           size_t wordEnd = scan;
           while (wordEnd < end && text[wordEnd] == u' ') ++wordEnd;
           while (wordEnd < end && text[wordEnd] != u' ') ++wordEnd;
-          if (cut != from && TextWidth(face, text.substr(from, wordEnd - from)) > width) break;
+          const bool over = TextWidth(face, text.substr(from, wordEnd - from)) > width;
+          if (cut != from && over) break;
+          if (over && (format & DT_EDITCONTROL)) {
+            cut = FullLineEnd(face, text, from, wordEnd, width);
+            break;
+          }
           cut = scan = wordEnd;
         }
         size_t trimmed = cut;

@@ -12,6 +12,7 @@
 
 #include "plugins/gen/artwork/artwork_streams.h"
 #include "plugins/gen/artwork/artwork_tags.h"
+#include "source_key.h"
 
 namespace {
 
@@ -63,11 +64,12 @@ std::u16string AlbumName(IMediaItem* item) {
   return name + u".jpg";
 }
 
-// The media file's folder with its backslash; empty when the source is no file that exists.
+// The media file's folder with its backslash; empty when the source is no file that exists. A
+// playlist made elsewhere names it with "/" between folders: the same file, as the library has it.
 std::u16string MediaFolder(IMediaItem* item) {
   BstrText source;
   if (FAILED(item->GetSource(&source.text))) return {};
-  const std::u16string path = source.str();
+  const std::u16string path = LibrarySourceKey(source.text);
   if (path.empty() || path.size() >= MAX_PATH || !Exists(path)) return {};
   const size_t slash = path.rfind(u'\\');
   if (slash == std::u16string::npos || slash >= MAX_PATH - 1) return {};

@@ -140,6 +140,7 @@ TEST_F(ZbLibraryCommand, AFailedMoveLeavesTheSettingsNamingTheFolderTheLibraryIs
                               std::string(folder).substr(1, std::strlen(folder) - 2) +
                               "\\metadata.db; it stays at \\Program Files\\Zonbrel\\metadata.db"))
         << out;
+    EXPECT_FALSE(Says(out, "moving: 100%")) << "a failed move is never shown as done:\n" << out;
     HKEY key = nullptr;
     WCHAR stored[MAX_PATH] = u"unread";
     DWORD size = sizeof stored;

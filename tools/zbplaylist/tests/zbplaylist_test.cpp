@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -134,6 +136,31 @@ TEST_F(ZbplaylistTool, ConvertsBetweenLayoutsByTheOutputsEnding) {
   EXPECT_EQ(Slurp(device.root() / "Music" / "back.pls"),
             "[playlist]\r\nFile1=a.mp3\r\nTitle1=A\r\nLength1=-1\r\nFile2=http://r/s?x=1&y=2\r\nLength2=-1\r\n"
             "NumberOfEntries=2\r\nVersion=2\r\n");
+}
+
+// A list written on Linux names its songs with "/" between folders; the converted list is the
+// device's, with "\\" throughout, whether its entries stay below its folder or not.
+TEST_F(ZbplaylistTool, ConvertWritesDevicePathsWithBackslashesAlone) {
+  std::filesystem::create_directories(device.root() / "Music");
+  std::filesystem::create_directories(device.root() / "Lists");
+  std::ofstream(device.root() / "Music" / "linux.m3u", std::ios::binary) << "#EXTM3U\nArtist/Album/a.mp3\nB/b.mp3\n";
+  const struct {
+    const char* out;
+    const char* written;
+  } cases[] = {
+      {"'\\Lists\\away.m3u'", "#EXTM3U\r\n\\Music\\Artist\\Album\\a.mp3\r\n\\Music\\B\\b.mp3\r\n"},
+      {"'\\Music\\beside.m3u'", "#EXTM3U\r\nArtist\\Album\\a.mp3\r\nB\\b.mp3\r\n"},
+      {"'\\Lists\\away.pls'",
+       "[playlist]\r\nFile1=\\Music\\Artist\\Album\\a.mp3\r\nFile2=\\Music\\B\\b.mp3\r\nNumberOfEntries=2\r\nVersion=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const Outcome outcome = Run(std::string("convert '\\Music\\linux.m3u' ") + c.out);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string host = std::string(c.out).substr(2, std::strlen(c.out) - 3);
+    std::replace(host.begin(), host.end(), '\\', '/');
+    EXPECT_EQ(Slurp(device.root() / host), c.written);
+  }
 }
 
 TEST_F(ZbplaylistTool, ConvertRefusesWhatItCannotReadOrWrite) {

@@ -3,6 +3,8 @@
 // default picture. The screens are kept as PNG files for a person to look at.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "artwork_fixture.h"
 #include "device_screen.h"
 #include "x_display.h"
@@ -18,6 +20,10 @@ constexpr RECT kVisArea{21, 63, 87, 77};
 bool CoverRed(uint32_t p) {
   const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
   return r > 150 && g < 90 && b < 90;
+}
+bool FolderCyan(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r < 90 && g > 150 && b > 150;
 }
 bool DefaultBlue(uint32_t p) {
   const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -107,6 +113,22 @@ TEST_F(AlbumArtOnDisplay, TheTaggedSongShowsItsCoverAndAPlainOneTheDefaultPictur
     EXPECT_EQ(Count(p, kVisArea, CoverRed), 0);
     EXPECT_EQ(player.Stop(), 0);
   }
+}
+
+// A playlist written on another system names its songs with "/" between folders: the song it
+// plays shows the folder's picture beside it all the same.
+TEST_F(AlbumArtOnDisplay, ASongAPlaylistNamesWithSlashesShowsItsFolderPicture) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  Prepare(240, 320);
+  PutFixture("plain.mp3", device, "Music/Bare Album/plain.mp3");
+  PutFixture("Folder.jpg", device, "Music/Bare Album/Folder.jpg");
+  std::ofstream(device.Host("Music/evening.m3u"), std::ios::binary) << "#EXTM3U\nBare Album/plain.mp3\n";
+  PlayerProcess player({"\\Music\\evening.m3u"});
+  ASSERT_NO_FATAL_FAILURE(PlayOnRepeat());
+  const auto p = ShotWhen("4-folder-picture-240x320", [](const zb::screen::Picture& p) { return Count(p, kVisArea, FolderCyan) > 50; });
+  EXPECT_GT(Count(p, kVisArea, FolderCyan), 50) << "the folder's picture";
+  EXPECT_EQ(Count(p, kVisArea, DefaultBlue), 0) << "not the default picture";
+  EXPECT_EQ(player.Stop(), 0);
 }
 
 TEST_F(AlbumArtOnDisplay, TheCoverShowsOnTheLargeScreenToo) {
