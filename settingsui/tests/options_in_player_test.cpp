@@ -105,19 +105,10 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     };
     RECT r{};
     GetWindowRect(list, &r);
-    // The tap comes through the display and the keys straight from the device's input: the keys
-    // wait until the device has the tap, pressed and lifted, and the row is looked for once they
-    // have moved the selection to it.
-    GetAsyncKeyState(VK_LBUTTON);
+    // The tap and the hold come through the display and the keys straight from the device's
+    // input: Tap and Hold return once the device has the stylus lifted, and the row is looked
+    // for once the keys have moved the selection to it.
     Tap(POINT{(r.left + r.right) / 2, r.top + 4});
-    bool pressed = false;
-    const auto tapped = [&] {
-      const SHORT state = GetAsyncKeyState(VK_LBUTTON);
-      pressed = pressed || (state & 1);
-      return static_cast<LRESULT>(pressed && !(state & 0x8000));
-    };
-    if (!ReadUntil(tapped, [](LRESULT done) { return done != 0; }))
-      return failed("the tap on the list's first row reached the device");
     const int row = 2 * action - 1;  // the rows are each action's header and its one button row
     for (int down = 0; down < row; ++down) Press({VK_DOWN});
     const LRESULT reached = ReadUntil([&] { return Selected(list); }, [&](LRESULT at) { return at == row; });
