@@ -105,12 +105,14 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     };
     RECT r{};
     GetWindowRect(list, &r);
-    // The tap and the hold come through the display and the keys straight from the device's
-    // input: Tap and Hold return once the device has the stylus lifted, and the row is looked
-    // for once the keys have moved the selection to it.
+    // The d-pad and the menu's keys come through the display, after the tap and the hold that
+    // went there before them: keys sent straight to the device overtook a hold's release still
+    // on its way through the presenter, and the late release undid the item they had chosen.
+    // Only the button to capture, which the display's keyboard lacks, comes straight, once the
+    // capture dialog is up.
     Tap(POINT{(r.left + r.right) / 2, r.top + 4});
     const int row = 2 * action - 1;  // the rows are each action's header and its one button row
-    for (int down = 0; down < row; ++down) Press({VK_DOWN});
+    Key("Down", row);
     const LRESULT reached = ReadUntil([&] { return Selected(list); }, [&](LRESULT at) { return at == row; });
     if (reached != row)
       return failed("the d-pad moved down to row " + std::to_string(row) + " (it is on row " + std::to_string(reached) + ")");
@@ -120,8 +122,8 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     Hold(POINT{(r.left + r.right) / 2, y});
     if (ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }) != 1)
       return failed("the hold on row " + std::to_string(row) + " opened its menu");
-    Press({VK_DOWN});  // "Assign"
-    Press({VK_RETURN});
+    Key("Down");  // "Assign"
+    Key("Return");
     HWND capture = nullptr;
     ReadUntil([&] { return reinterpret_cast<LRESULT>(capture = FindWindowW(nullptr, u"Assign Button")); },
               [](LRESULT w) { return w != 0; });

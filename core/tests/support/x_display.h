@@ -119,39 +119,22 @@ inline std::vector<std::string> OnPresenter(const std::string& shownOn, POINT at
   return {"mousemove", "--window", shownOn, shown(at.x), shown(at.y)};
 }
 
-// The stylus gesture `xdotool` (its arguments) makes through the presenter, over once the device
-// has had the stylus pressed and lifted again. The gesture travels through the X server and the
-// presenter, while keys a test sends go straight to the device: on a loaded machine they
-// overtook a release still on its way, and the late release undid the item the keys had chosen
-// in the menu a hold opened.
-inline void StylusThroughDisplay(std::vector<std::string> xdotool) {
-  GetAsyncKeyState(VK_LBUTTON);  // forgets a press before this one
-  xdotool.insert(xdotool.begin(), "xdotool");
-  ASSERT_EQ(RunTool(xdotool).status, 0);
-  bool pressed = false;
-  const auto lifted = [&] {
-    const SHORT state = GetAsyncKeyState(VK_LBUTTON);
-    pressed = pressed || (state & 1);
-    return static_cast<LRESULT>(pressed && !(state & 0x8000));
-  };
-  EXPECT_NE(ReadUntil(lifted, [](LRESULT done) { return done != 0; }), 0)
-      << "the stylus reached the device, pressed and lifted";
-}
-
 // A tap on the presenter window where the device's screen has `at`.
 inline void TapOnDisplay(const std::string& shownOn, POINT at) {
   std::vector<std::string> args = OnPresenter(shownOn, at);
   ASSERT_FALSE(args.empty()) << "the presenter's size";
+  args.insert(args.begin(), "xdotool");
   args.insert(args.end(), {"click", "1"});
-  StylusThroughDisplay(args);
+  ASSERT_EQ(RunTool(args).status, 0);
 }
 
 // A press held there as long as a tap-and-hold takes, then let go.
 inline void HoldOnDisplay(const std::string& shownOn, POINT at) {
   std::vector<std::string> args = OnPresenter(shownOn, at);
   ASSERT_FALSE(args.empty()) << "the presenter's size";
+  args.insert(args.begin(), "xdotool");
   args.insert(args.end(), {"mousedown", "1", "sleep", "1.5", "mouseup", "1"});
-  StylusThroughDisplay(args);
+  ASSERT_EQ(RunTool(args).status, 0);
 }
 
 // Runs `script`, Python with Xlib as `x` and the test's display opened as `d`, given `arg` as
