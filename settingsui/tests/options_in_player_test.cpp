@@ -98,44 +98,42 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
   // tap on it), a tap-and-hold on it for its menu, "Assign", then the button pressed; true once
   // the capture dialog has come and gone. The row is found on the screen as a user finds it.
   bool Capture(HWND list, int action, std::initializer_list<BYTE> button) {
+    // A step that did not happen: said, and the screen kept as it was then.
+    const auto failed = [&](const std::string& what) {
+      ADD_FAILURE() << what;
+      Shot("buttons-failed-for-" + std::to_string(action));
+      return false;
+    };
     RECT r{};
     GetWindowRect(list, &r);
-    // The tap comes through the display and the keys straight from the device's input: the keys
-    // wait until the device has the tap, pressed and lifted, and the row is looked for once they
-    // have moved the selection to it.
-    GetAsyncKeyState(VK_LBUTTON);
+    // The d-pad and the menu's keys come through the display, after the tap and the hold that
+    // went there before them: keys sent straight to the device overtook a hold's release still
+    // on its way through the presenter, and the late release undid the item they had chosen.
+    // Only the button to capture, which the display's keyboard lacks, comes straight, once the
+    // capture dialog is up.
     Tap(POINT{(r.left + r.right) / 2, r.top + 4});
-    bool pressed = false;
-    const auto tapped = [&] {
-      const SHORT state = GetAsyncKeyState(VK_LBUTTON);
-      pressed = pressed || (state & 1);
-      return static_cast<LRESULT>(pressed && !(state & 0x8000));
-    };
-    if (!ReadUntil(tapped, [](LRESULT done) { return done != 0; })) {
-      ADD_FAILURE() << "the tap on the list's first row reached the device";
-      return false;
-    }
     const int row = 2 * action - 1;  // the rows are each action's header and its one button row
-    for (int down = 0; down < row; ++down) Press({VK_DOWN});
-    if (ReadUntil([&] { return Selected(list); }, [&](LRESULT at) { return at == row; }) != row) {
-      ADD_FAILURE() << "the d-pad moved down to row " << row;
-      return false;
-    }
+    Key("Down", row);
+    const LRESULT reached = ReadUntil([&] { return Selected(list); }, [&](LRESULT at) { return at == row; });
+    if (reached != row)
+      return failed("the d-pad moved down to row " + std::to_string(row) + " (it is on row " + std::to_string(reached) + ")");
     SettledPicture();
     const int y = HighlightedRow(r);
-    if (y < 0) return false;
+    if (y < 0) return failed("row " + std::to_string(row) + " showed highlighted");
     Hold(POINT{(r.left + r.right) / 2, y});
     if (ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }) != 1)
-      return false;
-    Press({VK_DOWN});  // "Assign"
-    Press({VK_RETURN});
+      return failed("the hold on row " + std::to_string(row) + " opened its menu");
+    Key("Down");  // "Assign"
+    Key("Return");
     HWND capture = nullptr;
     ReadUntil([&] { return reinterpret_cast<LRESULT>(capture = FindWindowW(nullptr, u"Assign Button")); },
               [](LRESULT w) { return w != 0; });
-    if (!capture) return false;
+    if (!capture) return failed("\"Assign\" opened the capture dialog");
     Shot("buttons-capture-for-" + std::to_string(action));
     Press(button);
-    return ReadUntil([&] { return static_cast<LRESULT>(IsWindow(capture)); }, [](LRESULT v) { return !v; }) == 0;
+    if (ReadUntil([&] { return static_cast<LRESULT>(IsWindow(capture)); }, [](LRESULT v) { return !v; }) != 0)
+      return failed("the capture dialog closed once the button was pressed");
+    return true;
   }
   // The list's selected row, as another program asks for it.
   static LRESULT Selected(HWND list) {
