@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gwes/controls/ctl_common.h"
 #include "player_on_display.h"
 
 namespace zb::testing {
@@ -89,6 +90,15 @@ class SheetInPlayer : public PlayerOnDisplay {
     return nullptr;
   }
 
+  // The "ok" of the navigation bar, tapped; the sheet is gone once its changes are carried out.
+  void TapSheetOk(HWND sheet) {
+    RECT bar{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar));
+    const RECT ok = zb::wm::TitleOkBox(bar);
+    Tap(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+    ASSERT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
+        << "the sheet closed";
+  }
   static constexpr POINT kMenuButton{210, 296};  // the built-in skin's "..." on the 240x320 screen
 };
 

@@ -8,7 +8,6 @@
 
 #include "core/tests/support/device_screen.h"
 #include "core/tests/support/sheet_in_player.h"
-#include "gwes/controls/ctl_common.h"
 
 namespace zb::testing {
 namespace {
@@ -66,12 +65,7 @@ TEST_P(AdjustColorsVis, TheSmallViewShowsTheCardInTheNewColours) {
   ASSERT_NE(ReadUntil([&] { return SendMessageW(hue, TBM_GETPOS, 0, 0); }, [was](LRESULT v) { return v != was; }), was)
       << "the hue moved";
   ShotOf("2-skins-page");
-  RECT taskBar{};
-  ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &taskBar));
-  const RECT ok = zb::wm::TitleOkBox(taskBar);
-  Tap(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
-  ASSERT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
-      << "the sheet closed";
+  ASSERT_NO_FATAL_FAILURE(TapSheetOk(sheet));
 
   // The skin in its new colours, then a few of the view's frames.
   const POINT play = OnSkin(kTintedPlayButton);

@@ -32,7 +32,7 @@ class AlbumArtViewInPlayer : public PlayerOnDisplay, public ::testing::WithParam
     const fs::path music = device.card() / "Music";
     fs::create_directories(music);
     for (const char* name : {"First", "Second"})
-      ASSERT_TRUE(MakeMp3(music / (std::string(name) + ".mp3"), 60, {"--tt", std::string(name) + " Song"}));
+      ASSERT_TRUE(MakeMp3(music / (std::string(name) + ".mp3"), 300, {"--tt", std::string(name) + " Song"}));
     // The player installed with its visualisation library and its default covers beside it.
     const fs::path built = fs::path(ZONBREL_PATH).parent_path();
     for (const char* file : {"vis_omnia.dll", "default_album.jpg", "default_album_hidpi.jpg"})
@@ -137,8 +137,10 @@ TEST_P(AlbumArtViewInPlayer, TheViewsComeBackAfterTheFullViewIsLeftAndStayLeft) 
   Key("Escape");
   ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 0; }), 0);
 
+  // Within the same song: a new song's run would make the view again.
   Tap(On(kArtVisButton));
   ExpectSmallArt(plain, "5-small-art-again");
+  EXPECT_EQ(SendMessageW(window, 1428, 123, 3), 0) << "still the first song";
   Tap(On(kArtVisButton));
   ExpectFullView(plain, "6-full-view-again");
   Key("Escape");
