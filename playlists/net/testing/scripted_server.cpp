@@ -63,6 +63,16 @@ void ServerConnection::Hold(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kStepMs, ms - waited)));
 }
 
+bool ServerConnection::HoldUntilClosed(int ms) {
+  for (int waited = 0; waited < ms && !stopping_; waited += kStepMs) {
+    char c = 0;
+    // A peer that went reads as the end; bytes it still sends are left where they are.
+    if (WaitReadable(socket_, 0) && ::recv(socket_, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+  }
+  return false;
+}
+
 ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   int on = 1;

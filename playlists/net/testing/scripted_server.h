@@ -24,6 +24,8 @@ class ServerConnection {
   bool SendSlowly(const std::string& bytes, int msPerByte);
   // Holds the connection open doing nothing, at most `ms`.
   void Hold(int ms);
+  // As Hold, but ends when the peer closes the connection: true then.
+  bool HoldUntilClosed(int ms);
   bool Stopping() const { return stopping_; }
 
  private:

@@ -140,18 +140,20 @@ TEST_F(StreamPlayback, WhileAStalledStreamOpensTheWindowAnswers) {
 // A list of a server that takes the request and says nothing, then a live stream. While the
 // first entry's open waits for the silent server, another program sends a command as the Today
 // item's buttons or an open would: it ends the open and is carried out at once, and the silent
-// server is not asked again.
+// server is not asked again; a stop leaves the player stopped rather than moving on.
 TEST_F(StreamPlayback, ACommandSentWhileAStreamOpensEndsTheOpenAndIsCarriedOut) {
   EnvScope silent{"ZONBREL_AUDIO", "null"};
   KeepClosableWhilePlaying();
   struct Case {
     const char* what;
     std::vector<std::vector<std::string>> sends;  // zbdev's arguments, "LIVE" for the live URL
-    LRESULT count, index;                         // the playlist's count and the entry that plays
+    LRESULT count, index;                         // the playlist's count and the entry then current
+    bool plays;                                   // whether that entry plays
   };
   const Case cases[] = {
-      {"next, pressed and released", {{"send", "Zonbrel", "1428", "5", "5"}, {"send", "Zonbrel", "1428", "5", "6"}}, 2, 1},
-      {"an open of the live stream", {{"copydata", "Zonbrel", "0", "LIVE"}}, 1, 0},
+      {"next, pressed and released", {{"send", "Zonbrel", "1428", "5", "5"}, {"send", "Zonbrel", "1428", "5", "6"}}, 2, 1, true},
+      {"an open of the live stream", {{"copydata", "Zonbrel", "0", "LIVE"}}, 1, 0, true},
+      {"stop, pressed and released", {{"send", "Zonbrel", "1428", "4", "1"}, {"send", "Zonbrel", "1428", "4", "2"}}, 2, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,12 +169,13 @@ TEST_F(StreamPlayback, ACommandSentWhileAStreamOpensEndsTheOpenAndIsCarriedOut) 
         for (int round = 0; round < 60 && !connection.Stopping() && connection.Send(mp3); ++round) {
         }
       } else {
-        connection.Hold(30000);
+        if (connection.HoldUntilClosed(30000)) server.Record("closed " + head);
       }
     });
-    auto asked = [&server](const char* path) {
+    // The requests for `path`, or with `lead` "closed " the connections for it the player let go.
+    auto asked = [&server](const char* path, const std::string& lead = "") {
       int n = 0;
-      for (const std::string& request : server.Requests()) n += request.rfind(std::string("GET ") + path + " ", 0) == 0;
+      for (const std::string& request : server.Requests()) n += request.rfind(lead + "GET " + path + " ", 0) == 0;
       return n;
     };
     PlayerProcess player({server.Url("/list.m3u")});
@@ -189,11 +192,20 @@ TEST_F(StreamPlayback, ACommandSentWhileAStreamOpensEndsTheOpenAndIsCarriedOut) 
       const ToolRun sent = RunTool(args);
       EXPECT_EQ(sent.status, 0) << sent.out;
     }
+    if (!c.plays) {
+      // The open ended: the player let go of the silent server. A stop it had not heard would
+      // leave the open to the server's time-out and then move on to the live stream.
+      EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(asked("/silent.mp3", "closed ")); }, [](LRESULT n) { return n > 0; }), 1)
+          << "the silent server's connection was let go";
+      for (const Deadline deadline(5000); !deadline.Passed() && !asked("/live.mp3");) RealSleep(50);
+      EXPECT_EQ(asked("/live.mp3"), 0) << "the player moved on after the stop";
+    }
+    const LRESULT want = (c.plays ? 100 : 0) + c.index * 10 + c.count;
     const LRESULT state = ReadUntil(
         [&] { return SendMessageW(window, 1428, 121, 3) * 100 + SendMessageW(window, 1428, 123, 3) * 10 + SendMessageW(window, 1428, 125, 3); },
-        [&](LRESULT v) { return v == 100 + c.index * 10 + c.count; });
-    EXPECT_EQ(state, 100 + c.index * 10 + c.count) << "playing (1), the entry (0-based) and the count";
-    EXPECT_GE(asked("/live.mp3"), 1) << "the live stream was asked for";
+        [&](LRESULT v) { return v == want; });
+    EXPECT_EQ(state, want) << "playing (1), the entry (0-based) and the count";
+    if (c.plays) EXPECT_GE(asked("/live.mp3"), 1) << "the live stream was asked for";
     EXPECT_EQ(asked("/silent.mp3"), 1) << "the silent server was not asked again";
     EXPECT_EQ(player.Stop(), 0);
   }
