@@ -72,7 +72,7 @@ TEST_F(DspPageRepaint, TheDroppedListLeavesNothingUnderTheModulesControls) {
     RECT area{};
     ASSERT_TRUE(GetWindowRect(page, &area));
     EXPECT_EQ(DifferingIn(chosen, afresh, area), 0) << "the page shows what it paints afresh";
-    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);  // the cancel the shell's bar sends
     EXPECT_EQ(player->Stop(), 0);
     player.reset();
   }

@@ -39,18 +39,18 @@ class OptionsTextsInPlayer : public SheetInPlayer, public ::testing::WithParamIn
     ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
   }
   void TearDown() override {
-    if (sheet) PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    if (sheet) PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);  // the cancel the shell's bar sends
     if (player) EXPECT_EQ(player->Stop(), 0);
     player.reset();
   }
   // The first page that `is` accepts.
   template <class Test>
-  static HWND FindPage(HWND sheet, Test is) {
+  HWND FindPage(HWND sheet, Test is) {
     for (int index = 0; index < 12; ++index)
       if (HWND shown = ShowPage(sheet, index); shown && is(shown)) return shown;
     return nullptr;
   }
-  static HWND PluginsPage(HWND sheet) {
+  HWND PluginsPage(HWND sheet) {
     return FindPage(sheet, [](HWND page) {
       WCHAR text[64] = {};
       return GetDlgItemTextW(page, kLink, text, 64) && std::u16string(text).find(u"Installed plugins") == 0;
@@ -168,7 +168,7 @@ TEST_P(OptionsTextsInPlayer, TheGeneralPagesChoicesShowTheirLongestEntriesWhole)
     ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(Shown("ComboLBox").size()); }, [](LRESULT n) { return n == 0; }), 0)
         << "the list closed";
   }
-  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kBackground)), TRUE);
+  Key("Tab");  // the focus on to the next field, away from the timers' highlight
   const zb::screen::Picture screen = Shot(name + "-general-longest-entries");
   for (int id : {kScreenTimer, kSleepTimer, kBackground}) {
     SCOPED_TRACE(id);

@@ -4,6 +4,7 @@
 // lame, and the WAVE files its output device writes.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 #include <zbcrossing.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/window/main_window_protocol.h"
+#include "gwes/input/input.h"
 #include "core/settings/settings.h"
 #include "product_device.h"
 #include "testing/deadline.h"
@@ -149,12 +151,63 @@ LRESULT ReadUntil(Read read, Done done) {
   return value;
 }
 
-// A button's command pressed and released, as the device's buttons reach the player through the
-// control message: kPlaylistButton opens the playlist dialog (and closes it again).
+// A button's command pressed and released, posted as the device's buttons reach the player through
+// the control message (what it opens runs its own loop): kPlaylistButton opens the playlist dialog.
 constexpr WORD kPlaylistButton = 31;
 inline void PressButton(HWND window, WORD command) {
-  SendMessageW(window, 1428, command, 1);
-  SendMessageW(window, 1428, command, 2);
+  PostMessageW(window, 1428, command, 1);
+  PostMessageW(window, 1428, command, 2);
+}
+
+// The skin's menu worked as a user works it on the device: a tap on the built-in skin's "..." of
+// the 240x320 screen, then the device's keys, once the menu shows. kAddBookmark: the last but
+// one entry of Seek/Resume, third from the menu's end, while no bookmark is kept.
+inline const std::vector<UINT> kAddBookmark{VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_UP, VK_UP, VK_RETURN};
+// The device's own keys, pressed and let go, once a menu shows to take them; false when none did.
+inline bool KeysToMenu(const std::vector<UINT>& keys) {
+  const LRESULT shown = ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(u"ZbPopupMenu", nullptr)); },
+                                  [](LRESULT w) { return w != 0; });
+  if (!shown) return false;
+  for (UINT vk : keys) {
+    zb::input::Deliver({zb::input::Kind::KeyDown, 0, 0, vk});
+    zb::input::Deliver({zb::input::Kind::KeyUp, 0, 0, vk});
+    RealSleep(100);
+  }
+  return true;
+}
+inline bool ChooseFromSkinMenu(const std::vector<UINT>& keys) {
+  zb::input::Deliver({zb::input::Kind::StylusDown, 210, 296});
+  zb::input::Deliver({zb::input::Kind::StylusUp, 210, 296});
+  return KeysToMenu(keys);
+}
+// The playlist dialog opened with its button, and its rows once it made them (nullptr when not).
+inline HWND OpenPlaylistRows(HWND window) {
+  PressButton(window, kPlaylistButton);
+  HWND rows = nullptr;
+  ReadUntil(
+      [&] {
+        HWND dialog = FindWindowW(nullptr, u"Playlist");
+        return reinterpret_cast<LRESULT>(rows = dialog ? GetDlgItem(GetDlgItem(dialog, 1002), 1) : nullptr);
+      },
+      [](LRESULT w) { return w != 0; });
+  return rows;
+}
+// The hold menu of the playlist dialog's first row, held with the device's stylus, then its "Add
+// To Playlist" (after Play, Remove from list, Invert selection, Playlist Entry) and that menu's
+// `item`-th entry: New Playlist, Favorites, then the saved playlists.
+inline bool AddFirstRowTo(HWND rows, int item) {
+  RECT row{LVIR_BOUNDS, 0, 0, 0};
+  if (!SendMessageW(rows, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) return false;
+  MapWindowPoints(rows, nullptr, reinterpret_cast<POINT*>(&row), 2);
+  const POINT at{row.left + (row.right - row.left) / 3, (row.top + row.bottom) / 2};
+  zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y});
+  RealSleep(1500);
+  zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y});
+  std::vector<UINT> keys(5, VK_DOWN);
+  keys.push_back(VK_RIGHT);
+  keys.insert(keys.end(), static_cast<size_t>(item), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  return KeysToMenu(keys);
 }
 
 // Asks the running player until `query` (a remote command) answers `want`; the last answer.

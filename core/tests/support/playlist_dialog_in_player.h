@@ -49,7 +49,10 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
   }
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
   // A key command pressed and released, as the skin's buttons send them.
-  void Press(WORD command) { PressButton(window, command); }
+  void Press(WORD command) {
+    SendMessageW(window, 1428, command, 1);
+    SendMessageW(window, 1428, command, 2);
+  }
 
   // The window of that title once it is up (and, for a dialog with it, its control `child`).
   static HWND Await(LPCWSTR title, int child = 0) {

@@ -468,9 +468,9 @@ std::pair<int, std::string> RunZbdevServing(std::vector<std::string> args) {
 }
 
 // Another program's numbers in the sheet's messages that stand for memory here (a title's text, a
-// message record, a query the pages answer) point at nothing of this process: refused. A title
-// from the string table is a plain number and is taken from anyone; this process's own text is
-// still its text.
+// message record, a query the pages answer) point at nothing of this process: refused, as is every
+// message of the sheet's own from another program, a title from the string table too; this
+// process's own text is still its text.
 TEST_F(PropertySheetTest, AnotherProgramsAddressesInTheSheetsMessagesAreRefused) {
   PROPSHEETPAGEW a = Page("A", a_);
   PROPSHEETPAGEW b = Page("B", b_);
@@ -502,10 +502,14 @@ TEST_F(PropertySheetTest, AnotherProgramsAddressesInTheSheetsMessagesAreRefused)
       RunZbdevServing({"send", handle, std::to_string(PSM_SETTITLEW), "0", std::to_string(IDS_PAGE_TITLE)});
   EXPECT_EQ(status, 0);
   GetWindowTextW(sheet, title, 64);
-  EXPECT_EQ(std::u16string(title), u"From table") << "a title from the string table, from another program";
+  EXPECT_EQ(std::u16string(title), u"Options") << "a title from the string table, from another program";
+  EXPECT_EQ(out, "0\n");
   SendMessageW(sheet, PSM_SETTITLEW, 0, reinterpret_cast<LPARAM>(u"Mine"));
   GetWindowTextW(sheet, title, 64);
   EXPECT_EQ(std::u16string(title), u"Mine") << "this process's own text";
+  SendMessageW(sheet, PSM_SETTITLEW, 0, IDS_PAGE_TITLE);
+  GetWindowTextW(sheet, title, 64);
+  EXPECT_EQ(std::u16string(title), u"From table") << "and a title from its string table";
   DestroyWindow(sheet);
 }
 

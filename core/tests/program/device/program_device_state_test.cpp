@@ -37,7 +37,11 @@ void PlayAndBookmark(const TestDevice& device, const std::string& name) {
   HWND window = WaitForShownWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  SendMessageW(window, WM_COMMAND, 40094, 0);  // the menu's "bookmark this"
+  ASSERT_TRUE(ChooseFromSkinMenu(kAddBookmark));
+  const fs::path bookmarks = device.Host("Program Files/Zonbrel/bookmarks.dat");
+  EXPECT_TRUE(ReadUntil([&] { return static_cast<LRESULT>(fs::exists(bookmarks) && fs::file_size(bookmarks) > 0); },
+                        [](LRESULT v) { return v != 0; }))
+      << "the bookmark written";
   EXPECT_EQ(player.Stop(), 0);
 }
 

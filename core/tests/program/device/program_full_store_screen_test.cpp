@@ -27,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kAddToFavorites = 40096;  // the main menu's Add to Favorites
 // The built-in skin's play button ring, at 240x320 (in proportion on a larger screen).
 constexpr uint32_t kAccent = 0x4C9EFF;
 constexpr POINT kPlayRing{98, 206};
@@ -197,7 +196,10 @@ TEST_P(FullStoreOnScreen, SaysTheFavoritesCouldNotBeSaved) {
   HWND window = ShownPlayerWindow(&shownOn);
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  PostMessageW(window, WM_COMMAND, kAddToFavorites, 0);
+  // The playing song's row of the playlist dialog, added to the favourites from its hold menu.
+  HWND rows = OpenPlaylistRows(window);
+  ASSERT_NE(rows, nullptr) << "the playlist dialog's rows";
+  ASSERT_TRUE(AddFirstRowTo(rows, 2)) << "the row's menu";
   EXPECT_EQ(BoxSaid(u"Zonbrel", "6-favorites-box"),
             u"'\\Program Files\\Zonbrel\\Favorites.dat' could not be saved: there is no room left on the storage.")
       << "the favourites that could not be saved are said on screen";

@@ -1,5 +1,5 @@
-// The player program's main window asked as the shell, its menus and the user ask it: "add to
-// favourites" puts the playing song in the favourites file; closing by hand while music plays
+// The player program's main window asked as the shell, its menus and the user ask it: the playlist
+// row's "add to favourites" puts the playing song in the favourites file; closing by hand while music plays
 // (with "noCloseWhilePlaying") keeps the player running but saves everything a close would
 // lose; help opens the device's help viewer on the player's page.
 #include <gtest/gtest.h>
@@ -54,7 +54,10 @@ TEST_F(WindowCommands, AddToFavouritesPutsThePlayingSongInTheFavouritesFile) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const fs::path favourites = device.ProgramFile("Favorites.dat");
   EXPECT_FALSE(fs::exists(favourites) && Holds(favourites, "favourite.mp3"));
-  PostMessageW(window, WM_COMMAND, 40096, 0);
+  // The playlist dialog's row of the playing song, added to the favourites from its hold menu.
+  HWND rows = OpenPlaylistRows(window);
+  ASSERT_NE(rows, nullptr) << "the playlist dialog's rows";
+  ASSERT_TRUE(AddFirstRowTo(rows, 2)) << "the row's menu";
   EXPECT_TRUE(Appears(favourites, "favourite.mp3")) << "the playing song is a favourite";
   EXPECT_EQ(player->Stop(), 0);
 }
@@ -65,9 +68,8 @@ TEST_F(WindowCommands, ClosingByHandWhilePlayingKeepsPlayingAndSavesTheListsBook
   const char* kept[] = {"bookmarks.dat", "current.dat", "mrulist.dat", "Presets.EQF", "AutoLoad.EQF"};
   for (const char* name : kept) EXPECT_FALSE(fs::exists(device.ProgramFile(name))) << name << " before the close";
   // A bookmark is written when it is made; taken away again, only the close can bring it back.
-  // Sent, not posted, so that it is stored before the file is taken away.
-  SendMessageW(window, WM_COMMAND, 40094, 0);  // a bookmark here
-  ASSERT_TRUE(Holds(device.ProgramFile("bookmarks.dat"), "favourite.mp3"));
+  ASSERT_TRUE(ChooseFromSkinMenu(kAddBookmark));  // a bookmark here
+  ASSERT_TRUE(Appears(device.ProgramFile("bookmarks.dat"), "favourite.mp3"));
   fs::remove(device.ProgramFile("bookmarks.dat"));
   SendMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window)) << "the player runs on";
