@@ -46,13 +46,20 @@ class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInt
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
 
-// The dialog's status once it holds `wanted`, or as it stands when a loaded machine would have
-// shown it.
+// The dialog's status once it holds `wanted`, or as it stands once the scan's counts have not
+// moved for as long as a loaded machine needs: a scan of hundreds of songs on a busy machine
+// takes longer than that in all, while it goes on storing them.
 std::u16string StatusOnceItSays(HWND dialog, const char16_t* wanted) {
-  std::u16string status;
-  for (const Deadline deadline;; RealSleep(50)) {
+  std::u16string status, counts = TextOf(GetDlgItem(dialog, kCounts));
+  for (Deadline deadline;; RealSleep(50)) {
     status = TextOf(GetDlgItem(dialog, kStatus));
-    if (status.find(wanted) != std::u16string::npos || deadline.Passed()) return status;
+    if (status.find(wanted) != std::u16string::npos) return status;
+    if (const std::u16string now = TextOf(GetDlgItem(dialog, kCounts)); now != counts) {
+      counts = now;
+      deadline = Deadline();
+    } else if (deadline.Passed()) {
+      return status;
+    }
   }
 }
 
