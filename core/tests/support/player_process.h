@@ -152,8 +152,8 @@ LRESULT ReadUntil(Read read, Done done) {
 }
 
 // A button's command pressed and released, posted as the device's buttons reach the player through
-// the control message (what it opens runs its own loop): kPlaylistButton opens the playlist dialog.
-constexpr WORD kPlaylistButton = 31;
+// the control message (what it opens runs its own loop): kPlaylistCommand opens the playlist dialog.
+constexpr WORD kPlaylistCommand = 31;
 inline void PressButton(HWND window, WORD command) {
   PostMessageW(window, 1428, command, 1);
   PostMessageW(window, 1428, command, 2);
@@ -182,7 +182,7 @@ inline bool ChooseFromSkinMenu(const std::vector<UINT>& keys) {
 }
 // The playlist dialog opened with its button, and its rows once it made them (nullptr when not).
 inline HWND OpenPlaylistRows(HWND window) {
-  PressButton(window, kPlaylistButton);
+  PressButton(window, kPlaylistCommand);
   HWND rows = nullptr;
   ReadUntil(
       [&] {

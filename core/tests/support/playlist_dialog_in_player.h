@@ -70,7 +70,7 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
     return rows;
   }
   HWND OpenPlaylistDialog() {
-    Press(kPlaylistButton);
+    Tap(OnSkin(POINT{74, 296}));  // the built-in skin's list button
     return Await(u"Playlist", 1002);
   }
 

@@ -31,7 +31,7 @@ inline HWND Descendant(HWND parent, int id) {
 
 // Opens Save Playlist As from the playlist dialog; its name field, null when it did not open.
 inline HWND OpenSaveAs(HWND player) {
-  PressButton(player, kPlaylistButton);
+  PressButton(player, kPlaylistCommand);
   HWND playlist = AwaitShown(u"Playlist");
   if (!playlist) return nullptr;
   PostMessageW(playlist, WM_COMMAND, kSaveAs, 0);

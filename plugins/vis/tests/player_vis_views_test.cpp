@@ -26,8 +26,10 @@ TEST_F(VisViews, ASkinChangeMovesTheRunningModuleToTheNewSkinsArea) {
   ASSERT_EQ(Overlays(window).size(), 1u);
   EXPECT_TRUE(EqualRect(&Overlays(window)[0], &kSmallView));
   Shot("skin-1-built-in");
-  ChooseSkin(u"\\classic.wsz");
-  PostMessageW(window, 1335, 0, 0);
+  // The skin asked for as another program asks for it: WM_COPYDATA 228, which chooses and applies it.
+  const std::u16string classic = u"\\classic.wsz";
+  COPYDATASTRUCT setSkin{228, static_cast<DWORD>((classic.size() + 1) * sizeof(char16_t)), const_cast<char16_t*>(classic.c_str())};
+  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&setSkin));
   // The classic skin's playlist at 240x320, which it gives to the large view.
   const RECT large{10, 201, 223, 263};
   EXPECT_TRUE(Within(kLoadedMachineMs, [&] {

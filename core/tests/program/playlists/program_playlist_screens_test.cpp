@@ -79,7 +79,7 @@ TEST_P(PlaylistScreens, TheLocalContentListFillsTheSkinsPlaylistAreaAndTheDialog
   }
   const zb::screen::Picture skin = Settled("skin");
 
-  PressButton(window, kPlaylistButton);
+  PressButton(window, kPlaylistCommand);
   // The dialog is titled before its list is made: wait for both.
   HWND box = nullptr, dialogList = nullptr;
   for (int waited = 0; waited < 10000 && !dialogList; waited += 100) {

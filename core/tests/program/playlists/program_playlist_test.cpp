@@ -105,7 +105,7 @@ TEST_F(PlaylistOnDisplay, LocalContentFollowsTheCardInTheSkinATapPlaysARowTheDia
     const zb::screen::Picture playing = Settled("2-the-tapped-row-plays");
     EXPECT_TRUE(RegionDiffers(list, playing, kAboveList)) << "the title shown follows the tapped row";
 
-    PressButton(window, kPlaylistButton);
+    PressButton(window, kPlaylistCommand);
     RealSleep(1500);
     const zb::screen::Picture dialog = Settled("3-playlist-dialog");
     EXPECT_TRUE(RegionDiffers(playing, dialog, RECT{0, 0, 240, 320})) << "the dialog covers the skin";
