@@ -11,8 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kBrowseSoftKey = 40083;
-
 bool Reddish(uint32_t p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90; }
 bool Bluish(uint32_t p) { return ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 120 && (p & 0xFF) > 150; }
 
@@ -90,7 +88,8 @@ class BrowseWindowOnDisplay : public BrowseOnDisplay {
     Prepare(width, height);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     ASSERT_NO_FATAL_FAILURE(Start({"\\Storage Card\\c1.mp3"}));
-    PostMessageW(window, WM_COMMAND, kBrowseSoftKey, 0);
+    // Opened with the list button, as a user opens it.
+    Tap(POINT{kListButton.x * width / 240, kListButton.y * width / 240});
     HWND box = AwaitWindow(u"Browse");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(ShowsRows(box)) << "the home list";
