@@ -189,7 +189,7 @@ TEST_F(EscapeInPlayer, EscapeClosesTheSheetOnEveryPage) {
   ASSERT_NO_FATAL_FAILURE(Start());
   HWND sheet = OpenSheet();
   ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
-  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  HWND tabs = ChildOfClass(sheet, WC_TABCONTROLW);
   const int pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
   ASSERT_GE(pages, 7) << "General, Library, Skins, Buttons, Vis, Associations, Advanced";
   for (int index = 0; index < pages; ++index) {
