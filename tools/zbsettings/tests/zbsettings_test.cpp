@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "device_windows.h"
 #include "player_process.h"
 #include "product_device.h"
 #include "testing/test_device.h"
@@ -43,11 +44,11 @@ TEST(Zbsettings, ListsSevenPagesWithoutPluginsAndNineWithThem) {
 
 // The page the tool shows, once its sheet is on the device's screen (null after 20 s). The sheet
 // is titled before its first page is made, so the page is waited for too.
-HWND ShownPage() {
+HWND ToolPage() {
   return reinterpret_cast<HWND>(ReadUntil(
       [] {
         HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
-        return sheet ? SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0) : 0;
+        return sheet ? reinterpret_cast<LRESULT>(ShownPage(sheet)) : 0;
       },
       [](LRESULT page) { return page != 0; }));
 }
@@ -58,13 +59,13 @@ TEST(Zbsettings, ShowsAPageWhoseOkStoresWhatItShowsAndWhoseCancelStoresNothing) 
   const char* key = "HKCU\\Software\\Kestrane\\Zonbrel\\2.0";
   for (const bool ok : {false, true}) {
     ChildProcess tool(ZBSETTINGS_PATH, {"General"});
-    HWND page = ShownPage();
+    HWND page = ToolPage();
     ASSERT_NE(page, nullptr) << "the sheet showed";
     WCHAR text[64] = {};
     GetWindowTextW(GetDlgItem(page, kCrossfade), text, 64);
     EXPECT_EQ(std::u16string(text).substr(0, 10), u"Crossfade:") << "the General page";
     SendDlgItemMessageW(page, kCrossfade, BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageW(GetParent(page), PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0);
+    PostMessageW(GetParent(page), WM_COMMAND, ok ? IDOK : IDCANCEL, 0);  // as the shell's bar sends them
     EXPECT_EQ(tool.Wait(kLoadedMachineMs), ok ? 0 : 1);
     const std::string stored = RunTool({ZBREG_PATH, "get", key, "gaplessPlayback"}).out;
     if (ok)
