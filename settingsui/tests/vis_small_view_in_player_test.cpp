@@ -78,12 +78,7 @@ class VisSmallViewInPlayer : public SheetInPlayer {
     ASSERT_GE(found, 0) << "the page lists the module";
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(kModules, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-    RECT bar{};
-    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar));
-    const RECT ok = zb::wm::TitleOkBox(bar);
-    Tap(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
-    ASSERT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
-        << "the sheet closed";
+    TapSheetOk(sheet);
   }
   LRESULT Position() { return SendMessageW(window, 1428, 105, 3); }
   // The song played over and over: a loaded machine takes longer for the menus and the settings
@@ -227,12 +222,7 @@ TEST_F(VisSmallViewInPlayer, StoppedTheSmallViewKeepsNothingOfAClosedSheet) {
     ASSERT_EQ(ReadUntil([list] { return SendMessageW(list, CB_GETCURSEL, 0, 0); }, [&](LRESULT v) { return v == waterfall; }),
               waterfall);
     const zb::screen::Picture vis = Shot(name + "-8-vis-page");
-    RECT bar{};
-    ASSERT_TRUE(GetWindowRect(FindWindowW(u"HHTaskBar", nullptr), &bar));
-    const RECT ok = zb::wm::TitleOkBox(bar);
-    Tap(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
-    ASSERT_EQ(ReadUntil([sheet] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
-        << "the sheet closed";
+    ASSERT_NO_FATAL_FAILURE(TapSheetOk(sheet));
     // The player applies the settings and starts Waterfall before it draws again: the small
     // view is waited for.
     const zb::screen::Picture after = ScreenWhere([&](const zb::screen::Picture& p) {
