@@ -4,7 +4,6 @@
 // writes them. Songs of a real size, tagged in ID3v2 alone, with names outside ASCII as
 // a user's card holds them, in the library at its default sizes.
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "browse_on_display.h"
@@ -32,11 +31,14 @@ class BrowseTitlesAcrossRestart : public BrowseOnDisplay {
     // Both in the library before Browse lists All Music, as after an ended scan.
     ScanCard();
   }
-  // The running player's playlist written to a device path, as another program asks for it.
-  void SaveListTo(const std::u16string& path) {
-    COPYDATASTRUCT request{COPYDATA_SAVE_PLAYLIST, static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)),
-                           const_cast<WCHAR*>(path.c_str())};
-    EXPECT_NE(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request)), 0) << "the list was saved";
+  // The running player's playlist as another program has it saved, once it names both songs by
+  // their tags.
+  std::string SavedListNamingBoth() {
+    return SavedPlaylistText(window, u"\\My Documents\\kept.m3u8", device.Host("My Documents/kept.m3u8"), NamesBoth);
+  }
+  static bool NamesBoth(const std::string& text) {
+    return text.find(",Los Ñandúes - Añoranza\r\n") != std::string::npos &&
+           text.find(",山田 - 夜の歌\r\n") != std::string::npos;
   }
 };
 
@@ -59,12 +61,8 @@ TEST_F(BrowseTitlesAcrossRestart, SongsPlayedFromBrowseKeepTheirTagTitlesAfterAR
   ASSERT_EQ(AskUntil(window, 125, 2), 2) << "the kept list";
   EXPECT_EQ(SendMessageW(window, 1428, 121, 3), 0) << "stopped";
   // Written from the list as it came back, the entry that never played with its tag title too.
-  SaveListTo(u"\\My Documents\\kept.m3u8");
-  std::ifstream saved(device.Host("My Documents/kept.m3u8"), std::ios::binary);
-  std::stringstream text;
-  text << saved.rdbuf();
-  EXPECT_NE(text.str().find(",Los Ñandúes - Añoranza\r\n"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find(",山田 - 夜の歌\r\n"), std::string::npos) << text.str();
+  const std::string saved = SavedListNamingBoth();
+  EXPECT_TRUE(NamesBoth(saved)) << saved;
   EXPECT_EQ(player->Stop(), 0);
 }
 
