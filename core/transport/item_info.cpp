@@ -5,12 +5,12 @@
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "playlist.h"
+#include "song_title.h"
 
 namespace {
 
 constexpr DWORD kEnoughMemory = 0x40000;
 constexpr ULONGLONG kFailureMemoTicks = 600000000;  // 60 s in FILETIME units
-constexpr DWORD kTitleFormatLength = 1024;
 constexpr size_t kTitleChars = 520;
 constexpr DWORD kTagLength = 0x203EC;
 constexpr DWORD kTagEntryComplete = 0x27595;
@@ -34,23 +34,6 @@ bool EnoughMemory() {
 LONG IntTag(IMediaItem* item, DWORD tag) {
   LONG value = 0;
   return item && SUCCEEDED(item->GetInt(tag, &value)) ? value : 0;
-}
-
-// The title by the setting songTitleFormat, through the item's direct interface.
-std::u16string FormattedTitle(IMediaItem* item) {
-  CSettings* settings = GetSettings();
-  IMediaItem* direct = nullptr;
-  if (!settings || FAILED(item->QueryInterface(IID_IMediaItemDirect, reinterpret_cast<void**>(&direct))) || !direct)
-    return {};
-  BSTR title = nullptr;
-  LONG missing = 0;
-  std::u16string text;
-  if (SUCCEEDED(direct->FormatTitle(MEDIAITEM_TITLE_FORMAT, kTitleFormatLength, settings->songTitleFormat, &title, &missing)) &&
-      title)
-    text.assign(title, std::min<size_t>(wcslen(title), kTitleChars - 1));
-  SysFreeString(title);
-  direct->Release();
-  return text;
 }
 
 }  // namespace
@@ -84,7 +67,7 @@ void CPlayerCore::ReadItemInfo(CPlaylist* playlist, int index, LPCWSTR path, int
   if (!validate) {
     IMediaItem* item = FindLibraryItem(path);
     if (item) {
-      title = FormattedTitle(item);
+      title = SongTitle(item, kTitleChars);
       const LONG stored = IntTag(item, kTagLength);
       if (stored > 0) length = stored;
     }

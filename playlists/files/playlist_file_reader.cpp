@@ -144,15 +144,9 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
   auto settle = [this](int index, const PlsDetails& details) {
     if (!IsValid(index)) return;
     PlaylistItem& item = items_[static_cast<size_t>(index)];
-    // A title and a length together settle the entry: it need not be read for them.
-    if (details.hasTitle) {
-      item.title = details.title;
-      if (item.length != -2) item.infoState = 0;
-    }
-    if (details.length != -2) {
-      item.length = details.length;
-      if (!item.title.empty()) item.infoState = 0;
-    }
+    if (details.hasTitle) item.title = details.title;
+    if (details.length != -2) item.length = details.length;
+    if (item.Settled()) item.infoState = 0;
   };
 
   ForEachLine(text, [&](std::u16string_view raw) {

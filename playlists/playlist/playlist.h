@@ -133,6 +133,8 @@ class CPlaylist {
   // At the end of a shuffle round: prune, and with repeat trim the history for the next round.
   void EndRound(BOOL repeat, int& position, int current);
   void SortRange(int mode, int first, int last);
+  // After a sort by tags appended the entries again: their titles and lengths come back.
+  void KeepWhatEntriesKnew(const std::vector<PlaylistItem>& before);
   void AddFolderFiles(const std::u16string& folder, int level, int insertAt, const std::u16string& filter,
                       DWORD minimumSize, int& first, int& added);
   // Steps of the playlist reader.

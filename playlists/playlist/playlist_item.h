@@ -18,7 +18,22 @@ struct PlaylistItem {
   explicit PlaylistItem(LPCWSTR itemPath) : path(itemPath) {}
   PlaylistItem(LPCWSTR itemPath, LPCWSTR itemTitle) : path(itemPath), title(itemTitle ? itemTitle : u"") {}
   PlaylistItem(LPCWSTR itemPath, LPCWSTR itemTitle, LONG itemLength)
-      : infoState(itemLength == -2 ? 1 : 0), path(itemPath), title(itemTitle ? itemTitle : u""), length(itemLength) {}
+      : path(itemPath), title(itemTitle ? itemTitle : u""), length(itemLength) {
+    infoState = length == -2 || TitleIsFileName() ? 1 : 0;
+  }
+
+  // Whether the title and the length it has settle the entry, so that it need not be read for
+  // them: a title that is only the file's own name does not, since the file's tags may name it
+  // better (lists kept by earlier versions hold such titles for songs added from the library).
+  bool Settled() const { return !title.empty() && length != -2 && !TitleIsFileName(); }
+
+  // Whether the title is the path's file name, with or without its extension.
+  bool TitleIsFileName() const {
+    const size_t slash = path.rfind(u'\\');
+    const std::u16string name = NameAsTitle(slash == std::u16string::npos ? path : path.substr(slash + 1));
+    const size_t dot = name.rfind(u'.');
+    return !title.empty() && (title == name || (dot != std::u16string::npos && dot > 0 && title == name.substr(0, dot)));
+  }
 
   // The title, or else the file name of the path's first MAX_PATH characters.
   std::u16string DisplayName() const {

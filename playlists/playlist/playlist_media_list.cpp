@@ -1,9 +1,10 @@
 // The playlist as a media list and back: exporting hands every entry to the library (found,
 // read or made up for the path) with what the playlist knows of it; appending adds a list's
-// items as entries with their titles and lengths.
+// items as entries with their titles (by the song title format) and lengths.
 #include "media_item.h"
 #include "media_list.h"
 #include "playlist.h"
+#include "song_title.h"
 #include "tagids.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // Where a library item keeps the playlist's own title and length for it.
 constexpr DWORD kPlaylistTitleTag = 0x000175F9;
 constexpr DWORD kPlaylistLengthTag = 0x000275FA;
+// As long as a title the core reads for an entry.
+constexpr size_t kTitleChars = 520;
 
 // {F1BCF888-07D3-404D-BCDE-4F9FAD68424C}: the entry's media-kind flag is set.
 DEFINE_GUID(kOtherMediaType, 0xF1BCF888, 0x07D3, 0x404D, 0xBC, 0xDE, 0x4F, 0x9F, 0xAD, 0x68, 0x42, 0x4C);
@@ -69,8 +72,11 @@ HRESULT CPlaylist::AppendMediaList(IMediaList* list) {
       bool known = SUCCEEDED(item->GetInt(TAG_LENGTH, &length));
       if (!known && bound) known = SUCCEEDED(item->GetInt(kPlaylistLengthTag, &length));
       length = !known ? -2 : length < 0 ? -1 : length;
-      std::u16string title;
-      bool titled = ReadString(item, TAG_DISPLAY_TITLE, title);
+      // Titled as the player titles the item anywhere else: the library's display title of a
+      // file is its file name, and a title with a length is kept as it is from then on.
+      std::u16string title = SongTitle(item, kTitleChars);
+      bool titled = !title.empty();
+      if (!titled) titled = ReadString(item, TAG_DISPLAY_TITLE, title);
       if (!titled && bound) titled = ReadString(item, kPlaylistTitleTag, title);
       if (titled && _wcsicmp(title.c_str(), source.c_str()) != 0) {
         SetItemInfo(index, source.c_str(), title.c_str(), -2);

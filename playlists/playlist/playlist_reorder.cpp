@@ -1,5 +1,7 @@
 // The reorder commands of the playlist window: sorting by name, file or path with exchanges the
 // views follow one by one, reversing, shuffling, and sorting by tags through the media library.
+#include <vector>
+
 #include "path_helpers.h"
 #include "playlist.h"
 #include "tagids.h"
@@ -63,6 +65,22 @@ void CPlaylist::SortRange(int mode, int first, int last) {
   }
 }
 
+void CPlaylist::KeepWhatEntriesKnew(const std::vector<PlaylistItem>& before) {
+  // A sort moves entries: each takes back the title and length it had (by its path, in order),
+  // not what the library's item says of it; the entries are read again as after any append.
+  std::vector<bool> taken(before.size(), false);
+  for (PlaylistItem& entry : items_) {
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (taken[i] || before[i].path != entry.path) continue;
+      taken[i] = true;
+      entry.title = before[i].title;
+      entry.length = before[i].length;
+      entry.mediaKind = before[i].mediaKind;
+      break;
+    }
+  }
+}
+
 void CPlaylist::Reorder(int mode, int first, int last) {
   const int count = GetCount();
   if (mode >= 1 && mode <= 3) {
@@ -91,8 +109,10 @@ void CPlaylist::Reorder(int mode, int first, int last) {
     const DWORD ascending[4] = {1, 1, 1, 1};
     if (SUCCEEDED(list->GetCount(&exported)) && static_cast<int>(exported) == count &&
         SUCCEEDED(list->Sort(kTagSortKeys[mode - 6], ascending, 4))) {
+      const std::vector<PlaylistItem> before = items_;
       Clear();
       AppendMediaList(list);
+      KeepWhatEntriesKnew(before);
     }
     list->Release();
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -304,6 +305,23 @@ inline std::u16string SkinSettingName() {
 
 // Makes `path` the chosen skin for the device's screen size, as the settings keep it.
 inline void ChooseSkin(const std::u16string& path) { WriteSettingText(SkinSettingName().c_str(), path); }
+
+// The running player's playlist saved to the device path `path` (host file `file`), as another
+// program asks for it, until its text satisfies `done`, as long as a loaded machine needs (the
+// player may still be reading its entries); the last text read.
+template <class Done>
+std::string SavedPlaylistText(HWND player, const std::u16string& path, const std::filesystem::path& file, Done done) {
+  std::string text;
+  for (const Deadline deadline; !deadline.Passed(); RealSleep(100)) {
+    COPYDATASTRUCT request{COPYDATA_SAVE_PLAYLIST, static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)),
+                           const_cast<WCHAR*>(path.c_str())};
+    if (!SendMessageW(player, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request))) continue;
+    std::ifstream saved(file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>());
+    if (done(text)) break;
+  }
+  return text;
+}
 
 // Lets the player be closed while it plays (the setting is on by default).
 inline void KeepClosableWhilePlaying() {
