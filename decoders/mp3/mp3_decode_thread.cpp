@@ -99,6 +99,7 @@ struct Decoder {
   // the filter bank; the frame that was entered blind is never heard.
   void Seek(int target) {
     s.positionMs = target;
+    s.clock.Moved(m.outModule, target);
     entries = 0;
     if (!Enter(target)) return;  // the source refused: decoding goes on where it was
     s.pcmFill = 0;
@@ -107,7 +108,7 @@ struct Decoder {
     seekTarget = target;
     if (target < 1) {
       seekTarget = -1;
-      if (m.outModule) m.outModule->Flush(0);
+      s.clock.Flush(m.outModule, 0);
     }
   }
 
@@ -147,7 +148,7 @@ struct Decoder {
       return true;
     }
     if (at + frameMs / 2 < seekTarget) return true;
-    if (m.outModule) m.outModule->Flush(seekTarget);
+    s.clock.Flush(m.outModule, seekTarget);
     seekTarget = -1;
     return false;
   }
@@ -208,6 +209,7 @@ struct Decoder {
         samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.sampleRate), 0, 2 * bytes / (channels * 2));
       }
       if (m.outModule) m.outModule->Write(data, samples * channels * 2);
+      s.clock.Moved(m.outModule, s.positionMs);
       offset += bytes;
     }
     std::memmove(s.pcm, s.pcm + offset, static_cast<size_t>(s.pcmFill - offset));
@@ -251,7 +253,7 @@ struct Decoder {
     }
     if (Stopping()) return;
     // A seek past the last frame: what the output held before it is not played either.
-    if (seekTarget >= 0 && m.outModule) m.outModule->Flush(seekTarget);
+    if (seekTarget >= 0) s.clock.Flush(m.outModule, seekTarget);
     WriteBlocks(true);
   }
 };

@@ -81,12 +81,7 @@ int IsPaused() { return PlayState().paused ? 1 : 0; }
 
 int GetLength() { return PlayState().lengthMs < 1 ? 0 : PlayState().lengthMs; }
 
-int GetOutputTime() {
-  OutputModule* out = Mp3Decoder.outModule;
-  const int position = PlayState().positionMs;
-  if (!out) return position;
-  return out->GetOutputTime() - out->GetWrittenTime() + position;
-}
+int GetOutputTime() { return PlayState().clock.Time(Mp3Decoder.outModule); }
 
 void SetOutputTime(int ms) { PlayState().seekTarget = PlayState().lengthMs < 1 ? -1 : ms; }
 
@@ -173,6 +168,7 @@ int Play(LPCWSTR path) {
     OutputDebugStringW(u"Mp3Decoder: the output does not open\r\n");
     return -1;
   }
+  s.clock.Moved(out, 0);
   if (Mp3Decoder.HostStatusUpdate) Mp3Decoder.HostStatusUpdate(s.bitrate / 1000, s.sampleRate / 1000, s.channels);
   if (Mp3Decoder.HostVisInit)
     Mp3Decoder.HostVisInit(static_cast<int>(opened * 1000LL / (s.sampleRate * s.channels * 2)), s.sampleRate);

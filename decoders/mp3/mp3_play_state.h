@@ -9,6 +9,7 @@
 
 #include "id3_reader.h"
 #include "mp3_decoder.h"
+#include "output_clock.h"
 
 constexpr int kMp3InputSize = 4096;
 constexpr int kMp3PcmArea = 92160;
@@ -24,7 +25,8 @@ struct Mp3PlayState {
   int channels;
   int sampleRate;
   int frameSamples;  // per channel in each frame: 384, 576 or 1152
-  std::atomic<int> positionMs;
+  std::atomic<int> positionMs;  // of the PCM handed to the output so far
+  OutputClock clock;
   std::atomic<bool> paused;
   std::atomic<int> seekTarget;  // ms, -1 for none
   DWORD id3Size;

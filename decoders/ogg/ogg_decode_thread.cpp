@@ -97,8 +97,10 @@ struct Decoder {
     const Wait drained = Drain();
     if (drained != Wait::kDone) return drained;
     OutputModule* out = m.outModule;
-    out->Close();
-    const int latency = out->Open(static_cast<int>(info->rate), info->channels, 16);
+    const int latency = s.clock.Restart(out, s.decodedMs, [out, info] {
+      out->Close();
+      return out->Open(static_cast<int>(info->rate), info->channels, 16);
+    });
     if (latency < 0) {
       OutputDebugStringW(u"iMaxLatency < 0\r\n");
       return Wait::kStopped;
@@ -133,7 +135,7 @@ struct Decoder {
     baseMs = target;
     samplesOut = 0;
     s.decodedMs = target;
-    m.outModule->Flush(target);
+    s.clock.Flush(m.outModule, target);
   }
 
   void Write(int bytes) {
@@ -151,6 +153,7 @@ struct Decoder {
     if (adjusted <= room && m.HostProcessSamples)
       samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.rate), 0, 2 * room);
     m.outModule->Write(data, channels * samples * 2);
+    s.clock.Moved(m.outModule, s.decodedMs);
   }
 
   // True at the end of the stream, false on a stop.

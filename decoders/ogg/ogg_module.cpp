@@ -67,12 +67,7 @@ int IsPaused() { return OggState().paused ? 1 : 0; }
 
 int GetLength() { return OggState().lengthMs; }
 
-int GetOutputTime() {
-  OutputModule* out = OggDecoder.outModule;
-  const int decoded = OggState().decodedMs;
-  if (!out) return decoded;
-  return out->GetOutputTime() - out->GetWrittenTime() + decoded;
-}
+int GetOutputTime() { return OggState().clock.Time(OggDecoder.outModule); }
 
 void SetOutputTime(int ms) { OggState().seekTargetMs = ms; }
 
@@ -170,6 +165,7 @@ int Play(LPCWSTR path) {
   if (!s.pcmBuffer) return undo(u"pcmout == NULL\r\n");
   s.maxLatency = out->Open(s.rate, s.channels, 16);
   if (s.maxLatency < 0) return undo(u"iMaxLatency < 0\r\n");
+  s.clock.Moved(out, 0);
   out->SetVolume(OUTPUT_STORED_VALUE);
   out->SetPan(OUTPUT_STORED_VALUE);
   s.streamOpen = true;

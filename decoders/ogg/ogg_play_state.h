@@ -8,6 +8,7 @@
 
 #include "core/common/critical_section.h"
 #include "ogg_vorbis_file.h"
+#include "output_clock.h"
 
 constexpr int kOggEqBands = 10;
 
@@ -21,6 +22,7 @@ struct OggDecoderState {
   HANDLE thread;              // null when none runs
   std::atomic<int> seekTargetMs;  // -1 when no seek is pending
   std::atomic<int> decodedMs;     // the position of the data handed to the output so far
+  OutputClock clock;
   BYTE* pcmBuffer;
   int bufferBytes;  // usable; the allocation is twice this
   int readStep;     // bytes asked of each ov_read

@@ -71,7 +71,7 @@ struct Decoder {
     baseMs = std::max(s.seekTargetMs.load(), 0);
     madeBytes = 0;
     s.decodedMs = baseMs;
-    out->Flush(baseMs);
+    s.clock.Flush(out, baseMs);
     const WAVEFORMATEX& f = s.sourceFormat;
     const ULONGLONG offset = static_cast<ULONGLONG>(f.nAvgBytesPerSec) * static_cast<ULONGLONG>(baseMs) / 1000;
     const ULONGLONG aligned = std::min<ULONGLONG>(offset / f.nBlockAlign * f.nBlockAlign, 0xFFFFFFFFull - s.dataStart);
@@ -108,6 +108,7 @@ struct Decoder {
     out->Write(output, samples * frameBytes);
     madeBytes += used;
     s.decodedMs = baseMs + static_cast<int>(madeBytes * 1000 / bytesPerSecond);
+    s.clock.Moved(out, s.decodedMs);
     return true;
   }
 

@@ -66,6 +66,7 @@ void Stop() {
   s.paused = false;
   s.decodedMs = 0;
   if (WaveDecoder.outModule) WaveDecoder.outModule->Close();
+  s.clock.Moved(WaveDecoder.outModule, 0);
   delete s.converter;
   s.converter = nullptr;
   if (WaveDecoder.HostVisDeinit) WaveDecoder.HostVisDeinit();
@@ -84,9 +85,7 @@ int GetLength() {
 int GetOutputTime() {
   const WaveDecoderState& s = WaveState();
   if (s.seekPending) return s.seekTargetMs;
-  OutputModule* out = WaveDecoder.outModule;
-  if (!out) return s.decodedMs;
-  return out->GetOutputTime() - out->GetWrittenTime() + s.decodedMs;
+  return s.clock.Time(WaveDecoder.outModule);
 }
 
 void SetOutputTime(int ms) {

@@ -99,6 +99,7 @@ int WavePlay(LPCWSTR path) {
   const WAVEFORMATEX& o = s.outFormat;
   const int maxLatency = out->Open(static_cast<int>(o.nSamplesPerSec), o.nChannels, o.wBitsPerSample);
   if (maxLatency < 0) return fail();
+  s.clock.Moved(out, 0);
   s.blockBytes = BlockBytes(s.sourceFormat, o, maxLatency, s.converter);
   DWORD outBytes = 0;
   if (!s.blockBytes || s.converter->GetOutputSize(s.blockBytes, &outBytes) != MMSYSERR_NOERROR || !outBytes) {

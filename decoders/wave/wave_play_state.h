@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "output_clock.h"
 #include "wave_converter.h"
 
 struct WaveDecoderState {
@@ -27,6 +28,7 @@ struct WaveDecoderState {
   std::atomic<bool> seekPending;
   std::atomic<int> seekTargetMs;
   std::atomic<int> decodedMs;  // position of the PCM handed out so far
+  OutputClock clock;
   WCHAR path[MAX_PATH];
 };
 

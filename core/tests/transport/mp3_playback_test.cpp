@@ -134,15 +134,15 @@ class Mp3Playback : public ::testing::Test {
     });
   }
   // Handles the main window's messages (the decoder's end of stream among them) until `done`,
-  // for at most a minute.
+  // for at most a minute, looking every pollMs (0: as often as it can, to catch a passing state).
   template <class Done>
-  bool PumpUntil(Done done) {
+  bool PumpUntil(Done done, DWORD pollMs = 2) {
     const DWORD start = GetTickCount();
     while (!done()) {
       if (GetTickCount() - start > 60000) return false;
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      Sleep(2);
+      Sleep(pollMs);
     }
     return true;
   }
@@ -249,6 +249,21 @@ TEST_F(Mp3Playback, ASeekToTheMiddleOfTheSecondItemLandsWithinOneFrameAndPauseHo
   // The decode thread takes the seek; paused, the output time then stands at the target.
   ASSERT_TRUE(PumpUntil([&] { return std::abs(core_->GetOutputTime() - target) < 30; }));
   const int held = core_->GetOutputTime();
+  EXPECT_LT(std::abs(held - target), 30);
+  // Paused, the decode thread goes on filling the output from the landing, ten frames a write;
+  // the time read meanwhile never moves off the landing, until the output has no room for a
+  // write or holds the item to its end (within the half frame the landing may be off the target).
+  constexpr int kWriteBytes = 10 * kFrameSamples * kChannels * 2;
+  constexpr int kFrameMs = (kFrameSamples * 1000 + kRate - 1) / kRate;
+  OutputModule* out = Mp3Decoder.outModule;
+  ASSERT_NE(out, nullptr);
+  std::vector<int> moved;
+  ASSERT_TRUE(PumpUntil([&] {
+    const int now = core_->GetOutputTime();
+    if (now != held) moved.push_back(now);
+    return out->CanWrite() < kWriteBytes || out->GetWrittenTime() >= length - kFrameMs;
+  }, 0));
+  EXPECT_TRUE(moved.empty()) << "held " << held << ", then read " << ::testing::PrintToString(moved);
   for (int look = 0; look < 5; ++look) {
     Sleep(60);
     EXPECT_EQ(core_->GetOutputTime(), held);
