@@ -1,8 +1,8 @@
 // A user's card as Linux tools leave it: songs in folders with accents, a playlist that names
 // them with "/" between folders, and file names with characters the device's names refuse
 // ("AC:DC", "Où es-tu ?"). The scan, the player and the tools reach every song by one name: the
-// playlist's songs are the scan's entries (not a second entry each), and a song whose name holds
-// such a character is scanned, read, played and listed like any other, under a name the device
+// playlist's songs are the scan's entries (not a second entry each) with the scan's file names and
+// folders, and a song whose name holds such a character is scanned, read, played and listed like any other, under a name the device
 // accepts, while its file keeps its own name on the host.
 #include <gtest/gtest.h>
 
@@ -83,6 +83,18 @@ class NamesOnTheCard : public ::testing::Test {
     return sources;
   }
 
+  // Plays "evening.m3u", which names the one song `entry` as Linux tools and zbplaylist write it
+  // (relative, with "/"), in the player until it stops.
+  void PlayList(const std::string& entry) {
+    std::ofstream(device.card() / "evening.m3u", std::ios::binary) << "#EXTM3U\n" << entry << "\n";
+    PlayerProcess player({"\\Storage Card\\evening.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the list's song plays";
+    EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 1);
+    EXPECT_EQ(player.Stop(), 0);
+  }
+
   TestDevice device;
   const fs::path album = device.card() / kArtist / kAlbum;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
@@ -95,21 +107,20 @@ TEST_F(NamesOnTheCard, APlaylistWithSlashesNamesTheScannedSongs) {
   const ToolRun scan = Zb("zblibrary", {"scan", "\\Storage Card"});
   ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
   ASSERT_NE(scan.out.find("entries in the library: 2\n"), std::string::npos) << scan.out;
-  // As Linux tools and zbplaylist write it: relative, with "/".
-  std::ofstream(device.card() / "evening.m3u", std::ios::binary)
-      << "#EXTM3U\n" << kArtist << "/" << kAlbum << "/" << kCreme << "\n";
-  {
-    PlayerProcess player({"\\Storage Card\\evening.m3u"});
-    HWND window = WaitForShownWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the list's song plays";
-    EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 1);
-    EXPECT_EQ(player.Stop(), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayList(kArtist + "/" + kAlbum + "/" + kCreme));
   const ToolRun info = Zb("zblibrary", {"info"});
   EXPECT_NE(info.out.find("\nentries: 2\n"), std::string::npos) << "no second entry for the list's song\n" << info.out;
   EXPECT_EQ(Sources("Artist=" + kArtist),
             (std::vector<std::string>{CardPath({kArtist, kAlbum, kJour}), CardPath({kArtist, kAlbum, kCreme})}));
+}
+
+// A song the player first meets through a playlist that names it with "/" is kept in the library
+// with the file name and folder the scan would give it.
+TEST_F(NamesOnTheCard, APlaylistWithSlashesGivesItsSongsTheirFileNameAndFolder) {
+  ASSERT_NO_FATAL_FAILURE(PlayList(kArtist + "/" + kAlbum + "/" + kCreme));
+  const std::vector<std::string> song{CardPath({kArtist, kAlbum, kCreme})};
+  EXPECT_EQ(Sources("File name==" + kCreme.substr(0, kCreme.size() - 4)), song);
+  EXPECT_EQ(Sources("File path==" + CardPath({kArtist, kAlbum})), song);
 }
 
 // A song whose name holds "?", ":" or "*" is scanned into the library with its tags, reads in
