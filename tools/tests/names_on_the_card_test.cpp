@@ -2,8 +2,8 @@
 // them with "/" between folders, and file names with characters the device's names refuse
 // ("AC:DC", "Où es-tu ?"). The scan, the player and the tools reach every song by one name: the
 // playlist's songs are the scan's entries (not a second entry each) with the scan's file names and
-// folders, and a song whose name holds such a character is scanned, read, played and listed like any other, under a name the device
-// accepts, while its file keeps its own name on the host.
+// folders, and a song whose name holds such a character is scanned, read, played and listed like
+// any other, under a name the device accepts, while its file keeps its own name on the host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
