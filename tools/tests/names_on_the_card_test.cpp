@@ -83,8 +83,8 @@ class NamesOnTheCard : public ::testing::Test {
     return sources;
   }
 
-  // Plays "evening.m3u", which names the one song `entry` as Linux tools and zbplaylist write it
-  // (relative, with "/"), in the player until it stops.
+  // Plays "evening.m3u", which names the one song `entry` with "/" as Linux tools and zbplaylist
+  // write it, in the player until it stops.
   void PlayList(const std::string& entry) {
     std::ofstream(device.card() / "evening.m3u", std::ios::binary) << "#EXTM3U\n" << entry << "\n";
     PlayerProcess player({"\\Storage Card\\evening.m3u"});
@@ -114,13 +114,26 @@ TEST_F(NamesOnTheCard, APlaylistWithSlashesNamesTheScannedSongs) {
             (std::vector<std::string>{CardPath({kArtist, kAlbum, kJour}), CardPath({kArtist, kAlbum, kCreme})}));
 }
 
-// A song the player first meets through a playlist that names it with "/" is kept in the library
-// with the file name and folder the scan would give it.
+// A song the player first meets through a playlist that names it with "/", relative or from the
+// root, is kept in the library under its own name with the file name and folder the scan would
+// give it.
 TEST_F(NamesOnTheCard, APlaylistWithSlashesGivesItsSongsTheirFileNameAndFolder) {
-  ASSERT_NO_FATAL_FAILURE(PlayList(kArtist + "/" + kAlbum + "/" + kCreme));
-  const std::vector<std::string> song{CardPath({kArtist, kAlbum, kCreme})};
-  EXPECT_EQ(Sources("File name==" + kCreme.substr(0, kCreme.size() - 4)), song);
-  EXPECT_EQ(Sources("File path==" + CardPath({kArtist, kAlbum})), song);
+  const struct {
+    std::string entry, song;
+  } cases[] = {
+      {kArtist + "/" + kAlbum + "/" + kCreme, kCreme},
+      {"/Storage Card/" + kArtist + "/" + kAlbum + "/" + kJour, kJour},
+  };
+  std::vector<std::string> played;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_NO_FATAL_FAILURE(PlayList(c.entry));
+    played.push_back(CardPath({kArtist, kAlbum, c.song}));
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(Sources("File name==" + c.song.substr(0, c.song.size() - 4)),
+              std::vector<std::string>{CardPath({kArtist, kAlbum, c.song})});
+    EXPECT_EQ(Sources("File path==" + CardPath({kArtist, kAlbum})), played);
+  }
 }
 
 // A song whose name holds "?", ":" or "*" is scanned into the library with its tags, reads in
