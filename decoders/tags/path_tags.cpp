@@ -7,6 +7,7 @@
 #include "core/common/name_as_title.h"
 #include "core/settings/settings.h"
 #include "file_source.h"
+#include "library/items/source_key.h"
 #include "mediaitem.h"
 #include "path_name_guess.h"
 
@@ -100,7 +101,10 @@ void GuessTags(IMediaItem* item, const std::u16string& path) {
 
 }  // namespace
 
-void SetPathNameTags(IMediaItem* item, const std::u16string& path) {
+// The names are cut from the path in the form the library keys it by, so that a song a playlist
+// names with "/" has the name and folder it has under "\".
+void SetPathNameTags(IMediaItem* item, const std::u16string& given) {
+  const std::u16string path = LibrarySourceKey(given.c_str());
   item->SetString(TAG_FILE, path.c_str());
   const size_t slash = path.rfind(u'\\');
   if (slash == std::u16string::npos) return;
@@ -116,10 +120,11 @@ void SetPathNameTags(IMediaItem* item, const std::u16string& path) {
 }
 
 HRESULT FileReaderReadInfo(InputSource* source, LPCWSTR path, IMediaItem* item) {
-  if (!source || !path || !item || path[0] != u'\\') return E_FAIL;
-  const std::u16string text(path);
+  if (!source || !path || !item) return E_FAIL;
+  const std::u16string text = LibrarySourceKey(path);
+  if (text.empty() || text[0] != u'\\') return E_FAIL;
   SetPathNameTags(item, text);
-  SetFileTags(item, path);
+  SetFileTags(item, text.c_str());
   GuessTags(item, text);
   return S_OK;
 }

@@ -168,6 +168,24 @@ TEST_F(PathTagsTest, NameTimeAndSizeTags) {
   EXPECT_EQ(IntTag(share, TAG_SIZE), -99999);
 }
 
+// "/" between names is the device's "\\": a path written either way gives the same names, guesses,
+// size and key.
+TEST_F(PathTagsTest, SlashesGiveTheTagsOfBackslashes) {
+  WriteHostFile(device_.Host("Music/Band/07 Tune.mp3"), RandomBytes(1234, 1));
+  const DWORD tags[] = {TAG_FILE, TAG_FILE_PATH, TAG_FILE_NAME, TAG_FILE_EXTENSION, TAG_ARTIST, TAG_ALBUM, TAG_SONG_TITLE};
+  ItemHolder expected;
+  ASSERT_EQ(source_.ReadInfo(&source_, u"\\Music\\Band\\07 Tune.mp3", expected), S_OK);
+  ASSERT_EQ(StringTag(expected, TAG_FILE_NAME), u"07 Tune");
+  for (const char16_t* path : {u"/Music/Band/07 Tune.mp3", u"\\Music/Band/07 Tune.mp3", u"\\Music\\Band/07 Tune.mp3"}) {
+    SCOPED_TRACE(Narrow(path));
+    ItemHolder item;
+    ASSERT_EQ(source_.ReadInfo(&source_, path, item), S_OK);
+    for (DWORD tag : tags) EXPECT_EQ(StringTag(item, tag), StringTag(expected, tag)) << std::hex << tag;
+    EXPECT_EQ(IntTag(item, TAG_SIZE), 1234);
+    EXPECT_EQ(IntTag(item, TAG_TRACK_NUMBER), 7);
+  }
+}
+
 TEST_F(PathTagsTest, BadArgumentsFail) {
   ItemHolder item;
   EXPECT_EQ(source_.ReadInfo(&source_, u"relative.mp3", item), E_FAIL);

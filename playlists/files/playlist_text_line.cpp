@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/common/text_search.h"
+#include "library/items/source_key.h"
 #include "path_helpers.h"
 #include "playlist.h"
 #include "playlist_file_format.h"
@@ -98,6 +99,11 @@ bool ResolveEntryPath(LPCWSTR base, LPWSTR line) {
     const std::u16string joined = JoinUrl(from, line);
     if (joined.size() >= static_cast<size_t>(kPlaylistLineChars)) return false;
     Store(line, joined);
+    return true;
+  }
+  // "/Card/x.mp3" names the device's "\Card\x.mp3", not a file under the list's folder.
+  if (line[0] == u'/') {
+    Store(line, LibrarySourceKey(line));
     return true;
   }
   const size_t slash = from.rfind(u'\\');

@@ -94,6 +94,8 @@ TEST(PlaylistTextLine, WhereEntriesLie) {
        -2},
       {"a playlist in the root", u"\\list.m3u", PLAYLIST_FORMAT_M3U, u"a.mp3", 1, u"\\a.mp3", -2},
       {"an absolute path stays", kM3u, PLAYLIST_FORMAT_M3U, u"\\Storage Card\\a.mp3", 1, u"\\Storage Card\\a.mp3", -2},
+      {"a path from the root written with \"/\" is the device's path", kM3u, PLAYLIST_FORMAT_M3U,
+       u"/Storage Card/Caf\u00e9/x.mp3", 1, u"\\Storage Card\\Caf\u00e9\\x.mp3", -2},
       {"a network path stays", kM3u, PLAYLIST_FORMAT_M3U, u"\\\\server\\share\\a.mp3", 1,
        u"\\\\server\\share\\a.mp3", -2},
       {"any scheme stays", kM3u, PLAYLIST_FORMAT_M3U, u"rtsp://host/live", 1, u"rtsp://host/live", -2},

@@ -1,9 +1,9 @@
 // A user's card as Linux tools leave it: songs in folders with accents, a playlist that names
 // them with "/" between folders, and file names with characters the device's names refuse
 // ("AC:DC", "Où es-tu ?"). The scan, the player and the tools reach every song by one name: the
-// playlist's songs are the scan's entries (not a second entry each), and a song whose name holds
-// such a character is scanned, read, played and listed like any other, under a name the device
-// accepts, while its file keeps its own name on the host.
+// playlist's songs are the scan's entries (not a second entry each) with the scan's file names and
+// folders, and a song whose name holds such a character is scanned, read, played and listed like
+// any other, under a name the device accepts, while its file keeps its own name on the host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +83,18 @@ class NamesOnTheCard : public ::testing::Test {
     return sources;
   }
 
+  // Plays "evening.m3u", which names the one song `entry` with "/" as Linux tools and zbplaylist
+  // write it, in the player until it stops.
+  void PlayList(const std::string& entry) {
+    std::ofstream(device.card() / "evening.m3u", std::ios::binary) << "#EXTM3U\n" << entry << "\n";
+    PlayerProcess player({"\\Storage Card\\evening.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the list's song plays";
+    EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 1);
+    EXPECT_EQ(player.Stop(), 0);
+  }
+
   TestDevice device;
   const fs::path album = device.card() / kArtist / kAlbum;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
@@ -95,21 +107,33 @@ TEST_F(NamesOnTheCard, APlaylistWithSlashesNamesTheScannedSongs) {
   const ToolRun scan = Zb("zblibrary", {"scan", "\\Storage Card"});
   ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
   ASSERT_NE(scan.out.find("entries in the library: 2\n"), std::string::npos) << scan.out;
-  // As Linux tools and zbplaylist write it: relative, with "/".
-  std::ofstream(device.card() / "evening.m3u", std::ios::binary)
-      << "#EXTM3U\n" << kArtist << "/" << kAlbum << "/" << kCreme << "\n";
-  {
-    PlayerProcess player({"\\Storage Card\\evening.m3u"});
-    HWND window = WaitForShownWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the list's song plays";
-    EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 1);
-    EXPECT_EQ(player.Stop(), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayList(kArtist + "/" + kAlbum + "/" + kCreme));
   const ToolRun info = Zb("zblibrary", {"info"});
   EXPECT_NE(info.out.find("\nentries: 2\n"), std::string::npos) << "no second entry for the list's song\n" << info.out;
   EXPECT_EQ(Sources("Artist=" + kArtist),
             (std::vector<std::string>{CardPath({kArtist, kAlbum, kJour}), CardPath({kArtist, kAlbum, kCreme})}));
+}
+
+// A song the player first meets through a playlist that names it with "/", relative or from the
+// root, is kept in the library under its own name with the file name and folder the scan would
+// give it.
+TEST_F(NamesOnTheCard, APlaylistWithSlashesGivesItsSongsTheirFileNameAndFolder) {
+  const struct {
+    std::string entry, song;
+  } cases[] = {
+      {kArtist + "/" + kAlbum + "/" + kCreme, kCreme},
+      {"/Storage Card/" + kArtist + "/" + kAlbum + "/" + kJour, kJour},
+  };
+  std::vector<std::string> played;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_NO_FATAL_FAILURE(PlayList(c.entry));
+    played.push_back(CardPath({kArtist, kAlbum, c.song}));
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(Sources("File name==" + c.song.substr(0, c.song.size() - 4)),
+              std::vector<std::string>{CardPath({kArtist, kAlbum, c.song})});
+    EXPECT_EQ(Sources("File path==" + CardPath({kArtist, kAlbum})), played);
+  }
 }
 
 // A song whose name holds "?", ":" or "*" is scanned into the library with its tags, reads in

@@ -138,20 +138,24 @@ TEST_F(ZbplaylistTool, ConvertsBetweenLayoutsByTheOutputsEnding) {
             "NumberOfEntries=2\r\nVersion=2\r\n");
 }
 
-// A list written on Linux names its songs with "/" between folders; the converted list is the
-// device's, with "\\" throughout, whether its entries stay below its folder or not.
+// A list written on Linux names its songs with "/" between folders, from its folder or from the
+// root; the converted list is the device's, with "\\" throughout, whether its entries stay below
+// its folder or not.
 TEST_F(ZbplaylistTool, ConvertWritesDevicePathsWithBackslashesAlone) {
   std::filesystem::create_directories(device.root() / "Music");
   std::filesystem::create_directories(device.root() / "Lists");
-  std::ofstream(device.root() / "Music" / "linux.m3u", std::ios::binary) << "#EXTM3U\nArtist/Album/a.mp3\nB/b.mp3\n";
+  std::ofstream(device.root() / "Music" / "linux.m3u", std::ios::binary)
+      << "#EXTM3U\nArtist/Album/a.mp3\nB/b.mp3\n/Storage Card/C/c.mp3\n";
   const struct {
     const char* out;
     const char* written;
   } cases[] = {
-      {"'\\Lists\\away.m3u'", "#EXTM3U\r\n\\Music\\Artist\\Album\\a.mp3\r\n\\Music\\B\\b.mp3\r\n"},
-      {"'\\Music\\beside.m3u'", "#EXTM3U\r\nArtist\\Album\\a.mp3\r\nB\\b.mp3\r\n"},
+      {"'\\Lists\\away.m3u'",
+       "#EXTM3U\r\n\\Music\\Artist\\Album\\a.mp3\r\n\\Music\\B\\b.mp3\r\n\\Storage Card\\C\\c.mp3\r\n"},
+      {"'\\Music\\beside.m3u'", "#EXTM3U\r\nArtist\\Album\\a.mp3\r\nB\\b.mp3\r\n\\Storage Card\\C\\c.mp3\r\n"},
       {"'\\Lists\\away.pls'",
-       "[playlist]\r\nFile1=\\Music\\Artist\\Album\\a.mp3\r\nFile2=\\Music\\B\\b.mp3\r\nNumberOfEntries=2\r\nVersion=2\r\n"},
+       "[playlist]\r\nFile1=\\Music\\Artist\\Album\\a.mp3\r\nFile2=\\Music\\B\\b.mp3\r\n"
+       "File3=\\Storage Card\\C\\c.mp3\r\nNumberOfEntries=3\r\nVersion=2\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.out);
