@@ -55,6 +55,7 @@ void MakeBackBuffer(HWND window) {
 
 LRESULT OnCreate(HWND window, WPARAM, LPARAM) {
   MainWindowState& state = MainWindow();
+  state.creating = TRUE;
   SetWindowLongW(window, MAIN_WORD_SIZE, MAIN_EXTRA_BYTES);
   SetWindowLongW(window, MAIN_WORD_POSITION, 0);
   SetWindowLongW(window, MAIN_WORD_LENGTH, -1);
@@ -74,6 +75,11 @@ LRESULT OnCreate(HWND window, WPARAM, LPARAM) {
   RunAssociationPrompt();
   PostMessageW(window, WM_ZB_STARTED, 0, 0);
   ShowNotificationBubble(0);
+  state.creating = FALSE;
+  if (state.closeWaiting) {
+    state.closeWaiting = FALSE;
+    PostMessageW(window, WM_CLOSE, state.closeWaitingWParam, 0);
+  }
   return 0;
 }
 
@@ -181,6 +187,11 @@ void RefreshVisualisation(int painted) {
 
 LRESULT OnClose(HWND window, WPARAM wParam, LPARAM) {
   MainWindowState& state = MainWindow();
+  if (state.creating) {
+    state.closeWaiting = TRUE;
+    state.closeWaitingWParam = wParam;
+    return 0;
+  }
   ICommandTarget* target = GetCommandTarget();
   CSettings* settings = GetSettings();
   CPlayerCore* core = PeekPlayerCore();

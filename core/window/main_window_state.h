@@ -33,6 +33,11 @@ struct MainWindowState {
   LONG painted = 0;
   CRITICAL_SECTION controlLock = {};
   BOOL controlLockMade = FALSE;
+  // The window is still being made: a question it asks then runs a message loop, and a close
+  // taken there would free what the rest of its making uses. The close waits for its end.
+  BOOL creating = FALSE;
+  BOOL closeWaiting = FALSE;
+  WPARAM closeWaitingWParam = 0;
 };
 
 MainWindowState& MainWindow();

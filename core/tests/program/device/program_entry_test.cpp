@@ -120,6 +120,32 @@ TEST_F(Program, OneSignalEndsItWhileTheFirstRunQuestionIsOpen) {
   EXPECT_EQ(answered, 1u) << "refused, and the refusal saved";
 }
 
+// Another program's close (a task manager's WM_CLOSE) while the first-run question is open waits
+// for the window to be made: closed there, the window freed the settings the answer then used.
+TEST_F(Program, ACloseWhileTheFirstRunQuestionIsOpenWaitsForTheWindowToBeMade) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD unanswered = 0;
+  RegSetValueExW(key, u"setAssociations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&unanswered), sizeof unanswered);
+  RegCloseKey(key);
+  PlayerProcess player({});
+  HWND question = nullptr;
+  for (const Deadline deadline; !question && !deadline.Passed();) {
+    question = FindWindowW(u"ZbMessageBox", u"Zonbrel");
+    if (!question) RealSleep(20);
+  }
+  ASSERT_NE(question, nullptr) << "the first-run question is open";
+  HWND window = FindWindowW(u"Zonbrel", nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  // Nothing to wait for but time: the close must not end the question or the program.
+  RealSleep(1500);
+  EXPECT_TRUE(IsWindow(question)) << "the question stays until it is answered";
+  EXPECT_TRUE(IsWindow(window));
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.Wait(kLoadedMachineMs), 0) << "one signal, status 0";
+}
+
 TEST_F(Program, StartedSilentItStaysOutOfSight) {
   PlayerProcess player({"/SILENT"});
   HWND window = WaitForShownWindow();
