@@ -29,6 +29,24 @@ namespace fs = std::filesystem;
 
 class Program : public ::testing::Test {
  protected:
+  // A fresh device's player asks its first-run question: the answer is not yet saved.
+  static void MarkAssociationsUnanswered() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    const DWORD unanswered = 0;
+    RegSetValueExW(key, u"setAssociations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&unanswered), sizeof unanswered);
+    RegCloseKey(key);
+  }
+
+  static HWND WaitForFirstRunQuestion() {
+    HWND question = nullptr;
+    for (const Deadline deadline; !question && !deadline.Passed();) {
+      question = FindWindowW(u"ZbMessageBox", u"Zonbrel");
+      if (!question) RealSleep(20);
+    }
+    return question;
+  }
+
   ProductDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
   EnvScope audio{"ZONBREL_AUDIO", "null"};
@@ -98,20 +116,13 @@ TEST_F(Program, OneSignalEndsItEvenWhilePlayingAndItsSettingsAreSaved) {
 // A fresh device greets the player with the association question; with no display nobody can
 // answer it, and one signal still ends the program: the question as refused, the state saved.
 TEST_F(Program, OneSignalEndsItWhileTheFirstRunQuestionIsOpen) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
-  const DWORD unanswered = 0;
-  RegSetValueExW(key, u"setAssociations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&unanswered), sizeof unanswered);
-  RegCloseKey(key);
+  MarkAssociationsUnanswered();
   PlayerProcess player({});
-  HWND question = nullptr;
-  for (const Deadline deadline; !question && !deadline.Passed();) {
-    question = FindWindowW(u"ZbMessageBox", u"Zonbrel");
-    if (!question) RealSleep(20);
-  }
+  const HWND question = WaitForFirstRunQuestion();
   ASSERT_NE(question, nullptr) << "the first-run question is open";
   player.Signal(SIGTERM);
   EXPECT_EQ(player.Wait(kLoadedMachineMs), 0) << "one signal, status 0";
+  HKEY key = nullptr;
   DWORD answered = 0, size = sizeof answered;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegQueryValueExW(key, u"setAssociations", nullptr, nullptr, reinterpret_cast<BYTE*>(&answered), &size),
@@ -123,17 +134,9 @@ TEST_F(Program, OneSignalEndsItWhileTheFirstRunQuestionIsOpen) {
 // Another program's close (a task manager's WM_CLOSE) while the first-run question is open waits
 // for the window to be made: closed there, the window freed the settings the answer then used.
 TEST_F(Program, ACloseWhileTheFirstRunQuestionIsOpenWaitsForTheWindowToBeMade) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
-  const DWORD unanswered = 0;
-  RegSetValueExW(key, u"setAssociations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&unanswered), sizeof unanswered);
-  RegCloseKey(key);
+  MarkAssociationsUnanswered();
   PlayerProcess player({});
-  HWND question = nullptr;
-  for (const Deadline deadline; !question && !deadline.Passed();) {
-    question = FindWindowW(u"ZbMessageBox", u"Zonbrel");
-    if (!question) RealSleep(20);
-  }
+  const HWND question = WaitForFirstRunQuestion();
   ASSERT_NE(question, nullptr) << "the first-run question is open";
   HWND window = FindWindowW(u"Zonbrel", nullptr);
   ASSERT_NE(window, nullptr);
