@@ -96,6 +96,8 @@ void CVisHost::RunHandOver(UINT what, LPARAM value) {
     const BOOL wasLoaded = module_ != nullptr;
     LoadModule(0);
     if (wasLoaded) LoadModule(1);
+  } else if (what == kHandOverFollowCover) {
+    FollowSkinCover();
   } else if (what == kHandOverRestore) {
     if (moduleView_ && !module_ && !hidden_) LoadModule(1);
   } else if (what == kHandOverVideoStart) {
