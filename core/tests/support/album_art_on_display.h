@@ -42,11 +42,28 @@ class AlbumArtOnDisplay : public PlayerOnDisplay, public ::testing::WithParamInt
     KeepClosableWhilePlaying();
   }
 
+  // The first song started and playing, its title known; the plain player once the built-in
+  // skin's play button shows (its ring in the accent colour), kept as "1-playing".
+  zb::screen::Picture StartPlaying() {
+    Start({"\\Storage Card\\Music\\First.mp3"});
+    if (HasFatalFailure()) return {};
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    TitleReader reader;
+    const auto named = [](const std::u16string& title) { return title.find(u"First Song") != std::u16string::npos; };
+    EXPECT_TRUE(named(reader.Until(window, named))) << "the song's title is read";
+    const POINT ring = On(POINT{98, 206});
+    const zb::screen::Picture p = ShownScreen(0x4C9EFF, ring.x, ring.y);
+    ShotOf("1-playing");
+    return p;
+  }
+
   // The screen's pixels per point of a 240-wide (or, turned, 240-high) skin.
   int K() const { return GetParam().width / 240; }
   RECT On(RECT r) const { return RECT{r.left * K(), r.top * K(), r.right * K(), r.bottom * K()}; }
   POINT On(POINT p) const { return POINT{p.x * K(), p.y * K()}; }
-  zb::screen::Picture ShotOf(const std::string& what) { return Shot(SizeName(GetParam()) + "-" + what); }
+  // The screen kept as <size>-<shotPrefix><what>.png.
+  zb::screen::Picture ShotOf(const std::string& what) { return Shot(SizeName(GetParam()) + "-" + shotPrefix + what); }
+  std::string shotPrefix;
 
   // What the visualisation host reports: 2 whether a module is loaded.
   LRESULT VisValue(int which) { return SendMessageW(window, 1428, static_cast<WPARAM>(which) << 16 | 126, 3); }

@@ -42,14 +42,6 @@ class FullViewEnds : public AlbumArtOnDisplay {
     fs::copy_file(LANDSCAPE_SKIN_PACKAGE, device.card() / "calm-landscape.zsz");
     ChooseSkin(u"\\Storage Card\\calm-portrait.zsz");
   }
-  // The player playing the first song, and its plain face.
-  zb::screen::Picture StartPlaying() {
-    Start({"\\Storage Card\\Music\\First.mp3"});
-    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-    const zb::screen::Picture p = ShownScreen(kSkinAccent, On(kUprightPlayRing).x, On(kUprightPlayRing).y);
-    ShotOf("1-playing");
-    return p;
-  }
   // The screen turned to `orientation`, once the player's window spans it `width` wide.
   void Turn(DWORD orientation, int width) {
     ASSERT_EQ(TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
@@ -71,12 +63,17 @@ class FullViewEnds : public AlbumArtOnDisplay {
   }
 
   // The full view: its module loaded, its window over the screen, drawn over most of what `skin`
-  // shows there. The screen once it shows that, kept as `what`.
+  // shows there. The screen once it shows that, the same in two looks in a row (drawn whole),
+  // kept as `what`.
   zb::screen::Picture ExpectFullView(const zb::screen::Picture& skin, const std::string& what) {
     EXPECT_EQ(ModuleUntil(1), 1) << what << ": the module is loaded";
     EXPECT_TRUE(ViewShownOverUntil(Middle(), true)) << what << ": the view shows over the screen";
-    const zb::screen::Picture p =
-        ScreenWhere([&](const zb::screen::Picture& now) { return DifferingShare(skin, now, Middle()) > 0.5; });
+    zb::screen::Picture last;
+    const zb::screen::Picture p = ScreenWhere([&](const zb::screen::Picture& now) {
+      const bool whole = DifferingShare(skin, now, Middle()) > 0.5 && !RegionDiffers(last, now, BelowTheBar());
+      last = now;
+      return whole;
+    });
     EXPECT_GT(DifferingShare(skin, p, Middle()), 0.5) << what << ": the view is drawn over the skin";
     ShotOf(what);
     return p;
@@ -117,6 +114,7 @@ class FullViewEnds : public AlbumArtOnDisplay {
 };
 
 TEST_P(FullViewEnds, ATurnShowsTheFullViewInTheTurnedSkinAndTheButtonWalksTheViewsAfterward) {
+  shotPrefix = "turn-";
   const int width = GetParam().width, height = GetParam().height;
   const zb::screen::Picture plain = StartPlaying();
   if (HasFatalFailure()) return;
@@ -145,6 +143,7 @@ TEST_P(FullViewEnds, ATurnShowsTheFullViewInTheTurnedSkinAndTheButtonWalksTheVie
 }
 
 TEST_P(FullViewEnds, ASkinSetByAnotherProgramShowsTheFullViewInTheNewSkin) {
+  shotPrefix = "skin-";
   const zb::screen::Picture plain = StartPlaying();
   if (HasFatalFailure()) return;
   const zb::screen::Picture full = WalkToFullView(plain, nullptr, "2");
@@ -165,6 +164,7 @@ TEST_P(FullViewEnds, ASkinSetByAnotherProgramShowsTheFullViewInTheNewSkin) {
 }
 
 TEST_P(FullViewEnds, TheEndOfPlayEndsTheFullViewAndTheNextPlayStartsFromThePlainPlayer) {
+  shotPrefix = "end-";
   const zb::screen::Picture plain = StartPlaying();
   if (HasFatalFailure()) return;
   const zb::screen::Picture full = WalkToFullView(plain, nullptr, "2");

@@ -11,14 +11,12 @@
 namespace zb::testing {
 namespace {
 
-// The built-in skin's places in 240x320 points: the visualisation and equaliser buttons, the ring
-// of the play button (in the accent colour), the small view on the time card, and a point of the
-// equaliser's 12K slider inside it.
-constexpr POINT kPanelVisButton{166, 296}, kPanelEqButton{28, 296}, kPanelPlayRing{98, 206};
+// The built-in skin's places in 240x320 points: the visualisation and equaliser buttons, the
+// small view on the time card, and a point of the equaliser's 12K slider inside it.
+constexpr POINT kPanelVisButton{166, 296}, kPanelEqButton{28, 296};
 constexpr RECT kPanelSmallView{168, 96, 226, 136};
 constexpr POINT kTwelveKInSmallView{185, 100};
 constexpr int kTwelveKBand = 7;
-constexpr uint32_t kPanelAccent = 0x4C9EFF;
 
 class PanelOverSmallView : public AlbumArtOnDisplay {
  protected:
@@ -37,10 +35,8 @@ class PanelOverSmallView : public AlbumArtOnDisplay {
 };
 
 TEST_P(PanelOverSmallView, ThePanelIsInFrontOfTheSmallViewAndTakesItsTaps) {
-  ASSERT_NO_FATAL_FAILURE(Start({"\\Storage Card\\Music\\First.mp3"}));
-  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  const zb::screen::Picture plain = ShownScreen(kPanelAccent, On(kPanelPlayRing).x, On(kPanelPlayRing).y);
-  ShotOf("1-playing");
+  const zb::screen::Picture plain = StartPlaying();
+  if (HasFatalFailure()) return;
   // The panel alone, without a view: what its sliders look like there.
   Tap(On(kPanelEqButton));
   const zb::screen::Picture panel = ChangedInSmallView(plain);
