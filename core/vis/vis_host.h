@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+
 #include "core/common/critical_section.h"
 #include "core/interface/vis_module.h"
 #include "core/vis/vis_draw.h"
@@ -180,6 +182,7 @@ class CVisHost {
   HINSTANCE lastLibrary_ = nullptr;
   VisModule* module_ = nullptr;
   HWND overlay_ = nullptr;
+  std::atomic<bool> coverFollowAsked_{false};  // the refresh thread asked the overlay to follow a panel
   IMediaItem* artwork_ = nullptr;
   IArtworkService* artworkService_ = nullptr;
   CVisAlbumArt albumArt_;

@@ -87,8 +87,10 @@ void CVisHost::Render(int redraw) {
       if (redraw) module->restartBits |= 2; else module->restartBits &= ~2u;
     }
     module->hwndParent = window;
-    // A panel of the skin shown or gone since: the overlay follows it on the interface thread.
-    if (overlay_ && ModuleYieldsToSkin(module->drawRect) == (IsWindowVisible(overlay_) != FALSE))
+    // A panel of the skin shown or gone since: the overlay follows it on the interface thread,
+    // asked once until it has.
+    if (overlay_ && ModuleYieldsToSkin(module->drawRect) == (IsWindowVisible(overlay_) != FALSE) &&
+        !coverFollowAsked_.exchange(true))
       HandOver(kHandOverFollowCover);
     const int answer = CallWithDc(window, module, module->Render);
     if (answer < 0 && window) PostMessageW(window, kControlMessage, 0x1008B, 3);
