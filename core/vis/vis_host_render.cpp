@@ -89,7 +89,9 @@ void CVisHost::Render(int redraw) {
     module->hwndParent = window;
     // A panel of the skin shown or gone since: the overlay follows it on the interface thread,
     // asked once until it has.
-    if (overlay_ && ModuleYieldsToSkin(module->drawRect) == (IsWindowVisible(overlay_) != FALSE) &&
+    // Its own visibility, whatever the main window's (hidden, the main window hides its children).
+    const bool overlayShown = overlay_ && (GetWindowLongW(overlay_, GWL_STYLE) & WS_VISIBLE);
+    if (overlay_ && ModuleYieldsToSkin(module->drawRect) == overlayShown &&
         !coverFollowAsked_.exchange(true))
       HandOver(kHandOverFollowCover);
     const int answer = CallWithDc(window, module, module->Render);
