@@ -80,6 +80,9 @@ void CPlayerCore::OnStreamEnded(int kind) {
   const bool atEnd = !advance || !NextItem(FALSE);
   if (atEnd) {
     if (settings && settings->postStopWakeup) UpdatePowerIdle();
+    // Play has ended: a full view ends with it, as the user's tap would end it, so that the next
+    // play starts from the plain player and the visualisation button walks the views from there.
+    visHost_->LeaveFullscreen();
     SetVisMode(1);
     if (advance && settings && settings->autoResumePlaylists && IsSavablePlaylistName(GetPlaylistFileName().c_str()))
       SetResumeEntry(GetPlaylistFileName().c_str(), -1);

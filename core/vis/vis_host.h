@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+
 #include "core/common/critical_section.h"
 #include "core/interface/vis_module.h"
 #include "core/vis/vis_draw.h"
@@ -104,7 +106,14 @@ class CVisHost {
   DWORD PlayerState(BOOL fresh, DWORD previous);
 
  private:
-  enum : UINT { kHandOverUnload = 1, kHandOverReload, kHandOverVideoStart, kHandOverVideoEnd, kHandOverRestore };
+  enum : UINT {
+    kHandOverUnload = 1,
+    kHandOverReload,
+    kHandOverVideoStart,
+    kHandOverVideoEnd,
+    kHandOverRestore,
+    kHandOverFollowCover
+  };
   static constexpr int kUiCommandPaintSkin = 9;
   static constexpr UINT kNotifyArtworkChanged = 0x200A;
   static constexpr UINT kNotifyStarted = 0x2005;  // the player's start-up is done: services exist
@@ -125,7 +134,16 @@ class CVisHost {
   void HandOver(UINT what, LPARAM value = 0);
   void StartVideo(HWND video);
   void EndVideo();
+  // Places the overlay over `area`, shown unless a panel of the skin covers part of it.
   void PlaceOverlay(const RECT& area);
+  // Whether a shown panel of the skin covers part of `area` (a rectangle of the main window), and
+  // the panel's rectangle then; whether a module drawing there yields to it (any but the full
+  // view); ClipOutSkinCover keeps a DC of the main window's coordinates out of it; FollowSkinCover
+  // hides or shows the overlay as the panel shows or goes (interface thread).
+  bool SkinCovers(const RECT& area, RECT* covered);
+  bool ModuleYieldsToSkin(const RECT& area);
+  void ClipOutSkinCover(HDC dc, const RECT& area);
+  void FollowSkinCover();
   void HideOverlay();
   void DestroyOverlay();
   void InvalidateAreas();
@@ -164,6 +182,7 @@ class CVisHost {
   HINSTANCE lastLibrary_ = nullptr;
   VisModule* module_ = nullptr;
   HWND overlay_ = nullptr;
+  std::atomic<bool> coverFollowAsked_{false};  // the refresh thread asked the overlay to follow a panel
   IMediaItem* artwork_ = nullptr;
   IArtworkService* artworkService_ = nullptr;
   CVisAlbumArt albumArt_;

@@ -22,11 +22,14 @@ BOOL IsOverlayFlags(WORD flags) { return (flags & ZB_VIS_FLAG_OVERLAY) == ZB_VIS
 }  // namespace
 
 // With the overlay window the module draws into it, its origin moved so that the module keeps
-// the main window's coordinates; otherwise into the main window itself.
+// the main window's coordinates; otherwise, or while it yields to a panel of the skin (the
+// overlay waits hidden then), into the main window itself, where the panel shows left out.
 int CVisHost::CallWithDc(HWND window, VisModule* module, int (*call)(VisModule*)) {
-  HWND target = overlay_ ? overlay_ : window;
+  const bool yields = ModuleYieldsToSkin(module->drawRect);
+  HWND target = overlay_ && !yields ? overlay_ : window;
   HDC dc = target ? GetDC(target) : nullptr;
-  if (dc && overlay_) SetViewportOrgEx(dc, -module->drawRect.left, -module->drawRect.top, nullptr);
+  if (dc && target == overlay_) SetViewportOrgEx(dc, -module->drawRect.left, -module->drawRect.top, nullptr);
+  if (yields) ClipOutSkinCover(dc, module->drawRect);
   module->hdc = dc;
   const int answer = call ? call(module) : 0;
   if (dc) ReleaseDC(target, dc);

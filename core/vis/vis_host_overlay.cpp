@@ -74,7 +74,12 @@ void CVisHost::PlaceOverlay(const RECT& area) {
     GetWindowRect(overlay_, &now);
     MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&now), 2);
     if (!EqualRect(&now, &area)) SetWindowPos(overlay_, nullptr, area.left, area.top, w, h, SWP_NOZORDER);
-    if (!IsWindowVisible(overlay_)) ShowWindow(overlay_, SW_SHOWNA);
+    // A panel of the skin shown over the area is in front: the overlay waits behind it, hidden.
+    if (ModuleYieldsToSkin(area)) {
+      HideOverlay();
+    } else if (!IsWindowVisible(overlay_)) {
+      ShowWindow(overlay_, SW_SHOWNA);
+    }
     return;
   }
   overlay_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"STATIC", u"", WS_CHILD, area.left, area.top, w, h, main,
@@ -82,8 +87,8 @@ void CVisHost::PlaceOverlay(const RECT& area) {
   if (!overlay_) return;
   SetWindowLongW(overlay_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongW(overlay_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(VisOverlayProc));
-  ShowWindow(overlay_, SW_SHOWNA);
   SetWindowPos(overlay_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (!ModuleYieldsToSkin(area)) ShowWindow(overlay_, SW_SHOWNA);
 }
 
 void CVisHost::HideOverlay() {

@@ -87,6 +87,13 @@ void CVisHost::Render(int redraw) {
       if (redraw) module->restartBits |= 2; else module->restartBits &= ~2u;
     }
     module->hwndParent = window;
+    // A panel of the skin shown or gone since: the overlay follows it on the interface thread,
+    // asked once until it has.
+    // Its own visibility, whatever the main window's (hidden, the main window hides its children).
+    const bool overlayShown = overlay_ && (GetWindowLongW(overlay_, GWL_STYLE) & WS_VISIBLE);
+    if (overlay_ && ModuleYieldsToSkin(module->drawRect) == overlayShown &&
+        !coverFollowAsked_.exchange(true))
+      HandOver(kHandOverFollowCover);
     const int answer = CallWithDc(window, module, module->Render);
     if (answer < 0 && window) PostMessageW(window, kControlMessage, 0x1008B, 3);
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kUiCommandSkinBackground = 17, kUiCommandCoveredArea = 31;
+constexpr int kUiCommandSkinBackground = 17;
 constexpr int kUiCommandPaintBackground = 18;
 
 // The built-in spectrum's levels live as long as the process.
@@ -63,10 +63,7 @@ void CVisHost::DrawBuiltInView(HWND window, int byteCount, const signed char* sa
   if ((module_ && !IsOverlay()) || hidden_ || !bitmap_ || mode_ == 0 || byteCount < 1024) return;
   CSettings* settings = GetSettings();
   HDC screen = window ? GetDC(window) : nullptr;
-  // A panel of the skin shown over the view (the equaliser's) keeps its pixels.
-  RECT covered{};
-  if (screen && core_ && core_->SendUiCommand(kUiCommandCoveredArea, &covered))
-    ExcludeClipRect(screen, covered.left, covered.top, covered.right, covered.bottom);
+  ClipOutSkinCover(screen, smallRect_);
   HDC memory = CreateCompatibleDC(screen);
   HGDIOBJ old = SelectObject(memory, bitmap_);
   const VisSurface& s = surface_;

@@ -338,7 +338,10 @@ LRESULT OnInitMenuPopup(HWND, WPARAM menu, LPARAM) {
   return 1;
 }
 
-// The screen turned: the skin made for its new size is worn, on a window of that size.
+// The screen turned: the skin made for its new size is worn, on a window of that size. A view
+// shown full screen is carried over by the skin change, as for any skin, and shows again in the
+// turned skin: the run keeps its samples (starting the view over here would drop them until the
+// next song, leaving the views empty).
 LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM) {
   if (wParam != SETTINGCHANGE_RESET) return 1;
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
@@ -347,10 +350,6 @@ LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM) {
   MainWindowState& state = MainWindow();
   state.skinLoading = TRUE;
   RunUserInterfaceCommand(25, reinterpret_cast<void*>(1));
-  if (state.visFullscreen) {
-    GetCommandTarget()->SetVisMode(1);
-    state.visRestoreMark = TRUE;
-  }
   RECT client{};
   GetClientRect(window, &client);
   if (HDC dc = GetDC(window)) {

@@ -31,6 +31,9 @@ void CSkinState::SetSkin(CSkin* skin) {
   // A detach lets the old skin's images go; a skin handed over keeps the images it was just
   // loaded into.
   if (!skin) UICache::Destroy();
+  // A skin handed over shows all its elements: what hides the texts (a full view) hides them
+  // again from here, and what shows them shows this skin's.
+  if (skin_ != skin) textHidden_ = FALSE;
   skin_ = skin;
   tagLabels_.clear();
 }
@@ -157,7 +160,6 @@ void CSkinState::SetOffset(DWORD packed) {
 }
 
 void CSkinState::RefreshAll() {
-  textHidden_ = FALSE;
   ShowTitle(nullptr, -1, 0);
   UpdateBitrateElement(kSkinKeepValue);
   UpdateSampleRateElement(kSkinKeepValue);

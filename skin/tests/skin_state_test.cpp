@@ -211,6 +211,23 @@ TEST_F(SkinStateTest, TagLabelsAndTheRatingFollowThePlayingItem) {
   EXPECT_TRUE(artist->IsVisible());
 }
 
+// The texts a full view hides are the worn skin's: a skin handed over while it is up (a turned
+// screen) shows all of them until the view hides them there, the refresh after the skin is worn
+// keeps them hidden, and the view's end shows them on that skin.
+TEST_F(SkinStateTest, TextsHiddenAcrossASkinChangeShowAgainOnTheNewSkin) {
+  AddLabel(u"SONGTITLE", RECT{0, 0, 100, 10});
+  state->ShowTextElements(FALSE);
+  state->SetSkin(new CSkin(window_));
+  skin = state->GetSkin();
+  CSkinLabel* title = AddLabel(u"SONGTITLE", RECT{0, 0, 100, 10});
+  state->ShowTextElements(FALSE);
+  EXPECT_FALSE(title->IsVisible());
+  Command(0);
+  EXPECT_FALSE(title->IsVisible()) << "the refresh keeps them hidden";
+  state->ShowTextElements(TRUE);
+  EXPECT_TRUE(title->IsVisible()) << "the view's end shows the new skin's texts";
+}
+
 TEST_F(SkinStateTest, TheStatusLineTakesTheGroupsPlaceAndGivesItBack) {
   auto* group = new CSkinGroup(skin);
   group->SetGroupId(7);

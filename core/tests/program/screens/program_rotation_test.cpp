@@ -13,6 +13,7 @@
 
 #include "device_screen.h"
 #include "player_process.h"
+#include "screen_turn.h"
 #include "x_display.h"
 
 namespace zb::testing {
@@ -31,14 +32,6 @@ void ChooseSkinFor(int width, int height, const std::u16string& path) {
 }
 
 constexpr uint32_t kAccent = 0x4C9EFF;
-
-LONG Turn(DWORD orientation) {
-  DEVMODEW mode{};
-  mode.dmSize = sizeof mode;
-  mode.dmFields = DM_DISPLAYORIENTATION;
-  mode.dmDisplayOrientation = orientation;
-  return ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_RESET, nullptr);
-}
 
 class Rotation : public OnXDisplay {
  protected:
@@ -64,7 +57,7 @@ TEST_F(Rotation, ATurnedScreenWearsTheSkinChosenForItsNewSize) {
   ASSERT_EQ(upright.height, 320);
   EXPECT_TRUE(NearOnScreen(At(upright, 98, 206), kAccent)) << "the portrait skin's play button";
 
-  ASSERT_EQ(Turn(DMDO_90), DISP_CHANGE_SUCCESSFUL);
+  ASSERT_EQ(TurnScreen(DMDO_90), DISP_CHANGE_SUCCESSFUL);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 240);
   RECT turned{};
@@ -80,7 +73,7 @@ TEST_F(Rotation, ATurnedScreenWearsTheSkinChosenForItsNewSize) {
   EXPECT_TRUE(NearOnScreen(At(landscape, 138, 162), kAccent)) << "the landscape skin's play button";
   EXPECT_TRUE(NearOnScreen(At(landscape, 160, 162), 0xFFFFFF)) << "its triangle";
 
-  ASSERT_EQ(Turn(DMDO_0), DISP_CHANGE_SUCCESSFUL);
+  ASSERT_EQ(TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL);
   RECT back{};
   ReadUntil([&] { return GetWindowRect(window, &back) ? static_cast<LRESULT>(back.right - back.left) : 0; },
             [](LRESULT width) { return width == 240; });
@@ -123,7 +116,7 @@ TEST_P(RotationToAVariant, ATurnFindsTheWornSkinsVariantForTheNewSizeWhenNoneIsC
   ASSERT_EQ(upright.width, c.screen.width);
   EXPECT_TRUE(NearOnScreen(At(upright, c.portraitRing.x, c.portraitRing.y), kAccent)) << "the portrait skin's play button";
 
-  ASSERT_EQ(Turn(DMDO_90), DISP_CHANGE_SUCCESSFUL);
+  ASSERT_EQ(TurnScreen(DMDO_90), DISP_CHANGE_SUCCESSFUL);
   RECT turned{};
   ReadUntil([&] { return GetWindowRect(window, &turned) ? static_cast<LRESULT>(turned.right - turned.left) : 0; },
             [&](LRESULT width) { return width == c.screen.height; });
@@ -137,7 +130,7 @@ TEST_P(RotationToAVariant, ATurnFindsTheWornSkinsVariantForTheNewSizeWhenNoneIsC
   EXPECT_EQ(SettingText(SkinSettingName().c_str()), u"\\Storage Card\\calm-landscape.zsz")
       << "the variant is the turned size's choice now";
 
-  ASSERT_EQ(Turn(DMDO_0), DISP_CHANGE_SUCCESSFUL);
+  ASSERT_EQ(TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL);
   RECT back{};
   ReadUntil([&] { return GetWindowRect(window, &back) ? static_cast<LRESULT>(back.right - back.left) : 0; },
             [&](LRESULT width) { return width == c.screen.width; });
