@@ -99,7 +99,10 @@ void OnSelection(HWND page) {
   HWND list = GetDlgItem(page, kList);
   const LRESULT selection = SendMessageW(list, CB_GETCURSEL, 0, 0);
   if (selection < 0) return;
+  // Without a module nothing runs: "On" shows that, greyed, and the stored choice shows again
+  // once a module is chosen.
   EnableWindow(GetDlgItem(page, kOn), selection != 0);
+  CheckDlgButton(page, kOn, selection != 0 && GetSettings()->DSPEnabled ? BST_CHECKED : BST_UNCHECKED);
   const std::u16string file = BracketedName(ComboEntryText(list, static_cast<int>(selection)));
   if (file.empty()) return;
   Choose(file.c_str(), static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, selection, 0)));

@@ -1,0 +1,121 @@
+// Every settings page as zbsettings shows it on the 240x320 and the 480x640 screen: its controls
+// lie inside the page and spread across its whole width (as wide a margin on the right as on the
+// left), and no two controls say opposite things (the DSP page's "On" is not ticked beside "DSP
+// Disabled"). The screens are kept for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device_screen.h"
+#include "device_windows.h"
+#include "player_process.h"
+#include "testing/test_device.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+struct PageScreen {
+  const char* page;
+  int width, height, dpi;
+};
+
+std::string PageScreenName(const ::testing::TestParamInfo<PageScreen>& info) {
+  return std::string(info.param.page) + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+std::vector<PageScreen> AllPages() {
+  std::vector<PageScreen> all;
+  for (const char* page : {"General", "Library", "Skins", "Buttons", "Vis", "DSP", "Plugins", "Associations", "Advanced"})
+    for (const PageScreen s : {PageScreen{page, 240, 320, 96}, PageScreen{page, 480, 640, 192}}) all.push_back(s);
+  return all;
+}
+
+class ZbsettingsPageLayout : public ::testing::TestWithParam<PageScreen> {
+ protected:
+  void SetUp() override {
+    const PageScreen& s = GetParam();
+    device.WriteProfile("[screen]\nwidth = " + std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
+                        "\ndpi = " + std::to_string(s.dpi) + "\n");
+  }
+  // The page the tool shows, once its sheet is on the screen.
+  static HWND ShownToolPage() {
+    return reinterpret_cast<HWND>(ReadUntil(
+        [] {
+          HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
+          return sheet ? reinterpret_cast<LRESULT>(ShownPage(sheet)) : 0;
+        },
+        [](LRESULT page) { return page != 0; }));
+  }
+  static RECT InPage(HWND page, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  TestDevice device;
+};
+
+TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
+  const PageScreen& s = GetParam();
+  ChildProcess tool(ZBSETTINGS_PATH, {s.page});
+  HWND page = ShownToolPage();
+  ASSERT_NE(page, nullptr) << "the sheet showed";
+  RECT client{};
+  GetClientRect(page, &client);
+  EXPECT_EQ(client.right, s.width) << "the page is as wide as the screen";
+  // Laid out once the screen stays the same; kept for a person to look at.
+  const std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "zbsettings-pages";
+  std::filesystem::create_directories(shots);
+  SettledScreen((shots / (std::string(s.page) + "-" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png")).string());
+  int left = s.width, right = 0;
+  for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w)) continue;
+    const RECT r = InPage(page, w);
+    EXPECT_GE(r.left, 0) << "control " << GetDlgCtrlID(w);
+    EXPECT_GE(r.top, 0) << "control " << GetDlgCtrlID(w);
+    EXPECT_LE(r.right, client.right) << "control " << GetDlgCtrlID(w);
+    EXPECT_LE(r.bottom, client.bottom) << "control " << GetDlgCtrlID(w);
+    left = std::min<int>(left, r.left);
+    right = std::max<int>(right, r.right);
+  }
+  ASSERT_LT(left, right) << "the page shows controls";
+  EXPECT_GE(right, client.right - left - 2) << "the controls reach across the page, left margin " << left;
+  PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZbsettingsPageLayout, ::testing::ValuesIn(AllPages()), PageScreenName);
+
+// With "DSP Disabled" chosen nothing runs: "On" is greyed and not ticked, though the stored
+// setting is on; choosing a module shows the setting again.
+TEST(ZbsettingsDspPage, OnIsNotTickedBesideDspDisabled) {
+  TestDevice device;
+  constexpr int kList = 1051, kOn = 1045;
+  ChildProcess tool(ZBSETTINGS_PATH, {"DSP"});
+  HWND page = reinterpret_cast<HWND>(ReadUntil(
+      [] {
+        HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
+        return sheet ? reinterpret_cast<LRESULT>(ShownPage(sheet)) : 0;
+      },
+      [](LRESULT p) { return p != 0; }));
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, kList);
+  ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "DSP Disabled, as on a fresh device";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kOn)));
+  EXPECT_EQ(IsDlgButtonChecked(page, kOn), static_cast<UINT>(BST_UNCHECKED)) << "not ticked beside \"DSP Disabled\"";
+  // A module chosen as the user chooses one: "On" shows the stored setting (on by default).
+  SendMessageW(list, CB_SETCURSEL, 1, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kOn)));
+  EXPECT_EQ(IsDlgButtonChecked(page, kOn), static_cast<UINT>(BST_CHECKED));
+  PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
+}
+
+}  // namespace
+}  // namespace zb::testing
