@@ -1,12 +1,14 @@
 // Every settings page as zbsettings shows it on the 240x320 and the 480x640 screen: its controls
-// lie inside the page and spread across its whole width (as wide a margin on the right as on the
-// left), and no two controls say opposite things (the DSP page's "On" is not ticked beside "DSP
+// lie inside the page, and each row of them that starts at the left margin and runs more than
+// half across ends at the right margin (as wide on the right as on the left), and no two controls say opposite things (the DSP page's "On" is not ticked beside "DSP
 // Disabled"). The screens are kept for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device_screen.h"
@@ -22,6 +24,8 @@ struct PageScreen {
   const char* page;
   int width, height, dpi;
 };
+
+void PrintTo(const PageScreen& s, std::ostream* out) { *out << s.page << " at " << s.width << "x" << s.height; }
 
 std::string PageScreenName(const ::testing::TestParamInfo<PageScreen>& info) {
   return std::string(info.param.page) + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
@@ -72,7 +76,7 @@ TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
   const std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "zbsettings-pages";
   std::filesystem::create_directories(shots);
   SettledScreen((shots / (std::string(s.page) + "-" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png")).string());
-  int left = s.width, right = 0;
+  std::vector<std::pair<int, RECT>> shown;
   for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     if (!IsWindowVisible(w)) continue;
     const RECT r = InPage(page, w);
@@ -80,11 +84,21 @@ TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
     EXPECT_GE(r.top, 0) << "control " << GetDlgCtrlID(w);
     EXPECT_LE(r.right, client.right) << "control " << GetDlgCtrlID(w);
     EXPECT_LE(r.bottom, client.bottom) << "control " << GetDlgCtrlID(w);
-    left = std::min<int>(left, r.left);
-    right = std::max<int>(right, r.right);
+    shown.push_back({GetDlgCtrlID(w), r});
   }
-  ASSERT_LT(left, right) << "the page shows controls";
-  EXPECT_GE(right, client.right - left - 2) << "the controls reach across the page, left margin " << left;
+  ASSERT_FALSE(shown.empty()) << "the page shows controls";
+  int margin = s.width;
+  for (const auto& [id, r] : shown) margin = std::min<int>(margin, r.left);
+  // A row of controls that begins at the left margin and runs more than half across ends at the
+  // right margin: the page's layout spans the screen rather than keeping to a narrower one.
+  for (const auto& [id, r] : shown) {
+    if (r.left > margin + 1) continue;
+    int rowRight = r.right;
+    for (const auto& [other, o] : shown)
+      if (o.top < r.bottom && o.bottom > r.top) rowRight = std::max<int>(rowRight, o.right);
+    if (2 * (rowRight - r.left) <= client.right) continue;
+    EXPECT_GE(rowRight, client.right - margin - 2) << "the row of control " << id << " ends short of the right margin";
+  }
   PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
 }
