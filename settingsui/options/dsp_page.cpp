@@ -13,6 +13,7 @@
 #include "settingsui/options/options_pages.h"
 #include "settingsui/options/options_sheet.h"
 #include "settingsui/options/page_kit.h"
+#include "settingsui/options/page_layout.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ bool Host(HWND page, DSPModule* m) {
   SetWindowLongW(dialog, GWL_EXSTYLE, (GetWindowLongW(dialog, GWL_EXSTYLE) & ~kNoActivate) | kControlParent);
   RECT client{};
   GetClientRect(frame, &client);
+  SpreadAcross(dialog, client.right);
   MoveWindow(dialog, 0, 0, client.right, client.bottom, TRUE);
   ShowWindow(dialog, SW_SHOW);
   ShowWindow(frame, SW_SHOW);

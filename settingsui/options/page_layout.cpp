@@ -85,6 +85,12 @@ int WidestEntry(HWND combo) {
 
 }  // namespace
 
+void SpreadAcross(HWND window, int width) {
+  PageLayout layout;
+  TakePlaces(window, layout);
+  Spread(window, layout, width);
+}
+
 INT_PTR CALLBACK LaidOutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& pages = Pages();
   if (message == WM_INITDIALOG) {

@@ -8,3 +8,7 @@
 // The procedure a sheet's page is given: `page.lParam` holds the page's own procedure, which gets
 // every message once the page is laid out.
 INT_PTR CALLBACK LaidOutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The same rule once, for a page hosted inside a page (a DSP module's own dialog): the window's
+// controls are spread from its present width across `width`.
+void SpreadAcross(HWND window, int width);

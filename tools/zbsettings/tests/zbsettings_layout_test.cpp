@@ -38,6 +38,59 @@ std::vector<PageScreen> AllPages() {
   return all;
 }
 
+RECT InWindow(HWND window, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The shown controls of `window` lie inside it, and a row of them that begins at the left margin
+// and runs more than half across ends at the right margin: the layout spans the window rather
+// than keeping to a narrower one.
+void ExpectLaidOutAcross(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  std::vector<std::pair<int, RECT>> shown;
+  for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w)) continue;
+    const RECT r = InWindow(window, w);
+    EXPECT_GE(r.left, 0) << "control " << GetDlgCtrlID(w);
+    EXPECT_GE(r.top, 0) << "control " << GetDlgCtrlID(w);
+    EXPECT_LE(r.right, client.right) << "control " << GetDlgCtrlID(w);
+    EXPECT_LE(r.bottom, client.bottom) << "control " << GetDlgCtrlID(w);
+    shown.push_back({GetDlgCtrlID(w), r});
+  }
+  ASSERT_FALSE(shown.empty()) << "the window shows controls";
+  int margin = client.right;
+  for (const auto& [id, r] : shown) margin = std::min<int>(margin, r.left);
+  for (const auto& [id, r] : shown) {
+    if (r.left > margin + 1) continue;
+    int rowRight = r.right;
+    for (const auto& [other, o] : shown)
+      if (o.top < r.bottom && o.bottom > r.top) rowRight = std::max<int>(rowRight, o.right);
+    if (2 * (rowRight - r.left) <= client.right) continue;
+    EXPECT_GE(rowRight, client.right - margin - 2) << "the row of control " << id << " ends short of the right margin";
+  }
+}
+
+// The page the tool shows, once its sheet is on the screen.
+HWND ShownToolPage() {
+  return reinterpret_cast<HWND>(ReadUntil(
+      [] {
+        HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
+        return sheet ? reinterpret_cast<LRESULT>(ShownPage(sheet)) : 0;
+      },
+      [](LRESULT page) { return page != 0; }));
+}
+
+// The screen kept for a person to look at, once it stays the same.
+void KeepScreen(const std::string& name) {
+  const std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "zbsettings-pages";
+  std::filesystem::create_directories(shots);
+  SettledScreen((shots / (name + ".png")).string());
+}
+
 class ZbsettingsPageLayout : public ::testing::TestWithParam<PageScreen> {
  protected:
   void SetUp() override {
@@ -45,22 +98,6 @@ class ZbsettingsPageLayout : public ::testing::TestWithParam<PageScreen> {
     device.WriteProfile("[screen]\nwidth = " + std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
                         "\ndpi = " + std::to_string(s.dpi) + "\n");
   }
-  // The page the tool shows, once its sheet is on the screen.
-  static HWND ShownToolPage() {
-    return reinterpret_cast<HWND>(ReadUntil(
-        [] {
-          HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
-          return sheet ? reinterpret_cast<LRESULT>(ShownPage(sheet)) : 0;
-        },
-        [](LRESULT page) { return page != 0; }));
-  }
-  static RECT InPage(HWND page, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
-
   TestDevice device;
 };
 
@@ -72,38 +109,47 @@ TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
   RECT client{};
   GetClientRect(page, &client);
   EXPECT_EQ(client.right, s.width) << "the page is as wide as the screen";
-  // Laid out once the screen stays the same; kept for a person to look at.
-  const std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "zbsettings-pages";
-  std::filesystem::create_directories(shots);
-  SettledScreen((shots / (std::string(s.page) + "-" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png")).string());
-  std::vector<std::pair<int, RECT>> shown;
-  for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(w)) continue;
-    const RECT r = InPage(page, w);
-    EXPECT_GE(r.left, 0) << "control " << GetDlgCtrlID(w);
-    EXPECT_GE(r.top, 0) << "control " << GetDlgCtrlID(w);
-    EXPECT_LE(r.right, client.right) << "control " << GetDlgCtrlID(w);
-    EXPECT_LE(r.bottom, client.bottom) << "control " << GetDlgCtrlID(w);
-    shown.push_back({GetDlgCtrlID(w), r});
-  }
-  ASSERT_FALSE(shown.empty()) << "the page shows controls";
-  int margin = s.width;
-  for (const auto& [id, r] : shown) margin = std::min<int>(margin, r.left);
-  // A row of controls that begins at the left margin and runs more than half across ends at the
-  // right margin: the page's layout spans the screen rather than keeping to a narrower one.
-  for (const auto& [id, r] : shown) {
-    if (r.left > margin + 1) continue;
-    int rowRight = r.right;
-    for (const auto& [other, o] : shown)
-      if (o.top < r.bottom && o.bottom > r.top) rowRight = std::max<int>(rowRight, o.right);
-    if (2 * (rowRight - r.left) <= client.right) continue;
-    EXPECT_GE(rowRight, client.right - margin - 2) << "the row of control " << id << " ends short of the right margin";
-  }
+  KeepScreen(std::string(s.page) + "-" + std::to_string(s.width) + "x" + std::to_string(s.height));
+  ExpectLaidOutAcross(page);
   PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ZbsettingsPageLayout, ::testing::ValuesIn(AllPages()), PageScreenName);
+
+// A DSP module's own page, hosted inside the DSP page, is laid out by the same rule.
+class ZbsettingsHostedDspPage : public ::testing::TestWithParam<PageScreen> {
+ protected:
+  void SetUp() override {
+    const PageScreen& s = GetParam();
+    device.WriteProfile("[screen]\nwidth = " + std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
+                        "\ndpi = " + std::to_string(s.dpi) + "\n");
+  }
+  TestDevice device;
+};
+
+TEST_P(ZbsettingsHostedDspPage, TheModulesPageSpansTheFrame) {
+  const PageScreen& s = GetParam();
+  constexpr int kList = 1051, kFrame = 1121, kHosted = 1122;
+  ChildProcess tool(ZBSETTINGS_PATH, {"DSP"});
+  HWND page = ShownToolPage();
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, kList);
+  SendMessageW(list, CB_SETCURSEL, 1, 0);  // the first module, Bass Boost, which has a page of its own
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  HWND frame = GetDlgItem(page, kFrame);
+  HWND hosted = GetDlgItem(frame, kHosted);
+  ASSERT_NE(hosted, nullptr) << "the module's page is hosted";
+  KeepScreen(std::string("DSP-hosted-") + std::to_string(s.width) + "x" + std::to_string(s.height));
+  ExpectLaidOutAcross(page);
+  ExpectLaidOutAcross(hosted);
+  PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ZbsettingsHostedDspPage,
+                         ::testing::Values(PageScreen{"DSP", 240, 320, 96}, PageScreen{"DSP", 480, 640, 192}),
+                         PageScreenName);
 
 // With "DSP Disabled" chosen nothing runs: "On" is greyed and not ticked, though the stored
 // setting is on; choosing a module shows the setting again.
@@ -111,12 +157,7 @@ TEST(ZbsettingsDspPage, OnIsNotTickedBesideDspDisabled) {
   TestDevice device;
   constexpr int kList = 1051, kOn = 1045;
   ChildProcess tool(ZBSETTINGS_PATH, {"DSP"});
-  HWND page = reinterpret_cast<HWND>(ReadUntil(
-      [] {
-        HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
-        return sheet ? reinterpret_cast<LRESULT>(ShownPage(sheet)) : 0;
-      },
-      [](LRESULT p) { return p != 0; }));
+  HWND page = ShownToolPage();
   ASSERT_NE(page, nullptr);
   HWND list = GetDlgItem(page, kList);
   ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "DSP Disabled, as on a fresh device";
