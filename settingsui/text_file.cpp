@@ -88,7 +88,8 @@ BOOL WriteTextFile(const WCHAR* path, const WCHAR* text, int codePageId) {
   const UINT codePage = CodePageFromId(codePageId);
   std::string bytes;
   if (codePage == kUtf16CodePage) {
-    const size_t units = wcslen(text) + 1;
+    // The text alone after the mark: a terminator written out would be read as one more character.
+    const size_t units = wcslen(text);
     bytes.assign("\xFF\xFE", 2);
     for (size_t i = 0; i < units; ++i) {
       bytes += static_cast<char>(text[i] & 0xFF);

@@ -120,23 +120,31 @@ int AppendMediaList(CPlayerCore& core, const PlayerMessage& m) {
   return SUCCEEDED(core.GetPlaylist()->AppendMediaList(static_cast<IMediaList*>(m.in))) ? 0 : -1;
 }
 
+// The list becomes the playlist. An out word names the entry to open in it: the whole index, where
+// the control message's request 124 carries only 16 bits and would open another song of a list
+// past 65,535 entries.
 int PlayMediaList(CPlayerCore& core, const PlayerMessage& m) {
   if (!m.in) return -1;
-  CSectionLock hold(core.MessageLock());
-  core.Stop(FALSE);
-  core.SetPlaylistFileName(nullptr);
-  core.GetPlaylist()->Clear();
-  const int result = AppendMediaList(core, m);
-  if (m.inSize == sizeof(void*)) {
-    IMediaList* named = nullptr;
-    if (SUCCEEDED(static_cast<IUnknown*>(m.in)->QueryInterface(IID_IMediaList2, reinterpret_cast<void**>(&named))) &&
-        named) {
-      BSTR name = nullptr;
-      if (SUCCEEDED(named->GetName(&name)) && name && *name) core.SetPlaylistFileName(name);
-      SysFreeString(name);
-      named->Release();
+  int result = -1;
+  {
+    CSectionLock hold(core.MessageLock());
+    core.Stop(FALSE);
+    core.SetPlaylistFileName(nullptr);
+    core.GetPlaylist()->Clear();
+    result = AppendMediaList(core, m);
+    if (m.inSize == sizeof(void*)) {
+      IMediaList* named = nullptr;
+      if (SUCCEEDED(static_cast<IUnknown*>(m.in)->QueryInterface(IID_IMediaList2, reinterpret_cast<void**>(&named))) &&
+          named) {
+        BSTR name = nullptr;
+        if (SUCCEEDED(named->GetName(&name)) && name && *name) core.SetPlaylistFileName(name);
+        SysFreeString(name);
+        named->Release();
+      }
     }
   }
+  // Opened outside the message lock, as the control message opens an entry.
+  if (const DWORD* entry = OutAs<DWORD>(m); entry && result == 0) core.SelectItem(static_cast<int>(*entry));
   return result;
 }
 

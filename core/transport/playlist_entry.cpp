@@ -1,7 +1,8 @@
 // Filling the core's playlist from a path, a folder or an open-dialog specification, and the thin
 // wrappers over the playlist that the main window and the plug-ins use. A specification is a
-// plain path, a folder behind the main window's mark "--" (with its subfolders), or entries that
-// each begin with '*': "*file", "**folder" (with its subfolders), "*?folder" (without).
+// plain path (a folder's stands for its files and its subfolders'), a folder behind the main
+// window's mark "--" (the same), or entries that each begin with '*': "*file", "**folder" (with
+// its subfolders), "*?folder" (without).
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,22 @@ constexpr WCHAR kLocalContentKey = u'-';
 // The main window marks a folder it was given so; the mark begins as the Local Content key does.
 constexpr std::u16string_view kFolderMark = u"--";
 
-// A folder given with the main window's mark, as the open dialog's entry for a folder and its
-// subfolders; any other specification as it stands.
+// The open dialog's entry for a folder and its subfolders.
+std::u16string FolderEntry(std::u16string_view folder) {
+  while (folder.size() > 1 && folder.back() == u'\\') folder.remove_suffix(1);
+  return u"**" + std::u16string(folder);
+}
+
+// A folder, given with the main window's mark or as a plain path from any other caller, as the
+// open dialog's entry for it: its files are added, never the folder as one entry that cannot
+// play. Any other specification as it stands.
 std::u16string WithoutFolderMark(LPCWSTR spec) {
   const std::u16string_view text = spec ? spec : u"";
-  if (!text.starts_with(kFolderMark) || text.size() == kFolderMark.size()) return std::u16string(text);
-  return u"**" + std::u16string(text.substr(kFolderMark.size()));
+  if (text.starts_with(kFolderMark) && text.size() > kFolderMark.size()) return FolderEntry(text.substr(kFolderMark.size()));
+  if (text.empty() || text[0] == u'*' || text[0] == kLocalContentKey) return std::u16string(text);
+  const DWORD attributes = GetFileAttributesW(std::u16string(text).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderEntry(text);
+  return std::u16string(text);
 }
 
 bool InRange(CPlaylist* playlist, int index) { return index >= 0 && index < playlist->GetCount(); }

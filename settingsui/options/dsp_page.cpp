@@ -13,6 +13,7 @@
 #include "settingsui/options/options_pages.h"
 #include "settingsui/options/options_sheet.h"
 #include "settingsui/options/page_kit.h"
+#include "settingsui/options/page_layout.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ bool Host(HWND page, DSPModule* m) {
   SetWindowLongW(dialog, GWL_EXSTYLE, (GetWindowLongW(dialog, GWL_EXSTYLE) & ~kNoActivate) | kControlParent);
   RECT client{};
   GetClientRect(frame, &client);
+  SpreadAcross(dialog, client.right);
   MoveWindow(dialog, 0, 0, client.right, client.bottom, TRUE);
   ShowWindow(dialog, SW_SHOW);
   ShowWindow(frame, SW_SHOW);
@@ -99,7 +101,10 @@ void OnSelection(HWND page) {
   HWND list = GetDlgItem(page, kList);
   const LRESULT selection = SendMessageW(list, CB_GETCURSEL, 0, 0);
   if (selection < 0) return;
+  // Without a module nothing runs: "On" shows that, greyed, and the stored choice shows again
+  // once a module is chosen.
   EnableWindow(GetDlgItem(page, kOn), selection != 0);
+  CheckDlgButton(page, kOn, selection != 0 && GetSettings()->DSPEnabled ? BST_CHECKED : BST_UNCHECKED);
   const std::u16string file = BracketedName(ComboEntryText(list, static_cast<int>(selection)));
   if (file.empty()) return;
   Choose(file.c_str(), static_cast<DWORD>(SendMessageW(list, CB_GETITEMDATA, selection, 0)));

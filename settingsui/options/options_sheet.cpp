@@ -17,6 +17,7 @@
 #include "library/files/library_location.h"
 #include "settingsui/options/options_pages.h"
 #include "settingsui/options/page_kit.h"
+#include "settingsui/options/page_layout.h"
 
 DWORD g_editorTookEnter = 0;
 DWORD g_alternateWheel = 0;
@@ -70,7 +71,9 @@ INT_PTR RunSheet(HWND owner, const std::vector<OptionsPage>& pages, LPCWSTR capt
     record.dwSize = sizeof record;
     record.hInstance = GetModuleHandleW(nullptr);
     record.pszTemplate = MAKEINTRESOURCEW(p.dialogId);
-    record.pfnDlgProc = p.proc;
+    // Every page is laid out for the screen by one rule before its own procedure sees it.
+    record.pfnDlgProc = LaidOutPageProc;
+    record.lParam = reinterpret_cast<LPARAM>(p.proc);
     if (HPROPSHEETPAGE h = CreatePropertySheetPageW(&record)) handles.push_back(h);
   }
   if (handles.empty()) return -1;

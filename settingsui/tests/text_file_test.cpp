@@ -73,7 +73,8 @@ TEST(WriteTextFile, WhatEachIdWrites) {
     const char16_t* text;
     Bytes bytes;
   } cases[] = {
-      {"UTF-16 with mark and terminator", -3, u"h\u20AC", {0xFF, 0xFE, 'h', 0, 0xAC, 0x20, 0, 0}},
+      {"UTF-16 with its mark and no terminator", -3, u"h\u20AC", {0xFF, 0xFE, 'h', 0, 0xAC, 0x20}},
+      {"empty UTF-16: the mark alone", -3, u"", {0xFF, 0xFE}},
       {"UTF-8 without mark or terminator", -2, u"a\u00E9\u2022", {'a', 0xC3, 0xA9, 0xE2, 0x80, 0xA2}},
       {"1252", -1, u"\u20AC!", {0x80, '!'}},
       {"empty UTF-8", -2, u"", {}},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zbcrossing.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "aygshell/tray_store.h"
 #include "gwes/controls/ctl_common.h"
 #include "gwes/input/input.h"
+#include "device_screen.h"
 #include "player_link.h"
 #include "player_process.h"
 #include "product_device.h"
@@ -249,6 +251,39 @@ TEST_F(TodayWithPlayer, TheTrayIconOnTheTodayScreenOpensTheTrayMenuAndGoesWithTh
   EXPECT_EQ(player->Wait(kLoadedMachineMs), 0) << "the player ended";
   EXPECT_TRUE(PumpUntil([&] { return IsRectEmpty(&(icon = today::TrayIconRect(screen, window, 1))); })) << "its icon went";
   EXPECT_TRUE(PumpUntil([&] { return today::ShownItems(screen)[0]->cyp == 20; })) << "the start line alone";
+}
+
+// After a tap on next the item, selected by the tap, draws nothing below itself: the Today
+// screen under the item is its background across, the icon column's place as well.
+TEST_F(TodayWithPlayer, AfterNextNothingOfTheItemShowsBelowIt) {
+  HWND window = StartPlayer();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1);
+  ShowScreen();
+  Asker asker;
+  ASSERT_TRUE(PumpUntil([&] { return ItemTitle() == asker.Title(); }));
+  const std::u16string before = ItemTitle();
+  Tap(Middle(GetDlgItem(item, 2354)));
+  ASSERT_EQ(AskUntil(window, 123, 1), 1) << "the second item";
+  ASSERT_TRUE(PumpUntil([&] { return ItemTitle() == asker.Title() && ItemTitle() != before; }));
+  // What lies below the item, once the screen has drawn what the tap changed.
+  auto below = [&] {
+    Pump();
+    RECT r{}, whole{};
+    GetWindowRect(item, &r);
+    GetWindowRect(screen, &whole);
+    HDC dc = GetDC(nullptr);
+    int marked = 0;
+    for (int y = r.bottom + 1; y < std::min<int>(r.bottom + 40, whole.bottom); ++y) {
+      const COLORREF ground = GetPixel(dc, whole.right - 3, y);
+      for (int x = whole.left; x < whole.left + (r.right - r.left) / 4; ++x) marked += GetPixel(dc, x, y) != ground;
+    }
+    ReleaseDC(nullptr, dc);
+    return marked;
+  };
+  EXPECT_EQ(below(), 0) << "pixels of the item's colours below it";
+  zb::screen::WritePng(DeviceScreen(), std::string(SCREENSHOT_FOLDER) + "/today-after-next.png");
+  EXPECT_EQ(player->Stop(), 0);
 }
 
 TEST_F(TodayWithPlayer, WithoutShowTodayIconThePlayerPutsNoIconInTheTray) {

@@ -121,6 +121,36 @@ TEST_F(PlaylistMessages, MediaListsArePlayedAppendedAndExported) {
   for (IMediaList* list : {three, more, target}) list->Release();
 }
 
+// A start entry as the out word opens that entry of the new playlist, past 16 bits as well.
+TEST_F(PlaylistMessages, APlayedListOpensTheWholeStartEntry) {
+  constexpr int kEntries = 70001;
+  auto pathOf = [](int i) {
+    const std::string path = "\\Music\\" + std::to_string(i) + ".fake";
+    return std::u16string(path.begin(), path.end());
+  };
+  CMediaList* list = CreateMediaList();
+  for (int i = 0; i < kEntries; ++i) {
+    CMediaItem* item = CreateMediaItem();
+    item->SetSource(pathOf(i).c_str());
+    list->Add(item);
+    item->Release();
+  }
+  struct Case {
+    DWORD start;
+    int current;
+  };
+  for (const Case c : {Case{70000, 70000}, Case{65536, 65536}, Case{4464, 4464}, Case{0, 0}}) {
+    SCOPED_TRACE(c.start);
+    DWORD start = c.start;
+    IMediaList* played = list;
+    EXPECT_EQ(PlayerCallback(PLAYER_MSG_PLAY_MEDIA_LIST, played, sizeof played, &start, sizeof start), 0);
+    ASSERT_EQ(Playlist().GetCount(), kEntries);
+    EXPECT_EQ(Playlist().GetCurrentIndex(), c.current);
+    EXPECT_EQ(core_->GetCurrentPath(), pathOf(c.current));
+  }
+  list->Release();
+}
+
 TEST_F(PlaylistMessages, PathsAreAddedOpenedAndTheListCleared) {
   RunMessageCases({
       {"4146 add", PLAYER_MSG_ADD_PATH, [](MessageArgs& a) { a.Text(u"\\Music\\added.fake"); }, -1,

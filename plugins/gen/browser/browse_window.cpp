@@ -250,7 +250,10 @@ LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw) {
   if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
     if (RowCount() == 0) {
       const std::u16string text = !n.emptyText.empty() ? n.emptyText : n.loading < 2 ? u"Loading..." : u"No Results";
-      RECT area = draw->nmcd.rc;
+      // In the middle of the whole list: the rectangle given is only the band painted now, and
+      // a band painted on its own would hold the text a second time.
+      RECT area{};
+      GetClientRect(draw->nmcd.hdr.hwndFrom, &area);
       SetTextColor(draw->nmcd.hdc, b.normalText);
       SetBkMode(draw->nmcd.hdc, TRANSPARENT);
       InflateRect(&area, -8, -8);

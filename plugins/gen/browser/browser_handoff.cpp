@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr WPARAM kRequestPlayEntry = 124;
 constexpr WPARAM kStopAction = 4;
 constexpr GUID kVideosType = {0x35B405E5, 0x6DB6, 0x457E, {0xB7, 0x9F, 0xBB, 0x24, 0xEE, 0xC5, 0xC9, 0xF4}};
 constexpr GUID kImagesType = {0x5BB20836, 0xDC29, 0x4391, {0xB0, 0x36, 0x41, 0x7F, 0x56, 0xD7, 0xF3, 0xC7}};
@@ -18,16 +17,14 @@ HWND MainWindow() { return Browser().record ? Browser().record->hwndParent : nul
 
 }  // namespace
 
-WPARAM PlayEntryRequest(int entry) {
-  return (static_cast<WPARAM>(static_cast<WORD>(entry)) << 16) | kRequestPlayEntry;
-}
-
 void RunPlaySequence(HWND dialog, IMediaList* list, int entry) {
   HWND main = MainWindow();
   SendMessageW(main, WM_ZB_COMMAND, kStopAction, ZB_CMDSRC_PRESS);
   SendMessageW(main, WM_ZB_COMMAND, kStopAction, ZB_CMDSRC_RELEASE);
-  CallBrowserPlayer(PLAYER_MSG_PLAY_MEDIA_LIST, list, sizeof list, nullptr, 0);
-  SendMessageW(main, WM_ZB_COMMAND, PlayEntryRequest(entry), ZB_CMDSRC_API);
+  // The entry goes with the list as a whole word: the control message's request 124 has room
+  // for 16 bits only, and a library holds more songs than that.
+  DWORD start = static_cast<DWORD>(entry);
+  CallBrowserPlayer(PLAYER_MSG_PLAY_MEDIA_LIST, list, sizeof list, &start, sizeof start);
   EndDialog(dialog, kEndedPlaying);
 }
 

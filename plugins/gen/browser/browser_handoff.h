@@ -8,9 +8,7 @@
 
 #include "library/queries/medialist.h"
 
-// The main window's request to play entry n; n goes in the high word unsigned, so entries up to
-// 65535 are reached.
-WPARAM PlayEntryRequest(int entry);
+// Stops the player, makes the list its playlist with entry n open, and closes the window.
 void RunPlaySequence(HWND dialog, IMediaList* list, int entry);
 void EnqueueList(IMediaList* list);
 void ShowAddedMessage(HWND dialog, const std::u16string& text);

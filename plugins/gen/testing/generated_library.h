@@ -14,8 +14,13 @@ namespace zb::testing {
 
 inline std::u16string GeneratedText(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+// Song i's title unless a test names its songs otherwise.
+inline std::string GeneratedTitle(int i) { return "Song " + std::to_string(i); }
+
 // `songs` songs into the library file at device path `path`; false when it could not be opened.
-inline bool FillGeneratedLibrary(const std::u16string& path, int songs) {
+// Song i is "\Storage Card\Music\<i % 400>\<i>.mp3", titled `title`(i).
+inline bool FillGeneratedLibrary(const std::u16string& path, int songs,
+                                 std::string (*title)(int) = GeneratedTitle) {
   constexpr int kArtists = 400, kAlbumsPerArtist = 5, kGenres = 24;
   auto* library = new CMediaLibrary(GetModuleHandleW(nullptr), nullptr);
   if (FAILED(library->Start(path.c_str(), 7))) {
@@ -31,7 +36,7 @@ inline bool FillGeneratedLibrary(const std::u16string& path, int songs) {
     item->SetString(TAG_ARTIST, GeneratedText(artistName).c_str());
     item->SetString(TAG_ALBUM_ARTIST, GeneratedText(artistName).c_str());
     item->SetString(TAG_ALBUM, GeneratedText("Album " + std::to_string(artist) + "." + std::to_string(album)).c_str());
-    item->SetString(TAG_SONG_TITLE, GeneratedText("Song " + std::to_string(i)).c_str());
+    item->SetString(TAG_SONG_TITLE, GeneratedText(title(i)).c_str());
     item->SetString(TAG_GENRE, GeneratedText("Genre " + std::to_string(i % kGenres)).c_str());
     item->SetString(TAG_FILE_NAME, GeneratedText(std::to_string(i) + ".mp3").c_str());
     item->SetInt(TAG_TRACK_NUMBER, i / (kArtists * kAlbumsPerArtist) + 1);

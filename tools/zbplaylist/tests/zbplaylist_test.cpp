@@ -167,6 +167,28 @@ TEST_F(ZbplaylistTool, ConvertWritesDevicePathsWithBackslashesAlone) {
   }
 }
 
+// A list whose names the ANSI page cannot hold is written as UTF-16 with its mark, and ends with
+// its last line: no U+0000 after it, which a reader would take for one more character.
+TEST_F(ZbplaylistTool, AListWrittenAsUtf16EndsWithItsLastLine) {
+  std::filesystem::create_directories(device.root() / "Music");
+  std::ofstream(device.root() / "Music" / "wide.m3u8", std::ios::binary) << "#EXTM3U\n\xE4\xB8\xAD.mp3\nb.mp3\n";
+  Outcome outcome = Run("convert '\\Music\\wide.m3u8' '\\Music\\wide.m3u'");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string bytes = Slurp(device.root() / "Music" / "wide.m3u");
+  const std::u16string text = u"#EXTM3U\r\n\u4E2D.mp3\r\nb.mp3\r\n";
+  std::string want = "\xFF\xFE";
+  for (char16_t c : text) {
+    want += static_cast<char>(c & 0xFF);
+    want += static_cast<char>(c >> 8);
+  }
+  EXPECT_EQ(bytes, want);
+  // Read back, it gives the same two entries.
+  outcome = Run("convert '\\Music\\wide.m3u' '\\Music\\again.m3u8'");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "2 entries from \\Music\\wide.m3u\nwritten to \\Music\\again.m3u8\n");
+  EXPECT_EQ(Slurp(device.root() / "Music" / "again.m3u8"), "#EXTM3U\r\n\xE4\xB8\xAD.mp3\r\nb.mp3\r\n");
+}
+
 TEST_F(ZbplaylistTool, ConvertRefusesWhatItCannotReadOrWrite) {
   std::ofstream(device.root() / "empty.m3u") << "#EXTM3U\n";
   std::filesystem::create_directories(device.root() / "Music");

@@ -67,6 +67,16 @@ inline std::vector<std::pair<WPARAM, LPARAM>>& CommandsSeen() {
   static std::vector<std::pair<WPARAM, LPARAM>> seen;
   return seen;
 }
+// The start entries of the lists the browser handed to the player to play.
+inline std::vector<DWORD>& PlayStartsSeen() {
+  static std::vector<DWORD> seen;
+  return seen;
+}
+inline int RecordingPlayerCallback(UINT id, void* in, UINT inSize, void* out, UINT outSize) {
+  if (id == PLAYER_MSG_PLAY_MEDIA_LIST && out && outSize == sizeof(DWORD))
+    PlayStartsSeen().push_back(*static_cast<DWORD*>(out));
+  return PlayerCallback(id, in, inSize, out, outSize);
+}
 inline LRESULT CALLBACK PlayerMainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ZB_COMMAND) {
     CommandsSeen().push_back({wParam, lParam});
@@ -100,6 +110,7 @@ class BrowserTest : public GenCoreTest {
     StandInProcedure() = reinterpret_cast<WNDPROC>(
         SetWindowLongW(window_.Handle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PlayerMainWindowProc)));
     CommandsSeen().clear();
+    PlayStartsSeen().clear();
     // The browser calls the search and podcast plug-ins inside the library; they reach the
     // player through their own records, as the player fills them.
     for (int other : {kPodcastPlugin, kSearchPlugin}) {
@@ -108,7 +119,7 @@ class BrowserTest : public GenCoreTest {
       GenRecordAt(other).hwndParent = window_.Handle();
     }
     record_ = &GenRecordAt(kBrowserPlugin);
-    record_->hostCallback = PlayerCallback;
+    record_->hostCallback = RecordingPlayerCallback;
     record_->hDllInstance = GetModuleHandleW(nullptr);
     record_->hwndParent = window_.Handle();
     record_->Init();

@@ -4,7 +4,6 @@
 // Playlist..." while the playlist is a Local Content list, and a playlist's bookmarked entry.
 #include "browser_fixture.h"
 #include "core/settings/bookmark_list.h"
-#include "plugins/gen/browser/browser_handoff.h"
 
 namespace zb::testing {
 namespace {
@@ -17,11 +16,7 @@ bool Saw(WPARAM wParam, LPARAM lParam) {
   return false;
 }
 // The entry the browser asked the player to play; -1 when none.
-int PlayedEntry() {
-  for (const auto& [w, l] : CommandsSeen())
-    if (LOWORD(w) == 124 && l == ZB_CMDSRC_API) return HIWORD(w);
-  return -1;
-}
+int PlayedEntry() { return PlayStartsSeen().empty() ? -1 : static_cast<int>(PlayStartsSeen().back()); }
 
 class BrowserPlayer : public BrowserTest {};
 
@@ -159,18 +154,6 @@ TEST_F(BrowserPlayer, APlaylistEntryStartsAtTheBookmarkKeptForThePlaylist) {
   EXPECT_EQ(selected, 2) << "the bookmarked entry is selected";
   EXPECT_EQ(PlayedEntry(), 2) << "opening any entry starts at the bookmark";
   EXPECT_EQ(core_->GetCurrentPath(), CardPath("sun.mp3"));
-}
-
-// Entries past 32767 are asked for unsigned: the player plays entry 40000 of a long playlist.
-TEST_F(BrowserPlayer, EntriesPast32767ReachThePlayer) {
-  StartBrowserWith(LibrarySongs());
-  EXPECT_EQ(PlayEntryRequest(40000), static_cast<WPARAM>(40000) << 16 | 124);
-  EXPECT_EQ(PlayEntryRequest(65535), static_cast<WPARAM>(65535) << 16 | 124);
-  core_->GetPlaylist()->Clear();
-  for (int i = 0; i <= 40000; ++i) core_->InsertItem(-1, CardPath(i == 40000 ? "tide.mp3" : "help.mp3").c_str());
-  SendMessageW(window_.Handle(), WM_ZB_COMMAND, PlayEntryRequest(40000), ZB_CMDSRC_API);
-  EXPECT_EQ(core_->GetCurrentIndex(), 40000);
-  EXPECT_EQ(core_->GetCurrentPath(), CardPath("tide.mp3"));
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+// Every settings page as zbsettings shows it on the 240x320 and the 480x640 screen: its controls
+// lie inside the page, and each row of them that starts at the left margin and runs more than
+// half across ends at the right margin (as wide on the right as on the left), and no two controls say opposite things (the DSP page's "On" is not ticked beside "DSP
+// Disabled"). The screens are kept for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device_screen.h"
+#include "device_windows.h"
+#include "player_process.h"
+#include "testing/test_device.h"
+#include "x_display.h"
+
+namespace zb::testing {
+namespace {
+
+struct PageScreen {
+  const char* page;
+  int width, height, dpi;
+};
+
+void PrintTo(const PageScreen& s, std::ostream* out) { *out << s.page << " at " << s.width << "x" << s.height; }
+
+std::string PageScreenName(const ::testing::TestParamInfo<PageScreen>& info) {
+  return std::string(info.param.page) + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+std::vector<PageScreen> AllPages() {
+  std::vector<PageScreen> all;
+  for (const char* page : {"General", "Library", "Skins", "Buttons", "Vis", "DSP", "Plugins", "Associations", "Advanced"})
+    for (const PageScreen s : {PageScreen{page, 240, 320, 96}, PageScreen{page, 480, 640, 192}}) all.push_back(s);
+  return all;
+}
+
+RECT InWindow(HWND window, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The shown controls of `window` lie inside it, and a row of them that begins at the left margin
+// and runs more than half across ends at the right margin: the layout spans the window rather
+// than keeping to a narrower one.
+void ExpectLaidOutAcross(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  std::vector<std::pair<int, RECT>> shown;
+  for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w)) continue;
+    const RECT r = InWindow(window, w);
+    EXPECT_GE(r.left, 0) << "control " << GetDlgCtrlID(w);
+    EXPECT_GE(r.top, 0) << "control " << GetDlgCtrlID(w);
+    EXPECT_LE(r.right, client.right) << "control " << GetDlgCtrlID(w);
+    EXPECT_LE(r.bottom, client.bottom) << "control " << GetDlgCtrlID(w);
+    shown.push_back({GetDlgCtrlID(w), r});
+  }
+  ASSERT_FALSE(shown.empty()) << "the window shows controls";
+  int margin = client.right;
+  for (const auto& [id, r] : shown) margin = std::min<int>(margin, r.left);
+  for (const auto& [id, r] : shown) {
+    if (r.left > margin + 1) continue;
+    int rowRight = r.right;
+    for (const auto& [other, o] : shown)
+      if (o.top < r.bottom && o.bottom > r.top) rowRight = std::max<int>(rowRight, o.right);
+    if (2 * (rowRight - r.left) <= client.right) continue;
+    EXPECT_GE(rowRight, client.right - margin - 2) << "the row of control " << id << " ends short of the right margin";
+  }
+}
+
+// The page the tool shows, once its sheet is on the screen.
+HWND ShownToolPage() {
+  return reinterpret_cast<HWND>(ReadUntil(
+      [] {
+        HWND sheet = FindWindowW(nullptr, u"Zonbrel Settings");
+        return sheet ? reinterpret_cast<LRESULT>(ShownPage(sheet)) : 0;
+      },
+      [](LRESULT page) { return page != 0; }));
+}
+
+// The screen kept for a person to look at, once it stays the same.
+void KeepScreen(const std::string& name) {
+  const std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "zbsettings-pages";
+  std::filesystem::create_directories(shots);
+  SettledScreen((shots / (name + ".png")).string());
+}
+
+class ZbsettingsPageLayout : public ::testing::TestWithParam<PageScreen> {
+ protected:
+  void SetUp() override {
+    const PageScreen& s = GetParam();
+    device.WriteProfile("[screen]\nwidth = " + std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
+                        "\ndpi = " + std::to_string(s.dpi) + "\n");
+  }
+  TestDevice device;
+};
+
+TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
+  const PageScreen& s = GetParam();
+  ChildProcess tool(ZBSETTINGS_PATH, {s.page});
+  HWND page = ShownToolPage();
+  ASSERT_NE(page, nullptr) << "the sheet showed";
+  RECT client{};
+  GetClientRect(page, &client);
+  EXPECT_EQ(client.right, s.width) << "the page is as wide as the screen";
+  KeepScreen(std::string(s.page) + "-" + std::to_string(s.width) + "x" + std::to_string(s.height));
+  ExpectLaidOutAcross(page);
+  PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZbsettingsPageLayout, ::testing::ValuesIn(AllPages()), PageScreenName);
+
+// A DSP module's own page, hosted inside the DSP page, is laid out by the same rule.
+class ZbsettingsHostedDspPage : public ::testing::TestWithParam<PageScreen> {
+ protected:
+  void SetUp() override {
+    const PageScreen& s = GetParam();
+    device.WriteProfile("[screen]\nwidth = " + std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
+                        "\ndpi = " + std::to_string(s.dpi) + "\n");
+  }
+  TestDevice device;
+};
+
+TEST_P(ZbsettingsHostedDspPage, TheModulesPageSpansTheFrame) {
+  const PageScreen& s = GetParam();
+  constexpr int kList = 1051, kFrame = 1121, kHosted = 1122;
+  ChildProcess tool(ZBSETTINGS_PATH, {"DSP"});
+  HWND page = ShownToolPage();
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, kList);
+  SendMessageW(list, CB_SETCURSEL, 1, 0);  // the first module, Bass Boost, which has a page of its own
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  HWND frame = GetDlgItem(page, kFrame);
+  HWND hosted = GetDlgItem(frame, kHosted);
+  ASSERT_NE(hosted, nullptr) << "the module's page is hosted";
+  KeepScreen(std::string("DSP-hosted-") + std::to_string(s.width) + "x" + std::to_string(s.height));
+  ExpectLaidOutAcross(page);
+  ExpectLaidOutAcross(hosted);
+  PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ZbsettingsHostedDspPage,
+                         ::testing::Values(PageScreen{"DSP", 240, 320, 96}, PageScreen{"DSP", 480, 640, 192}),
+                         PageScreenName);
+
+// With "DSP Disabled" chosen nothing runs: "On" is greyed and not ticked, though the stored
+// setting is on; choosing a module shows the setting again.
+TEST(ZbsettingsDspPage, OnIsNotTickedBesideDspDisabled) {
+  TestDevice device;
+  constexpr int kList = 1051, kOn = 1045;
+  ChildProcess tool(ZBSETTINGS_PATH, {"DSP"});
+  HWND page = ShownToolPage();
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, kList);
+  ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 0) << "DSP Disabled, as on a fresh device";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kOn)));
+  EXPECT_EQ(IsDlgButtonChecked(page, kOn), static_cast<UINT>(BST_UNCHECKED)) << "not ticked beside \"DSP Disabled\"";
+  // A module chosen as the user chooses one: "On" shows the stored setting (on by default).
+  SendMessageW(list, CB_SETCURSEL, 1, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kOn)));
+  EXPECT_EQ(IsDlgButtonChecked(page, kOn), static_cast<UINT>(BST_CHECKED));
+  PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
+}
+
+}  // namespace
+}  // namespace zb::testing
