@@ -1,4 +1,5 @@
 // The podcast, web-guide, playlist and search levels of the browse window.
+#include "core/common/name_as_title.h"
 #include "plugins/gen/browser/browser_levels.h"
 
 #include <algorithm>
@@ -446,10 +447,7 @@ void PlaylistsLevel(IMediaItem* query, HWND dialog, WPARAM wParam, int action, i
     }
     const std::u16string opened = selected >= 0 ? RowColumn1(selected) : u"";
     if (opened == u"+0" || opened == u"+2") {
-      const size_t slash = path.rfind(u'\\');
-      title = path.substr(slash == std::u16string::npos ? 0 : slash + 1);
-      const size_t dot = title.rfind(u'.');
-      if (dot != std::u16string::npos) title.resize(dot);
+      title = FileTitleOf(path);
     }
   } else {
     path = n.keptPath;
