@@ -35,7 +35,6 @@ std::u16string WithoutTrailingSlash(std::u16string path) {
   return path;
 }
 
-
 // The path's entries in a playlist without a core, the way the file reads back.
 void CopyRows(CPlaylist* from, const std::vector<int>& rows, CPlaylist& into) {
   for (int row : rows) {

@@ -79,7 +79,8 @@ int Track(CSkinState* state, HMENU menu, CSkinElement* anchor) {
 
 // "(h:mm:ss) name" or "(mm:ss) name" for a position in ms, "name" for none.
 std::u16string PositionText(LONG ms, const std::u16string& path) {
-  const std::u16string name = FileNameAsTitle(path);
+  std::u16string name = FileNameAsTitle(path);
+  if (name.empty()) name = path;  // a stream's address ending in "/"
   if (ms == 0 || ms == -1) return name;
   WCHAR hours[16] = u"";
   if (ms >= 3600000) wsprintfW(hours, u"%d:", ms / 3600000);

@@ -1,9 +1,9 @@
 // The podcast, web-guide, playlist and search levels of the browse window.
-#include "core/common/name_as_title.h"
 #include "plugins/gen/browser/browser_levels.h"
 
 #include <algorithm>
 
+#include "core/common/name_as_title.h"
 #include "core/interface/player_messages.h"
 #include "plugins/gen/browser/browse_list.h"
 #include "plugins/gen/browser/browse_window.h"
