@@ -3,11 +3,10 @@
 
 #include <cstring>
 
+#include "core/common/name_as_title.h"
+
 void GetFileNamePart(WCHAR* out, const WCHAR* path) {
-  const WCHAR* back = wcsrchr(path, u'\\');
-  const WCHAR* forward = wcsrchr(path, u'/');
-  const WCHAR* last = back > forward ? back : forward;
-  const WCHAR* name = last ? last + 1 : path;
+  const WCHAR* name = path + LastNameStart(path);
   std::memmove(out, name, (wcslen(name) + 1) * sizeof(WCHAR));
 }
 

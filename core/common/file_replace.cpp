@@ -2,7 +2,9 @@
 // CopyFileW then puts a copy in the target's place in one step, so that a process killed at any
 // moment leaves the earlier or the new contents under the target's name. Moving the old file
 // aside and the new one in would leave a moment with no file of that name. Nothing reads the
-// file beside it back; what a killed save left there goes when the file is next read.
+// file beside it back; what a killed save left there goes when the file is next read or saved.
+// Its name is the program's own: nothing else beside a file is ever removed (a user's
+// "list.m3u.new" is the user's).
 #include "core/common/file_replace.h"
 
 #include <mutex>
@@ -54,7 +56,7 @@ std::mutex& ReplaceTurn() {
 }
 
 // The file beside the target that a replacement writes first.
-std::u16string TemporaryName(const std::u16string& target) { return target + u".new"; }
+std::u16string TemporaryName(const std::u16string& target) { return target + u".zonbrel-saving"; }
 
 // Keeps the caller's error code across the clean-up calls.
 BOOL FailKeepingError(const std::u16string& doomed) {
@@ -84,9 +86,6 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size) {
   if (!WriteTemporary(temp, data, size)) return FailKeepingError(temp);
   if (!CopyFileW(temp.c_str(), path, FALSE)) return FailKeepingError(temp);
   DeleteFileW(temp.c_str());
-  // What an earlier way of saving could leave beside the file, stopped half-way: once the file
-  // was there it is no longer needed; without the file it is all the user has and stays.
-  if (existed) DeleteFileW((target + u".old").c_str());
   return TRUE;
 }
 
@@ -97,6 +96,11 @@ void ForgetUnfinishedReplace(const WCHAR* path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     const std::lock_guard turn(ReplaceTurn());
     const std::u16string temp = TemporaryName(path);
+    // Looked for through a listing of the folder, which also clears what the device's own copying
+    // onto the file, killed half-way, left there.
+    WIN32_FIND_DATAW found;
+    const HANDLE listing = FindFirstFileW((temp + u"*").c_str(), &found);
+    if (listing != INVALID_HANDLE_VALUE) FindClose(listing);
     const DWORD left = GetFileAttributesW(temp.c_str());
     if (left != INVALID_FILE_ATTRIBUTES && !(left & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(temp.c_str());
   }

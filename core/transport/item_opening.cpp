@@ -3,6 +3,7 @@
 // and the now-playing display hear of it.
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "core/player/core_media_library.h"
 #include "core/modules/decoder_choice.h"
 #include "core/common/named_events.h"
@@ -24,8 +25,8 @@ constexpr int kUiCommandNowPlayingItem = 21;
 void GiveEntryTitle(IMediaItem* item, const std::u16string& path, LPCWSTR title) {
   if (!item || !title || !*title) return;
   const std::u16string_view given(title);
-  const size_t slash = path.rfind(u'\\');
-  if (path.starts_with(given) || (slash != std::u16string::npos && given == path.substr(slash + 1))) return;
+  const size_t name = LastNameStart(path);
+  if (path.starts_with(given) || (name > 0 && (given == path.substr(name) || given == FileNameAsTitle(path)))) return;
   for (DWORD tag : {TAG_SONG_TITLE, TAG_DISPLAY_TITLE}) {
     BOOL present = FALSE;
     if (SUCCEEDED(item->HasTag(tag, &present)) && present) return;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "core/interface/player_events.h"
 #include "core/modules/decoder_choice.h"
 #include "core/player/player_core.h"
@@ -130,8 +131,7 @@ std::u16string TitleAndLength(CPlayerCore* core, DecModule* decoder, int* length
   *length = decoderLength;
   const std::u16string path = core->GetCurrentPath();
   if (!settings || !settings->readTitles) {
-    const size_t cut = path.rfind(u'\\');
-    return cut == std::u16string::npos ? path : path.substr(cut + 1);
+    return FileNameAsTitle(path);
   }
   std::u16string title;
   if (IMediaItem* item = core->GetCurrentItem()) {

@@ -2,6 +2,7 @@
 // start's command line), a new stream or title (1334) and the continuation after creation (1224).
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "core/common/os_version.h"
 #include "core/device/call_handling.h"
 #include "core/device/window_chrome.h"
@@ -121,10 +122,8 @@ LRESULT OnNewTitle(HWND window, LPARAM title) {
   const std::u16string given = TrustedText(title);
   if (given.empty() || given.size() >= TITLE_CHARS) {
     // No usable title: the file name of the stream path stands in.
-    std::u16string path = state.streamPath;
-    size_t cut = path.rfind(u'\\');
-    if (cut == std::u16string::npos) cut = path.rfind(u'/');
-    const std::u16string name = cut == std::u16string::npos ? std::u16string() : path.substr(cut + 1);
+    const std::u16string& path = state.streamPath;
+    const std::u16string name = LastNameStart(path) == 0 ? std::u16string() : FileNameAsTitle(path);
     wcsncpy(state.title, name.c_str(), TITLE_CHARS - 1);
   } else {
     wcsncpy(state.title, given.c_str(), TITLE_CHARS - 1);

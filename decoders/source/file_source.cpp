@@ -199,8 +199,7 @@ FileReaderState* StateOf(InputSource* source) { return source ? static_cast<File
 
 WCHAR* TitleFromPath(LPCWSTR path, LPWSTR buffer, size_t chars) {
   if (!buffer || chars == 0) return buffer;
-  const WCHAR* name = path ? wcsrchr(path, u'\\') : nullptr;
-  name = name ? name + 1 : (path ? path : u"");
+  const WCHAR* name = path ? path + LastNameStart(path) : u"";
   const WCHAR* dot = wcsrchr(name, u'.');
   size_t length = dot && dot > name ? static_cast<size_t>(dot - name) : wcslen(name);
   length = std::min(length, chars - 1);

@@ -111,10 +111,11 @@ void SetPathNameTags(IMediaItem* item, const std::u16string& given) {
   item->SetString(TAG_FILE_PATH, path.substr(0, slash).c_str());
   const std::u16string name = path.substr(slash + 1);
   const size_t dot = name.rfind(u'.');
+  // The name as shown (stand-ins as the characters they stand for); the file itself is TAG_FILE.
   if (dot == std::u16string::npos) {
-    item->SetString(TAG_FILE_NAME, name.c_str());
+    item->SetString(TAG_FILE_NAME, NameAsTitle(name).c_str());
   } else {
-    item->SetString(TAG_FILE_NAME, name.substr(0, dot).c_str());
+    item->SetString(TAG_FILE_NAME, NameAsTitle(name.substr(0, dot)).c_str());
     item->SetString(TAG_FILE_EXTENSION, name.substr(dot + 1).c_str());
   }
 }
@@ -131,7 +132,8 @@ HRESULT FileReaderReadInfo(InputSource* source, LPCWSTR path, IMediaItem* item) 
 
 HRESULT FileReaderCheckItem(InputSource* source, LPCWSTR path, int count, const WIN32_FIND_DATAW* findData,
                             IMediaItem* item, BOOL* changed) {
-  if (!item || !changed || !source || !path || path[0] != u'\\' || count != 1 || !findData) return E_FAIL;
+  // A device path in either spelling ("\Card\x.mp3", "/Card/x.mp3"), as FileReaderReadInfo takes it.
+  if (!item || !changed || !source || !path || (path[0] != u'\\' && path[0] != u'/') || count != 1 || !findData) return E_FAIL;
   *changed = FALSE;
   LONG size = 0;
   FILETIME written{};

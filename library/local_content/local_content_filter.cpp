@@ -20,7 +20,7 @@ bool MatchesExtensionFilter(LPCWSTR upperFilter, LPCWSTR path) {
   const std::u16string_view text(path);
   if (text.size() < kShortestPath) return false;
   const size_t dot = text.rfind(u'.');
-  const size_t slash = text.rfind(u'\\');
+  const size_t slash = text.find_last_of(u"\\/");
   if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) return false;
   const std::u16string_view extension = text.substr(dot);
   if (extension.size() >= kLongestExtension) return false;

@@ -17,7 +17,7 @@ struct Organiser {
 };
 
 std::u16string ExtensionOf(const std::u16string& path) {
-  const size_t slash = path.rfind(u'\\');
+  const size_t slash = path.find_last_of(u"\\/");
   const size_t dot = path.rfind(u'.');
   return dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? u"" : path.substr(dot);
 }

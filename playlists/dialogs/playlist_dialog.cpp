@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "core/common/name_as_title.h"
 #include "core/device/window_chrome.h"
 #include "core/player/player_core.h"
 #include "core/transport/open_filter.h"
@@ -72,10 +73,7 @@ std::u16string ShownName(CPlaylist* playlist, UINT* icon) {
     return GetSpecialPlaylistName(bound.c_str());
   }
   if (bound.empty()) return u"Now Playing";
-  const size_t slash = bound.rfind(u'\\');
-  std::u16string name = slash == std::u16string::npos ? bound : bound.substr(slash + 1);
-  const size_t dot = name.rfind(u'.');
-  return dot == std::u16string::npos ? name : name.substr(0, dot);
+  return FileTitleOf(bound);
 }
 
 void ShowName(PlaylistDialog& d) {

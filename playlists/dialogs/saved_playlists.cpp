@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/common/name_as_title.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "local_content.h"
@@ -32,13 +33,6 @@ bool FileExists(const std::u16string& path) { return GetFileAttributesW(path.c_s
 std::u16string WithoutTrailingSlash(std::u16string path) {
   while (path.size() > 1 && path.back() == u'\\') path.pop_back();
   return path;
-}
-
-std::u16string NameWithoutExtension(const std::u16string& path) {
-  const size_t slash = path.rfind(u'\\');
-  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind(u'.');
-  return dot == std::u16string::npos ? name : name.substr(0, dot);
 }
 
 // The path's entries in a playlist without a core, the way the file reads back.
@@ -113,7 +107,7 @@ SavedPlaylists ListSavedPlaylists() {
   std::vector<std::pair<std::u16string, std::u16string>> entries;
   for (int i = 0; i < files->GetCount(); ++i) {
     const std::u16string path = files->GetItemPath(i);
-    if (path.find(u'\\') != std::u16string::npos) entries.emplace_back(NameWithoutExtension(path), path);
+    if (path.find(u'\\') != std::u16string::npos) entries.emplace_back(FileTitleOf(path), path);
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return _wcsicmp(a.first.c_str(), b.first.c_str()) < 0; });

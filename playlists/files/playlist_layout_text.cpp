@@ -33,7 +33,7 @@ std::u16string OneLine(std::u16string_view text) {
 // The playlist's folder with its closing backslash ("" when the name has none).
 std::u16string FolderOf(LPCWSTR path) {
   const std::u16string_view name = path ? path : u"";
-  const size_t slash = name.rfind(u'\\');
+  const size_t slash = name.find_last_of(u"\\/");
   return slash == std::u16string_view::npos ? std::u16string() : std::u16string(name.substr(0, slash + 1));
 }
 

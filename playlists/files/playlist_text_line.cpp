@@ -106,7 +106,7 @@ bool ResolveEntryPath(LPCWSTR base, LPWSTR line) {
     Store(line, LibrarySourceKey(line));
     return true;
   }
-  const size_t slash = from.rfind(u'\\');
+  const size_t slash = from.find_last_of(u"\\/");
   const std::u16string folder(slash == std::u16string_view::npos ? std::u16string_view() : from.substr(0, slash + 1));
   WCHAR resolved[MAX_PATH];
   if (!CombinePath(resolved, folder.c_str(), line)) return false;

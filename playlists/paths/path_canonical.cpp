@@ -1,5 +1,6 @@
 // Canonical paths and joining: playlist files name their entries relative to the playlist's
-// folder with "." and "..", and the player stores them resolved.
+// folder with "." and "..", and the player stores them resolved, with "\" between names.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ size_t RootLength(const std::u16string& path) {
   return !path.empty() && path[0] == u'\\' ? 1 : 0;
 }
 
-std::u16string Canonical(const std::u16string& path) {
+// "/" separates names as "\" does: lists written elsewhere name "../Artist/x.mp3".
+std::u16string Canonical(std::u16string path) {
+  std::replace(path.begin(), path.end(), u'/', u'\\');
   const size_t rootLength = RootLength(path);
   std::u16string root = path.substr(0, rootLength);
   std::u16string rest = path.substr(rootLength);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/name_as_title.h"
 #include "playlist.h"
 #include "playlist_file_writer.h"
 #include "playlist_neighbours.h"
@@ -18,11 +19,8 @@ constexpr DWORD kSaverKind = 0x10000, kDuplicatorKind = 0x40000;
 // The title a name gives: its file name without the extension, or the name itself.
 std::u16string TitleFor(const std::u16string& name) {
   if (IsLocalContentKey(name.c_str())) return kLocalContentName;
-  const size_t slash = name.rfind(u'\\');
-  if (slash == std::u16string::npos) return name;
-  std::u16string file = name.substr(slash + 1);
-  const size_t dot = file.rfind(u'.');
-  return dot == std::u16string::npos ? file : file.substr(0, dot);
+  if (name.find_first_of(u"\\/") == std::u16string::npos) return name;
+  return FileTitleOf(name);
 }
 
 }  // namespace

@@ -29,8 +29,7 @@ struct PlaylistItem {
 
   // Whether the title is the path's file name, with or without its extension.
   bool TitleIsFileName() const {
-    const size_t slash = path.rfind(u'\\');
-    const std::u16string name = NameAsTitle(slash == std::u16string::npos ? path : path.substr(slash + 1));
+    const std::u16string name = NameAsTitle(FileName(path));
     const size_t dot = name.rfind(u'.');
     return !title.empty() && (title == name || (dot != std::u16string::npos && dot > 0 && title == name.substr(0, dot)));
   }
@@ -38,8 +37,14 @@ struct PlaylistItem {
   // The title, or else the file name of the path's first MAX_PATH characters.
   std::u16string DisplayName() const {
     if (!title.empty()) return title;
-    const std::u16string shown = path.substr(0, MAX_PATH);
-    const size_t slash = shown.rfind(u'\\');
-    return NameAsTitle(slash == std::u16string::npos ? shown : shown.substr(slash + 1));
+    return NameAsTitle(FileName(std::u16string_view(path).substr(0, MAX_PATH)));
+  }
+
+ private:
+  // A file's name after its last "\" or "/"; a URL is shown whole.
+  static std::u16string_view FileName(std::u16string_view path) {
+    if (path.find(u"://") == std::u16string_view::npos) return path.substr(LastNameStart(path));
+    const size_t slash = path.rfind(u'\\');
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   }
 };

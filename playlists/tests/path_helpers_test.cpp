@@ -53,6 +53,9 @@ const CombineCase kCombineCases[] = {
     {u"\\A\\..", u"", u"\\"},
     {u"\\", u"..", u"\\"},
     {u"ab", u"cd", u"ab\\cd"},
+    // Lists written elsewhere put "/" between names.
+    {u"\\Storage Card\\Playlists", u"../Artist/Album/03 - Fiesta.wma", u"\\Storage Card\\Artist\\Album\\03 - Fiesta.wma"},
+    {u"\\A\\B", u"./C/../x.mp3", u"\\A\\B\\x.mp3"},
 };
 
 TEST(PathCombine, TableOfFoldersAndRelativeParts) {
@@ -111,6 +114,7 @@ const CanonicalCase kCanonicalCases[] = {
     {u"a\\..\\..\\b", u"b"},
     {u"\\A\\...\\B", u"\\A\\...\\B"},
     {u"\\A\\..B\\.C", u"\\A\\..B\\.C"},
+    {u"\\A/B/../C/./x.mp3", u"\\A\\C\\x.mp3"},
 };
 
 TEST(PathCanonicalize, TableOfDotsAndRoots) {

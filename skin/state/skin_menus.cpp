@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "skin.h"
 #include "skin_state.h"
 
@@ -78,8 +79,8 @@ int Track(CSkinState* state, HMENU menu, CSkinElement* anchor) {
 
 // "(h:mm:ss) name" or "(mm:ss) name" for a position in ms, "name" for none.
 std::u16string PositionText(LONG ms, const std::u16string& path) {
-  const size_t cut = path.rfind(u'\\');
-  const std::u16string name = cut == std::u16string::npos ? path : path.substr(cut + 1);
+  std::u16string name = FileNameAsTitle(path);
+  if (name.empty()) name = path;  // a stream's address ending in "/"
   if (ms == 0 || ms == -1) return name;
   WCHAR hours[16] = u"";
   if (ms >= 3600000) wsprintfW(hours, u"%d:", ms / 3600000);

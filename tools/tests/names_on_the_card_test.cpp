@@ -136,6 +136,35 @@ TEST_F(NamesOnTheCard, APlaylistWithSlashesGivesItsSongsTheirFileNameAndFolder) 
   }
 }
 
+// A list in a folder beside the music names its songs from there with "..", as lists written
+// elsewhere do, and a path given with "." and ".." on the command line names its song too: each
+// plays, and is the scan's entry, not a second one.
+TEST_F(NamesOnTheCard, PathsWithDotsNameTheScannedSongs) {
+  const ToolRun scan = Zb("zblibrary", {"scan", "\\Storage Card"});
+  ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
+  ASSERT_NE(scan.out.find("entries in the library: 2\n"), std::string::npos) << scan.out;
+  fs::create_directories(device.card() / "Playlists");
+  std::ofstream(device.card() / "Playlists" / "dots.m3u", std::ios::binary)
+      << "#EXTM3U\n../" << kArtist << "/./" << kAlbum << "/" << kCreme << "\n";
+  const std::vector<std::string> starts[] = {
+      {"\\Storage Card\\Playlists\\dots.m3u"},
+      {CardPath({"Playlists", "..", kArtist, ".", kAlbum, kJour})},
+  };
+  for (const auto& args : starts) {
+    SCOPED_TRACE(args.front());
+    PlayerProcess player(args);
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the song plays";
+    EXPECT_EQ(SendMessageW(window, 1428, 125, 3), 1);
+    EXPECT_EQ(player.Stop(), 0);
+  }
+  const ToolRun info = Zb("zblibrary", {"info"});
+  EXPECT_NE(info.out.find("\nentries: 2\n"), std::string::npos) << "no second entry for a song named with dots\n" << info.out;
+  EXPECT_EQ(Sources("Artist=" + kArtist),
+            (std::vector<std::string>{CardPath({kArtist, kAlbum, kJour}), CardPath({kArtist, kAlbum, kCreme})}));
+}
+
 // A song whose name holds "?", ":" or "*" is scanned into the library with its tags, reads in
 // zbtags, plays in the player under the name the device shows, and keeps its name on the host.
 TEST_F(NamesOnTheCard, SongsWhoseNamesTheDeviceRefusesAreReachedUnderNamesItAccepts) {
@@ -175,18 +204,29 @@ TEST_F(NamesOnTheCard, SongsWhoseNamesTheDeviceRefusesAreReachedUnderNamesItAcce
 }
 
 // A song without tags is titled by its file name as the user wrote it, "?", ":" and "*" included,
-// not with the stand-ins the device's names hold them as.
+// not with the stand-ins the device's names hold them as, whether titles are read (the name
+// without its extension) or not (the file's name as it is); and the library's file name, which
+// Browse's rows and the properties show, is the name as the user wrote it too.
 TEST_F(NamesOnTheCard, ASongWithoutTagsIsTitledByItsNameAsTheUserWroteIt) {
   fs::create_directories(device.card() / kBandHost);
   ASSERT_TRUE(MakeMp3(device.card() / kBandHost / kWhatHost, 20));
-  PlayerProcess player({CardPath({kBandDevice, kWhatDevice})});
-  HWND window = WaitForShownWindow();
-  ASSERT_NE(window, nullptr);
-  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "it plays";
-  TitleReader titles;
-  const std::string shown = zb::ToUtf8(titles.Until(window, [](const std::u16string& t) { return t.find(u"Why") != std::u16string::npos; }));
-  EXPECT_NE(shown.find("What? * Why"), std::string::npos) << shown;
-  EXPECT_EQ(player.Stop(), 0);
+  const struct {
+    DWORD readTitles;
+    std::string title;
+  } kCases[] = {{1, "What? * Why"}, {0, kWhatHost}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.readTitles ? "titles read" : "titles are file names");
+    WriteSetting(u"readTitles", REG_DWORD, &c.readTitles, sizeof c.readTitles);
+    PlayerProcess player({CardPath({kBandDevice, kWhatDevice})});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "it plays";
+    TitleReader titles;
+    const std::string shown = zb::ToUtf8(titles.Until(window, [](const std::u16string& t) { return t.find(u"Why") != std::u16string::npos; }));
+    EXPECT_NE(shown.find(c.title), std::string::npos) << shown;
+    EXPECT_EQ(player.Stop(), 0);
+  }
+  EXPECT_EQ(Sources("File name==01 - What? * Why"), std::vector<std::string>{CardPath({kBandDevice, kWhatDevice})});
 }
 
 // A WAVE song whose RIFF INFO text another program wrote, as ffmpeg writes it: its bytes as given,

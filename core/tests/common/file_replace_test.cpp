@@ -18,9 +18,7 @@ TEST(ReplaceFileContents, WritesNewAndReplacesExistingFiles) {
   EXPECT_TRUE(ReplaceFileContents(u"\\data.bin", nullptr, 0));
   EXPECT_EQ(GetFileAttributesW(u"\\data.bin") & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_TRUE(ReadDeviceBytes(u"\\data.bin").empty());
-  for (const char16_t* left : {u"\\data.bin.new", u"\\data.bin.old"}) {
-    EXPECT_EQ(GetFileAttributesW(left), INVALID_FILE_ATTRIBUTES);
-  }
+  EXPECT_EQ(GetFileAttributesW(u"\\data.bin.zonbrel-saving"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(ReplaceFileContents, AShortWriteLeavesTheEarlierContentsAndFails) {
@@ -33,11 +31,12 @@ TEST(ReplaceFileContents, AShortWriteLeavesTheEarlierContentsAndFails) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   }
   EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
-  EXPECT_FALSE(std::filesystem::exists(device.Host("data.bin.new")));
+  EXPECT_FALSE(std::filesystem::exists(device.Host("data.bin.zonbrel-saving")));
 }
 
 // What a save killed before its end left beside the file goes once the file is read; without the
-// file it may be all there is, and stays.
+// file it may be all there is, and stays. A user's files beside it ("data.bin.new", ".old") are
+// never the program's, whatever their names.
 TEST(ReplaceFileContents, AKilledSavesLeftoverGoesOnlyBesideItsFile) {
   ProductDevice device;
   const struct {
@@ -48,9 +47,12 @@ TEST(ReplaceFileContents, AKilledSavesLeftoverGoesOnlyBesideItsFile) {
     SCOPED_TRACE(c.file ? "beside its file" : "alone");
     DeleteFileW(u"\\data.bin");
     if (c.file) ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
-    std::ofstream(device.Host("data.bin.new"), std::ios::binary) << "half";
+    std::ofstream(device.Host("data.bin.zonbrel-saving"), std::ios::binary) << "half";
+    for (const char* user : {"data.bin.new", "data.bin.old"}) std::ofstream(device.Host(user), std::ios::binary) << "mine";
     ForgetUnfinishedReplace(u"\\DATA.BIN");
-    EXPECT_EQ(std::filesystem::exists(device.Host("data.bin.new")), c.leftoverStays);
+    EXPECT_EQ(std::filesystem::exists(device.Host("data.bin.zonbrel-saving")), c.leftoverStays);
+    if (c.file) ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    for (const char* user : {"data.bin.new", "data.bin.old"}) EXPECT_TRUE(std::filesystem::exists(device.Host(user))) << user;
     if (c.file) EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
   }
 }

@@ -227,7 +227,7 @@ TEST_F(Bookmarks, AShortWriteKeepsTheEarlierFileAndIsReported) {
     EXPECT_FALSE(list.Save());
   }
   EXPECT_EQ(FileBytes(), before);
-  EXPECT_FALSE(std::filesystem::exists(device.ProgramFile("bookmarks.dat.new")));
+  EXPECT_FALSE(std::filesystem::exists(device.ProgramFile("bookmarks.dat.zonbrel-saving")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "coredll/files/attribute_table.h"
 #include "coredll/files/device_path.h"
 #include "coredll/files/file_handle.h"
+#include "coredll/files/hidden_copy.h"
 #include "coredll/files/host_error.h"
 #include "device/paths.h"
 #include "device/text.h"
@@ -34,15 +35,17 @@ DWORD RenameNoReplace(const fs::path& from, const fs::path& to) {
   return errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno);
 }
 
-// Copies an open file into a new hidden file beside `target`, with the source's mode and
-// times; returns its path, or nothing with *error set (and no file left behind).
+// Copies an open file into a new hidden copy beside `target` (see hidden_copy.h), with the
+// source's mode and times; returns its path, or nothing with *error set (and no file left behind).
+// What killed copies onto the same target left goes first.
 std::optional<fs::path> CopyBeside(int from, const fs::path& target, DWORD* error) {
   struct stat st {};
   if (::fstat(from, &st) != 0) {
     *error = ErrorFromErrno(errno);
     return std::nullopt;
   }
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".copy-XXXXXX")).string();
+  SweepDeadCopies(target);
+  std::string temp = HiddenCopyTemplate(target);
   int to = ::mkostemp(temp.data(), O_CLOEXEC);
   if (to < 0) {
     *error = ErrorFromErrno(errno);
@@ -82,7 +85,7 @@ std::optional<fs::path> CopyBeside(int from, const fs::path& target, DWORD* erro
   return temp;
 }
 
-// Puts a finished copy in place; the temporary file never outlives a failure.
+// Puts a finished copy in place; the copy never outlives a failure its process sees.
 DWORD Commit(const fs::path& temp, const fs::path& target, bool replace) {
   DWORD result = replace ? (::rename(temp.c_str(), target.c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno))
                          : RenameNoReplace(temp, target);

@@ -1,7 +1,8 @@
 // FindFirstFileW / FindNextFileW / FindClose. A search takes a snapshot of the matching entries
 // of one folder, sorted by name so results never depend on the host's directory order, with
 // the mounts that sit in that folder (and, in the program folder, the binaries' folder's programs
-// and libraries) and without the layer's state folder. Names are the device's: a host name's
+// and libraries) and without the layer's state folder or its hidden copies (a dead one met here
+// is removed). Names are the device's: a host name's
 // characters that the device refuses show as their stand-ins (see device/names.h). As on the device,
 // there are no "." and ".." entries, and a wildcard that matches nothing reports
 // ERROR_NO_MORE_FILES while a plain name that is missing reports ERROR_FILE_NOT_FOUND.
@@ -14,6 +15,7 @@
 #include "coredll/files/device_path.h"
 #include "coredll/files/file_info.h"
 #include "coredll/files/file_time.h"
+#include "coredll/files/hidden_copy.h"
 #include "coredll/files/host_error.h"
 #include "coredll/sync/kernel_object.h"
 #include "device/device.h"
@@ -108,6 +110,7 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
   std::set<std::u16string> seen;
   std::error_code ec;
   for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
+    if (SweepIfDeadCopy(it->path())) continue;
     std::u16string name = zb::device::DeviceNameOf(zb::FromUtf8(it->path().filename().string()));
     if ((mayHoldState && zb::device::IsWithin(it->path(), state)) || isMount(name) || !Matches(pattern, name)) continue;
     if (!seen.insert(name).second) {

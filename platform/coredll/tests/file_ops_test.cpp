@@ -1,6 +1,11 @@
 // Deleting, moving and copying files and making and removing folders: the successful paths and
 // every error each reports, with the files left as they were whenever a call fails.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "files_fixture.h"
 
@@ -233,6 +238,48 @@ TEST_F(FileOpsTest, CopyFileRespectsOpenHandles) {
     EXPECT_EQ(SetFilePointer(reader.get(), 0, nullptr, FILE_CURRENT), 1u);  // and the reader keeps its place
   }
   EXPECT_EQ(Get(Host("Docs/c.txt")), "alpha");
+}
+
+// A copy onto a file is made whole beside it first; one whose process was killed before it took
+// the file's place goes when a copy is next made onto that file or its folder is listed. A copy
+// still being made, and a user's file of a name like one, stay; the device lists neither copy.
+TEST_F(FileOpsTest, KilledCopiesGoWhenTheirFileIsWrittenOrTheirFolderListed) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string mark = "\xEF\xB9\x95" "copy-";  // the small colon no device name puts on the host
+  const std::string dead = ".b.txt" + mark + std::to_string(gone) + "-Ab12Cd";
+  const std::string live = ".b.txt" + mark + std::to_string(getpid()) + "-Ef34Gh";
+  const std::vector<std::string> users = {".b.txt.copy-" + std::to_string(gone) + "-Ab12Cd", ".b.txt" + mark + "x-Ab12Cd"};
+  for (const std::string& name : users) Put(Host("Docs/" + name), "mine");
+  Put(Host("Docs/" + live), "being made");
+  const struct {
+    const char* step;
+    std::function<void()> run;
+  } kSteps[] = {
+      {"a listing of the folder",
+       [&] {
+         std::vector<std::string> listed;
+         WIN32_FIND_DATAW found;
+         HANDLE find = FindFirstFileW(u"\\Docs\\*", &found);
+         ASSERT_NE(find, INVALID_HANDLE_VALUE);
+         do listed.push_back(zb::ToUtf8(found.cFileName));
+         while (FindNextFileW(find, &found));
+         FindClose(find);
+         for (const std::string& copy : {dead, live}) EXPECT_EQ(std::count(listed.begin(), listed.end(), copy), 0) << "shown";
+         for (const std::string& name : users) EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name;
+       }},
+      {"a copy onto the file", [] { ASSERT_TRUE(CopyFileW(u"\\Docs\\a.txt", u"\\Docs\\b.txt", FALSE)); }},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.step);
+    Put(Host("Docs/" + dead), "half");
+    step.run();
+    EXPECT_FALSE(fs::exists(Host("Docs/" + dead)));
+    EXPECT_EQ(Get(Host("Docs/" + live)), "being made");
+    for (const std::string& name : users) EXPECT_EQ(Get(Host("Docs/" + name)), "mine") << name;
+  }
 }
 
 const Refusal kCreateDirectoryRefusals[] = {

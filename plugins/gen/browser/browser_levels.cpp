@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/common/name_as_title.h"
 #include "core/interface/player_messages.h"
 #include "plugins/gen/browser/browse_list.h"
 #include "plugins/gen/browser/browse_window.h"
@@ -446,10 +447,7 @@ void PlaylistsLevel(IMediaItem* query, HWND dialog, WPARAM wParam, int action, i
     }
     const std::u16string opened = selected >= 0 ? RowColumn1(selected) : u"";
     if (opened == u"+0" || opened == u"+2") {
-      const size_t slash = path.rfind(u'\\');
-      title = path.substr(slash == std::u16string::npos ? 0 : slash + 1);
-      const size_t dot = title.rfind(u'.');
-      if (dot != std::u16string::npos) title.resize(dot);
+      title = FileTitleOf(path);
     }
   } else {
     path = n.keptPath;

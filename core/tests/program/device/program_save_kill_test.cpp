@@ -1,15 +1,18 @@
 // The player killed at each step of a whole-file save, as a real process: its playlist between
 // runs ("current.dat"), saved at its close, is found whole under its name after a kill at any
 // step, holding the earlier list or the new one, and the next start shows that list and leaves
-// nothing of the killed save beside it. The kill
+// nothing of the killed save beside it (neither the player's own file nor the device's copy made
+// on the way), while a user's file of a name like theirs stays. The kill
 // comes from a library preloaded into the player that ends it (SIGKILL) just before the chosen
 // call that makes, renames or removes the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player_process.h"
 #include "testing/env_scope.h"
@@ -28,6 +31,17 @@ int Entries(const fs::path& file) {
   for (std::string line; std::getline(in, line);)
     entries += line.size() > 5 && line.rfind("File", 0) == 0 && line[4] >= '1' && line[4] <= '9';
   return entries;
+}
+
+// What is beside `file` with its name in its own: every leftover of a save of it.
+std::vector<std::string> Beside(const fs::path& file) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != file.filename().string() && name.find(file.filename().string()) != std::string::npos) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string Bytes(const fs::path& file) {
@@ -73,6 +87,8 @@ TEST_F(SaveKilled, AKillAtAnyStepOfTheSaveLeavesTheEarlierOrTheNewListUnderItsNa
   // The list stands on its own from here, kept in current.dat alone, not bound to its .m3u.
   WriteSettingText(u"Source", u"");
   const std::string earlier = Bytes(state);
+  std::ofstream(state.string() + ".new", std::ios::binary) << "the user's own";
+  const std::vector<std::string> users = {"current.dat.new"};
 
   bool ended = false;
   for (int step = 1; step <= 30 && !ended; ++step) {
@@ -96,11 +112,13 @@ TEST_F(SaveKilled, AKillAtAnyStepOfTheSaveLeavesTheEarlierOrTheNewListUnderItsNa
     window = WaitForShownWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(AskUntil(window, 125, kept), kept) << "the next start shows the list the file holds";
-    EXPECT_FALSE(fs::exists(state.string() + ".new")) << "what the killed save left beside it went as it was read";
+    EXPECT_EQ(Beside(state), users) << "what the killed save left beside it went as it was read";
     EXPECT_EQ(player->Stop(), 0);
     EXPECT_EQ(Entries(state), kept);
   }
   EXPECT_TRUE(ended) << "a start without a kill saved the new list";
+  EXPECT_EQ(Beside(state), users);
+  EXPECT_EQ(Bytes(state.string() + ".new"), "the user's own");
   EXPECT_EQ(Entries(state), 2);
 }
 

@@ -5,8 +5,10 @@
 // new device's first start, its playlist the device's own music, on a card only the player's own
 // scan read or zblibrary's scan as well, at 240x320 and 480x640 (the screens kept). Opening one
 // shows its entries, and opening an entry plays the file from there.
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "browse_on_display.h"
 
@@ -106,6 +108,30 @@ TEST_P(BrowsePlaylistsInPlayer, ListsThePlaylistFilesOfTheDeviceAndPlaysOneFromI
   ASSERT_TRUE(Gone(box));
   EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the PLS's three entries are the playlist";
   EXPECT_EQ(SendMessageW(window, 1428, 123, 3), 0) << "from its first entry";
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+// A list whose name holds characters the device's names refuse ("Riff*Raff.m3u" on the card, which
+// the device holds with a stand-in for "*") is listed and opened under the name its user gave it.
+TEST_P(BrowsePlaylistsInPlayer, ListsAListByTheNameItsUserWroteIt) {
+  std::ofstream(device.card() / "Mixes" / "Riff*Raff.m3u", std::ios::binary) << "#EXTM3U\r\n\\Storage Card\\Music\\a2.mp3\r\n";
+  Start({"\\Storage Card\\Music\\a1.mp3"});
+  ASSERT_EQ(AskUntil(window, 125, 1), 1);
+  // The three rows of its own and the three files, each opened in turn from the last up.
+  HWND box = OpenPlaylists(6);
+  ASSERT_NE(box, nullptr);
+  std::vector<std::string> opened;
+  for (int file = 0; file < 3; ++file) {
+    Keys({"Up", "Right"});
+    ReadUntil([&] { return static_cast<LRESULT>(WindowTitle(box) != u"Playlists"); }, [](LRESULT v) { return v != 0; });
+    opened.push_back(Utf8(WindowTitle(box)));
+    Keys({"Left"});
+    ASSERT_TRUE(TitleBecomes(box, u"Playlists"));
+    SettledPicture();  // the list back in place, to take the next key
+  }
+  const std::vector<std::string> inOrder = opened;
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{"Riff*Raff", "calm", "road"})) << ::testing::PrintToString(inOrder);
   EXPECT_EQ(player->Stop(), 0);
 }
 

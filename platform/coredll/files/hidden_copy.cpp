@@ -1,0 +1,63 @@
+// Names and clearing of the layer's hidden copies (see hidden_copy.h). The name holds a small
+// colon, a stand-in character: the device takes every stand-in in a name it makes as the
+// character it stands for, so no program on the device can make such a name, and what is cleared
+// here is only ever the layer's own.
+#include "coredll/files/hidden_copy.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+namespace zb::files {
+namespace {
+
+constexpr std::string_view kMark = "\xEF\xB9\x95" "copy-";  // U+FE55 SMALL COLON, then "copy-"
+constexpr size_t kRandom = 6;  // mkostemp's "XXXXXX"
+
+bool Gone(pid_t maker) { return maker > 0 && ::kill(maker, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+std::string HiddenCopyTemplate(const std::filesystem::path& target) {
+  const std::string name = "." + target.filename().string() + std::string(kMark) + std::to_string(::getpid()) + "-XXXXXX";
+  return (target.parent_path() / name).string();
+}
+
+// ".<name>" + mark + "<pid>-" + six characters.
+bool IsHiddenCopy(std::string_view hostName, pid_t* maker) {
+  if (hostName.size() < 2 || hostName[0] != '.') return false;
+  const size_t mark = hostName.rfind(kMark);
+  if (mark == std::string_view::npos || mark < 2) return false;
+  const std::string_view tail = hostName.substr(mark + kMark.size());
+  const size_t dash = tail.find('-');
+  if (dash == std::string_view::npos || dash == 0 || tail.size() - dash - 1 != kRandom) return false;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(tail.data(), tail.data() + dash, pid);
+  if (error != std::errc() || end != tail.data() + dash || pid <= 0) return false;
+  if (maker) *maker = pid;
+  return true;
+}
+
+bool SweepIfDeadCopy(const std::filesystem::path& entry) {
+  pid_t maker = 0;
+  if (!IsHiddenCopy(entry.filename().string(), &maker)) return false;
+  if (Gone(maker)) ::unlink(entry.c_str());
+  return true;
+}
+
+void SweepDeadCopies(const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + std::string(kMark);
+  const std::filesystem::path folder = target.parent_path();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) == prefix) SweepIfDeadCopy(folder / name);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace zb::files

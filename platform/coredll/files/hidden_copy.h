@@ -1,0 +1,28 @@
+// The layer's hidden copy: a file copied or moved onto a target is written whole under a name of
+// its own beside the target, then renamed onto it. A process killed between the two leaves the
+// copy behind, so the name also says which process made it: a copy whose process is gone is dead
+// and goes the next time its target is written or its folder listed, one still being written is
+// left alone, and the device never sees either.
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zb::files {
+
+// The mkostemp template of a copy beside `target` made by this process.
+std::string HiddenCopyTemplate(const std::filesystem::path& target);
+
+// Whether a host name is one of the layer's hidden copies; *maker (when given) is its process.
+bool IsHiddenCopy(std::string_view hostName, pid_t* maker = nullptr);
+
+// Removes the hidden copy `entry` when its process is gone; true when `entry` is a hidden copy
+// at all (dead or alive), which the device must not see.
+bool SweepIfDeadCopy(const std::filesystem::path& entry);
+
+// Removes the dead hidden copies of `target` beside it.
+void SweepDeadCopies(const std::filesystem::path& target);
+
+}  // namespace zb::files
