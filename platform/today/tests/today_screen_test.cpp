@@ -303,7 +303,9 @@ TEST_F(TodayScreenTest, AnItemsOptionsDialogRunsWithItsRecord) {
   HMODULE fixture = LoadLibraryW(u"fixture_item.dll");  // its log lives on past the dialog
   TakeLog();
   for (const TODAYLISTITEM& item : zb::today::ReadItems(false)) {
-    if (std::u16string_view(item.szName) == u"A") EXPECT_EQ(zb::today::ShowOptions(nullptr, item), 7);
+    if (std::u16string_view(item.szName) == u"A") {
+      EXPECT_EQ(zb::today::ShowOptions(nullptr, item), 7);
+    }
   }
   EXPECT_EQ(TakeLog(), "options A\n");
   FreeLibrary(fixture);
