@@ -47,11 +47,15 @@ TEST(ReplaceFileContents, AKilledSavesLeftoverGoesOnlyBesideItsFile) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file ? "beside its file" : "alone");
     DeleteFileW(u"\\data.bin");
-    if (c.file) ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    if (c.file) {
+      ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    }
     std::ofstream(device.Host("data.bin.new"), std::ios::binary) << "half";
     ForgetUnfinishedReplace(u"\\DATA.BIN");
     EXPECT_EQ(std::filesystem::exists(device.Host("data.bin.new")), c.leftoverStays);
-    if (c.file) EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
+    if (c.file) {
+      EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
+    }
   }
 }
 
