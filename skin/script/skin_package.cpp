@@ -114,7 +114,7 @@ const Listing& Listed(LPCWSTR package) {
   }
   const FILETIME written = LastWrite(package);
   if (!_wcsicmp(cache.path.c_str(), package) && SameTime(cache.written, written)) return cache;
-  cache = Listing{package, written, {}};
+  cache = Listing{package, written, {}, {}};
   const Zarvex& z = Library();
   if (!z.list) return cache;
   std::vector<ZARVEX_ENTRY> entries(kSkinPackageCapacity);
