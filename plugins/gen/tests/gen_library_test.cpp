@@ -172,7 +172,9 @@ TEST_F(GenLibrary, InitRegistersTheTwoCommandsAndTheHookAnswersByTheirIds) {
     if (timer) KillTimer(nullptr, timer);
     EXPECT_EQ(opened, opens) << c.name;
     EXPECT_EQ(answer, c.answer) << c.name;
-    if (c.written) EXPECT_EQ(std::u16string(out), c.written) << c.name;
+    if (c.written) {
+      EXPECT_EQ(std::u16string(out), c.written) << c.name;
+    }
   }
   // A module that registered no command answers no id at all, not even 0.
   DWORD zero = 0;
