@@ -7,6 +7,7 @@
 
 #include <aygshell.h>
 #include <objbase.h>
+#include <zbproc.h>
 
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ void SetHeight(const char16_t* name, DWORD height) {
 
 std::string TakeLog() {
   HMODULE fixture = GetModuleHandleW(u"fixture_item.dll");
-  auto take = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddressW(fixture, u"FixtureTakeLog")));
+  auto take = ProcAs<const char* (*)()>(GetProcAddressW(fixture, u"FixtureTakeLog"));
   return take ? take() : "(no fixture)";
 }
 
