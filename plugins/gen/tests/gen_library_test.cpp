@@ -4,6 +4,7 @@
 // player opens.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zbproc.h>
 
 #include <filesystem>
 #include <memory>
@@ -35,7 +36,7 @@ class GenLibrary : public ::testing::Test {
     std::filesystem::copy_file(GEN_OMNIA_PATH, device_.ProgramFile("gen_omnia.dll"));
     library_ = LoadLibraryW(u"\\Program Files\\Zonbrel\\gen_omnia.dll");
     ASSERT_NE(library_, nullptr);
-    get_ = reinterpret_cast<ZonbrelGetGenModuleFn>(reinterpret_cast<void (*)()>(GetProcAddressW(library_, u"ZonbrelGetGenModule")));
+    get_ = ProcAs<ZonbrelGetGenModuleFn>(GetProcAddressW(library_, u"ZonbrelGetGenModule"));
     ASSERT_NE(get_, nullptr);
   }
   void TearDown() override {
