@@ -49,7 +49,7 @@ struct Event {
   bool consumed = false, taken = false, passing = false, replay = false, pressAndRelease = false, marker = false;
   DWORD mask = 0;
   DWORD excluded = 0;
-  std::vector<Injection> injections;
+  std::vector<Injection> injections = {};
 };
 
 void Navigation(Event& e) {

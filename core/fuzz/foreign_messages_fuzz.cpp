@@ -80,8 +80,9 @@ class Sender {
     fcntl(fromSender[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) variables.push_back(*e);
-    variables.push_back(std::string(kSenderVariable) + "=" + std::to_string(toSender[0]) + "," +
-                        std::to_string(fromSender[1]));
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    std::string& pipes = variables.emplace_back(kSenderVariable);
+    pipes.append("=").append(std::to_string(toSender[0])).append(",").append(std::to_string(fromSender[1]));
     std::vector<char*> env;
     for (auto& v : variables) env.push_back(v.data());
     env.push_back(nullptr);

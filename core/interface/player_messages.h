@@ -91,10 +91,9 @@ enum : UINT {
   PLAYER_MSG_MOVE_LIBRARY = 0x80000005,
   PLAYER_MSG_DIALOG_INIT = 0x80000006,
   PLAYER_MSG_OUTPUT_RESET = 0x80000007,
-};
 
-// The same ids under the names the plug-in libraries and stream sources use for them.
-enum : UINT {
+  // The same ids under the names the plug-in libraries and stream sources use for them; in the
+  // one enumeration, so that either name mixes with any other id.
   PLAYER_MSG_TO_UTF8 = PLAYER_MSG_WIDE_TO_UTF8,
   PLAYER_MSG_IS_PLAYABLE_MIME = PLAYER_MSG_CAN_PLAY_MIME,
   PLAYER_MSG_IS_PLAYABLE_EXTENSION = PLAYER_MSG_CAN_PLAY_EXTENSION,

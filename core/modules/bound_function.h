@@ -2,9 +2,10 @@
 // gives the looked-up address its real type (or null when the library lacks it).
 #pragma once
 #include <windows.h>
+#include <zbproc.h>
 
 template <class Function>
 Function BoundFunction(HMODULE module, const WCHAR* nameOrOrdinal) {
   if (!module) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddressW(module, nameOrOrdinal)));
+  return ProcAs<Function>(GetProcAddressW(module, nameOrOrdinal));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <winbase_except.h>
+#include <zbproc.h>
 
 #include "core/modules/module_lists.h"
 #include "core/interface/vis_module.h"
@@ -67,7 +68,7 @@ bool AskGuarded(const ScanContext& scan, Call&& call) {
 // hands out a record it already gave would never end the list; the repeat ends it instead.
 template <class Record>
 int TakeIndexed(FARPROC getter, const ScanContext& scan, bool (*accept)(Record&, const ScanContext&)) {
-  auto get = reinterpret_cast<Record* (*)(HMODULE, int)>(reinterpret_cast<void (*)()>(getter));
+  auto get = ProcAs<Record* (*)(HMODULE, int)>(getter);
   std::vector<Record*> taken;
   for (int index = 0;; ++index) {
     if (index == kMostRecordsPerLibrary) {
@@ -89,7 +90,7 @@ int TakeGeneral(FARPROC getter, const ScanContext& scan) { return TakeIndexed<Ge
 
 // A visualisation library only stays loaded here; the visualisation host takes its modules.
 int TakeVisLibrary(FARPROC getter, const ScanContext& scan) {
-  auto get = reinterpret_cast<ZonbrelGetLibraryFn>(reinterpret_cast<void (*)()>(getter));
+  auto get = ProcAs<ZonbrelGetLibraryFn>(getter);
   const VisLibrary* header = nullptr;
   if (!AskGuarded(scan, [&] { header = get(); })) return 0;
   return header && (header->version == VIS_LIBRARY_VERSION_2 || header->version == VIS_LIBRARY_VERSION_3) ? 1 : 0;

@@ -13,7 +13,7 @@ bool SameText(const std::u16string& a, const WCHAR* b) { return _wcsicmp(a.c_str
 }  // namespace
 
 CBookmarkList::CBookmarkList(CPlayerCore* owner, const WCHAR* fileName)
-    : owner_(owner), fileName_(fileName ? fileName : u"") {}
+    : fileName_(fileName ? fileName : u"") {}
 
 void CBookmarkList::Set(const WCHAR* text, LONG position) {
   if (!text) return;

@@ -17,6 +17,7 @@ class CBookmarkList {
     LONG position;  // milliseconds
   };
 
+  // `owner` is the caller's; the list itself has no use for it.
   CBookmarkList(CPlayerCore* owner, const WCHAR* fileName);
 
   // Reads the file or, when there is none, the older registry value "Bookmarks" (which is then
@@ -50,7 +51,6 @@ class CBookmarkList {
   bool ReadFromFile();
   void ReadFromRegistry();
 
-  CPlayerCore* owner_;
   std::vector<Entry> entries_;
   std::u16string fileName_;
   std::u16string cachedPath_;

@@ -1,6 +1,8 @@
 // Loading the module the settings name: finding it in its already loaded library, filling its
 // record by its flags, Init with a device context, and telling the core and the main window
 // whether the view is on. Also the player state bits and the values the control message reads.
+#include <zbproc.h>
+
 #include <cstring>
 
 #include "core/modules/bound_system_functions.h"
@@ -50,7 +52,7 @@ VisModule* CVisHost::FindModule(HINSTANCE* library) {
   // Only a library the core's scan kept: the host loads nothing new.
   HINSTANCE handle = GetModuleHandleW(path.c_str());
   if (!handle) return nullptr;
-  auto get = reinterpret_cast<ZonbrelGetLibraryFn>(reinterpret_cast<void (*)()>(GetProcAddressW(handle, u"ZonbrelGetLibrary")));
+  auto get = ProcAs<ZonbrelGetLibraryFn>(GetProcAddressW(handle, u"ZonbrelGetLibrary"));
   VisLibrary* header = get ? get() : nullptr;
   if (!header || (header->version != VIS_LIBRARY_VERSION_2 && header->version != VIS_LIBRARY_VERSION_3) ||
       !header->getModule)

@@ -3,6 +3,7 @@
 // the version-1 record is taken, its converter plays the format, and every converter and list
 // entry closes the record when it goes.
 #include <gtest/gtest.h>
+#include <zbproc.h>
 
 #include "decoder_test_support.h"
 #include "file_source.h"
@@ -26,7 +27,7 @@ class WavePluginTest : public DeviceTest {
     source_ = MakeFileSource();
     WaveDecoder.Init();
     library_ = LoadLibraryW(u"\\Program Files\\Zonbrel\\wav_test.dll");
-    closes_ = reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(GetProcAddressW(library_, u"WavTestCloses")));
+    closes_ = ProcAs<int (*)()>(GetProcAddressW(library_, u"WavTestCloses"));
   }
   void TearDown() override {
     WaveDecoder.Quit();

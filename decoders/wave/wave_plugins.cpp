@@ -2,6 +2,8 @@
 // accepted records kept in load order, and the converter that forwards every call to a record.
 // Each list entry and each converter holds a library reference of its own, so a converter
 // outlives nothing it calls into.
+#include <zbproc.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,8 +72,7 @@ std::vector<std::unique_ptr<CWavPluginConverter>>& Plugins() {
 void TakeRecords(const std::u16string& path) {
   HMODULE library = LoadLibraryW(path.c_str());
   if (!library) return;
-  auto get = reinterpret_cast<ZonbrelWavePluginFn>(
-      reinterpret_cast<void (*)()>(GetProcAddressW(library, u"ZonbrelWavePlugin")));
+  auto get = ProcAs<ZonbrelWavePluginFn>(GetProcAddressW(library, u"ZonbrelWavePlugin"));
   for (int index = 0; get && index < kMaxRecordsPerLibrary; ++index) {
     WavPluginRecord* record = get(index);
     if (!record) break;

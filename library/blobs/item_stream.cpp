@@ -9,11 +9,11 @@
 CItemStream* CItemStream::Create(IMediaItem* item, DWORD tag, DWORD instance, DWORD reserved) {
   IStream* memory = nullptr;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &memory)) || !memory) return nullptr;
-  return new CItemStream(item, memory, tag, instance, reserved);
+  return new CItemStream(item, memory, tag, instance);
 }
 
-CItemStream::CItemStream(IMediaItem* item, IStream* memory, DWORD tag, DWORD instance, DWORD reserved)
-    : item_(item), memory_(memory), tag_(tag), instance_(instance), reserved_(reserved) {
+CItemStream::CItemStream(IMediaItem* item, IStream* memory, DWORD tag, DWORD instance)
+    : item_(item), memory_(memory), tag_(tag), instance_(instance) {
   item_->AddRef();
 }
 

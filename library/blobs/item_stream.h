@@ -9,7 +9,7 @@
 
 class CItemStream : public CComObject<IStream> {
  public:
-  // Null when the memory stream cannot be made.
+  // Null when the memory stream cannot be made. The caller's reserved word has no use here.
   static CItemStream* Create(IMediaItem* item, DWORD tag, DWORD instance, DWORD reserved);
 
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
@@ -37,11 +37,10 @@ class CItemStream : public CComObject<IStream> {
   ~CItemStream() override;
 
  private:
-  CItemStream(IMediaItem* item, IStream* memory, DWORD tag, DWORD instance, DWORD reserved);
+  CItemStream(IMediaItem* item, IStream* memory, DWORD tag, DWORD instance);
 
   IMediaItem* item_;
   IStream* memory_;
   DWORD tag_;
   DWORD instance_;
-  DWORD reserved_;  // kept as given; nothing reads it
 };

@@ -40,7 +40,7 @@ bool CopyFileData(HANDLE from, HANDLE to, bool* reachedEnd) {
 
 }  // namespace
 
-CCacheFileSet::CCacheFileSet(void* context, DWORD sizeBound, LPCWSTR folder) : context_(context), bound_(sizeBound) {
+CCacheFileSet::CCacheFileSet(void* context, DWORD sizeBound, LPCWSTR folder) : bound_(sizeBound) {
   if (folder) {
     folder_ = folder;
   } else {

@@ -11,6 +11,7 @@ class CCacheFileSet {
  public:
   // `folder` (a device path without the trailing "\") holds the files: the program's folder
   // when null. Files left by an earlier run are deleted, up to the first gap in the numbers.
+  // `context` is the owner's; the set itself has no use for it.
   CCacheFileSet(void* context, DWORD sizeBound, LPCWSTR folder = nullptr);
   ~CCacheFileSet();
   CCacheFileSet(const CCacheFileSet&) = delete;
@@ -44,7 +45,6 @@ class CCacheFileSet {
   void Drop(size_t index, bool deleteFile);
   bool EnoughFreeSpace(DWORD size);
 
-  void* context_;
   DWORD bound_;
   DWORD total_ = 0;
   std::u16string folder_;

@@ -3,6 +3,8 @@
 // device without it is left as it is.
 #include "unattended_mode.h"
 
+#include <zbproc.h>
+
 #include "core/settings/settings.h"
 
 namespace {
@@ -18,7 +20,7 @@ using PowerPolicyNotifyFn = BOOL (*)(DWORD message, DWORD data);
 
 void NotifyPowerPolicy(BOOL on) {
   HMODULE core = GetModuleHandleW(u"coredll.dll");
-  auto notify = core ? reinterpret_cast<PowerPolicyNotifyFn>(reinterpret_cast<void (*)()>(GetProcAddressW(core, u"PowerPolicyNotify"))) : nullptr;
+  auto notify = core ? ProcAs<PowerPolicyNotifyFn>(GetProcAddressW(core, u"PowerPolicyNotify")) : nullptr;
   if (notify) notify(kPowerPolicyUnattendedMode, on);
 }
 

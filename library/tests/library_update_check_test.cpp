@@ -3,6 +3,7 @@
 // is of version 3 and has CheckItem. The source is the one of a decoder library loaded as the
 // player loads plug-ins (dec_v3source.dll): it sees the entry as the library holds it.
 #include <gtest/gtest.h>
+#include <zbproc.h>
 
 #include "core/interface/dec_module.h"
 #include "core/interface/input_source.h"
@@ -24,7 +25,7 @@ constexpr char16_t kSource[] = u"\\Storage Card\\Music\\a.v3t";
 
 template <class Fn>
 Fn Export(HMODULE library, LPCWSTR name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddressW(library, name)));
+  return ProcAs<Fn>(GetProcAddressW(library, name));
 }
 
 class LibraryUpdateCheckTest : public LibraryTest {

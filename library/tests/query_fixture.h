@@ -61,7 +61,7 @@ class QueryTest : public LibraryTest {
       if (often(85)) {
         // Whole years, years with a month, and full dates (every time field above 0).
         const int year = 1990 + pick(12), month = 1 + pick(12);
-        char text[32];
+        char text[80];  // room for six numbers of any size
         switch (pick(3)) {
           case 0: std::snprintf(text, sizeof text, "%d", year); break;
           case 1: std::snprintf(text, sizeof text, "%d-%02d", year, month); break;

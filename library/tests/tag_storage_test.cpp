@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Batches, SharedRowsTest, ::testing::Values(0u, DWORD{LI
 // A scripted sequence of stores, re-stores and removals; the shell then checks every reference
 // count against the rows that use it, and that nothing is left over.
 TEST_P(SharedRowsTest, SharedRowsKeepTheirCountsThroughStoresUpdatesAndRemovals) {
-  if (GetParam()) ASSERT_EQ(library_->ChangeMode(GetParam(), GetParam()), S_OK);
+  if (GetParam()) {
+    ASSERT_EQ(library_->ChangeMode(GetParam(), GetParam()), S_OK);
+  }
   auto store = [&](const char16_t* source, const char16_t* artist, const char16_t* album, const char* art) {
     Ref<CMediaItem> item = NewItem(source);
     item->SetString(TAG_ARTIST, artist);
@@ -164,7 +166,9 @@ TEST_P(SharedRowsTest, SharedRowsKeepTheirCountsThroughStoresUpdatesAndRemovals)
   const DWORD b = MidOf(u"\\b.mp3");
   ASSERT_EQ(library_->DeleteTag(b, TAG_ALBUM, 0, nullptr), S_OK);
   ASSERT_EQ(library_->SetTagValue(b, CTagValue::ForText(TAG_ARTIST, u"Changed"), FALSE, nullptr), S_OK);
-  if (GetParam()) ASSERT_EQ(library_->ChangeMode(0, GetParam()), S_OK);
+  if (GetParam()) {
+    ASSERT_EQ(library_->ChangeMode(0, GetParam()), S_OK);
+  }
 
   CloseLibrary();
   EXPECT_EQ(ShellValue(HostDb(), kConsistency), kConsistent);

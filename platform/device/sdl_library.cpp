@@ -18,7 +18,11 @@ struct Loaded {
 template <typename Call>
 bool Find(void* handle, const char* name, Call* call, std::string& why) {
   *call = reinterpret_cast<Call>(dlsym(handle, name));
-  if (!*call && why.empty()) why = std::string(kFile) + " has no " + name;
+  if (!*call && why.empty()) {
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    why = kFile;
+    why.append(" has no ").append(name);
+  }
   return *call != nullptr;
 }
 
@@ -28,7 +32,8 @@ Loaded Open() {
   void* handle = dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* error = dlerror();
-    l.why = error ? error : std::string(kFile) + " does not load";
+    l.why = error ? error : kFile;
+    if (!error) l.why += " does not load";
     return l;
   }
   Library& c = l.calls;

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <zbproc.h>
 
 #include <algorithm>
 
@@ -65,8 +66,8 @@ std::unique_ptr<LoadedItem> LoadedItem::Load(const TODAYLISTITEM& record, HWND p
   item->record_ = record;
   item->record_.hinstDLL = LoadLibraryW(record.szDLLPath);
   if (!item->record_.hinstDLL) return nullptr;
-  auto initialize = reinterpret_cast<PFNCUSTOMINITIALIZEITEM>(
-      reinterpret_cast<void*>(GetProcAddressW(item->record_.hinstDLL, MAKEINTRESOURCEW(ORDINAL_INITIALIZEITEM))));
+  auto initialize =
+      ProcAs<PFNCUSTOMINITIALIZEITEM>(GetProcAddressW(item->record_.hinstDLL, MAKEINTRESOURCEW(ORDINAL_INITIALIZEITEM)));
   if (!initialize) return nullptr;
   item->record_.hwndCustom = initialize(&item->record_, parent);
   if (!item->record_.hwndCustom) return nullptr;
@@ -84,8 +85,7 @@ INT_PTR ShowOptions(HWND owner, const TODAYLISTITEM& record) {
   if (!library) return -1;
   InitCommonControls();  // the options dialogs of items take the common controls for granted
   INT_PTR result = -1;
-  auto proc = reinterpret_cast<PFNCUSTOMOPTIONSDLGPROC>(
-      reinterpret_cast<void*>(GetProcAddressW(library, MAKEINTRESOURCEW(ORDINAL_OPTIONSDIALOGPROC))));
+  auto proc = ProcAs<PFNCUSTOMOPTIONSDLGPROC>(GetProcAddressW(library, MAKEINTRESOURCEW(ORDINAL_OPTIONSDIALOGPROC)));
   if (proc) {
     TODAYLISTITEM item = record;
     item.hinstDLL = library;
@@ -99,8 +99,7 @@ HRESULT RegisterLibrary(LPCWSTR path, bool unregister) {
   HMODULE library = LoadLibraryW(path);
   if (!library) return HRESULT_FROM_WIN32(GetLastError());
   using Entry = HRESULT (*)();
-  auto entry = reinterpret_cast<Entry>(
-      reinterpret_cast<void*>(GetProcAddressW(library, unregister ? u"DllUnregisterServer" : u"DllRegisterServer")));
+  auto entry = ProcAs<Entry>(GetProcAddressW(library, unregister ? u"DllUnregisterServer" : u"DllRegisterServer"));
   HRESULT hr = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
   if (entry) {
     const HRESULT started = CoInitializeEx(nullptr, COINIT_MULTITHREADED);

@@ -30,7 +30,7 @@ size_t RecordBytes(const CRecentList::Entry& entry) { return 4 + (entry.name.siz
 
 }  // namespace
 
-CRecentList::CRecentList(void* owner, LPCWSTR fileName) : owner_(owner), fileName_(fileName ? fileName : u"") {}
+CRecentList::CRecentList(void* owner, LPCWSTR fileName) : fileName_(fileName ? fileName : u"") {}
 
 std::u16string CRecentList::FilePath() const { return ProgramFilePath(fileName_.c_str()); }
 

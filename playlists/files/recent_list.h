@@ -13,6 +13,7 @@ class CRecentList {
     std::u16string name;
   };
 
+  // `owner` is the caller's; the list itself has no use for it.
   CRecentList(void* owner, LPCWSTR fileName);
 
   // Reads the file; the records up to the first damaged one are added, so duplicates and the
@@ -35,7 +36,6 @@ class CRecentList {
  private:
   std::u16string FilePath() const;
 
-  void* owner_;
   std::u16string fileName_;
   std::vector<Entry> entries_;
 };

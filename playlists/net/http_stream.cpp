@@ -3,6 +3,7 @@
 #include "http_stream.h"
 
 #include <connmgr.h>
+#include <zbproc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +41,7 @@ void Widen(const char* text, LPWSTR out, int chars) {
 template <class Fn>
 Fn ConnMgrCall(const char16_t* name) {
   static HMODULE cellcore = LoadLibraryW(u"cellcore.dll");
-  return cellcore ? reinterpret_cast<Fn>(GetProcAddressW(cellcore, name)) : nullptr;
+  return cellcore ? ProcAs<Fn>(GetProcAddressW(cellcore, name)) : nullptr;
 }
 
 }  // namespace

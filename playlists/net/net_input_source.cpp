@@ -17,7 +17,6 @@ constexpr DWORD kTagStreamUrl = 0x10065;
 constexpr int kLargestText = 259;
 constexpr UINT kWord = sizeof(DWORD);
 
-void Nothing(InputSource*) {}
 int NoOp(InputSource*) { return 0; }
 
 void Init(InputSource* source) {

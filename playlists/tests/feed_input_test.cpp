@@ -191,9 +191,10 @@ TEST(FeedBadInput, ATokenPastTheBoundIsRefusedBeforeExpatSeesIt) {
     Parsed parsed = Parse(before + c.middle + after, u"http://x/feed");
     ASSERT_TRUE(parsed.parser) << c.name;
     EXPECT_EQ(parsed.result, c.result) << c.name << ": " << Shown(parsed.parser->GetError());
-    if (c.result == 0)
+    if (c.result == 0) {
       EXPECT_NE(parsed.parser->GetError().find(u"line 2: a tag, comment or reference longer than 65536"), std::u16string::npos)
           << c.name << ": " << Shown(parsed.parser->GetError());
+    }
     ASSERT_GE(parsed.parser->GetItemCount(), 1) << c.name;
     EXPECT_EQ(parsed.parser->GetItem(0)->url, u"http://x/k") << c.name;
   }

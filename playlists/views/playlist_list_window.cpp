@@ -72,8 +72,13 @@ void RedrawRow(const PlaylistListState& s, int row) {
 void SwapRows(PlaylistListState& s, int a, int b) {
   if (a < 0 || b < 0 || a >= ListRowCount(s) || b >= ListRowCount(s)) return;
   WCHAR ta[kRowTextChars + 1] = {}, tb[kRowTextChars + 1] = {};
-  LVITEMW ia{LVIF_TEXT | LVIF_PARAM, a, 0, 0, 0, ta, kRowTextChars + 1};
-  LVITEMW ib{LVIF_TEXT | LVIF_PARAM, b, 0, 0, 0, tb, kRowTextChars + 1};
+  LVITEMW ia{}, ib{};
+  ia.mask = ib.mask = LVIF_TEXT | LVIF_PARAM;
+  ia.iItem = a;
+  ib.iItem = b;
+  ia.pszText = ta;
+  ib.pszText = tb;
+  ia.cchTextMax = ib.cchTextMax = kRowTextChars + 1;
   lv::GetItem(s.listView, &ia);
   lv::GetItem(s.listView, &ib);
   ia.iItem = b;

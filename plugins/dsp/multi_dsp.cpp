@@ -5,6 +5,7 @@
 #include "plugins/dsp/multi_dsp.h"
 
 #include <commctrl.h>
+#include <zbproc.h>
 
 #include <algorithm>
 
@@ -47,8 +48,7 @@ int TakeLibrary(const std::u16string& path, const std::u16string& enable) {
   const bool playerLoaded = GetModuleHandleW(path.c_str()) != nullptr;
   HMODULE library = LoadLibraryW(path.c_str());
   if (!library) return 0;
-  auto get = reinterpret_cast<ZonbrelGetDSPModuleFn>(
-      reinterpret_cast<void (*)()>(GetProcAddressW(library, u"ZonbrelGetDSPModule")));
+  auto get = ProcAs<ZonbrelGetDSPModuleFn>(GetProcAddressW(library, u"ZonbrelGetDSPModule"));
   std::vector<DSPModule*> taken;
   for (int index = 0; get && index < kMaxRecordsPerLibrary; ++index) {
     DSPModule* record = get(library, index);

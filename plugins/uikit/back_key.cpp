@@ -4,6 +4,7 @@
 #include "plugins/uikit/back_key.h"
 
 #include <aygshell.h>
+#include <zbproc.h>
 
 #include "plugins/uikit/menu_bar.h"
 
@@ -54,7 +55,7 @@ void SendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return;
   }
-  auto send = reinterpret_cast<BOOL (*)(UINT, WPARAM, LPARAM)>(
+  auto send = ProcAs<BOOL (*)(UINT, WPARAM, LPARAM)>(
       GetProcAddressW(shell, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(kSendBackOrdinal))));
   if (send)
     send(message, wParam, lParam);

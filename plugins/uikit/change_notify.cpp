@@ -4,6 +4,8 @@
 // by the last one that hands it back.
 #include "plugins/uikit/change_notify.h"
 
+#include <zbproc.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,8 +39,8 @@ template <class Fn, class R, class Call>
 R CallShell(LPCWSTR name, LPCWSTR olderName, R missing, Call call) {
   HMODULE shell = LoadLibraryW(u"aygshell.dll");
   if (!shell) return missing;
-  auto fn = reinterpret_cast<Fn>(GetProcAddressW(shell, name));
-  if (!fn) fn = reinterpret_cast<Fn>(GetProcAddressW(shell, olderName));
+  auto fn = ProcAs<Fn>(GetProcAddressW(shell, name));
+  if (!fn) fn = ProcAs<Fn>(GetProcAddressW(shell, olderName));
   const R result = fn ? static_cast<R>(call(fn)) : missing;
   FreeLibrary(shell);
   return result;

@@ -2,6 +2,8 @@
 // each call, so that a library loads on devices whose shell lacks them.
 #include "plugins/uikit/platform_probe.h"
 
+#include <zbproc.h>
+
 #include "core/common/text_search.h"
 
 namespace {
@@ -64,7 +66,7 @@ void CacheShortScreen() { g_shortScreen = IsShortScreen(); }
 BOOL SetNavBarText(HWND window, LPCWSTR text) {
   BOOL result = FALSE;
   if (HMODULE shell = LoadLibraryW(u"aygshell.dll")) {
-    if (auto set = reinterpret_cast<SetNavBarTextFn>(GetProcAddressW(shell, u"SHSetNavBarText"))) result = set(window, text);
+    if (auto set = ProcAs<SetNavBarTextFn>(GetProcAddressW(shell, u"SHSetNavBarText"))) result = set(window, text);
     FreeLibrary(shell);
   }
   if (result || !IsSmartphonePlatform()) return result;
@@ -80,7 +82,7 @@ BOOL SetNavBarText(HWND window, LPCWSTR text) {
 HRESULT GetUIMetrics(SHUIMETRIC kind, PVOID buffer, DWORD size, DWORD* needed) {
   // Kept loaded: the metrics are asked again whenever the shell says they changed.
   HMODULE shell = LoadLibraryW(u"AYGSHELL");
-  auto get = shell ? reinterpret_cast<GetUIMetricsFn>(GetProcAddressW(shell, u"SHGetUIMetrics")) : nullptr;
+  auto get = shell ? ProcAs<GetUIMetricsFn>(GetProcAddressW(shell, u"SHGetUIMetrics")) : nullptr;
   return get ? get(kind, buffer, size, needed) : E_FAIL;
 }
 

@@ -3,10 +3,11 @@
 // or the function.
 #pragma once
 #include <windows.h>
+#include <zbproc.h>
 
 FARPROC KitShellOrdinal(WORD ordinal);
 
 template <class Fn>
 Fn KitShellFunction(WORD ordinal) {
-  return reinterpret_cast<Fn>(KitShellOrdinal(ordinal));
+  return ProcAs<Fn>(KitShellOrdinal(ordinal));
 }

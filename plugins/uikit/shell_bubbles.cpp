@@ -2,6 +2,8 @@
 // shell has none; each call answers 1 when the shell or the function is missing.
 #include "plugins/uikit/change_notify.h"
 
+#include <zbproc.h>
+
 namespace {
 
 constexpr WORD kAdd = 155, kUpdate = 156, kRemove = 157, kGetData = 173;
@@ -10,7 +12,7 @@ template <class Fn, class Call>
 LRESULT CallByOrdinal(WORD ordinal, Call call) {
   HMODULE shell = LoadLibraryW(u"aygshell.dll");
   if (!shell) return 1;
-  auto fn = reinterpret_cast<Fn>(GetProcAddressW(shell, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(ordinal))));
+  auto fn = ProcAs<Fn>(GetProcAddressW(shell, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(ordinal))));
   const LRESULT result = fn ? call(fn) : 1;
   FreeLibrary(shell);
   return result;

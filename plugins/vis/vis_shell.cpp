@@ -2,13 +2,15 @@
 // the dialog as the dialog manager made it.
 #include "plugins/vis/vis_shell.h"
 
+#include <zbproc.h>
+
 namespace {
 
 template <class Function>
 Function Bound(const WCHAR* name) {
   static HMODULE shell = LoadLibraryW(u"aygshell.dll");
   if (!shell) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddressW(shell, name)));
+  return ProcAs<Function>(GetProcAddressW(shell, name));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The shell's file information and shortcut calls, looked up in aygshell by name once.
 #include "settingsui/filedialogs/shell_files.h"
 
+#include <zbproc.h>
+
 #include "path_helpers.h"
 
 namespace {
@@ -9,7 +11,7 @@ template <class Function>
 Function Bound(LPCWSTR name) {
   static HMODULE shell = LoadLibraryW(u"aygshell.dll");
   if (!shell) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddressW(shell, name)));
+  return ProcAs<Function>(GetProcAddressW(shell, name));
 }
 
 using FileInfoCall = DWORD_PTR (*)(LPCWSTR, DWORD, SHFILEINFO*, UINT, UINT);

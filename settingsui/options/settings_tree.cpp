@@ -19,8 +19,6 @@ WNDPROC g_previousTreeProc = nullptr;
 
 CSettings* S() { return GetSettings(); }
 
-HTREEITEM Next(HWND tree, HTREEITEM item, UINT how) { return TreeView_GetNextItem(tree, item, how); }
-
 LPARAM ItemParam(HWND tree, HTREEITEM item) {
   TVITEMW tv{};
   tv.mask = TVIF_PARAM;

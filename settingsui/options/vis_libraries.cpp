@@ -2,6 +2,8 @@
 // never loads a library the player did not take.
 #include "settingsui/options/vis_libraries.h"
 
+#include <zbproc.h>
+
 std::u16string ProgramFolderPath() {
   WCHAR path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -18,7 +20,7 @@ std::vector<LoadedVisLibrary> LoadedVisLibraries() {
   do {
     HMODULE module = GetModuleHandleW((folder + u"\\" + data.cFileName).c_str());
     if (!module) continue;
-    auto get = reinterpret_cast<ZonbrelGetLibraryFn>(GetProcAddressW(module, u"ZonbrelGetLibrary"));
+    auto get = ProcAs<ZonbrelGetLibraryFn>(GetProcAddressW(module, u"ZonbrelGetLibrary"));
     VisLibrary* header = get ? get() : nullptr;
     if (!header || (header->version != 2 && header->version != 3)) continue;
     found.push_back({data.cFileName, module, header});

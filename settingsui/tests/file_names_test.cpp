@@ -46,7 +46,9 @@ TEST(FileNames, TypedNamesAreCleanedAndGivenTheirExtension) {
     std::u16string name = c.typed;
     const BOOL clean = CleanFileName(name);
     ASSERT_EQ(clean, c.saved != nullptr) << std::string(name.begin(), name.end());
-    if (clean) EXPECT_EQ(WithDialogExtension(name, c.pattern, c.defaultExtension), c.saved);
+    if (clean) {
+      EXPECT_EQ(WithDialogExtension(name, c.pattern, c.defaultExtension), c.saved);
+    }
   }
 }
 

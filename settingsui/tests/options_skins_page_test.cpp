@@ -15,7 +15,7 @@ namespace zb::testing {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kList = 1040, kPreview = 1035, kAdjust = 1029, kHue = 1044, kSat = 1043, kReset = 1065;
+constexpr int kList = 1040, kPreview = 1035, kAdjust = 1029, kHue = 1044, kReset = 1065;
 
 class SkinsPage : public ::testing::Test {
  protected:

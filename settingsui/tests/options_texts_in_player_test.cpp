@@ -40,7 +40,9 @@ class OptionsTextsInPlayer : public SheetInPlayer, public ::testing::WithParamIn
   }
   void TearDown() override {
     if (sheet) PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);  // the cancel the shell's bar sends
-    if (player) EXPECT_EQ(player->Stop(), 0);
+    if (player) {
+      EXPECT_EQ(player->Stop(), 0);
+    }
     player.reset();
   }
   // The first page that `is` accepts.

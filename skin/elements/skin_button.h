@@ -75,7 +75,9 @@ class CSkinCountButton : public CSkinButton {
   void Scale(int numX, int numY, int den) override;
   BOOL ComputeValue() override;
 
-  // 2n ids (and 2n source points): released then pressed, state by state.
+  // 2n ids (and 2n source points): released then pressed, state by state. The button's own
+  // two-id form stays callable beside it.
+  using CSkinButton::SetBitmaps;
   virtual void SetBitmaps(const int* ids);
   virtual void SetGeometry4(int destX, int destY, int width, int height);
   virtual void SetSourcePoints(const POINT* points);

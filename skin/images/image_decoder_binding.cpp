@@ -1,6 +1,8 @@
 // Binding the platform's image decompressors, and our own variant-2 entry for systems that lack
 // "cmgdecmp". This host has no Imaging COM interfaces, so our variant decodes through the plain
 // "imgdecmp" entry, which fills the same outputs, and reports that decode's own result.
+#include <zbproc.h>
+
 #include <mutex>
 
 #include "image_loader.h"
@@ -23,7 +25,7 @@ Binding& Bound() {
 // An export of a loaded library as the function type it has.
 template <typename Fn>
 Fn Entry(HMODULE module, LPCWSTR name) {
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddressW(module, name))) : nullptr;
+  return module ? ProcAs<Fn>(GetProcAddressW(module, name)) : nullptr;
 }
 
 DecompressImageFn PlainEntry(Binding& b) {

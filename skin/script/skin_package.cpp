@@ -6,6 +6,7 @@
 #include "skin_package.h"
 
 #include <zarvex.h>
+#include <zbproc.h>
 
 #include <algorithm>
 #include <string>
@@ -47,14 +48,12 @@ const Zarvex& Library() {
     Zarvex z;
     z.module = LoadLibraryW(u"zarvex.dll");
     if (!z.module) return z;
-    auto at = [&z](int ordinal) {
-      return reinterpret_cast<void (*)()>(GetProcAddressW(z.module, MAKEINTRESOURCEW(ordinal)));
-    };
-    z.list = reinterpret_cast<ZARVEX_LIST_FN>(at(ZARVEX_ORDINAL_LIST));
-    z.extract = reinterpret_cast<ZARVEX_EXTRACT_FN>(at(ZARVEX_ORDINAL_EXTRACT));
-    z.begin = reinterpret_cast<ZARVEX_COUNT_FN>(at(ZARVEX_ORDINAL_BEGIN_COUNT));
-    z.end = reinterpret_cast<ZARVEX_COUNT_FN>(at(ZARVEX_ORDINAL_END_COUNT));
-    if (auto setup = reinterpret_cast<ZARVEX_SETUP_FN>(at(ZARVEX_ORDINAL_SETUP))) {
+    auto at = [&z](int ordinal) { return GetProcAddressW(z.module, MAKEINTRESOURCEW(ordinal)); };
+    z.list = ProcAs<ZARVEX_LIST_FN>(at(ZARVEX_ORDINAL_LIST));
+    z.extract = ProcAs<ZARVEX_EXTRACT_FN>(at(ZARVEX_ORDINAL_EXTRACT));
+    z.begin = ProcAs<ZARVEX_COUNT_FN>(at(ZARVEX_ORDINAL_BEGIN_COUNT));
+    z.end = ProcAs<ZARVEX_COUNT_FN>(at(ZARVEX_ORDINAL_END_COUNT));
+    if (auto setup = ProcAs<ZARVEX_SETUP_FN>(at(ZARVEX_ORDINAL_SETUP))) {
       const ZARVEX_SETUP block{12, AnswerZarvex, 0};
       setup(&block, 0);
     }
@@ -114,7 +113,7 @@ const Listing& Listed(LPCWSTR package) {
   }
   const FILETIME written = LastWrite(package);
   if (!_wcsicmp(cache.path.c_str(), package) && SameTime(cache.written, written)) return cache;
-  cache = Listing{package, written, {}};
+  cache = Listing{package, written, {}, {}};
   const Zarvex& z = Library();
   if (!z.list) return cache;
   std::vector<ZARVEX_ENTRY> entries(kSkinPackageCapacity);

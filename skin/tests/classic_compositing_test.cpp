@@ -69,7 +69,9 @@ TEST(CompositingLines, TakeFourTokensOrMoreAndWholeGroupsOfEight) {
   for (const LineCase& c : cases) {
     CompositingRecord record;
     EXPECT_EQ(ParseCompositingLine(c.line, &record), c.taken) << std::string(c.line, c.line + wcslen(c.line));
-    if (c.taken) EXPECT_EQ(record.pieces.size(), c.pieces);
+    if (c.taken) {
+      EXPECT_EQ(record.pieces.size(), c.pieces);
+    }
   }
   std::u16string many = u"a.bmp b.bmp 1 1";
   for (int i = 0; i < 70; ++i) many += u" 0 0 1 1 0 0 1 1";

@@ -131,7 +131,9 @@ TEST_F(SkinRefresh, TheBatteryShowsEveryLevelTheClockAsksFor) {
     Command(8, dc);
     ReleaseDC(window_, dc);
     std::vector<COLORREF> shown = Screen();
-    if (percent) EXPECT_NE(shown, last) << percent << "% looks like " << percent - 10 << "%";
+    if (percent) {
+      EXPECT_NE(shown, last) << percent << "% looks like " << percent - 10 << "%";
+    }
     last = std::move(shown);
   }
 }

@@ -1,6 +1,8 @@
 // The shell library is loaded at first use and kept for the process.
 #include "shell_calls.h"
 
+#include <zbproc.h>
+
 namespace {
 
 enum Ordinal : WORD { kCreateMenuBar = 34, kRecognizeGesture = 40, kInitDialog = 56, kSipPreference = 69 };
@@ -9,7 +11,7 @@ template <class Function>
 Function Bound(WORD ordinal) {
   static HMODULE shell = LoadLibraryW(u"aygshell.dll");
   if (!shell) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddressW(shell, MAKEINTRESOURCEW(ordinal))));
+  return ProcAs<Function>(GetProcAddressW(shell, MAKEINTRESOURCEW(ordinal)));
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 #include "shell_calls.h"
 
 #include <aygshell.h>
+#include <zbproc.h>
 
 namespace {
 
 template <class F>
 F ShellEntry(LPCWSTR name) {
   HMODULE shell = LoadLibraryW(u"aygshell.dll");
-  return shell ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddressW(shell, name))) : nullptr;
+  return shell ? ProcAs<F>(GetProcAddressW(shell, name)) : nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // then the program's own folder; the display's dpi, "96" and no number; .gif, .jpg, .bmp. The
 // platform's decompressor is bound once, by name, and reads the file through a callback.
 #include <imgdecmp.h>
+#include <zbproc.h>
 
 #include <initializer_list>
 #include <string>
@@ -43,7 +44,7 @@ using DecompressFn = HRESULT (*)(DecompressImageInfo*);
 DecompressFn Decompressor() {
   static const DecompressFn decompress = [] {
     HMODULE library = LoadLibraryW(u"imgdecmp.dll");
-    return library ? reinterpret_cast<DecompressFn>(reinterpret_cast<void*>(GetProcAddressW(library, u"DecompressImageIndirect")))
+    return library ? ProcAs<DecompressFn>(GetProcAddressW(library, u"DecompressImageIndirect"))
                    : nullptr;
   }();
   return decompress;

@@ -8,6 +8,7 @@
 #include <aygshell.h>
 #include <commctrl.h>
 #include <todaycmn.h>
+#include <zbproc.h>
 
 #include <string>
 
@@ -23,8 +24,7 @@ class TodayOptionsTest : public ::testing::Test {
     InitCommonControls();  // as the Today screen's settings have them
     library_ = LoadLibraryW(u"zonbreltoday.dll");
     ASSERT_NE(library_, nullptr);
-    proc_ = reinterpret_cast<DLGPROC>(
-        reinterpret_cast<void*>(GetProcAddressW(library_, MAKEINTRESOURCEW(ORDINAL_OPTIONSDIALOGPROC))));
+    proc_ = ProcAs<DLGPROC>(GetProcAddressW(library_, MAKEINTRESOURCEW(ORDINAL_OPTIONSDIALOGPROC)));
     ASSERT_NE(proc_, nullptr);
   }
   void TearDown() override {

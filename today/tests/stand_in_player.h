@@ -23,7 +23,7 @@ struct Got {
   WPARAM wParam;
   LPARAM lParam;
   ULONG_PTR dwData = 0;
-  std::u16string text;  // a WM_COPYDATA's text
+  std::u16string text = {};  // a WM_COPYDATA's text
 };
 
 // How the stand-in replies to the title query.

@@ -40,7 +40,9 @@ TEST(TodayForeignMessages, TheScreensAndTheItemsRecordMessagesFromAnotherProgram
     for (const Case& c : cases) {
       const ToolRun run = RunTool({ZBDEV_PATH, how, c.to, c.message, c.wParam, c.lParam});
       EXPECT_EQ(run.status, 0) << how << " " << c.to << " " << c.message << ": " << run.err;
-      if (how == "send") EXPECT_EQ(run.out, "0\n") << c.to << " " << c.message;
+      if (how == "send") {
+        EXPECT_EQ(run.out, "0\n") << c.to << " " << c.message;
+      }
     }
   }
   // A send after the posts is served after them: the Today screen took them all and lives.

@@ -3,6 +3,7 @@
 // the description and which functions and hooks the record carries. General-purpose ("gen_"),
 // DSP ("dsp_") and decoder ("dec_") libraries; the kind comes from the export the library has.
 #include <windows.h>
+#include <zbproc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +41,7 @@ void PrintRecord(int index, int version, const WCHAR* description, std::initiali
 // Records by index until the getter gives none, a repeat, or one the player refuses.
 template <class Record, class Accept, class Print>
 int Walk(FARPROC export_, HMODULE library, Accept accept, Print print) {
-  auto get = reinterpret_cast<Record* (*)(HMODULE, int)>(reinterpret_cast<void (*)()>(export_));
+  auto get = ProcAs<Record* (*)(HMODULE, int)>(export_);
   std::vector<Record*> taken;
   for (int index = 0; index < kMaxRecords; ++index) {
     Record* record = get(library, index);

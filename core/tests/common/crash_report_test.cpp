@@ -86,7 +86,7 @@ class CrashReport : public ::testing::Test {
 };
 
 TEST_F(CrashReport, TheLineHasTheDevicesLayoutWithTheProcessorsRegisters) {
-  MSG msg{window_, 0x201, 1, 0x00500060};
+  MSG msg{window_, 0x201, 1, 0x00500060, 0, {}};
   EXPECT_EQ(Format(&msg), "Exception C0000005 at 7F12345678AB, Sp 7ffddeadbee0, Pc 7F12345678AB, Lr 0, Psr 10246. "
                           "Last message " + Hex(reinterpret_cast<ULONG_PTR>(window_)) + " [" + registers_ +
                               "][ZbCrashReportWindow] 201 1 500060");
@@ -98,7 +98,7 @@ TEST_F(CrashReport, NoRecordOrAWindowThatIsGoneLeavesItsPartsEmpty) {
   HWND gone = window_;
   DestroyWindow(window_);
   window_ = nullptr;
-  MSG msg{gone, 0x12, 0, 0};
+  MSG msg{gone, 0x12, 0, 0, 0, {}};
   EXPECT_EQ(Format(&msg), "Exception C0000005 at 7F12345678AB" + tail + Hex(reinterpret_cast<ULONG_PTR>(gone)) + " [" +
                               registers_ + "][] 12 0 0");
 }
@@ -116,7 +116,7 @@ TEST_F(CrashReport, TheLineStaysInsideItsBuffer) {
 }
 
 TEST_F(CrashReport, TheLineIsBuiltAndLoggedWithoutTheHeap) {
-  MSG msg{window_, 0x201, 1, 2};
+  MSG msg{window_, 0x201, 1, 2, 0, {}};
   WCHAR text[1024];
   OutputDebugStringW(u"warm\r\n");  // the thread has found its log once, as a guarded thread has
   t_allocations = 0;
@@ -130,7 +130,7 @@ TEST_F(CrashReport, TheLineIsBuiltAndLoggedWithoutTheHeap) {
 
 TEST_F(CrashReport, ShowCrashReportLogsTheLineAndShowsItInTheExceptionBox) {
   CrashBoxes boxes;
-  MSG msg{window_, 0x202, 3, 4};
+  MSG msg{window_, 0x202, 3, 4, 0, {}};
   EXPECT_EQ(ShowCrashReport(&msg, &pointers_), 1);
   const std::string line = Format(&msg);
   const std::vector<std::string> logged = LogLines(device_.root(), "Exception C0000005");

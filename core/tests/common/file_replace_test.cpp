@@ -46,14 +46,20 @@ TEST(ReplaceFileContents, AKilledSavesLeftoverGoesOnlyBesideItsFile) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file ? "beside its file" : "alone");
     DeleteFileW(u"\\data.bin");
-    if (c.file) ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    if (c.file) {
+      ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    }
     std::ofstream(device.Host("data.bin.zonbrel-saving"), std::ios::binary) << "half";
     for (const char* user : {"data.bin.new", "data.bin.old"}) std::ofstream(device.Host(user), std::ios::binary) << "mine";
     ForgetUnfinishedReplace(u"\\DATA.BIN");
     EXPECT_EQ(std::filesystem::exists(device.Host("data.bin.zonbrel-saving")), c.leftoverStays);
-    if (c.file) ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    if (c.file) {
+      ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    }
     for (const char* user : {"data.bin.new", "data.bin.old"}) EXPECT_TRUE(std::filesystem::exists(device.Host(user))) << user;
-    if (c.file) EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
+    if (c.file) {
+      EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
+    }
   }
 }
 

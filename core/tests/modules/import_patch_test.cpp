@@ -6,6 +6,7 @@
 #include <atomic>
 #include <fstream>
 #include <mmsystem.h>
+#include <zbproc.h>
 
 #include "core/modules/import_patch.h"
 #include "product_device.h"
@@ -107,9 +108,9 @@ TEST(ImportPatch, APatchedSlotTakesTheLibrarysCallsAndHandsBackThePreviousEntry)
   using OpenMedia = HRESULT (*)(LPCWSTR, void**);
   using ReadSamples = LONG (*)(void*, void*, DWORD);
   using CloseMedia = void (*)(void*);
-  auto open = reinterpret_cast<OpenMedia>(GetProcAddressW(runtime, u"WmcOpenMedia"));
-  auto read = reinterpret_cast<ReadSamples>(GetProcAddressW(runtime, u"WmcReadSamples"));
-  auto close = reinterpret_cast<CloseMedia>(GetProcAddressW(runtime, u"WmcCloseMedia"));
+  auto open = ProcAs<OpenMedia>(GetProcAddressW(runtime, u"WmcOpenMedia"));
+  auto read = ProcAs<ReadSamples>(GetProcAddressW(runtime, u"WmcReadSamples"));
+  auto close = ProcAs<CloseMedia>(GetProcAddressW(runtime, u"WmcCloseMedia"));
   ASSERT_TRUE(open && read && close);
 
   PatchContext context;

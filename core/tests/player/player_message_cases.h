@@ -55,7 +55,9 @@ inline void RunMessageCases(const std::vector<MessageCase>& cases, PlayerCallbac
     const int result = send(c.id, args.in, args.inSize, args.out ? args.out->get() : nullptr,
                                       args.out ? args.out->size() : 0);
     EXPECT_EQ(result, c.result) << c.name;
-    if (args.out) EXPECT_TRUE(args.out->GuardsIntact()) << c.name << ": written past the out size";
+    if (args.out) {
+      EXPECT_TRUE(args.out->GuardsIntact()) << c.name << ": written past the out size";
+    }
     if (c.check) c.check(args);
   }
 }

@@ -218,7 +218,9 @@ TEST_F(ListMessages, ThePlaylistDialogShowsThePlayersPlaylistOverTheOwner) {
                                   });
     EXPECT_EQ(result, -1) << named;
     EXPECT_EQ(rows, 2) << "the player's two entries";
-    if (named) EXPECT_EQ(shownOver, owner);
+    if (named) {
+      EXPECT_EQ(shownOver, owner);
+    }
   }
   EXPECT_EQ(Playlist().GetCount(), 2) << "Done changes nothing";
   EXPECT_EQ(Playlist().GetViews(), views) << "the dialog's list is no view any more";

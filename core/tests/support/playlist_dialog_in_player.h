@@ -44,7 +44,9 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
     return music / name;
   }
   void Stop() {
-    if (player) EXPECT_EQ(player->Stop(), 0);
+    if (player) {
+      EXPECT_EQ(player->Stop(), 0);
+    }
     player.reset();
   }
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }

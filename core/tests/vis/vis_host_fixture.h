@@ -2,6 +2,7 @@
 // small area of 100x20 above a large one apart from it, and 24 distinct colours.
 #pragma once
 #include <gtest/gtest.h>
+#include <zbproc.h>
 
 #include <cmath>
 #include <string>
@@ -15,7 +16,7 @@ namespace zb::testing {
 inline VisModule* FixtureModule(const WCHAR* library, int index) {
   HMODULE handle = GetModuleHandleW(library);
   if (!handle) return nullptr;
-  auto get = reinterpret_cast<ZonbrelGetLibraryFn>(reinterpret_cast<void (*)()>(GetProcAddressW(handle, u"ZonbrelGetLibrary")));
+  auto get = ProcAs<ZonbrelGetLibraryFn>(GetProcAddressW(handle, u"ZonbrelGetLibrary"));
   return get ? get()->getModule(index) : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <aygshell.h>
+#include <zbproc.h>
 
 #include "vis_host_fixture.h"
 
@@ -318,7 +319,7 @@ TEST_F(VisHost, TheFullScreenAreaLeavesTheTaskBarAndTheMenuBarInView) {
   FixtureModule(u"vis_v3.dll", 0)->flags = ZB_VIS_FLAG_SCREEN_RECT;
   HMODULE shell = LoadLibraryW(u"aygshell.dll");
   ASSERT_NE(shell, nullptr);
-  auto createBar = reinterpret_cast<BOOL (*)(SHMENUBARINFO*)>(reinterpret_cast<void (*)()>(GetProcAddressW(shell, u"SHCreateMenuBar")));
+  auto createBar = ProcAs<BOOL (*)(SHMENUBARINFO*)>(GetProcAddressW(shell, u"SHCreateMenuBar"));
   ASSERT_NE(createBar, nullptr);
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;

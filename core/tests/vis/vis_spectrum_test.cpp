@@ -100,7 +100,7 @@ TEST(VisSpectrum, SilenceLetsAFullBarFallAndItsPeakHoldThenFall) {
 
 TEST(VisSpectrum, ATonePutsTheTallestBarOnItsOwnBand) {
   // A sine that makes transform bin k: bins 17..24 are band 7 (bar 4), bins 53..74 band 10 (bar 7).
-  for (const auto [bin, bar] : {std::pair{20, 4}, std::pair{60, 7}}) {
+  for (const auto& [bin, bar] : {std::pair{20, 4}, std::pair{60, 7}}) {
     std::vector<signed char> tone(kVisBufferBytes);
     for (int k = 0; k < 576; ++k)
       tone[2 * k] = tone[2 * k + 1] = static_cast<signed char>(std::lround(100 * std::sin(2 * M_PI * bin * k / 256.0)));

@@ -55,7 +55,7 @@ class MainLoopGuard : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(MainLoopGuard, AFaultInAMessageIsReportedWithItAndTheLoopGoesOn) {
   CrashBoxes boxes;
-  MSG msg{window_, WM_USER + 1, 7, 8};
+  MSG msg{window_, WM_USER + 1, 7, 8, 0, {}};
   {
     FaultOnce fault(CRASH_PLACE_MESSAGE_LOOP, GetParam().fault);
     EXPECT_FALSE(DispatchGuarded(&msg, NotePreTranslate));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <connmgr.h>
 #include <windows.h>
+#include <zbproc.h>
 
 #include <string>
 
@@ -20,7 +21,7 @@ class ConnMgrTest : public ::testing::Test {
  protected:
   template <class F>
   F Bind(const char16_t* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddressW(library_, name)));
+    return ProcAs<F>(GetProcAddressW(library_, name));
   }
   void Load() {
     library_ = LoadLibraryW(u"cellcore.dll");

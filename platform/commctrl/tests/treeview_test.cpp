@@ -319,7 +319,7 @@ TEST_F(TreeViewTest, ATreeThatNeverScrollsSidewaysWrapsLongLabelsInTheirRows) {
   for (int i = 0; i < 12; ++i) last = Add(tree, TVI_ROOT, kLong, 10 + i);
   wtest::Pump();
   ASSERT_TRUE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL);
-  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE};
+  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
   ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &bar));
   EXPECT_EQ(bar.nMax, 2 * 1 + 13 * 2 - 1) << "two short rows and thirteen of two lines";
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last));

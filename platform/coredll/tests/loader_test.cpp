@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <elf.h>
+#include <zbproc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +30,7 @@ using DecGetter = int (*)(int);
 // An export as the function type the caller knows it to have.
 template <class F>
 F Bind(HMODULE module, LPCWSTR name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddressW(module, name)));
+  return ProcAs<F>(GetProcAddressW(module, name));
 }
 
 TEST_F(LoaderTest, PluginFoundByWildcardLoadsBindsAndUnloads) {

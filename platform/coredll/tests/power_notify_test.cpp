@@ -128,7 +128,9 @@ TEST(NotifyDatabaseTest, RecordsCanBeDeletedWhileBeingWalked) {
     ASSERT_GE(count, 1);
     ASSERT_EQ(HIWORD(values[0].propid), 1) << "property 1 is the application";
     seen.push_back(values[0].val.lpwstr);
-    if (seen.back() != u"\\c.exe") EXPECT_TRUE(CeDeleteRecord(db, record));
+    if (seen.back() != u"\\c.exe") {
+      EXPECT_TRUE(CeDeleteRecord(db, record));
+    }
     LocalFree(buffer);
     DWORD index = 0;
     if (!CeSeekDatabase(db, CEDB_SEEK_CURRENT, 1, &index)) break;

@@ -200,8 +200,6 @@ TEST_F(ThreadTest, CallsOnClosedThreadHandlesFail) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
-}  // namespace
-
 // The thread id is remembered per thread; a child forked from a secondary thread must not answer
 // with its parent thread's id.
 DWORD WINAPI ForkAndReportId(LPVOID) {
@@ -223,3 +221,5 @@ TEST_F(ThreadTest, ForkedChildSeesItsOwnThreadId) {
   EXPECT_EQ(code, 0u);
   CloseHandle(thread);
 }
+
+}  // namespace

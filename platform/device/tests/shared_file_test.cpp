@@ -71,8 +71,9 @@ TEST(SharedFile, OnAFullStoreATableStaysInTheProcessAndThePersonIsToldWhy) {
   const std::string said = err.Text();
   EXPECT_NE(said.find("probe: private (probe.seg: No space left on device)"), std::string::npos) << said;
   struct stat st {};
-  if (::stat((StateFolder() / "probe.seg").c_str(), &st) == 0)
+  if (::stat((StateFolder() / "probe.seg").c_str(), &st) == 0) {
     EXPECT_EQ(st.st_size, 0) << "left as found, for the next process to try again";
+  }
   ::munmap(table, kTableBytes);
 
   // With room again, the next process shares the table as usual.

@@ -97,8 +97,12 @@ TEST_F(GdiTest, ScrollDcMovesRowsEitherWayIntact) {
         }
       }
     }
-    if (k.dx == 0) EXPECT_EQ(update.bottom - update.top, std::abs(k.dy));
-    if (k.dy == 0) EXPECT_EQ(update.right - update.left, std::abs(k.dx));
+    if (k.dx == 0) {
+      EXPECT_EQ(update.bottom - update.top, std::abs(k.dy));
+    }
+    if (k.dy == 0) {
+      EXPECT_EQ(update.right - update.left, std::abs(k.dx));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <phone.h>
 #include <windows.h>
+#include <zbproc.h>
 
 #include "testing/test_device.h"
 #include "testing/test_phone.h"
@@ -15,9 +16,9 @@ class CallLog : public ::testing::Test {
   void SetUp() override {
     phone_ = LoadLibraryW(u"\\Windows\\phone.dll");
     ASSERT_NE(phone_, nullptr);
-    open_ = reinterpret_cast<decltype(open_)>(GetProcAddressW(phone_, u"PhoneOpenCallLog"));
-    seek_ = reinterpret_cast<decltype(seek_)>(GetProcAddressW(phone_, u"PhoneSeekCallLog"));
-    close_ = reinterpret_cast<decltype(close_)>(GetProcAddressW(phone_, u"PhoneCloseCallLog"));
+    open_ = ProcAs<decltype(open_)>(GetProcAddressW(phone_, u"PhoneOpenCallLog"));
+    seek_ = ProcAs<decltype(seek_)>(GetProcAddressW(phone_, u"PhoneSeekCallLog"));
+    close_ = ProcAs<decltype(close_)>(GetProcAddressW(phone_, u"PhoneCloseCallLog"));
     ASSERT_TRUE(open_ && seek_ && close_) << "the device's phone library has its call log";
   }
   void TearDown() override { FreeLibrary(phone_); }

@@ -7,6 +7,7 @@
 
 #include <aygshell.h>
 #include <objbase.h>
+#include <zbproc.h>
 
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ void SetHeight(const char16_t* name, DWORD height) {
 
 std::string TakeLog() {
   HMODULE fixture = GetModuleHandleW(u"fixture_item.dll");
-  auto take = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddressW(fixture, u"FixtureTakeLog")));
+  auto take = ProcAs<const char* (*)()>(GetProcAddressW(fixture, u"FixtureTakeLog"));
   return take ? take() : "(no fixture)";
 }
 
@@ -303,7 +304,9 @@ TEST_F(TodayScreenTest, AnItemsOptionsDialogRunsWithItsRecord) {
   HMODULE fixture = LoadLibraryW(u"fixture_item.dll");  // its log lives on past the dialog
   TakeLog();
   for (const TODAYLISTITEM& item : zb::today::ReadItems(false)) {
-    if (std::u16string_view(item.szName) == u"A") EXPECT_EQ(zb::today::ShowOptions(nullptr, item), 7);
+    if (std::u16string_view(item.szName) == u"A") {
+      EXPECT_EQ(zb::today::ShowOptions(nullptr, item), 7);
+    }
   }
   EXPECT_EQ(TakeLog(), "options A\n");
   FreeLibrary(fixture);

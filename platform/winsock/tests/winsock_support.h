@@ -78,7 +78,7 @@ struct ConnectWait {
 };
 
 inline ConnectWait WaitOnConnect(SOCKET s, long microseconds) {
-  fd_set writable, failed;
+  fd_set writable{}, failed{};
   FD_ZERO(&writable);
   FD_ZERO(&failed);
   FD_SET(s, &writable);

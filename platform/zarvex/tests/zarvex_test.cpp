@@ -3,6 +3,7 @@
 // missing archives refused without leaving a file behind.
 #include <gtest/gtest.h>
 #include <zarvex.h>
+#include <zbproc.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -24,19 +25,17 @@ class Zarvex : public ::testing::Test {
   void SetUp() override {
     module_ = LoadLibraryW(u"zarvex.dll");
     ASSERT_NE(module_, nullptr);
-    list_ = reinterpret_cast<ZARVEX_LIST_FN>(At(ZARVEX_ORDINAL_LIST));
-    extract_ = reinterpret_cast<ZARVEX_EXTRACT_FN>(At(ZARVEX_ORDINAL_EXTRACT));
-    begin_ = reinterpret_cast<ZARVEX_COUNT_FN>(At(ZARVEX_ORDINAL_BEGIN_COUNT));
-    end_ = reinterpret_cast<ZARVEX_COUNT_FN>(At(ZARVEX_ORDINAL_END_COUNT));
+    list_ = ProcAs<ZARVEX_LIST_FN>(At(ZARVEX_ORDINAL_LIST));
+    extract_ = ProcAs<ZARVEX_EXTRACT_FN>(At(ZARVEX_ORDINAL_EXTRACT));
+    begin_ = ProcAs<ZARVEX_COUNT_FN>(At(ZARVEX_ORDINAL_BEGIN_COUNT));
+    end_ = ProcAs<ZARVEX_COUNT_FN>(At(ZARVEX_ORDINAL_END_COUNT));
     ASSERT_TRUE(list_ && extract_ && begin_ && end_ && At(ZARVEX_ORDINAL_SETUP));
     std::filesystem::create_directories(device_.Host("out"));
   }
   void TearDown() override {
     if (module_) FreeLibrary(module_);
   }
-  void (*At(int ordinal))() {
-    return reinterpret_cast<void (*)()>(GetProcAddressW(module_, MAKEINTRESOURCEW(ordinal)));
-  }
+  FARPROC At(int ordinal) { return GetProcAddressW(module_, MAKEINTRESOURCEW(ordinal)); }
   // Writes "\<name>" with the entries, stored uncompressed so that tests can damage their bytes.
   std::u16string Archive(const std::string& name, const Entries& entries) {
     const std::string host = device_.Host(name).string();

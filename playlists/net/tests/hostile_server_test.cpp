@@ -154,7 +154,9 @@ TEST(HostileServer, ADocumentFetchEndsAtItsSizeOrTimeBoundAndSaysWhich) {
     if (*c.error) EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     else EXPECT_EQ(result.error, "");
     EXPECT_LE(body.size(), c.most);
-    if (c.status == 0) EXPECT_EQ(body.size(), c.most);
+    if (c.status == 0) {
+      EXPECT_EQ(body.size(), c.most);
+    }
     EXPECT_LT(took, c.seconds) << "the bound, or the body's end, came first";
   }
 }

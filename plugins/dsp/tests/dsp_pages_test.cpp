@@ -2,6 +2,7 @@
 // player's DSP page creates them and driven by messages: their titles, labels, and the module
 // values a moved track bar stores at once.
 #include <commctrl.h>
+#include <zbproc.h>
 
 #include <filesystem>
 #include <string>
@@ -31,8 +32,7 @@ class LibraryPages : public ::testing::Test {
     InitCommonControls();
     library_ = LoadLibraryW(u"dsp_omnia.dll");
     ASSERT_NE(library_, nullptr);
-    get_ = reinterpret_cast<ZonbrelGetDSPModuleFn>(
-        reinterpret_cast<void (*)()>(GetProcAddressW(library_, u"ZonbrelGetDSPModule")));
+    get_ = ProcAs<ZonbrelGetDSPModuleFn>(GetProcAddressW(library_, u"ZonbrelGetDSPModule"));
   }
   void TearDown() override {
     if (page_) DestroyWindow(page_);
@@ -91,8 +91,7 @@ TEST(DspPagesStore, AMovedSliderActsOnTheNextBlock) {
   InitCommonControls();
   HMODULE library = LoadLibraryW(u"dsp_omnia.dll");
   ASSERT_NE(library, nullptr);
-  auto get = reinterpret_cast<ZonbrelGetDSPModuleFn>(
-      reinterpret_cast<void (*)()>(GetProcAddressW(library, u"ZonbrelGetDSPModule")));
+  auto get = ProcAs<ZonbrelGetDSPModuleFn>(GetProcAddressW(library, u"ZonbrelGetDSPModule"));
   for (auto [index, position] : {std::pair{3, 0}, std::pair{7, 255}}) {
     DSPModule* m = get(library, index);
     m->Init();

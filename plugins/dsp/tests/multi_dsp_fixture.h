@@ -2,6 +2,8 @@
 // dsp_refusing (a counted module, a record the player refuses, a module beyond it), with the
 // stored "enable" string set before Init and read back after Quit.
 #pragma once
+#include <zbproc.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,8 +32,7 @@ class MultiDspFixture : public ::testing::Test {
     StoreEnable(enable);
     library_ = LoadLibraryW(u"dsp_omnia.dll");
     ASSERT_NE(library_, nullptr);
-    auto get = reinterpret_cast<ZonbrelGetDSPModuleFn>(
-        reinterpret_cast<void (*)()>(GetProcAddressW(library_, u"ZonbrelGetDSPModule")));
+    auto get = ProcAs<ZonbrelGetDSPModuleFn>(GetProcAddressW(library_, u"ZonbrelGetDSPModule"));
     for (int i = 0; get(library_, i); ++i) {
       modules_.push_back(get(library_, i));
       modules_.back()->hDllInstance = library_;

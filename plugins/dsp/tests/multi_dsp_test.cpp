@@ -3,6 +3,9 @@
 // player did not load, runs the enabled modules in chain order, promises the largest count, and
 // writes back its "enable" string.
 #include "multi_dsp_fixture.h"
+
+#include <zbproc.h>
+
 #include "plugins/dsp/pitch_adjust.h"
 
 namespace zb::testing {
@@ -13,7 +16,7 @@ class MultiDsp : public MultiDspFixture {
   int RefusingCalls(bool quits) {
     HMODULE refusing = GetModuleHandleW(u"dsp_refusing.dll");
     if (!refusing) return -1;
-    auto calls = reinterpret_cast<int (*)(int)>(reinterpret_cast<void (*)()>(GetProcAddressW(refusing, u"RefusingCalls")));
+    auto calls = ProcAs<int (*)(int)>(GetProcAddressW(refusing, u"RefusingCalls"));
     return calls(quits);
   }
 };

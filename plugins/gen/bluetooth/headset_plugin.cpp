@@ -6,6 +6,7 @@
 
 #include <aygshell.h>
 #include <winioctl.h>
+#include <zbproc.h>
 
 #include <cstring>
 #include <string>
@@ -39,7 +40,7 @@ struct HeadsetState {
 template <class Fn>
 Fn Bound(const char* name) {
   HMODULE shell = GetModuleHandleW(u"aygshell");
-  return shell ? reinterpret_cast<Fn>(GetProcAddressW(shell, std::u16string(name, name + std::strlen(name)).c_str())) : nullptr;
+  return shell ? ProcAs<Fn>(GetProcAddressW(shell, std::u16string(name, name + std::strlen(name)).c_str())) : nullptr;
 }
 
 HRESULT GetDword(HKEY root, LPCWSTR key, LPCWSTR value, DWORD* data) {

@@ -5,6 +5,7 @@
 
 #include <aygshell.h>
 #include <commctrl.h>
+#include <zbproc.h>
 
 #include "core/interface/player_messages.h"
 #include "plugins/gen/browser/browse_list.h"
@@ -511,7 +512,7 @@ void SetInputPanel(HWND window, bool up) {
   typedef BOOL (*SipPreferenceFn)(HWND, SIPSTATE);
   static const SipPreferenceFn prefer = [] {
     HMODULE shell = LoadLibraryW(u"aygshell.dll");
-    return shell ? reinterpret_cast<SipPreferenceFn>(GetProcAddressW(shell, u"SHSipPreference")) : nullptr;
+    return shell ? ProcAs<SipPreferenceFn>(GetProcAddressW(shell, u"SHSipPreference")) : nullptr;
   }();
   if (prefer) prefer(window, up ? SIP_UP : SIP_DOWN);
 }

@@ -39,7 +39,6 @@ constexpr IndexRow kIndexTable[9] = {
 
 constexpr UINT kBrowseMenuCommand = 2401;
 constexpr DWORD kMainMenu = 0, kBrowseRequest = 123;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 BrowserModule g_browser;
 

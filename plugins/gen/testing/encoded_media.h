@@ -11,12 +11,13 @@
 
 namespace zb::testing {
 
+// Every field but the file may be left out of a designated list: an empty tag is not written.
 struct MediaFile {
   std::string file;  // relative to the card, with "/" between folders; ".mp3" or ".ogg"
-  std::string title, artist, album, albumArtist, genre;
+  std::string title = {}, artist = {}, album = {}, albumArtist = {}, genre = {};
   int track = 0;
-  std::string category;     // MP3 only (TCAT)
-  std::string podcastFlag;  // MP3 only (PCST), as text; empty: no frame
+  std::string category = {};     // MP3 only (TCAT)
+  std::string podcastFlag = {};  // MP3 only (PCST), as text; empty: no frame
   double seconds = 0.4;
 };
 

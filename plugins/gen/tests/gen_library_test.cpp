@@ -4,6 +4,7 @@
 // player opens.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zbproc.h>
 
 #include <filesystem>
 #include <memory>
@@ -35,7 +36,7 @@ class GenLibrary : public ::testing::Test {
     std::filesystem::copy_file(GEN_OMNIA_PATH, device_.ProgramFile("gen_omnia.dll"));
     library_ = LoadLibraryW(u"\\Program Files\\Zonbrel\\gen_omnia.dll");
     ASSERT_NE(library_, nullptr);
-    get_ = reinterpret_cast<ZonbrelGetGenModuleFn>(reinterpret_cast<void (*)()>(GetProcAddressW(library_, u"ZonbrelGetGenModule")));
+    get_ = ProcAs<ZonbrelGetGenModuleFn>(GetProcAddressW(library_, u"ZonbrelGetGenModule"));
     ASSERT_NE(get_, nullptr);
   }
   void TearDown() override {
@@ -172,7 +173,9 @@ TEST_F(GenLibrary, InitRegistersTheTwoCommandsAndTheHookAnswersByTheirIds) {
     if (timer) KillTimer(nullptr, timer);
     EXPECT_EQ(opened, opens) << c.name;
     EXPECT_EQ(answer, c.answer) << c.name;
-    if (c.written) EXPECT_EQ(std::u16string(out), c.written) << c.name;
+    if (c.written) {
+      EXPECT_EQ(std::u16string(out), c.written) << c.name;
+    }
   }
   // A module that registered no command answers no id at all, not even 0.
   DWORD zero = 0;

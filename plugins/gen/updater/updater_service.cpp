@@ -78,7 +78,7 @@ bool DownloadFile(GenModule& record, HWND parent, const std::u16string& folder, 
   return false;
 }
 
-class CPluginUpdater : public IPluginUpdater {
+class CPluginUpdater final : public IPluginUpdater {
  public:
   explicit CPluginUpdater(GenModule& record) : record_(record) {}
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {

@@ -92,7 +92,9 @@ TEST_F(MenuBarTest, TheMenusShapePicksTheTemplate) {
     } else {
       EXPECT_EQ(left.command, 40010) << "the item's command";
     }
-    if (!c.secondPopup) EXPECT_EQ(right.command, 40011) << c.name;
+    if (!c.secondPopup) {
+      EXPECT_EQ(right.command, 40011) << c.name;
+    }
     DestroyWindow(bar);
     DestroyMenu(menu);
   }
@@ -215,7 +217,7 @@ TEST_F(MenuBarTest, TheBackKeyGoesToAtMostAHundredDialogs) {
   // A place comes free when its dialog goes.
   DestroyWindow(dialogs.front());
   HWND again = MakeDialog(parent_, true, true);
-  SHMENUBARINFO record{sizeof record, again, KIT_MB_OK_CANCEL | KIT_MB_BACK_KEY, 0, GetModuleHandleW(nullptr)};
+  SHMENUBARINFO record{sizeof record, again, KIT_MB_OK_CANCEL | KIT_MB_BACK_KEY, 0, GetModuleHandleW(nullptr), 0, 0, nullptr, 0};
   ASSERT_TRUE(CreateMenuBar(&record));
   EXPECT_EQ(reinterpret_cast<DLGPROC>(GetWindowLongW(again, DWL_DLGPROC)), BackKeyDialogProc);
   dialogs.push_back(again);

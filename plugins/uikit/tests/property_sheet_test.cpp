@@ -76,7 +76,7 @@ class SheetTest : public KitTest {
     TBBUTTON button{};
     SendMessageW(bar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button));
     WCHAR text[32] = {};
-    TBBUTTONINFOW info{sizeof info, TBIF_TEXT};
+    TBBUTTONINFOW info{sizeof info, TBIF_TEXT, 0, 0, 0, 0, 0, 0, nullptr, 0};
     info.pszText = text;
     info.cchText = 32;
     SendMessageW(bar, TB_GETBUTTONINFOW, button.idCommand, reinterpret_cast<LPARAM>(&info));
@@ -112,7 +112,7 @@ TEST_F(SheetTest, ThreePagesOfferThePageMenuAndCheckTheCurrentOne) {
     EXPECT_EQ(KeyText(bar, 1), u"Page");
     TBBUTTON button{};
     SendMessageW(bar, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&button));
-    TBBUTTONINFOW info{sizeof info, TBIF_LPARAM};
+    TBBUTTONINFOW info{sizeof info, TBIF_LPARAM, 0, 0, 0, 0, 0, 0, nullptr, 0};
     SendMessageW(bar, TB_GETBUTTONINFOW, button.idCommand, reinterpret_cast<LPARAM>(&info));
     HMENU menu = reinterpret_cast<HMENU>(info.lParam);
     ASSERT_NE(menu, nullptr);

@@ -2,6 +2,7 @@
 // template fields, null past the end, the same record for the same index, and the default image
 // that a large screen takes in place of the small one.
 #include <gtest/gtest.h>
+#include <zbproc.h>
 
 #include <filesystem>
 #include <string>
@@ -95,8 +96,8 @@ TEST(VisRecords, TheLibraryExportsItsHeaderByNameAndByOrdinal) {
   std::filesystem::copy_file(VIS_OMNIA_PATH, device.ProgramFile("vis_omnia.dll"));
   HMODULE library = LoadLibraryW(u"\\Program Files\\Zonbrel\\vis_omnia.dll");
   ASSERT_NE(library, nullptr);
-  auto byName = reinterpret_cast<ZonbrelGetLibraryFn>(reinterpret_cast<void (*)()>(GetProcAddressW(library, u"ZonbrelGetLibrary")));
-  auto byOrdinal = reinterpret_cast<ZonbrelGetLibraryFn>(reinterpret_cast<void (*)()>(GetProcAddressW(library, MAKEINTRESOURCEW(1))));
+  auto byName = ProcAs<ZonbrelGetLibraryFn>(GetProcAddressW(library, u"ZonbrelGetLibrary"));
+  auto byOrdinal = ProcAs<ZonbrelGetLibraryFn>(GetProcAddressW(library, MAKEINTRESOURCEW(1)));
   ASSERT_NE(byName, nullptr);
   EXPECT_EQ(byName, byOrdinal);
   EXPECT_EQ(byName()->getModule(6), byName()->getModule(6));

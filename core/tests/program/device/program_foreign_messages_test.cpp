@@ -158,7 +158,9 @@ TEST_F(ForeignMessages, ThePlaylistWorkersTakeNothingFromAnotherProgram) {
     for (const Case& c : cases) {
       const ToolRun run = RunTool({ZBDEV_PATH, how, c.worker, c.message, c.wParam, c.lParam});
       EXPECT_EQ(run.status, 0) << how << " " << c.worker << " " << c.message << ": " << run.err;
-      if (how == "send") EXPECT_EQ(run.out, "0\n") << c.worker << " " << c.message;
+      if (how == "send") {
+        EXPECT_EQ(run.out, "0\n") << c.worker << " " << c.message;
+      }
       ASSERT_EQ(AskUntil(window, 100, 351), 351) << how << " " << c.worker << " " << c.message << ": the player lives";
     }
   }

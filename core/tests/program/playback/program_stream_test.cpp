@@ -205,7 +205,9 @@ TEST_F(StreamPlayback, ACommandSentWhileAStreamOpensEndsTheOpenAndIsCarriedOut) 
         [&] { return SendMessageW(window, 1428, 121, 3) * 100 + SendMessageW(window, 1428, 123, 3) * 10 + SendMessageW(window, 1428, 125, 3); },
         [&](LRESULT v) { return v == want; });
     EXPECT_EQ(state, want) << "playing (1), the entry (0-based) and the count";
-    if (c.plays) EXPECT_GE(asked("/live.mp3"), 1) << "the live stream was asked for";
+    if (c.plays) {
+      EXPECT_GE(asked("/live.mp3"), 1) << "the live stream was asked for";
+    }
     EXPECT_EQ(asked("/silent.mp3"), 1) << "the silent server was not asked again";
     EXPECT_EQ(player.Stop(), 0);
   }

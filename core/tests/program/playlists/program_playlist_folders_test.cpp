@@ -215,7 +215,7 @@ TEST_P(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
     if (HasFatalFailure()) return nullptr;
     return Await(u"Choose Folders", kPathBox);
   };
-  auto closeAll = [this](HWND chooser) {
+  auto closeAll = [](HWND chooser) {
     PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
     RealSleep(500);
     if (HWND dialog = FindWindowW(nullptr, u"Playlist")) PostMessageW(dialog, WM_COMMAND, IDOK, 0);

@@ -55,7 +55,9 @@ TEST_P(PlaylistMenus, PreviousStopNextAndPauseFromTheDialogsBarMoveThePlayer) {
   Press(2);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   ASSERT_EQ(AskUntil(window, 123, 0), 0);
-  if (!s.phone) ASSERT_FALSE(NavigationBarShown()) << "the skin hid the navigation bar";
+  if (!s.phone) {
+    ASSERT_FALSE(NavigationBarShown()) << "the skin hid the navigation bar";
+  }
   HWND dialog = OpenPlaylistDialog();
   ASSERT_NE(dialog, nullptr);
   HWND bar = MenuBarOf(dialog);

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void PrintTo(const NamedScreen& s, std::ostream* out) { *out << s.name; }
-
 constexpr uint32_t kLinkBlue = 0x000080;  // the bubble's links
 
 class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<NamedScreen> {

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (is("abort")) std::abort();
   if (is("trap")) __builtin_trap();
   if (is("overflow")) {
-    volatile char* block = static_cast<char*>(std::malloc(size));
+    // Zeroed, so that only the read past the end is wrong.
+    volatile char* block = static_cast<char*>(std::calloc(size, 1));
     const char past = block[size];  // one past the end
     std::free(const_cast<char*>(block));
     return past;

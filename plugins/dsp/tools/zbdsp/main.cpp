@@ -8,6 +8,7 @@
 // NAME=VALUE stores a module setting before Init: "KEY/NAME" under "...\Plugins\KEY", or a bare
 // name of dsp_omnia ("frequency", "pitch", "enable" ...) under its own key.
 #include <windows.h>
+#include <zbproc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,8 +84,7 @@ std::u16string LibraryPath(const std::string& argument) {
 // The library's records as the player takes them: up to a null, a refused version or a repeat.
 std::vector<DSPModule*> TakeModules(HMODULE library) {
   std::vector<DSPModule*> taken;
-  auto get = reinterpret_cast<ZonbrelGetDSPModuleFn>(
-      reinterpret_cast<void (*)()>(GetProcAddressW(library, u"ZonbrelGetDSPModule")));
+  auto get = ProcAs<ZonbrelGetDSPModuleFn>(GetProcAddressW(library, u"ZonbrelGetDSPModule"));
   for (int index = 0; get && index < kMaxRecords; ++index) {
     DSPModule* record = get(library, index);
     if (!record || record->version != DSP_MODULE_VERSION ||

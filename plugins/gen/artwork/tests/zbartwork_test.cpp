@@ -115,7 +115,9 @@ TEST_F(Zbartwork, ATamperedLibraryIsReadWithoutAFaultAndItsDamagedThumbnailsAreR
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-    if (c.says) EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    if (c.says) {
+      EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    }
   }
 }
 

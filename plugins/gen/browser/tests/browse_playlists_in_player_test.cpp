@@ -44,7 +44,9 @@ class BrowsePlaylistsInPlayer : public BrowseOnDisplay, public ::testing::WithPa
     }
     ASSERT_TRUE(MakeTaggedMp3(card / "Music" / "a1.mp3", seconds, "Morning", "Ruby Lane", "1"));
     ASSERT_TRUE(MakeTaggedMp3(card / "Music" / "a2.mp3", seconds, "Evening", "Ruby Lane", "2"));
-    if (GetParam().defaultSizes) ASSERT_GT(fs::file_size(card / "Music" / "a1.mp3"), 307200u);
+    if (GetParam().defaultSizes) {
+      ASSERT_GT(fs::file_size(card / "Music" / "a1.mp3"), 307200u);
+    }
     std::ofstream(card / "Mixes" / "road.m3u", std::ios::binary)
         << "#EXTM3U\r\n\\Storage Card\\Music\\a1.mp3\r\n\\Storage Card\\Music\\a2.mp3\r\n";
     std::ofstream(card / "calm.pls", std::ios::binary)

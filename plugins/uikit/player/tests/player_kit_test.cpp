@@ -37,7 +37,7 @@ std::u16string KeyText(HWND bar, int index, int* command = nullptr) {
   SendMessageW(bar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button));
   if (command) *command = button.idCommand;
   WCHAR text[40] = {};
-  TBBUTTONINFOW info{sizeof info, TBIF_TEXT};
+  TBBUTTONINFOW info{sizeof info, TBIF_TEXT, 0, 0, 0, 0, 0, 0, nullptr, 0};
   info.pszText = text;
   info.cchText = 40;
   SendMessageW(bar, TB_GETBUTTONINFOW, button.idCommand, reinterpret_cast<LPARAM>(&info));
@@ -94,7 +94,7 @@ TEST_F(PlayerKit, CreateMenuBarKnowsOnlyTheOwnMenuFlag) {
   AppendMenuW(menu, MF_STRING, 40001, u"Play");
   AppendMenuW(menu, MF_STRING, 40002, u"Stop");
   SHMENUBARINFO record{sizeof record, owner_, KIT_MB_FROM_MENU, static_cast<UINT>(reinterpret_cast<UINT_PTR>(menu)),
-                      GetModuleHandleW(nullptr)};
+                      GetModuleHandleW(nullptr), 0, 0, nullptr, 0};
   EXPECT_EQ(CreateMenuBar(&record), 1);
   ASSERT_NE(record.hwndMB, nullptr);
   EXPECT_EQ(record.dwFlags & KIT_MB_FROM_MENU, 0u) << "the flag is taken off";
@@ -102,7 +102,7 @@ TEST_F(PlayerKit, CreateMenuBarKnowsOnlyTheOwnMenuFlag) {
   DestroyWindow(record.hwndMB);
   // The OK / Cancel flag means nothing here: the record reaches the shell as it is, and the shell
   // builds the bar the resource names.
-  SHMENUBARINFO plain{sizeof plain, owner_, KIT_MB_OK_CANCEL, PLAYER_BAR_OK_MENU, GetModuleHandleW(nullptr)};
+  SHMENUBARINFO plain{sizeof plain, owner_, KIT_MB_OK_CANCEL, PLAYER_BAR_OK_MENU, GetModuleHandleW(nullptr), 0, 0, nullptr, 0};
   EXPECT_TRUE(CreateMenuBar(&plain));
   EXPECT_EQ(plain.dwFlags, static_cast<DWORD>(KIT_MB_OK_CANCEL));
   ASSERT_NE(plain.hwndMB, nullptr);

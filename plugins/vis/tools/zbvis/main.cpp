@@ -6,6 +6,7 @@
 // LIBRARY is a device path, a host path on the device, or a name in the program folder. The
 // frames are DIR/frame-000.png and on; --large draws the album-art view's large view with its panel.
 #include <windows.h>
+#include <zbproc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
 
   HINSTANCE library = LoadLibraryW(DevicePath(o.library).c_str());
   if (!library) return Fail("cannot load " + o.library);
-  auto get = reinterpret_cast<ZonbrelGetLibraryFn>(reinterpret_cast<void (*)()>(GetProcAddressW(library, u"ZonbrelGetLibrary")));
+  auto get = ProcAs<ZonbrelGetLibraryFn>(GetProcAddressW(library, u"ZonbrelGetLibrary"));
   VisLibrary* header = get ? get() : nullptr;
   if (!header || (header->version != VIS_LIBRARY_VERSION_2 && header->version != VIS_LIBRARY_VERSION_3) || !header->getModule)
     return Fail(o.library + " is no visualisation library the player takes");

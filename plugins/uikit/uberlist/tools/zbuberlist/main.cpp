@@ -30,7 +30,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   if (message == WM_NOTIFY) {
     const auto* header = reinterpret_cast<NMHDR*>(lParam);
     const int code = static_cast<int>(header->code);
-    if (code == LVN_ITEMACTIVATE) {
+    if (header->code == LVN_ITEMACTIVATE) {
       std::printf("activated %d\n", reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem);
     } else if (code >= 1000 && code <= 1004) {
       std::printf("touch %d\n", code);
