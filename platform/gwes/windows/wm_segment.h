@@ -92,7 +92,6 @@ struct SendSlot {
   uint32_t firstChunk, chunks, dataSize;  // the data sent, then the answer's (msg_marshal.h)
   uint32_t hasData;
   uint32_t carried;  // CarriedMark: a system message's pointed-at text or record came as data
-  uint32_t system;   // made by the window system itself, not by the sending program
   uint32_t refused;  // the receiver refused it: not a message its window takes from the sender
 };
 
