@@ -82,15 +82,19 @@ TEST_F(ForeignReach, TheOpenDialogsTypeBoxTakesNoSetMessageOrCommandFromAnotherP
   WriteSetting(u"useOpenFolder", REG_DWORD, &openFiles, sizeof openFiles);
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(SendMessageW(window, 1428, 120, 3), 0) << "the Open dialog opens from the player's queue";
-  const HWND dialog = reinterpret_cast<HWND>(
-      ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Open file(s)")); },
-                [](LRESULT w) { return w != 0; }));
-  ASSERT_NE(dialog, nullptr);
-  const HWND box = GetDlgItem(dialog, 1001);
-  ASSERT_NE(box, nullptr);
-  HWND boxList = nullptr;
-  for (const wm::ListedWindow& w : PlayerWindows(false))
-    if (w.className == u"ComboLBox") boxList = w.hwnd;
+  // The type box (id 1001) and its list, in whichever of the dialog's windows holds them.
+  HWND box = nullptr, boxList = nullptr;
+  ReadUntil(
+      [&] {
+        for (const wm::ListedWindow& w : PlayerWindows(false)) {
+          if (w.className == u"COMBOBOX" && GetDlgCtrlID(w.hwnd) == 1001) box = w.hwnd;
+          if (w.className == u"ComboLBox") boxList = w.hwnd;
+        }
+        return reinterpret_cast<LRESULT>(box);
+      },
+      [](LRESULT w) { return w != 0; });
+  ASSERT_NE(box, nullptr) << "the Open dialog's type box";
+  const HWND dialog = GetParent(box);
   const LRESULT types = SendMessageW(box, CB_GETCOUNT, 0, 0);
   ASSERT_GT(types, 1) << "a read of the box answers";
   const LRESULT chosen = SendMessageW(box, CB_GETCURSEL, 0, 0);
@@ -124,9 +128,7 @@ TEST_F(ForeignReach, TheOpenDialogsTypeBoxTakesNoSetMessageOrCommandFromAnotherP
   EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), types) << "the box keeps its items";
   EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), chosen) << "and its selection";
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);  // as the shell's bar tells the dialog in front
-  EXPECT_EQ(ReadUntil([] { return reinterpret_cast<LRESULT>(FindWindowW(nullptr, u"Open file(s)")); },
-                      [](LRESULT w) { return w == 0; }),
-            0)
+  EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(IsWindow(dialog)); }, [](LRESULT w) { return w == 0; }), 0)
       << "the shell bar's cancel closed the dialog";
   EXPECT_EQ(player->Stop(), 0) << "ended by its close";
 }
