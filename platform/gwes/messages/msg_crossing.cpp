@@ -121,7 +121,7 @@ class RefusalLog {
   static std::string Line(const WindowClass* cls, UINT message, int32_t fromPid) {
     const std::string to = cls ? "a window of class " + ToUtf8(cls->name) : std::string("a thread");
     return "gwes: message " + std::to_string(message) + " to " + to + " from process " + std::to_string(fromPid) +
-           " refused (the first; more are counted)\r\n";
+           " refused\r\n";
   }
 
   std::mutex lock_;

@@ -167,7 +167,10 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         const Posted& p = qs.ring[(qs.head + i) % kQueueMessages];
         const uint64_t to = KeyReceiver(s, q->index, p);
         if (!RangeAllows(p.message, min, max) || !FilterAllows(s, to, filter)) continue;
-        if (p.fromPid && p.fromPid != zb::kernel::ThisPid() && !(taken && SameRecord(*taken, p))) {
+        // No one's post is the device's: only input comes from no process, so a plain post that
+        // claims none is taken as another program's.
+        const bool fromOther = p.fromPid ? p.fromPid != zb::kernel::ThisPid() : p.kind == PostKind::Posted;
+        if (fromOther && !(taken && SameRecord(*taken, p))) {
           foreign = p;
           break;
         }

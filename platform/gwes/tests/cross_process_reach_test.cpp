@@ -131,9 +131,15 @@ TEST_F(ReachTest, TheSystemsNewsIsTakenOnlyAsWhatTheWindowIs) {
   EXPECT_FALSE(Answered(player_, WM_ENABLE, FALSE, 0));
   EXPECT_FALSE(Answered(player_, WM_KEYDOWN, VK_RETURN, 0));
   EXPECT_EQ(ReadFile(log_).find("5 0 65537"), std::string::npos) << "a size that is not the window's";
-  // The sender's side holds no switch that makes its sends the system's.
-  for (const char* word : {"_ZN2zb2wm10SystemMadeC1Ev", "_ZN2zb2wm12IsSystemMadeEv"})
+  // The sender's side holds no switch that makes its sends the system's, nor a call into the
+  // machinery that would post under another process's name or write the device's table.
+  for (const char* word : {"_ZN2zb2wm10SystemMadeC1Ev", "_ZN2zb2wm12IsSystemMadeEv",
+                           "_ZN2zb2wm10PushPostedERNS0_7SegmentEjRKNS0_6PostedEb", "_ZN2zb2wm14CurrentSessionEv",
+                           "_ZN2zb2wm6SendToERKNS0_6TargetERKNS0_8OutgoingEPl",
+                           "_ZN2zb2wm10SlotOrFailERNS0_7SegmentEP6HWND__",
+                           "_ZN2zb2wm21TakesFromOtherProcessERKNS0_6WindowERKNS0_7ForeignE"})
     EXPECT_EQ(dlsym(RTLD_DEFAULT, word), nullptr) << word;
+  EXPECT_NE(dlsym(RTLD_DEFAULT, "SendMessageW"), nullptr) << "the platform's API is there";
   EndsByItsClose();
 }
 

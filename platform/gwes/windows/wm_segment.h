@@ -40,7 +40,7 @@ struct Posted {
   uint32_t time;
   int32_t x, y;
   uint32_t typed = 0;  // key presses: the character a keyboard typed with it (0: the key's own)
-  int32_t fromPid = 0;  // the process that posted it; 0 for what the device, the queue and the system make
+  int32_t fromPid = 0;  // the process that posted it; 0 only for the device's input and the queue's own
 };
 
 struct WindowSlot {
