@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <windows.h>
@@ -22,20 +22,17 @@ namespace {
 
 constexpr int kTaps = 10000;
 
-// The process's user and system time so far, in seconds (all its threads).
+// The time the process's threads have run so far, in seconds, to the nanosecond (the scheduler's
+// own count: the clock ticks of /proc/PID/stat are too coarse for ten thousand taps).
 double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), {});
-  const size_t end = all.rfind(')');  // the program name may hold spaces
-  if (end == std::string::npos) return -1;
-  std::istringstream fields(all.substr(end + 2));
-  std::string field;
-  double user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stod(field);
-    if (i == 15) system = std::stod(field);
+  double seconds = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long ns = 0;
+    if (in >> ns) seconds += static_cast<double>(ns) / 1e9;
   }
-  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return seconds;
 }
 
 // Tries `step` until it goes: a full queue is given a moment to empty.
@@ -114,7 +111,7 @@ void BM_RefusedTapsBesideDeliveredOnes(benchmark::State& state) {
     state.counters["refused_per_delivered"] = deliveredTotal > 0 ? refusedTotal / deliveredTotal : 0;
   }
 }
-BENCHMARK(BM_RefusedTapsBesideDeliveredOnes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(4);
+BENCHMARK(BM_RefusedTapsBesideDeliveredOnes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(6);
 
 }  // namespace
 
