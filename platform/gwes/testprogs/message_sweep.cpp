@@ -246,8 +246,10 @@ void SweepThreads(const Options& o, const std::vector<Target>& targets, Clock::t
           Sleep(5);
         }
         if (!posted) {
+          const DWORD error = GetLastError();
+          if (error == ERROR_MESSAGE_SYNC_ONLY) continue;  // a message that is only ever sent
           // A thread without a queue, or one that takes nothing off it for a while: the next.
-          if (GetLastError() != ERROR_INVALID_THREAD_ID) ++tally.threadPostsFull;
+          if (error != ERROR_INVALID_THREAD_ID) ++tally.threadPostsFull;
           break;
         }
         ++tally.threadPosts;
