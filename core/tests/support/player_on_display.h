@@ -62,7 +62,7 @@ class PlayerOnDisplay : public OnXDisplay {
   // chosen now to the row, and Return takes it.
   void ChooseInBox(HWND box, int index) {
     const int now = static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0));
-    TapWindow(box, 30);
+    TapWindow(box, 95);  // on the arrow, which drops the list of a box with a field too
     ASSERT_EQ(ReadUntil([box] { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0); }, [](LRESULT v) { return v != 0; }), 1)
         << "the box's list dropped";
     if (index != now) Key(index > now ? "Down" : "Up", std::abs(index - now));  // from none, the first Down is row 0

@@ -247,7 +247,7 @@ TEST_P(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
   ASSERT_NE(chooser, nullptr);
   box = GetDlgItem(chooser, kPathBox);
   EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 1) << "offered again after the restart";
-  SendMessageW(box, CB_SETCURSEL, 0, 0);
+  ChooseInBox(box, 0);
   EXPECT_EQ(WindowText(box), share.second);
   Shot("kept");
   bar = MenuBarOf(chooser);
