@@ -17,10 +17,11 @@ constexpr int kIconResource = 105;
 
 // What the device's other programs send the player: the control message (the Today item, the
 // headphone stack, remotes; a string command's buffer is taken only when the player handed it
-// out), WM_COPYDATA's requests (clients, a second copy of the player), the wake-up helper's and the
-// shell's power-on message, and the shell's call events of older systems.
+// out), WM_COPYDATA's requests (clients, a second copy of the player), the close (the Today item's
+// Exit, a task list's, shown or hidden), the wake-up helper's and the shell's power-on message,
+// and the shell's call events of older systems.
 constexpr ZB_CROSSING kFromOtherPrograms[] = {
-    {WM_ZB_CONTROL, ZBCROSS_CHECKED},        {WM_COPYDATA, ZBCROSS_COPIED},
+    {WM_ZB_CONTROL, ZBCROSS_CHECKED},        {WM_COPYDATA, ZBCROSS_COPIED},          {WM_CLOSE, ZBCROSS_VALUES},
     {WM_ZB_SUSPEND, ZBCROSS_VALUES},         {WM_ZB_CALL_CONNECTED, ZBCROSS_VALUES},
     {WM_ZB_CALL_ENDED, ZBCROSS_VALUES},
 };

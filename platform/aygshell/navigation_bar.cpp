@@ -116,9 +116,9 @@ void Tap(HWND bar, POINT at) {
   // the window in front: a tap is taken for the window in front when it comes, so that an ok
   // tapped as a question closes goes to the dialog beneath, not to the question that is gone.
   Update(bar, false);
-  // The ok a tap on the bar passes on is the system's, whichever program the bar's window runs in.
+  // The window in front takes the ok from whichever program the bar's window runs in: a dialog's
+  // or a titled window's ok is the one command it takes from outside.
   if (gShown.ok && PtInRect(&ok, at) && gShown.front) {
-    zb::wm::SystemMade passedOn;
     PostMessageW(gShown.front, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
     return;
   }
@@ -218,6 +218,8 @@ extern "C" BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
                                     data->uFlags & NIF_ICON ? &data->hIcon : nullptr,
                                     (data->uFlags & NIF_TIP) && data->cbSize >= sizeof(NOTIFYICONDATA) ? &tip : nullptr);
   if (!changed) return FALSE;
+  // The owner takes the tap's news from the program that shows the bar, whichever that is.
+  if ((data->uFlags & NIF_MESSAGE) && data->hWnd) zb::wm::TakeShellCallback(data->hWnd, data->uCallbackMessage);
   RefreshNavigationBar();
   return TRUE;
 }

@@ -11,7 +11,6 @@
 
 #include "device/device.h"
 #include "device/shared_file.h"
-#include "gwes/messages/msg_crossing.h"
 
 namespace zb::shell::tray {
 namespace {
@@ -245,8 +244,8 @@ bool Draw(HDC dc, const RECT& r, HWND owner, UINT id) {
 
 void Tap(const Entry& icon) {
   if (!icon.owner || !icon.message) return;
-  // The tray tells the icon's owner of the tap, from whichever program shows the bar.
-  zb::wm::SystemMade told;
+  // The tray tells the icon's owner of the tap, from whichever program shows the bar; the owner's
+  // own Shell_NotifyIcon said it takes it.
   PostMessageW(icon.owner, icon.message, icon.id, WM_LBUTTONDOWN);
   PostMessageW(icon.owner, icon.message, icon.id, WM_LBUTTONUP);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -60,24 +61,35 @@ unsigned Generation() { return g_generation.load(); }
 
 namespace {
 
-// The log's path as this thread last worked it out, for the device folder of that generation.
+// The log's path, and the one its older half is moved to, as this thread last worked them out for
+// the device folder of that generation.
 struct LogPath {
   unsigned generation = 0;
   char path[4096] = {};
+  char older[4096] = {};
 };
 
-const char* ThreadLogPath() {
+void CopyPath(const std::filesystem::path& from, char (&to)[4096]) {
+  const std::string path = from.string();
+  const size_t n = std::min(path.size(), sizeof to - 1);
+  path.copy(to, n);
+  to[n] = 0;
+}
+
+const LogPath& ThreadLogPath() {
   static thread_local LogPath cached;
   const unsigned now = Generation();
   if (cached.generation != now) {
-    const std::string path = (StateFolder() / "debug.log").string();
-    const size_t n = std::min(path.size(), sizeof cached.path - 1);
-    path.copy(cached.path, n);
-    cached.path[n] = 0;
+    CopyPath(StateFolder() / "debug.log", cached.path);
+    CopyPath(StateFolder() / "debug.log.old", cached.older);
     cached.generation = now;
   }
-  return cached.path;
+  return cached;
 }
+
+// The log takes at most this much of the device's store, with its older half beside it: whatever
+// writes to it, and however often, the user's own files keep their room.
+constexpr off_t kMostLogBytes = 256 * 1024;
 
 bool ToStderr() {
   static const bool toStderr = [] {
@@ -91,13 +103,22 @@ bool ToStderr() {
 
 void PrepareDebugLog() {
   ToStderr();
-  ThreadLogPath();
+  (void)ThreadLogPath();
 }
 
 void DebugLog(std::string_view utf8) {
   const bool toStderr = ToStderr();
+  const LogPath& log = ThreadLogPath();
   // O_APPEND keeps lines of several processes whole.
-  int fd = ::open(ThreadLogPath(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(log.path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  struct stat now {};
+  if (fd >= 0 && ::fstat(fd, &now) == 0 && now.st_size + static_cast<off_t>(utf8.size()) > kMostLogBytes) {
+    // A full log becomes the older half (the one before goes); a line goes to a fresh one. Two
+    // processes that both find it full move it once each, and lose no more than a half.
+    ::close(fd);
+    ::rename(log.path, log.older);
+    fd = ::open(log.path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
   if (fd >= 0) {
     ssize_t n = ::write(fd, utf8.data(), utf8.size());
     (void)n;

@@ -21,7 +21,8 @@ void UseRoot(const std::filesystem::path& root);
 unsigned Generation();
 
 // Appends one line to the device's debug log (StateFolder()/debug.log) and, when
-// ZONBREL_DEBUG is "stderr" or "1", to stderr as well. The line is written as given.
+// ZONBREL_DEBUG is "stderr" or "1", to stderr as well. The line is written as given. The log is
+// bounded: past 256 KB it becomes "debug.log.old" (replacing the one before) and starts anew.
 // Once the calling thread has written to the log (or called PrepareDebugLog) in the current
 // device folder, it takes no lock and no heap: a thread reporting a fault may have left either
 // in an unusable state.

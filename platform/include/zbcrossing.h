@@ -1,10 +1,12 @@
 // The messages a window class takes from other processes. A message that another program sends or
 // posts reaches a window's procedure only when the window's class declared it here, at its
-// registration, or when it is one that the system sends every program's windows (WM_NULL, WM_CLOSE,
-// the text queries, WM_SETTINGCHANGE, WM_HELP); anything else from another process is refused, with
-// one line in the debug log, and a sender waiting for its answer gets 0 and ERROR_ACCESS_DENIED.
-// What the window system makes itself (input, painting, timers, moves, activation) is no other
-// process's message. Usage, beside the class's registration:
+// registration, or when it is one that the system sends every program's windows (WM_NULL, the text
+// queries, WM_SETTINGCHANGE, WM_HELP); anything else from another process is refused, and a sender
+// waiting for its answer gets 0 and ERROR_ACCESS_DENIED. Beyond that the receiver decides by what
+// it can check itself: a control takes only what reads it, a dialog only the shell bar's IDOK and
+// IDCANCEL, WM_CLOSE reaches only a window a task list shows, a move, size or enabling only as
+// what the window now is, and a post to a thread nothing. Refusals are logged, the first of each
+// kind and then a count. Usage, beside the class's registration:
 //   static const ZB_CROSSING kFromOtherPrograms[] = {{WM_COPYDATA, ZBCROSS_COPIED}, {1428, ZBCROSS_CHECKED}};
 //   ZbRegisterClassW(&wc, kFromOtherPrograms);
 #pragma once

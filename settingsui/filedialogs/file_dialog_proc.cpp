@@ -103,13 +103,27 @@ void SetUpList(HWND window, FileDialogState& s) {
   UpdateSortArrows(header, s);
 }
 
-// Step 5: one type per filter pair, each keeping its pattern as its data.
+// The pattern of the type box's item `index`, found in the dialog's own filter, never read through
+// a word the box hands back: the box's items are numbers another part may have set.
+LPCWSTR PatternOfType(const FileDialogState& s, int index) {
+  const LPCWSTR filter = s.ofn->lpstrFilter;
+  if (!filter || !*filter || index < 0) return index == 0 ? kAllFilesPattern : nullptr;
+  int at = 0;
+  for (LPCWSTR text = filter; *text; ++at) {
+    const LPCWSTR pattern = text + wcslen(text) + 1;
+    if (at == index) return pattern;
+    if (!*pattern) break;
+    text = pattern + wcslen(pattern) + 1;
+  }
+  return nullptr;
+}
+
+// Step 5: one type per filter pair, in the filter's order.
 void FillTypeBox(HWND window, FileDialogState& s) {
   HWND box = GetDlgItem(window, IDC_FD_TYPE);
   const LPCWSTR filter = s.ofn->lpstrFilter;
   if (!filter || !*filter) {
-    const int at = static_cast<int>(SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"All Files (*.*)")));
-    SendMessageW(box, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(kAllFilesPattern));
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"All Files (*.*)"));
     SendMessageW(box, CB_SETCURSEL, 0, 0);
     s.ofn->nFilterIndex = 0;
     lstrcpynW(s.pattern, kAllFilesPattern, MAX_PATH);
@@ -119,8 +133,7 @@ void FillTypeBox(HWND window, FileDialogState& s) {
   int chosen = 0, count = 0;
   for (LPCWSTR text = filter; *text;) {
     const LPCWSTR pattern = text + wcslen(text) + 1;
-    const int at = static_cast<int>(SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(*text ? text : pattern)));
-    SendMessageW(box, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(pattern));
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(*text ? text : pattern));
     if (s.ofn->nFilterIndex == 0 && !extension.empty()) {
       const std::u16string own = DottedExtension(pattern);
       if (!own.empty() && _wcsicmp(own.c_str(), extension.c_str()) == 0) chosen = count;
@@ -131,8 +144,8 @@ void FillTypeBox(HWND window, FileDialogState& s) {
   }
   if (s.ofn->nFilterIndex > 0 && static_cast<int>(s.ofn->nFilterIndex) <= count) chosen = static_cast<int>(s.ofn->nFilterIndex) - 1;
   SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
-  const auto* pattern = reinterpret_cast<LPCWSTR>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
-  lstrcpynW(s.pattern, pattern && pattern != reinterpret_cast<LPCWSTR>(CB_ERR) ? pattern : kAllFilesPattern, MAX_PATH);
+  const LPCWSTR pattern = PatternOfType(s, chosen);
+  lstrcpynW(s.pattern, pattern ? pattern : kAllFilesPattern, MAX_PATH);
 }
 
 void Initialise(HWND window, FileDialogState& s) {
@@ -163,9 +176,10 @@ void OnTypeChange(HWND window, FileDialogState& s) {
   HWND box = GetDlgItem(window, IDC_FD_TYPE);
   const int selected = static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0));
   if (selected < 0) return;
+  const LPCWSTR pattern = PatternOfType(s, selected);
+  if (!pattern) return;
   s.ofn->nFilterIndex = static_cast<DWORD>(selected + 1);
-  const auto* pattern = reinterpret_cast<LPCWSTR>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
-  if (pattern && pattern != reinterpret_cast<LPCWSTR>(CB_ERR)) lstrcpynW(s.pattern, pattern, MAX_PATH);
+  lstrcpynW(s.pattern, pattern, MAX_PATH);
   FillFileList(List(window), s);
 }
 

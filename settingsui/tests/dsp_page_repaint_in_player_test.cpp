@@ -44,8 +44,7 @@ TEST_F(DspPageRepaint, TheDroppedListLeavesNothingUnderTheModulesControls) {
     ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
     HWND page = ShowPage(sheet, kDspPage);
     ASSERT_NE(page, nullptr);
-    SendMessageW(GetDlgItem(page, kDspList), CB_SETCURSEL, 0, 0);  // "DSP Disabled"
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kDspList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, kDspList)));
+    ChooseInBox(GetDlgItem(page, kDspList), 0);  // "DSP Disabled"
     RealSleep(500);
     TapWindow(GetDlgItem(page, kDspList));
     HWND dropped = nullptr;

@@ -222,6 +222,37 @@ TEST_F(FileDialog, TheNameColumnTakesWhatTheSizeAndDateDoNotNeed) {
   EXPECT_LE(widths[0] + widths[1] + widths[2], listWidth) << "all within the list";
 }
 
+// A type chosen in the type box lists that type's files: its pattern comes from the dialog's own
+// filter, never through a word the box hands back, so whatever the box's items hold (here a stray
+// address in each) the dialog lists the chosen type and lives.
+TEST_F(FileDialog, AChosenTypeIsFoundInTheDialogsOwnFilterNotInTheBoxsItems) {
+  WCHAR path[MAX_PATH] = u"\\Music\\";
+  std::vector<std::u16string> songs, lists;
+  auto choose = [](HWND page, int type) {
+    HWND box = GetDlgItem(page, IDC_FD_TYPE);
+    for (int i = 0; i < 2; ++i) SendMessageW(box, CB_SETITEMDATA, static_cast<WPARAM>(i), 0x41414141);
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(type), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_FD_TYPE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  };
+  const BOOL ok = script_.Run({[&] { choose(DialogScript::Page(u"Pick"), 1); },
+                               [&] {
+                                 songs = Names(DialogScript::Page(u"Pick"));
+                                 choose(DialogScript::Page(u"Pick"), 0);
+                               },
+                               [&] {
+                                 lists = Names(DialogScript::Page(u"Pick"));
+                                 DialogScript::Command(DialogScript::Page(u"Pick"), IDCANCEL);
+                               }},
+                              [&] { return OpenFileDialog(script_.owner(), path, u"Pick", u"Lists\0*.m3u\0Songs\0*.mp3\0\0"); });
+  EXPECT_FALSE(ok);
+  const std::vector<std::u16string> folders = {u"(Up)", u"Jazz", u"Rock", u"Rock shortcut.lnk"};
+  std::vector<std::u16string> wantSongs = folders, wantLists = folders;
+  wantSongs.insert(wantSongs.end(), {u"a.mp3", u"b.mp3", u"c.mp3", u"d.mp3"});
+  wantLists.push_back(u"list.m3u");
+  EXPECT_EQ(songs, wantSongs);
+  EXPECT_EQ(lists, wantLists);
+}
+
 TEST_F(FileDialog, SaveGivesTheNameThePatternsExtensionAfterCleaningIt) {
   const struct {
     const char16_t* typed;

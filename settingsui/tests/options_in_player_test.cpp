@@ -34,11 +34,7 @@ constexpr int kSkinList = 1040, kDspList = 1051, kDspOn = 1045;
 class OptionsInPlayer : public SheetInPlayer {
  protected:
   OptionsInPlayer() : SheetInPlayer("options-in-player") {}
-  static void Choose(HWND page, int list, int index) {
-    HWND box = GetDlgItem(page, list);
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
-  }
+  void Choose(HWND page, int list, int index) { ChooseInBox(GetDlgItem(page, list), index); }
   // The "ok" of the navigation bar, tapped; the sheet is gone once its changes are carried out.
   void TapOk(HWND sheet) {
     RECT bar{};

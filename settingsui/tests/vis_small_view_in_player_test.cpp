@@ -72,12 +72,11 @@ class VisSmallViewInPlayer : public SheetInPlayer {
     HWND page = ShowPage(sheet, kVisPage);
     ASSERT_NE(page, nullptr);
     HWND list = GetDlgItem(page, kModules);
-    int found = -1;
-    for (int i = 0; i < static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0)) && found < 0; ++i)
-      if (SendMessageW(list, CB_GETITEMDATA, i, 0) == index) found = i;
-    ASSERT_GE(found, 0) << "the page lists the module";
-    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kModules, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    // The box lists the modules of the one vis library in their order (its data, which says which
+    // module a row is, is the player's own to read).
+    ASSERT_GT(SendMessageW(list, CB_GETCOUNT, 0, 0), index) << "the page lists the module";
+    ChooseInBox(list, static_cast<int>(index));
+    ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), index);
     TapSheetOk(sheet);
   }
   LRESULT Position() { return SendMessageW(window, 1428, 105, 3); }
@@ -208,10 +207,8 @@ TEST_F(VisSmallViewInPlayer, StoppedTheSmallViewKeepsNothingOfAClosedSheet) {
     ASSERT_NE(page, nullptr);
     HWND list = GetDlgItem(page, kModules);
     const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-    int waterfall = -1;
-    for (int i = 0; i < count && waterfall < 0; ++i)
-      if (SendMessageW(list, CB_GETITEMDATA, i, 0) == 3) waterfall = i;
-    ASSERT_GE(waterfall, 0) << "the page lists Waterfall";
+    const int waterfall = 3;  // the modules of the one vis library, in their order
+    ASSERT_GT(count, waterfall) << "the page lists Waterfall";
     const int chosen = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
     TapWindow(list, 30);
     ASSERT_EQ(ReadUntil([list] { return SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0); }, [](LRESULT v) { return v != 0; }), 1)

@@ -1,8 +1,11 @@
 // The process-level message sweep: the player with its settings sheet open (each page shown
 // once, so that every page's controls exist) and the Today screen with the player's item, every
 // window of both sent every message number below 0x1000, WM_APP..WM_APP+0x100 and every number a
-// registered message can have, with hostile arguments, by another program (message_sweep). Every
-// program stays alive, answers, and ends within 5 s of SIGTERM.
+// registered message can have, with hostile arguments, by another program (message_sweep); before
+// that each control its own messages with pointer-sized numbers and its dialog each notification
+// code of its id, and every thread of both programs a post of each number; after it WM_CLOSE to
+// every window of the player but its main one. Every program stays alive, answers, keeps its
+// workers and takes the user's next change, and ends within 5 s of SIGTERM.
 // In the suite the sweep takes one window of each class and, for each message, one pair of
 // arguments chosen by the round (the day, or ZB_SWEEP_ROUND), within ZB_SWEEP_SECONDS (default
 // 60); tools/fuzz message_sweep runs it over every window with every pair (ZB_SWEEP_EVERY=1).
@@ -72,7 +75,8 @@ TEST_F(MessageSweep, ThePlayerAndTheTodayScreenTakeEveryMessageFromAnotherProgra
   const int round = EnvNumber("ZB_SWEEP_ROUND", static_cast<int>(std::time(nullptr) / 86400));
   std::vector<std::string> args{"--pid=" + std::to_string(playerPid), "--pid=" + std::to_string(todayPid),
                                 "--seconds=" + std::to_string(seconds), "--round=" + std::to_string(round),
-                                "--pairs=1"};
+                                "--pairs=1", "--controls", "--threads", "--close=" + std::to_string(playerPid),
+                                "--keep-class=Zonbrel"};
   if (EnvNumber("ZB_SWEEP_EVERY", 0)) args.push_back("--every");
   const std::string report = device.root().string() + "-sweep.txt";
   FILE* out = std::fopen(report.c_str(), "w");
@@ -95,6 +99,13 @@ TEST_F(MessageSweep, ThePlayerAndTheTodayScreenTakeEveryMessageFromAnotherProgra
   EXPECT_TRUE(SendMessageTimeoutW(window, 1428, 100, 3, SMTO_ABORTIFHUNG, 10000, &version));
   EXPECT_EQ(version, 351u) << "and takes its control message";
   EXPECT_TRUE(Answers(screen)) << "the Today screen answers";
+  // The closes to every window of the player but its main one left its workers, which take the
+  // user's next edit.
+  for (const char16_t* worker : {u"ZonbrelPlayListUpdater", u"ZonbrelPlayListDuplicator"})
+    EXPECT_EQ(ProcessOf(FindWindowW(worker, nullptr)), playerPid) << "the player's worker is there";
+  EXPECT_NE(FindWindowW(nullptr, u"Zonbrel Settings"), nullptr) << "the sheet, which no task list shows, stays open";
+  ASSERT_TRUE(PostMessageW(window, 1428, MAKELONG(107, 1), 3));
+  EXPECT_EQ(AskUntil(window, 106, 1), 1) << "the user's repeat is taken";
 
   // Both end within 5 s of SIGTERM, as the device's close asks.
   for (ChildProcess* program : {static_cast<ChildProcess*>(&todayScreen), static_cast<ChildProcess*>(player.get())}) {

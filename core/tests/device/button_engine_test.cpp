@@ -67,6 +67,7 @@ class ButtonEngineTest : public ::testing::Test {
   void TearDown() override {
     UnhookWindowsHookEx(hook_);
     EndButtons();
+    ButtonState().lockState = 0;  // set by hand in some tests: the next test's buttons start unlocked
   }
 
   static LRESULT Feed(DWORD vk, bool press) {

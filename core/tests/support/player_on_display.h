@@ -57,6 +57,18 @@ class PlayerOnDisplay : public OnXDisplay {
       RealSleep(200);
     }
   }
+  // Row `index` of a drop-down list box chosen as a person chooses it, since another program's
+  // selection does not reach a control: a tap drops its list, the arrow keys go from the row
+  // chosen now to the row (from none, the first Down is row 0), and Return takes it.
+  void ChooseInBox(HWND box, int index) {
+    const int now = static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0));
+    TapWindow(box, 30);
+    ASSERT_EQ(ReadUntil([box] { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0); }, [](LRESULT v) { return v != 0; }), 1)
+        << "the box's list dropped";
+    if (index != now) Key(index > now ? "Down" : "Up", std::abs(index - now));
+    Key("Return");
+    ReadUntil([box] { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0); }, [](LRESULT v) { return v == 0; });
+  }
 
   // The visible top-level windows of a class, as the device's window table lists them.
   static std::vector<HWND> Shown(const std::string& className) {

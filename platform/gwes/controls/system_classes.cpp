@@ -29,10 +29,9 @@ const SystemClass kClasses[] = {
     {u"SCROLLBAR", ScrollBarProc, 0, 0x84},
     {u"COMBOBOX", ComboBoxProc, CS_DBLCLKS, 0x85},
     {kComboListClass, ListBoxProc, 0, 0},
-    // The shell's bar, in a process of its own on the device, tells the dialog in front its ok:
-    // a command's id, code and control handle are numbers. The controls' own messages are theirs
-    // (msg_marshal.h).
-    {kDialogClass, DialogClassProc, 0, 0, {{WM_COMMAND, ZBCROSS_VALUES}}},
+    // A dialog takes from other programs only the shell bar's ok and cancel (msg_crossing.h); its
+    // controls' ids and notifications are its own process's.
+    {kDialogClass, DialogClassProc, 0, 0},
 };
 
 }  // namespace

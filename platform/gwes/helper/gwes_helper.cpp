@@ -1,7 +1,8 @@
 // A second process for the window system's cross-process tests, benchmark and zbdev's tests:
 // a stand-in for the player's main window (class "Zonbrel", 12 extra bytes) that logs what it
 // receives, answers WM_COPYDATA queries by sending WM_COPYDATA back to the asker, and runs its
-// message loop until it is closed. Works on the device named by ZONBREL_DEVICE.
+// message loop until it is closed; with "crowded-player" it has controls and windows beside it.
+// Works on the device named by ZONBREL_DEVICE.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,6 +62,9 @@ LRESULT CALLBACK PlayerProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     case WM_ACTIVATE:
     case WM_KEYDOWN:
     case WM_CLOSE:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ENABLE:
       Log(std::to_string(m) + " " + std::to_string(w) + " " + std::to_string(l));
       return DefWindowProcW(hwnd, m, w, l);
     case WM_DESTROY:
@@ -75,14 +79,40 @@ LRESULT CALLBACK PlayerProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-// What the tests send the stand-in from their own process; WM_USER + 8 is never declared.
+// What the tests send the stand-in from their own process, the player's close among them (shown
+// or hidden); WM_USER + 8 is never declared.
 constexpr ZB_CROSSING kFromTests[] = {
     {WM_COPYDATA, ZBCROSS_COPIED}, {WM_SETTEXT, ZBCROSS_COPIED},   {WM_USER + 404, ZBCROSS_CHECKED},
+    {WM_CLOSE, ZBCROSS_VALUES},
     {WM_USER + 7, ZBCROSS_VALUES}, {WM_USER + 9, ZBCROSS_VALUES},  {WM_USER + 11, ZBCROSS_VALUES},
     {WM_USER + 12, ZBCROSS_VALUES}, {WM_USER + 13, ZBCROSS_VALUES},
 };
 
-int Player(const char* log, bool visible) {
+// Beside the stand-in, for the tests of what other programs reach: one of each of the layer's
+// standard controls as its children, a hidden worker and a shown, titled window of their own
+// that declare nothing.
+void MakeCrowd(HWND player) {
+  const struct {
+    const char16_t* className;
+    DWORD style;
+  } controls[] = {{u"BUTTON", BS_AUTOCHECKBOX}, {u"EDIT", 0}, {u"LISTBOX", 0}, {u"COMBOBOX", CBS_DROPDOWNLIST},
+                  {u"SCROLLBAR", 0}, {u"STATIC", 0}};
+  int id = 100;
+  for (const auto& c : controls) {
+    HWND control = CreateWindowExW(0, c.className, u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 100, 20, player,
+                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(id++)), nullptr, nullptr);
+    if (c.className == std::u16string_view(u"LISTBOX")) SendMessageW(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+    if (c.className == std::u16string_view(u"COMBOBOX")) SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+  }
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ZbWorker";
+  RegisterClassW(&wc);
+  CreateWindowExW(0, u"ZbWorker", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  CreateWindowExW(0, u"ZbWorker", u"Shown", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
+int Player(const char* log, bool visible, bool crowd = false) {
   g_log = std::fopen(log, "a");
   WNDCLASSW wc{};
   wc.lpfnWndProc = PlayerProc;
@@ -93,6 +123,7 @@ int Player(const char* log, bool visible) {
                               nullptr, nullptr, nullptr);
   if (!hwnd) return 3;
   SetWindowLongW(hwnd, GWL_USERDATA, 1);
+  if (crowd) MakeCrowd(hwnd);
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"gwes-test/ready");
   SetEvent(ready);
   MSG msg;
@@ -111,6 +142,7 @@ int main(int argc, char** argv) {
   std::string_view command = argv[1];
   if (command == "player") return Player(argv[2], true);
   if (command == "hidden-player") return Player(argv[2], false);
+  if (command == "crowded-player") return Player(argv[2], true, true);
   if (command == "hanging-player") {
     g_hang = true;
     return Player(argv[2], true);

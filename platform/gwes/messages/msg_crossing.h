@@ -1,7 +1,9 @@
 // What another process may send or post into a window's procedure (zbcrossing.h): the messages
 // the window's class declared at its registration, the few the system sends every program's
-// windows, and for the layer's controls their own control messages. The receiver decides, so the
-// rule holds whatever the sender did; a refusal writes one line to the debug log.
+// windows, and for the layer's controls their own messages that only read them. The receiver
+// decides from what it can check itself (its own classes, the window's own state, what its own
+// process asked the shell for), so the rule holds whatever the sender did or claims. Refusals are
+// logged with a bound on their rate: the first of each kind, then a count now and then.
 #pragma once
 #include <cstdint>
 #include <zbcrossing.h>
@@ -10,23 +12,27 @@
 
 namespace zb::wm {
 
-// Sends and posts that the window system makes itself while the scope lasts (a move, an
-// activation, a tap on the bar passed to the window it was for): no program's message, whichever
-// process's thread makes them.
-class SystemMade {
- public:
-  SystemMade();
-  ~SystemMade();
-  SystemMade(const SystemMade&) = delete;
-  SystemMade& operator=(const SystemMade&) = delete;
-};
-bool IsSystemMade();
-
 // Whether a declaration can be kept as it stands: each message carried as the layer can carry it.
 bool ValidCrossing(const ZB_CROSSING* crossing, UINT count);
 
-// Whether `message` sent or posted by process `fromPid` (not this one) may reach `window`'s
-// procedure; a refusal is written to the debug log.
-bool TakesFromOtherProcess(const Window& window, UINT message, int32_t fromPid);
+// A message that came from process `fromPid` (not this one).
+struct Foreign {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  int32_t fromPid;
+};
+
+// Whether `m` may reach `window`'s procedure; a refusal is counted for the debug log.
+bool TakesFromOtherProcess(const Window& window, const Foreign& m);
+
+// A message another process posted to a thread of this one rather than to a window: never taken
+// (WM_QUIT included), counted like any refusal.
+void RefuseThreadPost(const Foreign& m);
+
+// The shell's tray tells `owner` of a tap on its icon with `message`, from whichever program shows
+// the bar: this process's own Shell_NotifyIcon call records that the window takes it (a tap's
+// down and up, nothing else). Handles are never reused, so a gone window's record stays harmless.
+void TakeShellCallback(HWND owner, UINT message);
 
 }  // namespace zb::wm

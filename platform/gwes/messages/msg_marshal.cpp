@@ -85,7 +85,9 @@ struct ClassMessage {
   PointerMessage how;
 };
 
-// Class messages of plain numbers (indexes, positions, flags, colours) or of one fixed record.
+// Class messages of plain numbers (indexes, counts, flags, colours) or of one fixed record, each
+// one that only reads the control: from another process a control tells what it shows, and
+// nothing there changes its items, their data, its selection, its ranges or its position.
 // Handles of items (tree items, image lists) are not numbers another program can know: not here.
 constexpr ClassMessage kControlMessages[] = {
     {WC_LISTVIEWW, Value(LVM_GETITEMCOUNT)},
@@ -95,9 +97,6 @@ constexpr ClassMessage kControlMessages[] = {
     {WC_LISTVIEWW, Value(LVM_GETSELECTEDCOUNT)},
     {WC_LISTVIEWW, Value(LVM_GETSELECTIONMARK)},
     {WC_LISTVIEWW, Value(LVM_GETITEMSTATE)},
-    {WC_LISTVIEWW, Value(LVM_ENSUREVISIBLE)},
-    {WC_LISTVIEWW, Value(LVM_SCROLL)},
-    {WC_LISTVIEWW, Value(LVM_REDRAWITEMS)},
     {WC_LISTVIEWW, Value(LVM_GETCOLUMNWIDTH)},
     {WC_LISTVIEWW, Value(LVM_GETHEADER)},
     {WC_LISTVIEWW, Value(LVM_GETBKCOLOR)},
@@ -111,47 +110,28 @@ constexpr ClassMessage kControlMessages[] = {
     {WC_TREEVIEWW, Value(TVM_GETNEXTITEM)},
     {WC_TREEVIEWW, RecordOf<RECT>(TVM_GETITEMRECT, true, true)},  // in: the item, riding in the rectangle
     {TRACKBAR_CLASSW, Value(TBM_GETPOS)},
-    {TRACKBAR_CLASSW, Value(TBM_SETPOS)},
     {TRACKBAR_CLASSW, Value(TBM_GETRANGEMIN)},
     {TRACKBAR_CLASSW, Value(TBM_GETRANGEMAX)},
-    {TRACKBAR_CLASSW, Value(TBM_SETRANGE)},
-    {TRACKBAR_CLASSW, Value(TBM_SETRANGEMIN)},
-    {TRACKBAR_CLASSW, Value(TBM_SETRANGEMAX)},
     {TRACKBAR_CLASSW, Value(TBM_GETPAGESIZE)},
     {TRACKBAR_CLASSW, Value(TBM_GETLINESIZE)},
+    {TRACKBAR_CLASSW, Value(TBM_GETNUMTICS)},
     {TRACKBAR_CLASSW, RecordOf<RECT>(TBM_GETTHUMBRECT, false, true)},
     {TRACKBAR_CLASSW, RecordOf<RECT>(TBM_GETCHANNELRECT, false, true)},
     {PROGRESS_CLASSW, Value(PBM_GETPOS)},
-    {PROGRESS_CLASSW, Value(PBM_SETPOS)},
-    {PROGRESS_CLASSW, Value(PBM_DELTAPOS)},
-    {PROGRESS_CLASSW, Value(PBM_STEPIT)},
-    {PROGRESS_CLASSW, Value(PBM_SETSTEP)},
-    {PROGRESS_CLASSW, Value(PBM_SETRANGE)},
-    {PROGRESS_CLASSW, Value(PBM_SETRANGE32)},
     {UPDOWN_CLASSW, Value(UDM_GETPOS)},
-    {UPDOWN_CLASSW, Value(UDM_SETPOS)},
     {UPDOWN_CLASSW, Value(UDM_GETPOS32)},
-    {UPDOWN_CLASSW, Value(UDM_SETPOS32)},
     {UPDOWN_CLASSW, Value(UDM_GETRANGE)},
-    {UPDOWN_CLASSW, Value(UDM_SETRANGE)},
-    {UPDOWN_CLASSW, Value(UDM_SETRANGE32)},
     {WC_TABCONTROLW, Value(TCM_GETITEMCOUNT)},
     {WC_TABCONTROLW, Value(TCM_GETCURSEL)},
-    {WC_TABCONTROLW, Value(TCM_SETCURSEL)},
     {WC_TABCONTROLW, Value(TCM_GETCURFOCUS)},
     {WC_TABCONTROLW, RecordOf<RECT>(TCM_GETITEMRECT, false, true)},
     {TOOLBARCLASSNAMEW, Value(TB_BUTTONCOUNT)},
     {TOOLBARCLASSNAMEW, Value(TB_COMMANDTOINDEX)},
-    {TOOLBARCLASSNAMEW, Value(TB_ENABLEBUTTON)},
-    {TOOLBARCLASSNAMEW, Value(TB_CHECKBUTTON)},
-    {TOOLBARCLASSNAMEW, Value(TB_PRESSBUTTON)},
-    {TOOLBARCLASSNAMEW, Value(TB_HIDEBUTTON)},
     {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONENABLED)},
     {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONCHECKED)},
     {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONPRESSED)},
     {TOOLBARCLASSNAMEW, Value(TB_ISBUTTONHIDDEN)},
     {TOOLBARCLASSNAMEW, Value(TB_GETSTATE)},
-    {TOOLBARCLASSNAMEW, Value(TB_SETSTATE)},
     {TOOLBARCLASSNAMEW, RecordOf<RECT>(TB_GETITEMRECT, false, true)},
     {TOOLBARCLASSNAMEW, RecordOf<RECT>(TB_GETRECT, false, true)},
 };
@@ -211,23 +191,36 @@ PointerMessage PointerMessageOf(UINT message, const char16_t* className) {
   return {message, Carried::Value, 0, false, false, false};
 }
 
-// The standard controls' own messages below WM_USER, by class; the common controls' are WM_USER
-// and up, listed above.
-struct OwnRange {
+// The standard controls' own messages below WM_USER that only read them: counts, lengths of the
+// texts (the texts themselves come as copies with WM_GETTEXT), the selection and where things
+// are. Item data, which an owner may keep as a pointer, is not read from outside either.
+struct ControlRead {
   const char16_t* className;
-  UINT first, last;
+  UINT message;
 };
-constexpr OwnRange kOwnRanges[] = {
-    {u"EDIT", 0x00B0, 0x00DF},    {u"SCROLLBAR", 0x00E0, 0x00EF}, {u"BUTTON", 0x00F0, 0x00FF},
-    {u"COMBOBOX", 0x0140, 0x016F}, {u"STATIC", 0x0170, 0x017F},    {u"LISTBOX", 0x0180, 0x01BF},
-    {kComboListClass, 0x0180, 0x01BF},
+constexpr ControlRead kStandardReads[] = {
+    {u"BUTTON", BM_GETCHECK},        {u"BUTTON", BM_GETSTATE},
+    {u"EDIT", EM_GETRECT},           {u"EDIT", EM_GETMODIFY},          {u"EDIT", EM_GETLINECOUNT},
+    {u"EDIT", EM_LINEINDEX},         {u"EDIT", EM_LINELENGTH},         {u"EDIT", EM_LINEFROMCHAR},
+    {u"EDIT", EM_GETFIRSTVISIBLELINE}, {u"EDIT", EM_GETLIMITTEXT},     {u"EDIT", EM_GETMARGINS},
+    {u"EDIT", EM_POSFROMCHAR},       {u"EDIT", EM_CHARFROMPOS},        {u"EDIT", EM_GETPASSWORDCHAR},
+    {u"SCROLLBAR", SBM_GETPOS},      {u"SCROLLBAR", SBM_GETSCROLLINFO},
+    {u"COMBOBOX", CB_GETCOUNT},      {u"COMBOBOX", CB_GETCURSEL},      {u"COMBOBOX", CB_GETLBTEXTLEN},
+    {u"COMBOBOX", CB_GETITEMHEIGHT}, {u"COMBOBOX", CB_GETDROPPEDSTATE}, {u"COMBOBOX", CB_GETTOPINDEX},
+    {u"COMBOBOX", CB_GETDROPPEDWIDTH}, {u"COMBOBOX", CB_GETDROPPEDCONTROLRECT},
+    {u"LISTBOX", LB_GETCOUNT},       {u"LISTBOX", LB_GETCURSEL},       {u"LISTBOX", LB_GETSEL},
+    {u"LISTBOX", LB_GETSELCOUNT},    {u"LISTBOX", LB_GETTEXTLEN},      {u"LISTBOX", LB_GETTOPINDEX},
+    {u"LISTBOX", LB_GETCARETINDEX},  {u"LISTBOX", LB_GETITEMHEIGHT},   {u"LISTBOX", LB_GETITEMRECT},
+    {u"LISTBOX", LB_ITEMFROMPOINT},
+    {kComboListClass, LB_GETCOUNT},  {kComboListClass, LB_GETCURSEL},  {kComboListClass, LB_GETTEXTLEN},
+    {kComboListClass, LB_GETTOPINDEX}, {kComboListClass, LB_GETITEMHEIGHT},
 };
 
 bool ControlTakes(const char16_t* className, UINT message) {
   if (!IsControlClass(className)) return false;
   if (message >= WM_USER) return message < WM_APP && PointerMessageOf(message, className).how != Carried::Refused;
-  return std::any_of(std::begin(kOwnRanges), std::end(kOwnRanges), [&](const OwnRange& r) {
-    return _wcsicmp(r.className, className) == 0 && message >= r.first && message <= r.last;
+  return std::any_of(std::begin(kStandardReads), std::end(kStandardReads), [&](const ControlRead& r) {
+    return r.message == message && _wcsicmp(r.className, className) == 0;
   });
 }
 

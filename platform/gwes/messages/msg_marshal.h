@@ -33,7 +33,9 @@ struct PointerMessage {
 PointerMessage PointerMessageOf(UINT message, const char16_t* className);
 
 // Whether `className` is one of the layer's controls and `message` one of that control's own that
-// the layer carries: what such a control takes from another process besides the system's few.
+// only reads it (a count, a length, the selection, a rectangle): all such a control takes from
+// another process besides the system's few. What changes a control comes from its own process or
+// the device's input.
 bool ControlTakes(const char16_t* className, UINT message);
 
 // Longest text carried either way, in characters with the terminator.

@@ -114,12 +114,19 @@ bool SameRecord(const Posted& a, const Posted& b) {
          a.lParam == b.lParam && a.time == b.time && a.fromPid == b.fromPid;
 }
 
-// Another program's post to a window of this thread, which the window's class does not take, is
-// taken off the queue before the program's loop sees it, whether it would dispatch it or not.
-// Decided outside the segment lock (the class is this process's); true when it was dropped.
+// Another program's post to a window of this thread, which the window's class does not take, or
+// to the thread itself, which takes none, is taken off the queue before the program's loop sees
+// it, whether it would dispatch it or not. Decided outside the segment lock (the class is this
+// process's); true when it was dropped.
 bool DroppedAsRefused(Segment& s, uint32_t queue, const Posted& record) {
-  auto window = LocalWindow(reinterpret_cast<HWND>(record.hwnd));
-  if (!window || TakesFromOtherProcess(*window, record.message, record.fromPid)) return false;
+  const Foreign foreign{record.message, static_cast<WPARAM>(record.wParam), static_cast<LPARAM>(record.lParam),
+                        record.fromPid};
+  if (!record.hwnd) {
+    RefuseThreadPost(foreign);
+  } else {
+    auto window = LocalWindow(reinterpret_cast<HWND>(record.hwnd));
+    if (!window || TakesFromOtherProcess(*window, foreign)) return false;
+  }
   Locked lock(s);
   QueueSlot& qs = s.queues[queue];
   for (uint32_t i = 0; i < qs.count; ++i) {
@@ -160,7 +167,10 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         const Posted& p = qs.ring[(qs.head + i) % kQueueMessages];
         const uint64_t to = KeyReceiver(s, q->index, p);
         if (!RangeAllows(p.message, min, max) || !FilterAllows(s, to, filter)) continue;
-        if (p.fromPid && p.fromPid != zb::kernel::ThisPid() && p.hwnd && !(taken && SameRecord(*taken, p))) {
+        // No one's post is the device's: only input comes from no process, so a plain post that
+        // claims none is taken as another program's.
+        const bool fromOther = p.fromPid ? p.fromPid != zb::kernel::ThisPid() : p.kind == PostKind::Posted;
+        if (fromOther && !(taken && SameRecord(*taken, p))) {
           foreign = p;
           break;
         }
@@ -325,7 +335,7 @@ extern "C" BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return FALSE;
   }
   Posted p{HwndValue(hwnd), message, PostKind::Posted, wParam, static_cast<uint64_t>(lParam), NowTick(), 0, 0};
-  p.fromPid = IsSystemMade() ? 0 : zb::kernel::ThisPid();
+  p.fromPid = zb::kernel::ThisPid();
   if (!hwnd) {
     ThreadQueue* q = MyQueue();
     Segment& s = *CurrentSession().seg;

@@ -116,7 +116,8 @@ LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<u
   }
   SendKindScope kind(m.kind == SendKind::Notify ? ISMEX_NOTIFY : ISMEX_SEND, MSGSRC_UNKNOWN, m.fromPid);
   if (m.fromPid != kernel::ThisPid()) {
-    if (!m.system && !TakesFromOtherProcess(*window, m.message, m.fromPid)) {
+    const Foreign foreign{m.message, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam), m.fromPid};
+    if (!TakesFromOtherProcess(*window, foreign)) {
       *refused = true;
       return 0;
     }
@@ -202,7 +203,6 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
       m.dataSize = out.dataSize;
     }
     m.carried = out.carried;
-    m.system = IsSystemMade() ? 1 : 0;
     m.kind = out.kind;
     m.seq = seq = ++s.seq;
     m.from = answered ? me->index : kNone;

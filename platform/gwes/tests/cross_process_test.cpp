@@ -12,57 +12,12 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "cross_process_support.h"
 #include "gwes/input/input.h"
-#include "window_support.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace wtest;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class CrossProcessTest : public WindowTest {
- protected:
-  void Start(const char* command) {
-    log_ = device_.Host("helper.log");
-    std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwes_helper").string();
-    std::string logArg = log_.string();
-    char* argv[] = {path.data(), const_cast<char*>(command), logArg.data(), nullptr};
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, u"gwes-test/ready");
-    ASSERT_EQ(posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ), 0);
-    ASSERT_EQ(WaitForSingleObject(ready_, 20000), WAIT_OBJECT_0) << "the helper did not come up";
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  void TearDown() override {
-    Kill();
-    if (ready_) CloseHandle(ready_);
-    WindowTest::TearDown();
-  }
-  // Waits (bounded) until the helper has logged `line`.
-  bool Logged(const std::string& line) {
-    for (int i = 0; i < 2000; ++i) {
-      if (ReadFile(log_).find(line + "\n") != std::string::npos) return true;
-      Pump();
-      Sleep(10);
-    }
-    return false;
-  }
-  pid_t pid_ = -1;
-  HANDLE ready_ = nullptr;
-  std::filesystem::path log_;
-};
 
 std::u16string g_reply;
 ULONG_PTR g_replyTag = 0;
@@ -289,8 +244,8 @@ std::vector<std::string> RefusalLines(const std::filesystem::path& log) {
 
 // A message the class did not declare, sent or posted from this process, never reaches the
 // procedure, whatever it is: the window's own number, its destruction, a key or a paint. The
-// sender learns it was refused, the log says so once per message, and what the class declared,
-// or the system sends every window, still arrives after it.
+// sender learns it was refused, the log tells the first refusal of each message and counts the
+// rest, and what the class declared (the close among it) still arrives after it.
 TEST_F(CrossProcessTest, OnlyWhatTheClassDeclaredCrossesFromAnotherProcess) {
   Start("player");
   HWND player = FindWindowW(u"Zonbrel", nullptr);
@@ -316,15 +271,14 @@ TEST_F(CrossProcessTest, OnlyWhatTheClassDeclaredCrossesFromAnotherProcess) {
 
   std::vector<std::string> refused = RefusalLines(debugLog);
   refused.erase(refused.begin(), refused.begin() + static_cast<std::ptrdiff_t>(before.size()));
-  EXPECT_EQ(refused.size(), 3 * std::size(undeclared)) << "one line for each send, timed send and post";
   const std::string tail = " to a window of class Zonbrel from process " + std::to_string(GetCurrentProcessId()) + " refused";
   for (UINT m : undeclared) {
     const std::string line = "gwes: message " + std::to_string(m) + tail;
-    EXPECT_EQ(std::count_if(refused.begin(), refused.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; }), 3)
-        << line;
+    EXPECT_EQ(std::count_if(refused.begin(), refused.end(), [&](const std::string& l) { return l.find(line) != std::string::npos; }), 1)
+        << line << ": the first of its kind";
   }
+  EXPECT_LE(refused.size(), std::size(undeclared) + 1) << "the rest counted in one line at most";
 
-  // What the system sends every window crosses without a word of the class: the close.
   PostMessageW(player, WM_CLOSE, 0, 0);
   EXPECT_TRUE(Logged("quit"));
 }

@@ -1,8 +1,8 @@
 // How a message to one of the layer's controls crosses into another process: the class messages of
-// plain numbers go as they are (a test program or the Today item may count a list's rows), a known
-// record goes as a copy, and whatever the class reads as a pointer is refused, as is a change made
-// through one of its item handles; a question about a tree's item names it by its handle, which
-// the tree checks against its own items.
+// plain numbers that read the control go as they are (a test program or the Today item may count
+// a list's rows), one that changes it not at all, a known record goes as a copy, and whatever the
+// class reads as a pointer is refused, as is a change made through one of its item handles; a
+// question about a tree's item names it by its handle, which the tree checks against its own items.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -33,7 +33,9 @@ TEST(MessageMarshal, EachControlClassMessageCrossesAsItsClassReadsIt) {
       {WC_TREEVIEWW, TVM_GETITEMW, Carried::Refused},    // a record holding a pointer
       {TRACKBAR_CLASSW, TBM_GETPOS, Carried::Value},
       {TRACKBAR_CLASSW, TBM_GETTHUMBRECT, Carried::Record},
-      {PROGRESS_CLASSW, PBM_SETPOS, Carried::Value},
+      {PROGRESS_CLASSW, PBM_GETPOS, Carried::Value},
+      {PROGRESS_CLASSW, PBM_SETPOS, Carried::Refused},     // what changes a control is its own process's
+      {TRACKBAR_CLASSW, TBM_SETRANGEMAX, Carried::Refused},
       {PROGRESS_CLASSW, PBM_GETRANGE, Carried::Refused},  // an optional record of its own shape
       {WC_TABCONTROLW, TCM_GETCURSEL, Carried::Value},
       {WC_TABCONTROLW, TCM_INSERTITEMW, Carried::Refused},

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "gwes/messages/msg_core.h"
-#include "gwes/messages/msg_crossing.h"
 #include "gwes/windows/wm_focus.h"
 #include "gwes/windows/wm_links.h"
 #include "gwes/windows/wm_paint.h"
@@ -143,7 +142,7 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int widt
       c.hidden = true;
     }
   }
-  SystemMade told;  // the move is the system's news, whoever moved the window
+  // Another program's window takes the news because it tells what the window now is.
   if (c.moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(c.rect.left, c.rect.top));
   if (c.sized)
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.rect.right - c.rect.left, c.rect.bottom - c.rect.top));
@@ -204,7 +203,6 @@ extern "C" BOOL EnableWindow(HWND hwnd, BOOL enable) {
   }
   if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
   if (!enable) DropFocusFrom(hwnd, false);
-  SystemMade told;
   SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled ? TRUE : FALSE;
 }

@@ -40,7 +40,7 @@ struct Posted {
   uint32_t time;
   int32_t x, y;
   uint32_t typed = 0;  // key presses: the character a keyboard typed with it (0: the key's own)
-  int32_t fromPid = 0;  // the process that posted it; 0 for what the device, the queue and the system make
+  int32_t fromPid = 0;  // the process that posted it; 0 only for the device's input and the queue's own
 };
 
 struct WindowSlot {
@@ -92,7 +92,6 @@ struct SendSlot {
   uint32_t firstChunk, chunks, dataSize;  // the data sent, then the answer's (msg_marshal.h)
   uint32_t hasData;
   uint32_t carried;  // CarriedMark: a system message's pointed-at text or record came as data
-  uint32_t system;   // made by the window system itself, not by the sending program
   uint32_t refused;  // the receiver refused it: not a message its window takes from the sender
 };
 

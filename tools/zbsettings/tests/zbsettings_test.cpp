@@ -64,7 +64,15 @@ TEST(Zbsettings, ShowsAPageWhoseOkStoresWhatItShowsAndWhoseCancelStoresNothing) 
     WCHAR text[64] = {};
     GetWindowTextW(GetDlgItem(page, kCrossfade), text, 64);
     EXPECT_EQ(std::u16string(text).substr(0, 10), u"Crossfade:") << "the General page";
-    SendDlgItemMessageW(page, kCrossfade, BM_SETCHECK, BST_CHECKED, 0);
+    // Checked as a person checks it, with a tap: another program's BM_SETCHECK does not reach it.
+    RECT box{};
+    ASSERT_TRUE(GetWindowRect(GetDlgItem(page, kCrossfade), &box));
+    const POINT at{box.left + 6, (box.top + box.bottom) / 2};
+    zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y});
+    zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y});
+    ASSERT_EQ(ReadUntil([&] { return SendDlgItemMessageW(page, kCrossfade, BM_GETCHECK, 0, 0); },
+                        [](LRESULT v) { return v == BST_CHECKED; }),
+              BST_CHECKED);
     PostMessageW(GetParent(page), WM_COMMAND, ok ? IDOK : IDCANCEL, 0);  // as the shell's bar sends them
     EXPECT_EQ(tool.Wait(kLoadedMachineMs), ok ? 0 : 1);
     const std::string stored = RunTool({ZBREG_PATH, "get", key, "gaplessPlayback"}).out;

@@ -247,7 +247,11 @@ TEST_P(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
   ASSERT_NE(chooser, nullptr);
   box = GetDlgItem(chooser, kPathBox);
   EXPECT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 1) << "offered again after the restart";
-  SendMessageW(box, CB_SETCURSEL, 0, 0);
+  // The share typed again, as a person names the one to take away.
+  TapWindow(box, 30);
+  Key("End");
+  Key("BackSpace", static_cast<int>(WindowText(box).size()));
+  Type("\\\\nas\\music");
   EXPECT_EQ(WindowText(box), share.second);
   Shot("kept");
   bar = MenuBarOf(chooser);

@@ -1,0 +1,146 @@
+// How far another process reaches, by rule of the receiver: a control takes only what reads it,
+// a thread takes no post, WM_CLOSE reaches only the windows a task list shows (and the classes
+// that declare it), and the system's news of a move, a size or an enabling is taken only as what
+// the window now is. No word of the window system's machinery lets a sender claim to be the system.
+#include <dlfcn.h>
+
+#include "cross_process_support.h"
+#include "gwes/windows/wm_window_list.h"
+
+namespace {
+
+using namespace wtest;
+
+constexpr LPARAM kPointerWord = 0x41414141;
+
+class ReachTest : public CrossProcessTest {
+ protected:
+  void SetUp() override {
+    CrossProcessTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Start("crowded-player"));
+    player_ = FindWindowW(u"Zonbrel", nullptr);
+    ASSERT_NE(player_, nullptr);
+  }
+  HWND Control(int id) const { return GetDlgItem(player_, id); }
+  // A send the helper answered, or one it refused.
+  static bool Answered(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr) {
+    SetLastError(0);
+    const LRESULT r = SendMessageW(hwnd, message, wParam, lParam);
+    if (result) *result = r;
+    return GetLastError() != ERROR_ACCESS_DENIED;
+  }
+  // The helper still answers, and ends by its declared close.
+  void EndsByItsClose() {
+    EXPECT_EQ(SendMessageW(player_, WM_USER + 404, MAKELONG(100, 0), 3), 351) << "the helper lives on";
+    PostMessageW(player_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Logged("quit"));
+  }
+  HWND player_ = nullptr;
+};
+
+// Each control's messages that change it (items, their data, selection, ranges, positions, texts,
+// a click) are refused from here, sent and posted; what reads it still answers, and the control is
+// as it was.
+TEST_F(ReachTest, AControlTakesOnlyWhatReadsItFromAnotherProcess) {
+  struct Case {
+    int id;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool taken;
+  };
+  const Case cases[] = {
+      {100, BM_CLICK, 0, 0, false},          {100, BM_SETCHECK, BST_CHECKED, 0, false},
+      {100, BM_SETSTATE, 1, 0, false},       {100, BM_GETCHECK, 0, 0, true},
+      {101, EM_SETSEL, 0, -1, false},        {101, EM_LIMITTEXT, 1, 0, false},
+      {101, EM_SETREADONLY, 1, 0, false},    {101, EM_GETLINECOUNT, 0, 0, true},
+      {101, WM_SETTEXT, 0, 0, false},        {101, WM_GETTEXTLENGTH, 0, 0, true},
+      {102, LB_SETITEMDATA, 0, kPointerWord, false}, {102, LB_GETITEMDATA, 0, 0, false},
+      {102, LB_SETCURSEL, 0, 0, false},      {102, LB_DELETESTRING, 0, 0, false},
+      {102, LB_RESETCONTENT, 0, 0, false},   {102, LB_INITSTORAGE, kPointerWord, kPointerWord, false},
+      {102, LB_SETTOPINDEX, 0, 0, false},    {102, LB_GETCOUNT, 0, 0, true},
+      {102, LB_GETCURSEL, 0, 0, true},       {102, LB_GETTEXTLEN, 0, 0, true},
+      {103, CB_SETITEMDATA, 0, kPointerWord, false}, {103, CB_GETITEMDATA, 0, 0, false},
+      {103, CB_SETCURSEL, 0, 0, false},      {103, CB_SHOWDROPDOWN, 1, 0, false},
+      {103, CB_DELETESTRING, 0, 0, false},   {103, CB_INITSTORAGE, kPointerWord, kPointerWord, false},
+      {103, CB_GETCOUNT, 0, 0, true},        {103, CB_GETCURSEL, 0, 0, true},
+      {104, SBM_SETPOS, 5, 1, false},        {104, SBM_SETRANGE, 0, kPointerWord, false},
+      {104, SBM_GETPOS, 0, 0, true},         {105, STM_SETIMAGE, 0, kPointerWord, false},
+      {105, WM_LBUTTONDOWN, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(Control(c.id), nullptr) << c.id;
+    EXPECT_EQ(Answered(Control(c.id), c.message, c.wParam, c.lParam), c.taken) << c.id << " " << c.message;
+    PostMessageW(Control(c.id), c.message, c.wParam, c.lParam);
+  }
+  EXPECT_EQ(SendMessageW(Control(100), BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the box was not checked";
+  EXPECT_EQ(SendMessageW(Control(102), LB_GETCOUNT, 0, 0), 1) << "the list keeps its item";
+  EXPECT_EQ(SendMessageW(Control(102), LB_GETCURSEL, 0, 0), LB_ERR) << "and has none selected";
+  EXPECT_EQ(SendMessageW(Control(103), CB_GETCOUNT, 0, 0), 1) << "the box keeps its item";
+  EXPECT_EQ(SendMessageW(Control(103), CB_GETCURSEL, 0, 0), CB_ERR);
+  EndsByItsClose();
+}
+
+// Posts to the helper's thread from here, WM_QUIT first, never reach it: it goes on answering and
+// ends only by its close.
+TEST_F(ReachTest, PostsToAnotherProcesssThreadAreRefused) {
+  const DWORD thread = GetWindowThreadProcessId(player_, nullptr);
+  ASSERT_NE(thread, 0u);
+  for (UINT message : {static_cast<UINT>(WM_QUIT), static_cast<UINT>(WM_USER + 12), static_cast<UINT>(WM_CLOSE)})
+    EXPECT_TRUE(PostThreadMessageW(thread, message, kPointerWord, kPointerWord)) << message << ": refused where it arrives";
+  ASSERT_TRUE(PostMessageW(player_, WM_USER + 7, 5, 6));
+  EXPECT_TRUE(Logged("1031 5 6")) << "a declared post behind the thread posts";
+  EXPECT_EQ(ReadFile(log_).find("quit"), std::string::npos) << "WM_QUIT ended the helper's loop";
+  EXPECT_EQ(ReadFile(log_).find("poster"), std::string::npos) << "a thread post reached the helper";
+  EndsByItsClose();
+}
+
+// WM_CLOSE from here reaches a shown, titled top-level window (the task list's close) and the
+// class that declared it, never a hidden worker.
+TEST_F(ReachTest, ACloseReachesOnlyWhatATaskListShowsOrWhatDeclaresIt) {
+  HWND worker = nullptr, shown = nullptr;
+  for (const zb::wm::ListedWindow& w : zb::wm::ListWindows()) {
+    if (w.pid != pid_ || w.className != u"ZbWorker") continue;
+    (IsWindowVisible(w.hwnd) ? shown : worker) = w.hwnd;
+  }
+  ASSERT_NE(worker, nullptr);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(Answered(worker, WM_CLOSE, 0, 0));
+  PostMessageW(worker, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Answered(Control(102), WM_CLOSE, 0, 0)) << "a child is no task list's";
+  EXPECT_TRUE(Answered(shown, WM_CLOSE, 0, 0));
+  EXPECT_FALSE(IsWindow(shown)) << "closed as the task list asked";
+  EXPECT_EQ(SendMessageW(player_, WM_USER + 404, MAKELONG(100, 0), 3), 351);
+  EXPECT_TRUE(IsWindow(worker)) << "the worker stays";
+  EndsByItsClose();
+}
+
+// Moving, sizing and disabling the helper's window from here tells it so; the same messages with
+// numbers that are not the window's own are refused, and so is any claim to be the system: the
+// window system's library has no such word to hold.
+TEST_F(ReachTest, TheSystemsNewsIsTakenOnlyAsWhatTheWindowIs) {
+  ASSERT_TRUE(SetWindowPos(player_, nullptr, 3, 4, 200, 300, SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_TRUE(Logged("3 0 " + std::to_string(MAKELPARAM(3, 4)))) << "WM_MOVE";
+  EXPECT_TRUE(Logged("5 0 " + std::to_string(MAKELPARAM(200, 300)))) << "WM_SIZE";
+  EnableWindow(player_, FALSE);
+  EXPECT_TRUE(Logged("10 0 0")) << "WM_ENABLE";
+  EnableWindow(player_, TRUE);
+  EXPECT_TRUE(Logged("10 1 0"));
+  EXPECT_FALSE(Answered(player_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(1, 1)));
+  EXPECT_FALSE(Answered(player_, WM_MOVE, 0, kPointerWord));
+  EXPECT_FALSE(Answered(player_, WM_ENABLE, FALSE, 0));
+  EXPECT_FALSE(Answered(player_, WM_KEYDOWN, VK_RETURN, 0));
+  EXPECT_EQ(ReadFile(log_).find("5 0 65537"), std::string::npos) << "a size that is not the window's";
+  // The sender's side holds no switch that makes its sends the system's, nor a call into the
+  // machinery that would post under another process's name or write the device's table.
+  for (const char* word : {"_ZN2zb2wm10SystemMadeC1Ev", "_ZN2zb2wm12IsSystemMadeEv",
+                           "_ZN2zb2wm10PushPostedERNS0_7SegmentEjRKNS0_6PostedEb", "_ZN2zb2wm14CurrentSessionEv",
+                           "_ZN2zb2wm6SendToERKNS0_6TargetERKNS0_8OutgoingEPl",
+                           "_ZN2zb2wm10SlotOrFailERNS0_7SegmentEP6HWND__",
+                           "_ZN2zb2wm21TakesFromOtherProcessERKNS0_6WindowERKNS0_7ForeignE"})
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, word), nullptr) << word;
+  EXPECT_NE(dlsym(RTLD_DEFAULT, "SendMessageW"), nullptr) << "the platform's API is there";
+  EndsByItsClose();
+}
+
+}  // namespace
