@@ -88,14 +88,15 @@ TEST_F(BrowseBoxAtSongEnd, ThePlayerAnswersThroughTheSongsEndAndTheNextSongPlays
   LRESULT at = 0;
   ASSERT_TRUE(Ask(105, 0, &at)) << "the position";
   if (at < (kFirstSongSeconds - 5) * 1000) ASSERT_TRUE(Ask(101, kFirstSongSeconds - 4, nullptr)) << "the seek";
-  EXPECT_TRUE(AnswersUntil(
+  // A player that stopped answering stays so: the test ends there, and the player is killed.
+  ASSERT_TRUE(AnswersUntil(
       [this] {
         LRESULT index = 0;
         return Ask(123, 0, &index) && index == 1;
       },
       "while the song ended under the open box"));
   const Deadline settle(3000);
-  EXPECT_TRUE(AnswersUntil([&] { return settle.Passed(); }, "after the song's end, the box still open"));
+  ASSERT_TRUE(AnswersUntil([&] { return settle.Passed(); }, "after the song's end, the box still open"));
   ASSERT_TRUE(IsWindow(box)) << "the box stayed open throughout";
 
   // Cancel closes the box; the next song plays.
