@@ -39,9 +39,9 @@ int Entries(const fs::path& file) {
 class StuckPlayerClose : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(folder / "program");
-    fs::copy_file(GEN_STUCK_PATH, folder / "program" / "gen_stuck.dll");
-    device.WriteProfile("[program]\nhost = " + (folder / "program").string() + "\n");
+    // A plug-in copied into the device's program folder, beside what the player keeps there.
+    fs::create_directories(Kept(""));
+    fs::copy_file(GEN_STUCK_PATH, Kept("gen_stuck.dll"));
     CreateDirectoryW(u"\\Music", nullptr);
     std::ofstream list(device.Host("Music/two.m3u"), std::ios::binary);
     for (const char* name : {"a", "b"}) {
@@ -49,14 +49,11 @@ class StuckPlayerClose : public ::testing::Test {
       list << "\\Music\\" << name << ".mp3\r\n";
     }
   }
-  void TearDown() override { fs::remove_all(folder); }
-
-  fs::path Kept(const std::string& name) const { return folder / "program" / name; }
+  fs::path Kept(const std::string& name) const { return device.Host("Program Files/Zonbrel/" + name); }
 
   TestDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
   EnvScope audio{"ZONBREL_AUDIO", "null"};
-  fs::path folder = fs::path(::testing::TempDir()) / ("stuck-close-" + std::to_string(getpid()));
 };
 
 TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsAndEveryFileItKeepsIsWhole) {
@@ -87,9 +84,10 @@ TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsAndEveryFileItKee
   ASSERT_EQ(AskUntil(window, 125, 2), 2);
   SendMessageW(window, 1428, MAKELONG(130, 0), 3);  // its first entry removed
   ASSERT_EQ(AskUntil(window, 125, 1), 1);
-  PostMessageW(window, 1428, kStuckCommand, 1);
+  // The command as a button's press: the hook takes it and never returns.
   DWORD_PTR ignored = 0;
-  ASSERT_FALSE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored)) << "the thread is stuck";
+  ASSERT_FALSE(SendMessageTimeoutW(window, 1428, kStuckCommand, 1, SMTO_NORMAL, 2000, &ignored)) << "the thread is stuck";
+  ASSERT_FALSE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &ignored)) << "the thread is stuck";
 
   const auto signalled = std::chrono::steady_clock::now();
   player.Signal(SIGTERM);
