@@ -1,6 +1,6 @@
 // Every kind of box the player opens, each left open while a song ends with the small album art
-// on, an effect in the sound and the library's first scan of a large card under way: the save
-// box and the address box the browser opens through the player's callback, the open and folder
+// on, an effect in the sound and the library's first scan of a large card under way: the save,
+// organise and address boxes the browser opens through the player's callback, the open and folder
 // boxes another program asks for, the settings sheet from the skin's menu, and a question. The
 // player answers another program within a second throughout, Cancel closes the box, and the
 // next song plays.
@@ -84,6 +84,17 @@ const BoxCase kBoxes[] = {
        if (!t.BrowsePage({"Up", "Up", "Up", "Up", "Right"}, u"Playlists")) return nullptr;
        t.Press({"Down", "Right"});
        return BoxesAtSongEnd::Awaited(nullptr, u"Save Playlist");
+     },
+     {"Escape"}},
+    {"OrganizePlaylists", nullptr,
+     [](BoxesAtSongEnd& t) -> HWND {
+       // The third row of Playlists organises them, in the player's Add Playlist box.
+       if (!t.BrowsePage({"Up", "Up", "Up", "Up", "Right"}, u"Playlists")) return nullptr;
+       t.Press({"Down", "Down", "Right"});
+       for (const Deadline deadline; !deadline.Passed(); RealSleep(50))
+         for (const char16_t* title : {u"Organize Playlists", u"Add Playlist"})
+           if (HWND box = FindWindowW(nullptr, title); box && IsWindowVisible(box)) return box;
+       return nullptr;
      },
      {"Escape"}},
     {"OpenFiles",
