@@ -1,7 +1,8 @@
 // Every kind of box the player opens, each left open while a song ends with the small album art
 // on, an effect in the sound and the library's first scan of a large card under way: the save,
 // organise and address boxes the browser opens through the player's callback, the open and folder
-// boxes another program asks for, the settings sheet from the skin's menu, and a question. The
+// boxes another program asks for (posted, or sent without waiting for the box), the browser's
+// window from the playlist button, the settings sheet from the skin's menu, and a question. The
 // player answers another program within a second throughout, Cancel closes the box, and the
 // next song plays.
 #include <functional>
@@ -65,6 +66,12 @@ class BoxesAtSongEnd : public BoxAtSongEnd, public ::testing::WithParamInterface
   void Press(const std::vector<std::string>& keys) { Keys(keys); }
   void TapAt(POINT at) { Tap(at); }
   bool Asked(WORD command) { return Ask(command, 0, nullptr); }
+  // A control message sent as another program sends it: true when it came back within a second,
+  // as it does when the box it opens opens after the answer.
+  bool SentAndAnswered(WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(window, 1428, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMs, &ignored) != 0;
+  }
 
 };
 
@@ -115,6 +122,22 @@ const BoxCase kBoxes[] = {
      [](BoxesAtSongEnd& t) -> HWND {
        if (!t.Asked(120)) return nullptr;
        return BoxesAtSongEnd::Awaited(nullptr, u"Choose Folders");
+     },
+     {"Escape"}},
+    {"FolderChooserAskedBySend", nullptr,
+     [](BoxesAtSongEnd& t) -> HWND {
+       // The remote open with the box's own argument, sent: the sender does not wait for the box.
+       if (!t.SentAndAnswered(MAKELONG(120, 23), 3)) return nullptr;
+       return BoxesAtSongEnd::Awaited(nullptr, u"Choose Folders");
+     },
+     {"Escape"}},
+    {"PlaylistButtonSent", nullptr,
+     [](BoxesAtSongEnd& t) -> HWND {
+       // The playlist button's press and release, sent as a program that stands in for the
+       // buttons sends them: each comes back at once, and the browser's window, which takes the
+       // playlist dialog's place, opens after.
+       if (!t.SentAndAnswered(kPlaylistCommand, 1) || !t.SentAndAnswered(kPlaylistCommand, 2)) return nullptr;
+       return BoxesAtSongEnd::Awaited(nullptr, u"Browse");
      },
      {"Escape"}},
     {"SettingsSheet", nullptr,
