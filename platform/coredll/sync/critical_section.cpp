@@ -8,6 +8,25 @@
 
 namespace {
 
+// Where a section was entered, for the modal-loop report: the caller, and where every frame keeps
+// its frame pointer (the sanitized build) the caller's caller too, past a wrapper's Enter.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZB_FRAME_POINTERS 1
+#endif
+#endif
+
+[[gnu::always_inline]] inline const void* CallerOfCaller(void* frame) {
+#ifdef ZB_FRAME_POINTERS
+  // This frame's saved frame pointer is the caller's frame, whose second word is its return address.
+  void* const* callerFrame = static_cast<void* const*>(*static_cast<void* const*>(frame));
+  return callerFrame ? callerFrame[1] : nullptr;
+#else
+  (void)frame;
+  return nullptr;
+#endif
+}
+
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::Storage));
 
 pthread_mutex_t* HostLock(LPCRITICAL_SECTION section) { return reinterpret_cast<pthread_mutex_t*>(section->Storage); }
@@ -15,10 +34,10 @@ pthread_mutex_t* HostLock(LPCRITICAL_SECTION section) { return reinterpret_cast<
 HANDLE ThisThread() { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(zb::kernel::ThisTid())); }
 
 // The owner field is read by threads that do not hold the section, so it is written atomically.
-void TakeOwnership(LPCRITICAL_SECTION section, const void* caller) {
+void TakeOwnership(LPCRITICAL_SECTION section, const void* caller, const void* callerOfCaller) {
   ++section->LockCount;
   __atomic_store_n(&section->OwnerThread, ThisThread(), __ATOMIC_RELAXED);
-  zb::sync::NoteEntered(section, caller);
+  zb::sync::NoteEntered(section, caller, callerOfCaller);
 }
 
 }  // namespace
@@ -41,12 +60,12 @@ extern "C" void DeleteCriticalSection(LPCRITICAL_SECTION section) {
 
 extern "C" void EnterCriticalSection(LPCRITICAL_SECTION section) {
   pthread_mutex_lock(HostLock(section));
-  TakeOwnership(section, __builtin_return_address(0));
+  TakeOwnership(section, __builtin_return_address(0), CallerOfCaller(__builtin_frame_address(0)));
 }
 
 extern "C" BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   if (pthread_mutex_trylock(HostLock(section)) != 0) return FALSE;
-  TakeOwnership(section, __builtin_return_address(0));
+  TakeOwnership(section, __builtin_return_address(0), CallerOfCaller(__builtin_frame_address(0)));
   return TRUE;
 }
 

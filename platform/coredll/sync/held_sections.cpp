@@ -30,6 +30,7 @@ struct Held {
   LPCRITICAL_SECTION section;
   unsigned depth;
   const void* caller;
+  const void* callerOfCaller;
 };
 
 // A thread's sections may still be entered and left by destructors that run after its list is
@@ -77,7 +78,7 @@ void ClearSharedMark(LPCRITICAL_SECTION section) {
   *Slot(section, kShared) = 0;
 }
 
-void NoteEntered(LPCRITICAL_SECTION section, const void* caller) {
+void NoteEntered(LPCRITICAL_SECTION section, const void* caller, const void* callerOfCaller) {
   MarkTaker(section);
   if (t_list.gone) return;
   std::vector<Held>& held = t_list.held;
@@ -87,7 +88,7 @@ void NoteEntered(LPCRITICAL_SECTION section, const void* caller) {
       return;
     }
   }
-  held.push_back({section, 1, caller});
+  held.push_back({section, 1, caller, callerOfCaller});
 }
 
 void NoteLeft(LPCRITICAL_SECTION section) {
@@ -107,7 +108,7 @@ void NoteDeleted(LPCRITICAL_SECTION section) {
 std::vector<SharedHold> SharedSectionsHeld() {
   std::vector<SharedHold> shared;
   for (const Held& h : t_list.held) {
-    if (__atomic_load_n(Slot(h.section, kShared), __ATOMIC_RELAXED)) shared.push_back({h.section, h.caller});
+    if (__atomic_load_n(Slot(h.section, kShared), __ATOMIC_RELAXED)) shared.push_back({h.section, h.caller, h.callerOfCaller});
   }
   return shared;
 }
@@ -129,7 +130,11 @@ bool CheckModalEntry(const char* what) {
   const std::vector<SharedHold> shared = SharedSectionsHeld();
   if (shared.empty()) return false;
   std::string line = std::string("Modal ") + what + " entered holding a critical section another thread takes:";
-  for (const SharedHold& h : shared) line += " " + Hex(h.section) + " (entered at " + Describe(h.enteredFrom) + ")";
+  for (const SharedHold& h : shared) {
+    line += " " + Hex(h.section) + " (entered at " + Describe(h.enteredFrom);
+    if (h.enteredFromCaller) line += " from " + Describe(h.enteredFromCaller);
+    line += ")";
+  }
   zb::device::DebugLog(line + "\r\n");
   if (ModalReportsAreFatal()) {
     std::fprintf(stderr, "%s\n", line.c_str());

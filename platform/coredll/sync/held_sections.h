@@ -13,7 +13,7 @@
 namespace zb::sync {
 
 // Kept by critical_section.cpp as sections are entered, left and deleted.
-void NoteEntered(LPCRITICAL_SECTION section, const void* caller);
+void NoteEntered(LPCRITICAL_SECTION section, const void* caller, const void* callerOfCaller);
 void NoteLeft(LPCRITICAL_SECTION section);
 void NoteDeleted(LPCRITICAL_SECTION section);
 void ClearSharedMark(LPCRITICAL_SECTION section);
@@ -22,6 +22,7 @@ void ClearSharedMark(LPCRITICAL_SECTION section);
 struct SharedHold {
   const void* section;
   const void* enteredFrom;  // the code that took it first on this thread
+  const void* enteredFromCaller;  // its caller, where known
 };
 std::vector<SharedHold> SharedSectionsHeld();
 

@@ -167,7 +167,7 @@ const BoxCase kBoxes[] = {
 TEST_P(BoxesAtSongEnd, ThePlayerAnswersThroughTheSongsEndAndTheNextSongPlaysOnceTheBoxIsCancelled) {
   ASSERT_NO_FATAL_FAILURE(PlayWithSmallArt());
   HWND box = GetParam().open(*this);
-  ASSERT_NE(box, nullptr) << "the box did not open";
+  ASSERT_NE(box, nullptr) << "the box did not open (or its opening kept the sender waiting)";
   SongEndsUnder(box, GetParam().cancel);
   EXPECT_EQ(player->Stop(), 0);
 }
