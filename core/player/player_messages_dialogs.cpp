@@ -23,36 +23,58 @@ HWND Owner(CPlayerCore& core, const PlayerMessage& m) {
   return owner && *owner ? *owner : core.GetMainWindow();
 }
 
-int SavePlaylistAs(CPlayerCore& core, const PlayerMessage& m) {
+// A box's loop runs the thread's timers, a song's end and other programs' sends, which wait
+// for threads that wait for the message lock: the lock guards what is read before the box and
+// written after it, never the time the user looks at it.
+struct BoxSubject {
+  HWND owner;
+  CPlaylist* playlist;
+};
+
+BoxSubject ReadBeforeBox(CPlayerCore& core, const PlayerMessage& m) {
   CSectionLock hold(core.MessageLock());
-  const BOOL saved = ::SavePlaylistAs(Owner(core, m), core.GetPlaylist());
-  CopyText(saved ? core.GetPlaylistFileName() : u"", m.out, m.outSize);
+  return {Owner(core, m), core.GetPlaylist()};
+}
+
+void CopyFileNameAfterBox(CPlayerCore& core, bool chosen, const PlayerMessage& m) {
+  CSectionLock hold(core.MessageLock());
+  CopyText(chosen ? core.GetPlaylistFileName() : u"", m.out, m.outSize);
+}
+
+int SavePlaylistAs(CPlayerCore& core, const PlayerMessage& m) {
+  const BoxSubject box = ReadBeforeBox(core, m);
+  const BOOL saved = ::SavePlaylistAs(box.owner, box.playlist);
+  CopyFileNameAfterBox(core, saved, m);
   return -1;
 }
 
 int AddPlaylist(CPlayerCore& core, const PlayerMessage& m) {
-  CSectionLock hold(core.MessageLock());
-  AddPlaylistDialog(Owner(core, m), core.GetPlaylist());
-  CopyText(core.GetPlaylistFileName(), m.out, m.outSize);
+  const BoxSubject box = ReadBeforeBox(core, m);
+  AddPlaylistDialog(box.owner, box.playlist);
+  CopyFileNameAfterBox(core, true, m);
   return -1;
 }
 
 int RenamePlaylist(CPlayerCore& core, const PlayerMessage& m) {
-  CSectionLock hold(core.MessageLock());
-  const std::u16string name = core.GetPlaylistFileName();
+  const BoxSubject box = ReadBeforeBox(core, m);
+  std::u16string name;
+  {
+    CSectionLock hold(core.MessageLock());
+    name = core.GetPlaylistFileName();
+  }
   if (!name.empty() && !IsLocalContentKey(name.c_str()))
-    ::RenamePlaylist(Owner(core, m), core.GetPlaylist());
+    ::RenamePlaylist(box.owner, box.playlist);
   else
-    ShowLocalContentChooser(Owner(core, m), core.GetPlaylist());
-  CopyText(core.GetPlaylistFileName(), m.out, m.outSize);
+    ShowLocalContentChooser(box.owner, box.playlist);
+  CopyFileNameAfterBox(core, true, m);
   return -1;
 }
 
+// The chosen path goes to the caller's buffer: nothing of the core's is read or written.
 template <int Kind>
 int OpenDialog(CPlayerCore& core, const PlayerMessage& m) {
   if (!m.in || m.inSize < sizeof(DWORD)) return -1;
-  CSectionLock hold(core.MessageLock());
-  const std::u16string chosen = ShowOpenFileDialog(Kind, Owner(core, m));
+  const std::u16string chosen = ShowOpenFileDialog(Kind, ReadBeforeBox(core, m).owner);
   if (!chosen.empty() && CopyTextIfFits(chosen, m.out, m.outSize)) return 1;
   CopyText(u"", m.out, m.outSize);
   return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/window/command_target.h"
+#include "core/window/control_boxes.h"
 #include "core/window/control_message.h"
 #include "core/window/main_window.h"
 #include "core/window/main_window_neighbours.h"
@@ -260,7 +261,7 @@ void RunKeyDownTable(HWND window, int command, bool repeat, int source) {
       if (CPlayerCore* core = PeekPlayerCore()) core->ResetDSPCache();
       break;
     case 31:
-      TogglePlaylistDialog(window);
+      OpenBoxAfterControl(window, [window] { TogglePlaylistDialog(window); });
       break;
     case 32:
       if (!repeat) {

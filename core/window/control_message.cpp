@@ -3,6 +3,8 @@
 // commands are taken only when this process handed them over (trusted_buffers.h).
 #include "core/window/control_message.h"
 
+#include "core/window/control_boxes.h"
+
 #include "core/window/main_window.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_state.h"
@@ -28,11 +30,14 @@ LRESULT DispatchControlMessage(HWND window, WPARAM wParam, LPARAM lParam) {
   MainWindowState& state = MainWindow();
   LRESULT result = 0;
   if (state.controlLockMade) {
+    EnterControlCommand();
     EnterCriticalSection(&state.controlLock);
     if ((lParam == CONTROL_KEY_DOWN || lParam == CONTROL_KEY_DOWN_QUIET) && IsPlayCommand(LOWORD(wParam)))
       RecordPlayCommandTime();
     result = DispatchCommand(window, wParam, lParam);
     LeaveCriticalSection(&state.controlLock);
+    // A box the command asked for opens now, outside the lock (control_boxes.h).
+    LeaveControlCommand(window);
   }
   // A block posted with the command is the window's once the command ran, whoever took it.
   ReleasePostedBlock(lParam);

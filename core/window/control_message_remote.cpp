@@ -1,6 +1,7 @@
 // The remote table of the control message (source 3): the queries and settings that the Today
 // item and other processes send as commands 100 to 139, with the argument in the high word.
 #include "core/window/command_target.h"
+#include "core/window/control_boxes.h"
 #include "core/window/control_message.h"
 #include "core/window/main_window.h"
 #include "core/window/main_window_neighbours.h"
@@ -48,8 +49,12 @@ LRESULT OpenFiles(const Remote& r) {
     PostMessageW(r.window, WM_ZB_CONTROL, MAKELONG(120, r.arg() + kOpenDialogBase), CONTROL_REMOTE);
     return 0;
   }
-  const std::u16string path = ShowOpenFileDialog(r.window);
-  if (!path.empty()) AddOrPlay(r.target(), path.c_str(), r.arg() - kOpenDialogBase);
+  const HWND window = r.window;
+  const int enqueue = r.arg() - kOpenDialogBase;
+  OpenBoxAfterControl(window, [window, enqueue] {
+    const std::u16string path = ShowOpenFileDialog(window);
+    if (!path.empty()) AddOrPlay(GetCommandTarget(), path.c_str(), enqueue);
+  });
   return 0;
 }
 

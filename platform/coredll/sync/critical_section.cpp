@@ -2,10 +2,30 @@
 #include <pthread.h>
 #include <windows.h>
 
+#include "coredll/sync/held_sections.h"
 #include "device/device.h"
 #include "device/kernel_segment.h"
 
 namespace {
+
+// Where a section was entered, for the modal-loop report: the caller, and where every frame keeps
+// its frame pointer (the sanitized build) the caller's caller too, past a wrapper's Enter.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZB_FRAME_POINTERS 1
+#endif
+#endif
+
+[[gnu::always_inline]] inline const void* CallerOfCaller(void* frame) {
+#ifdef ZB_FRAME_POINTERS
+  // This frame's saved frame pointer is the caller's frame, whose second word is its return address.
+  void* const* callerFrame = static_cast<void* const*>(*static_cast<void* const*>(frame));
+  return callerFrame ? callerFrame[1] : nullptr;
+#else
+  (void)frame;
+  return nullptr;
+#endif
+}
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::Storage));
 
@@ -14,9 +34,10 @@ pthread_mutex_t* HostLock(LPCRITICAL_SECTION section) { return reinterpret_cast<
 HANDLE ThisThread() { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(zb::kernel::ThisTid())); }
 
 // The owner field is read by threads that do not hold the section, so it is written atomically.
-void TakeOwnership(LPCRITICAL_SECTION section) {
+void TakeOwnership(LPCRITICAL_SECTION section, const void* caller, const void* callerOfCaller) {
   ++section->LockCount;
   __atomic_store_n(&section->OwnerThread, ThisThread(), __ATOMIC_RELAXED);
+  zb::sync::NoteEntered(section, caller, callerOfCaller);
 }
 
 }  // namespace
@@ -29,18 +50,22 @@ extern "C" void InitializeCriticalSection(LPCRITICAL_SECTION section) {
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
   pthread_mutex_init(HostLock(section), &attr);
   pthread_mutexattr_destroy(&attr);
+  zb::sync::ClearSharedMark(section);
 }
 
-extern "C" void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(HostLock(section)); }
+extern "C" void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+  zb::sync::NoteDeleted(section);
+  pthread_mutex_destroy(HostLock(section));
+}
 
 extern "C" void EnterCriticalSection(LPCRITICAL_SECTION section) {
   pthread_mutex_lock(HostLock(section));
-  TakeOwnership(section);
+  TakeOwnership(section, __builtin_return_address(0), CallerOfCaller(__builtin_frame_address(0)));
 }
 
 extern "C" BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   if (pthread_mutex_trylock(HostLock(section)) != 0) return FALSE;
-  TakeOwnership(section);
+  TakeOwnership(section, __builtin_return_address(0), CallerOfCaller(__builtin_frame_address(0)));
   return TRUE;
 }
 
@@ -51,5 +76,6 @@ extern "C" void LeaveCriticalSection(LPCRITICAL_SECTION section) {
     return;
   }
   if (--section->LockCount == 0) __atomic_store_n(&section->OwnerThread, HANDLE{}, __ATOMIC_RELAXED);
+  zb::sync::NoteLeft(section);
   pthread_mutex_unlock(HostLock(section));
 }

@@ -181,7 +181,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPR
   MSG msg;
   bool quit = false;
   int quitCode = 0;
-  const ModalLoop modal(dialog);
+  const ModalLoop modal(dialog, "dialog");
   while (!d->ended && IsWindow(dialog)) {
     if (ModalLoopsEnding()) {
       // The program's Exit: the dialog is cancelled, as its own Cancel would, and ends either way.

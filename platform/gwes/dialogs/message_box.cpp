@@ -9,6 +9,7 @@
 #include "gwes/screen/gdi_screen.h"
 #include "gwes/dialogs/message_box.h"
 #include "gwes/dialogs/message_box_record.h"
+#include "coredll/sync/held_sections.h"
 #include "gwes/messages/modal_end.h"
 #include "gwes/windows/wm_session.h"
 
@@ -207,7 +208,7 @@ int RunBox(HWND owner, Box& box) {
   MSG msg;
   bool quit = false;
   int quitCode = 0;
-  const zb::wm::ModalLoop modal(hwnd);
+  const zb::wm::ModalLoop modal(hwnd, "message box");
   while (!box.answer && IsWindow(hwnd) && !zb::wm::ModalLoopsEnding()) {
     BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r <= 0) {
@@ -252,7 +253,9 @@ extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
   std::u16string captionText = caption ? caption : u"Error";
   std::u16string body = text ? text : u"";
   int answer = 0;
+  // A box answered in advance is still a box the user would look at.
   if (zb::wm::TakeScriptedAnswer(captionText, &answer)) {
+    zb::sync::CheckModalEntry("message box");
     zb::wm::RecordShown(captionText, body, type, answer);
     return answer;
   }

@@ -14,6 +14,7 @@
 #include "gwes/drawing/gdi_host.h"
 #include "gwes/menus/menu_popup_level.h"
 #include "gwes/menus/menu_store.h"
+#include "coredll/sync/held_sections.h"
 #include "gwes/messages/modal_end.h"
 
 namespace zb::wm {
@@ -398,7 +399,7 @@ UINT Show(HMENU menu, UINT flags, POINT at, HWND owner) {
   MSG msg;
   bool quit = false;
   int quitCode = 0;
-  const ModalLoop modal(t.levels.front().window);
+  const ModalLoop modal(t.levels.front().window, "popup menu");
   while (!t.done && !ModalLoopsEnding()) {
     const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
     if (r <= 0) {
@@ -522,6 +523,7 @@ extern "C" BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owne
   }
   const POINT at{x, y};
   if (scripted) {
+    zb::sync::CheckModalEntry("popup menu");  // a menu answered in advance is still a menu shown
     SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     answer = Scripted(menu, answer);
   } else {

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "coredll/sync/held_sections.h"
+
 namespace zb::wm {
 namespace {
 
@@ -25,7 +27,8 @@ std::atomic<bool> ending{false};
 
 }  // namespace
 
-ModalLoop::ModalLoop(HWND window) : window_(window) {
+ModalLoop::ModalLoop(HWND window, const char* what) : window_(window) {
+  zb::sync::CheckModalEntry(what);
   Register& r = Loops();
   std::lock_guard guard(r.lock);
   r.windows.push_back(window);

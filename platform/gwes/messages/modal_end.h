@@ -9,10 +9,11 @@
 
 namespace zb::wm {
 
-// Registers a modal loop's window for its lifetime.
+// Registers a modal loop's window for its lifetime. Entering one while holding a critical section
+// that another thread takes is reported (`what` names the loop: see coredll/sync/held_sections.h).
 class ModalLoop {
  public:
-  explicit ModalLoop(HWND window);
+  ModalLoop(HWND window, const char* what);
   ~ModalLoop();
   ModalLoop(const ModalLoop&) = delete;
   ModalLoop& operator=(const ModalLoop&) = delete;

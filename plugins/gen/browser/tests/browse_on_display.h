@@ -93,6 +93,25 @@ class BrowseOnDisplay : public OnXDisplay {
     const std::string out = Shell(std::string(ZBLIBRARY_PATH) + " scan", &status);
     ASSERT_EQ(status, 0) << out;
   }
+  // The podcast feed list as the browser stores it: a count, then per feed its address and its
+  // name, each a length in characters and the UTF-16 characters.
+  static void WritePodcastFeeds(const std::u16string& url, const std::u16string& name) {
+    std::vector<BYTE> bytes;
+    auto word = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+    };
+    auto text = [&](const std::u16string& t) {
+      word(static_cast<uint32_t>(t.size()));
+      for (char16_t c : t) bytes.push_back(static_cast<BYTE>(c)), bytes.push_back(static_cast<BYTE>(c >> 8));
+    };
+    word(1);
+    text(url);
+    text(name);
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
+    RegSetValueExW(key, u"podcast_feeds", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+  }
   static void WriteBrowserText(const WCHAR* name, const std::u16string& text) {
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);

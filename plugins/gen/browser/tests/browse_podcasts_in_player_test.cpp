@@ -12,23 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The podcast feed list as the browser stores it: a count, then per feed its address and its
-// name, each a length in characters and the UTF-16 characters.
-std::vector<BYTE> FeedList(const std::u16string& url, const std::u16string& name) {
-  std::vector<BYTE> bytes;
-  auto word = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
-  };
-  auto text = [&](const std::u16string& t) {
-    word(static_cast<uint32_t>(t.size()));
-    for (char16_t c : t) bytes.push_back(static_cast<BYTE>(c)), bytes.push_back(static_cast<BYTE>(c >> 8));
-  };
-  word(1);
-  text(url);
-  text(name);
-  return bytes;
-}
-
 class BrowsePodcastsInPlayer : public BrowseOnDisplay {
  protected:
   void SetUp() override {
@@ -61,11 +44,7 @@ class BrowsePodcastsInPlayer : public BrowseOnDisplay {
     const std::string url = server->Url("/harbour.rss");
     feedUrl = std::u16string(url.begin(), url.end());
     // Added by its address, as "Add Podcast Feed" adds what the user typed.
-    const std::vector<BYTE> feeds = FeedList(feedUrl, feedUrl);
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
-    RegSetValueExW(key, u"podcast_feeds", 0, REG_BINARY, feeds.data(), static_cast<DWORD>(feeds.size()));
-    RegCloseKey(key);
+    WritePodcastFeeds(feedUrl, feedUrl);
     ASSERT_TRUE(MakeTaggedMp3(device.card() / "song.mp3", 1, "Morning", "Ruby Lane", "1"));
     ScanCard();
     Start({"\\Storage Card\\song.mp3"});

@@ -1,0 +1,124 @@
+// A player whose interface thread is stuck for good (a test plug-in's hook that never returns)
+// still ends on the first SIGTERM, within five seconds, and every file it keeps is whole: the
+// list between runs, the bookmarks and the registry read back as the last clean close left them,
+// and nothing half written lies beside them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "device/device.h"
+#include "player_process.h"
+#include "testing/env_scope.h"
+#include "testing/test_device.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr WORD kStuckCommand = 4242;  // gen_stuck.dll's hook never returns from it
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The entries of a saved PLS list ("FileN=" lines); -1 when there is no file.
+int Entries(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -1;
+  int entries = 0;
+  for (std::string line; std::getline(in, line);)
+    entries += line.size() > 5 && line.rfind("File", 0) == 0 && line[4] >= '1' && line[4] <= '9';
+  return entries;
+}
+
+class StuckPlayerClose : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A plug-in copied into the device's program folder, beside what the player keeps there.
+    fs::create_directories(Kept(""));
+    fs::copy_file(GEN_STUCK_PATH, Kept("gen_stuck.dll"));
+    CreateDirectoryW(u"\\Music", nullptr);
+    std::ofstream list(device.Host("Music/two.m3u"), std::ios::binary);
+    for (const char* name : {"a", "b"}) {
+      ASSERT_TRUE(MakeMp3(device.Host(std::string("Music/") + name + ".mp3"), 30));
+      list << "\\Music\\" << name << ".mp3\r\n";
+    }
+  }
+  fs::path Kept(const std::string& name) const { return device.Host("Program Files/Zonbrel/" + name); }
+
+  TestDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsAndEveryFileItKeepsIsWhole) {
+  KeepClosableWhilePlaying();
+  // A clean run leaves the list, a bookmark and the settings behind.
+  {
+    PlayerProcess player({"\\Music\\two.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 125, 2), 2);
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    ASSERT_TRUE(ChooseFromSkinMenu(kAddBookmark));
+    ASSERT_TRUE(ReadUntil([&] { return static_cast<LRESULT>(fs::exists(Kept("bookmarks.dat"))); },
+                          [](LRESULT v) { return v != 0; }))
+        << "the bookmark written";
+    ASSERT_EQ(player.Stop(), 0);
+  }
+  const fs::path registry = zb::device::StateFolder() / "registry.txt";
+  ASSERT_EQ(Entries(Kept("current.dat")), 2);
+  const std::string bookmarks = Bytes(Kept("bookmarks.dat"));
+  ASSERT_FALSE(bookmarks.empty());
+  ASSERT_TRUE(fs::exists(registry));
+
+  // The next run changes its list, then its interface thread gets stuck.
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 125, 2), 2);
+  SendMessageW(window, 1428, MAKELONG(130, 0), 3);  // its first entry removed
+  ASSERT_EQ(AskUntil(window, 125, 1), 1);
+  // The command as a button's press: the hook takes it and never returns.
+  DWORD_PTR ignored = 0;
+  ASSERT_FALSE(SendMessageTimeoutW(window, 1428, kStuckCommand, 1, SMTO_NORMAL, 2000, &ignored)) << "the thread is stuck";
+  ASSERT_FALSE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &ignored)) << "the thread is stuck";
+
+  const auto signalled = std::chrono::steady_clock::now();
+  player.Signal(SIGTERM);
+  const int status = player.Wait(5000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  ASSERT_NE(status, -1) << "still running " << took.count() << " ms after the first SIGTERM";
+  EXPECT_EQ(status, 128 + SIGTERM) << "ended as the signal ends a program";
+
+  // Every file it keeps is whole: as the clean close left it, or as a whole later save wrote it.
+  const int kept = Entries(Kept("current.dat"));
+  EXPECT_TRUE(kept == 2 || kept == 1) << "current.dat holds " << kept << " entries";
+  EXPECT_EQ(Bytes(Kept("bookmarks.dat")), bookmarks);
+  for (const auto& entry : fs::directory_iterator(Kept("")))
+    EXPECT_NE(entry.path().extension(), ".new") << entry.path() << ": a save left half done";
+  // The next start reads them all: the list, and the bookmark on the menu's list.
+  PlayerProcess next({});
+  window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(AskUntil(window, 125, kept), kept) << "the list the file holds";
+  EXPECT_EQ(next.Stop(), 0);
+  EXPECT_EQ(Bytes(Kept("bookmarks.dat")), bookmarks);
+  // The registry file reads back whole, the player's settings in it.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD values = 0;
+  EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_GT(values, 10u) << "the settings the clean close saved";
+  RegCloseKey(key);
+}
+
+}  // namespace
+}  // namespace zb::testing
