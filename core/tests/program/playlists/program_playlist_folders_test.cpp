@@ -91,11 +91,18 @@ class PlaylistFolders : public PlaylistDialogInPlayer, public ::testing::WithPar
     auto to565 = [](uint32_t rgb) { return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x001F); };
     const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
     const uint32_t highlight = to565(static_cast<uint32_t>(GetRValue(h)) << 16 | GetGValue(h) << 8 | GetBValue(h));
-    const zb::screen::Picture screen = Shot("tree");
+    auto selected = [&](const zb::screen::Picture& p, int x, int y) { return to565(At(p, x, y)) == highlight; };
+    // The tree drawn with its selected folder in the highlight.
+    const zb::screen::Picture screen = ShotShowing("tree", [&](const zb::screen::Picture& p) {
+      for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, p.height); ++y)
+        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, p.width); ++x)
+          if (selected(p, x, y)) return true;
+      return false;
+    });
     RECT found{r.right, r.bottom, r.left, r.top};
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, screen.height); ++y)
       for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, screen.width); ++x)
-        if (to565(screen.pixels[static_cast<size_t>(y) * screen.width + x]) == highlight) {
+        if (selected(screen, x, y)) {
           found.left = std::min<LONG>(found.left, x), found.right = std::max<LONG>(found.right, x);
           found.top = std::min<LONG>(found.top, y), found.bottom = std::max<LONG>(found.bottom, y);
         }
@@ -215,7 +222,7 @@ TEST_P(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
     if (HasFatalFailure()) return nullptr;
     return Await(u"Choose Folders", kPathBox);
   };
-  auto closeAll = [this](HWND chooser) {
+  auto closeAll = [](HWND chooser) {
     PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
     RealSleep(500);
     if (HWND dialog = FindWindowW(nullptr, u"Playlist")) PostMessageW(dialog, WM_COMMAND, IDOK, 0);

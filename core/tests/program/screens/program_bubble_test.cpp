@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void PrintTo(const NamedScreen& s, std::ostream* out) { *out << s.name; }
-
 constexpr uint32_t kLinkBlue = 0x000080;  // the bubble's links
 
 class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<NamedScreen> {
@@ -73,13 +71,12 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
     }
     return POINT{static_cast<int>(sumX / n), static_cast<int>(sumY / n)};
   }
-  zb::screen::Picture Settled(const std::string& what) { return Shot(std::string(GetParam().name) + "-" + what); }
-  // The settled screen once `shows` holds for the device's screen: a bubble is visible before it
-  // is painted, and the title it names follows the song at the player's next status update.
+  void Settled(const std::string& what) { Shot(std::string(GetParam().name) + "-" + what); }
+  // The screen once `shows` holds for it: a bubble is visible before it is painted, and the
+  // title it names follows the song at the player's next status update.
   template <class Shows>
   zb::screen::Picture SettledOnce(const std::string& what, Shows shows) {
-    ReadUntil([&] { return LRESULT{shows(DeviceScreen())}; }, [](LRESULT holds) { return holds != 0; });
-    return Settled(what);
+    return ShotShowing(std::string(GetParam().name) + "-" + what, shows);
   }
   // The link between `from` and `to` once it is drawn, on the settled screen kept as `what`.
   POINT ShownLink(const std::string& what, RECT bubble, double from, double to) {

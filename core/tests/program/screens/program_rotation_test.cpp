@@ -42,7 +42,7 @@ LONG Turn(DWORD orientation) {
 
 class Rotation : public OnXDisplay {
  protected:
-  zb::screen::Picture Settled(const std::string& what) { return SettledScreen((shots / (what + ".png")).string()); }
+  void Settled(const std::string& what) { KeepScreen((shots / (what + ".png")).string()); }
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "rotation";
   bool made = (fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "rotation"), true);
   EnvScope audio{"ZONBREL_AUDIO", "null"};
