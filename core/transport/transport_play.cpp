@@ -81,7 +81,9 @@ void CPlayerCore::EnterPlay(BOOL reset, BOOL startPaused) {
     CarryOutAfterOpen();
     // What plays now shows at once, as a stop shows at once: the status timer would leave the
     // stopped view, the last title and count on the screen for up to its period while it plays.
-    if (IsPlaying()) RefreshNowPlaying();
+    // Only the view: the position that the resume entry and the cue marks go by stays the
+    // timer's to take.
+    if (IsPlaying()) ShowNowPlaying(this);
   }
 }
 
