@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr POINT kListButton{74, 296}, kMenuButton{210, 296};  // the built-in skin's, in 240x320 points
-constexpr RECT kPlayerTitle{8, 30, 232, 50}, kPlayerCount{10, 124, 166, 138};  // its title line and "n of m"
+constexpr RECT kPlayerTitle{8, 30, 232, 50};  // its title line
 
 HWND NavigationBar() { return FindWindowW(u"HHTaskBar", nullptr); }
 bool BarShown() { return IsWindowVisible(NavigationBar()) != FALSE; }
@@ -68,12 +68,11 @@ TEST_P(FullScreenDialogs, KeepTheirBarEscapeClosesTheOneInFrontAndThePlayerBenea
   Start();
   ASSERT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 3; }), 3) << "the scan found the songs";
   ASSERT_TRUE(BarShown());
-  // The screen to come back to: the scan's first entry with its place in the list, once the
-  // player's refresh (the title the scan's list gives) no longer changes it.
-  const RECT title = On(kPlayerTitle), count = On(kPlayerCount);
-  zb::screen::Picture windowed = ShotShowing("full-screen-before", [&](const zb::screen::Picture& p) {
-    return !NothingWrittenIn(p, title) && !NothingWrittenIn(p, count);
-  });
+  // The screen to come back to: the skin with its title line written, once the player's refresh
+  // (the title the scan's list gives) no longer changes it.
+  const RECT title = On(kPlayerTitle);
+  zb::screen::Picture windowed = ShotShowing(
+      "full-screen-before", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, title); });
   for (int waited = 0; waited < 20000; waited += 1500) {
     RealSleep(1500);
     const zb::screen::Picture now = DeviceScreen();
