@@ -67,13 +67,12 @@ TEST_P(RestartView, TheTitleTagLinesAndPositionShowTheKeptEntryAsBefore) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(PresenterWindow()) << "no window on the display";
     ASSERT_EQ(AskUntil(window, 125, kSongs), kSongs) << "the scan filled the playlist with the card's music";
-    // The first entry shown with its place in the list.
-    const zb::screen::Picture first = ShotShowing("1-first-start", [this](const zb::screen::Picture& p) {
-      return !NothingWrittenIn(p, At(kTitle)) && !NothingWrittenIn(p, At(kIndex));
-    });
+    // The start's title line, with no entry current yet.
+    const zb::screen::Picture first =
+        ShotShowing("1-first-start", [this](const zb::screen::Picture& p) { return !NothingWrittenIn(p, At(kTitle)); });
     SendMessageW(window, 1428, static_cast<WPARAM>(kKept) << 16 | 124, 3);
     ASSERT_EQ(AskUntil(window, 123, kKept), kKept) << "the eighth song is current";
-    // The eighth entry's title, artist and album, and "8 of 17", in place of the first's.
+    // The eighth entry's title, artist and album, and "8 of 17", in place of the start's line.
     kept = ShotShowing("2-eighth-song-chosen", [&](const zb::screen::Picture& p) {
       return RegionDiffers(first, p, At(kTitle)) && RegionDiffers(first, p, At(kIndex)) &&
              RegionDiffers(first, p, At(kTags)) && !NothingWrittenIn(p, At(kTags));
