@@ -288,7 +288,11 @@ TEST_P(FullStoreRows, CreateCopyThatFindsNoRoomIsSaidAndLeavesNothing) {
   ASSERT_NE(dialog, nullptr);
   HWND bar = GetDlgItem(dialog, kSelectBar);
   ASSERT_NE(bar, nullptr);
-  Shot("organise-dialog");  // a tap on a dialog still being laid out can miss its bar
+  // The bar drawn where it lies: a tap on a dialog still being laid out can miss it.
+  ShotShowing("organise-dialog", [&](const zb::screen::Picture& p) {
+    RECT r{};
+    return GetWindowRect(bar, &r) && !NothingWrittenIn(p, r);
+  });
   // The sheet's list, once it lists the saved playlist (the scan finds it in its own time).
   auto organise = [&]() -> HWND {
     for (const Deadline deadline; !deadline.Passed(); RealSleep(500)) {

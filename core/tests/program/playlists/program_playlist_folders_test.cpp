@@ -216,7 +216,11 @@ TEST_P(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
     if (!dialog) return nullptr;
     HWND bar = MenuBarOf(dialog);
     if (!bar) return nullptr;
-    Shot("dialog");  // settled, so that the tap meets the bar where it is drawn
+    // The bar drawn where it lies, so that the tap meets it.
+    ShotShowing("dialog", [&](const zb::screen::Picture& p) {
+      RECT r{};
+      return GetWindowRect(bar, &r) && !NothingWrittenIn(p, r);
+    });
     // The bar's menu key, then "Add Folder".
     ChooseFromMenu([&] { TapWindow(bar, 10); }, 2);
     if (HasFatalFailure()) return nullptr;

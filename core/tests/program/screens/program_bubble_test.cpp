@@ -75,12 +75,12 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
   // The screen once `shows` holds for it: a bubble is visible before it is painted, and the
   // title it names follows the song at the player's next status update.
   template <class Shows>
-  zb::screen::Picture SettledOnce(const std::string& what, Shows shows) {
+  zb::screen::Picture ShotOnce(const std::string& what, Shows shows) {
     return ShotShowing(std::string(GetParam().name) + "-" + what, shows);
   }
-  // The link between `from` and `to` once it is drawn, on the settled screen kept as `what`.
+  // The link between `from` and `to` once it is drawn, on the screen kept as `what`.
   POINT ShownLink(const std::string& what, RECT bubble, double from, double to) {
-    return LinkAt(SettledOnce(what, [&](const zb::screen::Picture& p) { return LinkAt(p, bubble, from, to).x >= 0; }),
+    return LinkAt(ShotOnce(what, [&](const zb::screen::Picture& p) { return LinkAt(p, bubble, from, to).x >= 0; }),
                   bubble, from, to);
   }
 
@@ -102,7 +102,7 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   EXPECT_GE(shown.left, 0);
   EXPECT_LE(shown.right, GetParam().width) << "the bubble fits the screen";
   const zb::screen::Picture first =
-      SettledOnce("1-now-playing-first", [&](const zb::screen::Picture& p) { return LinkAt(p, shown, 0.4, 0.6).x >= 0; });
+      ShotOnce("1-now-playing-first", [&](const zb::screen::Picture& p) { return LinkAt(p, shown, 0.4, 0.6).x >= 0; });
   const POINT pause = LinkAt(first, shown, 0.4, 0.6);
   ASSERT_GE(pause.x, 0) << "the Pause link is on the screen";
   Tap(pause);
@@ -129,7 +129,7 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   const int header = again.top + GetSystemMetrics(SM_CYCAPTION);
   const RECT title{again.left, header, again.right, header + Scaled(24)};
   const zb::screen::Picture second =
-      SettledOnce("4-now-playing-second", [&](const zb::screen::Picture& p) { return RegionDiffers(first, p, title); });
+      ShotOnce("4-now-playing-second", [&](const zb::screen::Picture& p) { return RegionDiffers(first, p, title); });
   EXPECT_TRUE(RegionDiffers(first, second, title)) << "the bubble names the second song";
 
   // A tap outside closes it and does nothing else; so does a tap on its icon.
