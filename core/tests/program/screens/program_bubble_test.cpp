@@ -78,10 +78,19 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
   zb::screen::Picture ShotOnce(const std::string& what, Shows shows) {
     return ShotShowing(std::string(GetParam().name) + "-" + what, shows);
   }
+  // Whether the link between `from` and `to` is drawn whole: found, and where the look before
+  // found it (a bubble being painted shows part of a link, whose middle is elsewhere).
+  static auto LinkDrawn(RECT bubble, double from, double to) {
+    return [bubble, from, to, last = POINT{-1, -1}](const zb::screen::Picture& p) mutable {
+      const POINT at = LinkAt(p, bubble, from, to);
+      const bool same = at.x >= 0 && at.x == last.x && at.y == last.y;
+      last = at;
+      return same;
+    };
+  }
   // The link between `from` and `to` once it is drawn, on the screen kept as `what`.
   POINT ShownLink(const std::string& what, RECT bubble, double from, double to) {
-    return LinkAt(ShotOnce(what, [&](const zb::screen::Picture& p) { return LinkAt(p, bubble, from, to).x >= 0; }),
-                  bubble, from, to);
+    return LinkAt(ShotOnce(what, LinkDrawn(bubble, from, to)), bubble, from, to);
   }
 
   EnvScope audio{"ZONBREL_AUDIO", "null"};
@@ -101,8 +110,7 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   GetWindowRect(bubble, &shown);
   EXPECT_GE(shown.left, 0);
   EXPECT_LE(shown.right, GetParam().width) << "the bubble fits the screen";
-  const zb::screen::Picture first =
-      ShotOnce("1-now-playing-first", [&](const zb::screen::Picture& p) { return LinkAt(p, shown, 0.4, 0.6).x >= 0; });
+  const zb::screen::Picture first = ShotOnce("1-now-playing-first", LinkDrawn(shown, 0.4, 0.6));
   const POINT pause = LinkAt(first, shown, 0.4, 0.6);
   ASSERT_GE(pause.x, 0) << "the Pause link is on the screen";
   Tap(pause);
