@@ -79,6 +79,11 @@ void CPlayerCore::EnterPlay(BOOL reset, BOOL startPaused) {
   if (playCounter_.load() == 1) {
     OpenAndPlay(startPaused);
     CarryOutAfterOpen();
+    // What plays now shows at once, as a stop shows at once: the status timer would leave the
+    // stopped view, the last title and count on the screen for up to its period while it plays.
+    // Only the view: the position that the resume entry and the cue marks go by stays the
+    // timer's to take.
+    if (IsPlaying()) ShowNowPlaying(this);
   }
 }
 

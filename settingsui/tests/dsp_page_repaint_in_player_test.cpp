@@ -62,12 +62,19 @@ TEST_F(DspPageRepaint, TheDroppedListLeavesNothingUnderTheModulesControls) {
                         [](LRESULT v) { return v != 0; }),
               1)
         << "Bass Boost's controls show in the page";
-    const zb::screen::Picture chosen = SettledScreen((shots / (name + "-2-bass-boost-chosen.png")).string());
+    // The page with the module's controls drawn in it, the list gone.
+    auto controlsDrawn = [&](const zb::screen::Picture& p) {
+      HWND hosted = GetDlgItem(GetDlgItem(page, kHostFrame), kHosted);
+      RECT r{};
+      return hosted && IsWindowVisible(hosted) && !IsWindowVisible(dropped) && GetWindowRect(hosted, &r) &&
+             !NothingWrittenIn(p, r);
+    };
+    const zb::screen::Picture chosen = ShotShowing(name + "-2-bass-boost-chosen", controlsDrawn);
     // The same page painted afresh: another page, then this one again.
     ShowPage(sheet, kGeneralPage);
     RealSleep(300);
     ShowPage(sheet, kDspPage);
-    const zb::screen::Picture afresh = SettledScreen((shots / (name + "-3-painted-afresh.png")).string());
+    const zb::screen::Picture afresh = ShotShowing(name + "-3-painted-afresh", controlsDrawn);
     RECT area{};
     ASSERT_TRUE(GetWindowRect(page, &area));
     EXPECT_EQ(DifferingIn(chosen, afresh, area), 0) << "the page shows what it paints afresh";

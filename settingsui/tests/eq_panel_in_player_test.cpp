@@ -12,8 +12,9 @@ namespace fs = std::filesystem;
 class EqPanelOverPlayback : public SheetInPlayer, public ::testing::WithParamInterface<NamedScreen> {
  protected:
   EqPanelOverPlayback() : SheetInPlayer("eq-panel") {}
-  zb::screen::Picture Settled(const std::string& what) {
-    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
+  template <class Shows>
+  zb::screen::Picture Showing(const std::string& what, Shows shows) {
+    return ShotShowing(std::string(GetParam().name) + "-" + what, shows);
   }
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
@@ -28,14 +29,17 @@ TEST_P(EqPanelOverPlayback, TheSmallVisualisationNeverDrawsOverThePanel) {
   Tap(OnSkin(POINT{30, 296}));  // the equaliser button opens the panel
   // It is there once a slider's knob shows, in the middle of its track for the flat curve.
   const POINT knob = OnSkin(POINT{66, 150});
-  ASSERT_TRUE(NearOnScreen(At(ShownScreen(0xFFFFFF, knob.x, knob.y), knob.x, knob.y), 0xFFFFFF)) << "the panel is shown";
-  const zb::screen::Picture before = Settled("panel-stopped");
+  auto panelShown = [&](const zb::screen::Picture& p) {
+    return p.width > knob.x && p.height > knob.y && NearOnScreen(At(p, knob.x, knob.y), 0xFFFFFF);
+  };
+  const zb::screen::Picture before = Showing("panel-stopped", panelShown);
+  ASSERT_TRUE(panelShown(before)) << "the panel is shown";
   // The song handed to the running player plays under the panel.
   PlayerProcess open({"\\Music\\song.mp3"});
   EXPECT_EQ(open.Wait(kLoadedMachineMs), 0);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 2500; });
-  const zb::screen::Picture during = Settled("panel-playing");
+  const zb::screen::Picture during = Showing("panel-playing", panelShown);
   // The sliders' column from 3K to 16K, over the small visualisation's place behind the panel.
   const int w = s.width;
   const RECT sliders{w * 140 / 240, w * 70 / 240, w, w * 250 / 240};

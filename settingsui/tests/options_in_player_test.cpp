@@ -113,8 +113,10 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     const LRESULT reached = ReadUntil([&] { return Selected(list); }, [&](LRESULT at) { return at == row; });
     if (reached != row)
       return failed("the d-pad moved down to row " + std::to_string(row) + " (it is on row " + std::to_string(reached) + ")");
-    SettledPicture();
-    const int y = HighlightedRow(r);
+    // The row shows highlighted once the list's loop has painted the selection.
+    AwaitShownWindowsLoops();
+    const int y = static_cast<int>(
+        ReadUntil([&] { return static_cast<LRESULT>(HighlightedRow(r)); }, [](LRESULT at) { return at >= 0; }));
     if (y < 0) return failed("row " + std::to_string(row) + " showed highlighted");
     Hold(POINT{(r.left + r.right) / 2, y});
     if (ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }) != 1)

@@ -171,7 +171,17 @@ TEST_P(OptionsTextsInPlayer, TheGeneralPagesChoicesShowTheirLongestEntriesWhole)
         << "the list closed";
   }
   Key("Tab");  // the focus on to the next field, away from the timers' highlight
-  const zb::screen::Picture screen = Shot(name + "-general-longest-entries");
+  // Each field drawn with its entry.
+  const zb::screen::Picture screen = ShotShowing(name + "-general-longest-entries", [&](const zb::screen::Picture& p) {
+    for (int id : {kScreenTimer, kSleepTimer, kBackground}) {
+      RECT box{};
+      GetWindowRect(GetDlgItem(page, id), &box);
+      const int button = box.right - GetSystemMetrics(SM_CXVSCROLL);
+      if (NoTextIn(p, RECT{box.left + 2 * Scale(), box.top + 4 * Scale(), button - 1 - 3 * Scale(), box.top + 14 * Scale()}))
+        return false;
+    }
+    return true;
+  });
   for (int id : {kScreenTimer, kSleepTimer, kBackground}) {
     SCOPED_TRACE(id);
     RECT box{};
@@ -204,10 +214,21 @@ TEST_P(OptionsTextsInPlayer, TheAdvancedPagesRowsShowTheirLabelsWhole) {
 
   for (int shown = 1;; ++shown) {
     SCOPED_TRACE("page " + std::to_string(shown));
-    const zb::screen::Picture screen = Shot(name + "-advanced-" + std::to_string(shown));
-    EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL) << "no row is wider than the tree";
     RECT area = RowsShown(tree);
     MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    // Every whole row of the page drawn with its label.
+    const zb::screen::Picture screen = ShotShowing(name + "-advanced-" + std::to_string(shown), [&](const zb::screen::Picture& p) {
+      for (HTREEITEM at = item(TVGN_FIRSTVISIBLE, nullptr); at; at = item(TVGN_NEXTVISIBLE, at)) {
+        RECT label{};
+        std::memcpy(&label, &at, sizeof at);
+        if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label))) return false;
+        MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&label), 2);
+        if (label.top >= area.bottom) break;
+        if (label.bottom <= area.bottom && OneColour(p, label)) return false;
+      }
+      return true;
+    });
+    EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_HSCROLL) << "no row is wider than the tree";
     // The rows' last pixels before the vertical bar.
     EXPECT_TRUE(NoTextIn(screen, RECT{area.right - 2 * Scale(), area.top, area.right, area.bottom}))
         << "no text runs into the tree's right edge";

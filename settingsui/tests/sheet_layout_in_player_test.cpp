@@ -34,7 +34,11 @@ class SheetLayoutInPlayer : public SheetInPlayer, public ::testing::WithParamInt
     const DWORD albumArt = 3;
     WriteSetting(u"visMode", REG_DWORD, &albumArt, sizeof albumArt);
   }
-  zb::screen::Picture Shot(const std::string& what) { return SheetInPlayer::Shot(std::string(GetParam().name) + "-" + what); }
+  void Shot(const std::string& what) { SheetInPlayer::Shot(std::string(GetParam().name) + "-" + what); }
+  template <class Shows>
+  zb::screen::Picture ShotShowing(const std::string& what, Shows shows) {
+    return SheetInPlayer::ShotShowing(std::string(GetParam().name) + "-" + what, shows);
+  }
   static HWND ChildOfClass(HWND parent, const char16_t* name) {
     for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
       WCHAR text[64] = {};
@@ -81,8 +85,10 @@ TEST_P(SheetLayoutInPlayer, ThePresetsSheetShowsItsTabsAboveItsBarAndTheSecondOp
   HWND bar = nullptr;
   ReadUntil([&] { return reinterpret_cast<LRESULT>(bar = BarOver(sheet)); }, [](LRESULT w) { return w != 0; });
   ASSERT_NE(bar, nullptr) << "the page's soft-key bar";
-  const zb::screen::Picture open = Shot("presets-open");
   const RECT strip = RectOf(tabs), keys = RectOf(bar);
+  // The page drawn with its tabs.
+  const zb::screen::Picture open =
+      ShotShowing("presets-open", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, strip); });
   EXPECT_LE(strip.bottom, keys.top) << "the tabs lie above the bar, not under it";
   // The bar has no keys: it shows as the bar, in the face colour, not as a white strip.
   EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 0);

@@ -45,10 +45,14 @@ class SubmenusInPlayer : public PlaylistDialogInPlayer, public ::testing::WithPa
         << "the menu opened";
     HWND parent = Shown("ZbPopupMenu").front();
     const RECT menu = RectOf(parent);
-    const zb::screen::Picture unlit = Shot(what + "-menu");
+    const zb::screen::Picture unlit =
+        ShotShowing(what + "-menu", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, menu); });
     Key("Down", downs);
     Key("Up", ups);
-    const zb::screen::Picture lit = Shot(what + "-item-lit");
+    const zb::screen::Picture lit = ShotShowing(what + "-item-lit", [&](const zb::screen::Picture& p) {
+      const RECT changed = Changed(unlit, p, menu);
+      return changed.left < changed.right;
+    });
     // The item is the part of the menu that the keys lit.
     const RECT item = Changed(unlit, lit, menu);
     ASSERT_LT(item.top, item.bottom) << "the keys lit the item";
@@ -60,7 +64,8 @@ class SubmenusInPlayer : public PlaylistDialogInPlayer, public ::testing::WithPa
       if (w != parent) submenu = w;
     ASSERT_NE(submenu, nullptr);
     const RECT sub = RectOf(submenu);
-    const zb::screen::Picture open = Shot(what + "-submenu");
+    const zb::screen::Picture open =
+        ShotShowing(what + "-submenu", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, sub); });
 
     RECT common{};
     EXPECT_FALSE(IntersectRect(&common, &sub, &item)) << "the submenu leaves the tapped item in sight";

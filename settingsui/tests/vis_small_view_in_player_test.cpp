@@ -182,7 +182,9 @@ TEST_F(VisSmallViewInPlayer, StoppedTheSmallViewKeepsNothingOfAClosedSheet) {
     SendMessageW(window, 1428, 4, 1);  // the stop key, pressed and released
     SendMessageW(window, 1428, 4, 2);
     ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
-    const zb::screen::Picture stopped = Shot(name + "-4-stopped-view-on");
+    // The skin's card in the small view again, the view gone with the music.
+    const zb::screen::Picture stopped =
+        ShotShowing(name + "-4-stopped-view-on", [](const zb::screen::Picture& p) { return WhiteInArea(p) < Pixels() / 4; });
     ASSERT_LT(WhiteInArea(stopped), Pixels() / 4) << "the skin shows in the small view";
     // The menu and "More..." over the small view, closed with Back.
     Tap(OnSkin(kMenuButton));
@@ -190,13 +192,14 @@ TEST_F(VisSmallViewInPlayer, StoppedTheSmallViewKeepsNothingOfAClosedSheet) {
     Key("Up", 2);
     Key("Right");
     ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 2; }), 2);
-    const zb::screen::Picture menu = Shot(name + "-5-menu-open");
+    // Both menus drawn, over the small view.
+    const zb::screen::Picture menu = ShotShowing(
+        name + "-5-menu-open", [&](const zb::screen::Picture& p) { return DifferingInArea(stopped, p) > Pixels() / 10; });
     Key("Escape", 2);
     ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 0; }), 0);
-    const zb::screen::Picture menuClosed = ScreenWhere([&](const zb::screen::Picture& p) {
+    const zb::screen::Picture menuClosed = ShotShowing(name + "-6-stopped-menu-closed", [&](const zb::screen::Picture& p) {
       return WhiteInArea(p) < Pixels() / 4 && LeftOf(menu, stopped, p) < Pixels() / 10;
     });
-    Shot(name + "-6-stopped-menu-closed");
     EXPECT_LT(WhiteInArea(menuClosed), Pixels() / 4) << "no white block of the menu in the small view";
     EXPECT_LT(LeftOf(menu, stopped, menuClosed), Pixels() / 10) << "nothing of the menu in the small view";
 
@@ -218,14 +221,15 @@ TEST_F(VisSmallViewInPlayer, StoppedTheSmallViewKeepsNothingOfAClosedSheet) {
     Key("Return");
     ASSERT_EQ(ReadUntil([list] { return SendMessageW(list, CB_GETCURSEL, 0, 0); }, [&](LRESULT v) { return v == waterfall; }),
               waterfall);
-    const zb::screen::Picture vis = Shot(name + "-8-vis-page");
+    // The page drawn over the small view, the list closed on Waterfall.
+    const zb::screen::Picture vis = ShotShowing(
+        name + "-8-vis-page", [&](const zb::screen::Picture& p) { return DifferingInArea(stopped, p) > Pixels() / 10; });
     ASSERT_NO_FATAL_FAILURE(TapSheetOk(sheet));
     // The player applies the settings and starts Waterfall before it draws again: the small
     // view is waited for.
-    const zb::screen::Picture after = ScreenWhere([&](const zb::screen::Picture& p) {
+    const zb::screen::Picture after = ShotShowing(name + "-9-stopped-sheet-closed", [&](const zb::screen::Picture& p) {
       return WhiteInArea(p) < Pixels() / 4 && LeftOf(vis, stopped, p) < Pixels() / 10;
     });
-    Shot(name + "-9-stopped-sheet-closed");
     EXPECT_LT(WhiteInArea(after), Pixels() / 4) << "no white block of the sheet in the small view";
     EXPECT_LT(LeftOf(vis, stopped, after), Pixels() / 10) << "nothing of the page's controls in the small view";
     EXPECT_EQ(player->Stop(), 0);

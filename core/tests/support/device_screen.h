@@ -40,6 +40,15 @@ inline bool RegionDiffers(const zb::screen::Picture& a, const zb::screen::Pictur
 
 inline uint32_t At(const zb::screen::Picture& p, int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
 
+// Whether every pixel of the region is the colour of its first one: nothing written there.
+inline bool NothingWrittenIn(const zb::screen::Picture& p, RECT r) {
+  if (p.width < r.right || p.height < r.bottom) return false;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (At(p, x, y) != At(p, r.left, r.top)) return false;
+  return true;
+}
+
 // Whether a 0x00RRGGBB pixel of the screen is within 24 of the colour in each channel (named
 // apart from the tests' 8-wide Near over a bitmap: one binary may hold both).
 inline bool NearOnScreen(uint32_t pixel, uint32_t colour) {

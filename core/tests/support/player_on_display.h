@@ -76,8 +76,18 @@ class PlayerOnDisplay : public OnXDisplay {
   }
   static int PopupsShown() { return static_cast<int>(Shown("ZbPopupMenu").size()); }
 
-  // The screen once it settled, kept as shots/<name>.png.
-  zb::screen::Picture Shot(const std::string& name) { return SettledScreen((shots / (name + ".png")).string()); }
+  // The screen once it stood still, kept as shots/<name>.png for a person to look at.
+  void Shot(const std::string& name) { KeepScreen(Png(name)); }
+  // The screen once `shows` is true of what it will be compared by, kept as shots/<name>.png.
+  template <class Shows>
+  zb::screen::Picture ShotShowing(const std::string& name, Shows shows) {
+    return ScreenShowing(Png(name), shows);
+  }
+  // The player's playing screen once its refresh drew the state asked for (see PlayingScreen).
+  zb::screen::Picture ShotPlaying(const std::string& name, RECT time = BuiltInSkinTime()) {
+    return PlayingScreen(Png(name), time);
+  }
+  std::string Png(const std::string& name) const { return (shots / (name + ".png")).string(); }
 
   std::filesystem::path shots;
   std::unique_ptr<PlayerProcess> player;

@@ -139,7 +139,11 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
   }
 
   // The screen once it settled, kept as playlist/<screen>-<what>.png.
-  zb::screen::Picture Shot(const std::string& what) { return PlayerOnDisplay::Shot(std::string(screen_.name) + "-" + what); }
+  void Shot(const std::string& what) { PlayerOnDisplay::Shot(std::string(screen_.name) + "-" + what); }
+  template <class Shows>
+  zb::screen::Picture ShotShowing(const std::string& what, Shows shows) {
+    return PlayerOnDisplay::ShotShowing(std::string(screen_.name) + "-" + what, shows);
+  }
 
   EnvScope audio{"ZONBREL_AUDIO", "null"};
   PlayerScreen screen_{"240x320", 240, 320, 96, false};

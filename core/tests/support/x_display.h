@@ -189,8 +189,9 @@ inline void AwaitShownWindowsLoops() {
 }
 
 // The device's screen once two looks a tenth of a second apart, with the shown windows' loops
-// run in between, find it the same (within 5 s of looks).
-inline zb::screen::Picture SettledPicture() {
+// run in between, find it the same (within 5 s of looks): the screen to keep for a person to look
+// at. It is no picture to compare with: a screen stands still as well before a state is drawn.
+inline zb::screen::Picture StillPicture() {
   zb::screen::Picture p, last;
   for (int waited = 0; waited < 5000; waited += 100) {
     AwaitShownWindowsLoops();
@@ -202,10 +203,27 @@ inline zb::screen::Picture SettledPicture() {
   return p;
 }
 
-// The settled screen, also kept as `png` (as zbdev screenshot writes it) for a person to look at.
-inline zb::screen::Picture SettledScreen(const std::string& png) {
-  const zb::screen::Picture p = SettledPicture();
-  zb::screen::WritePng(p, png);
+// The screen once it stood still, kept as `png` (as zbdev screenshot writes it) for a person to
+// look at; nothing to compare with comes back.
+inline void KeepScreen(const std::string& png) { zb::screen::WritePng(StillPicture(), png); }
+
+// The screen once `shows` is true of it, looked at each time after the shown windows' loops ran
+// (so what they had to paint for the state seen is painted), as long as a loaded machine needs;
+// kept as `png`. A picture that others are compared with must show the state the test asked for,
+// which `shows` tells from the content that will be compared; a screen that never comes to show
+// it fails the test. An empty `png` keeps nothing.
+template <class Shows>
+zb::screen::Picture ScreenShowing(const std::string& png, Shows shows) {
+  zb::screen::Picture p;
+  bool shown = false;
+  for (const Deadline deadline; !shown && !deadline.Passed();) {
+    AwaitShownWindowsLoops();
+    p = DeviceScreen();
+    shown = !p.pixels.empty() && shows(p);
+    if (!shown) RealSleep(100);
+  }
+  EXPECT_TRUE(shown) << png << ": the screen never came to show what the test waits for";
+  if (!png.empty()) zb::screen::WritePng(p, png);
   return p;
 }
 
@@ -245,6 +263,21 @@ inline constexpr NamedScreen kSmallScreen{"240x320", 240, 320, 96}, kLargeScreen
 inline POINT OnSkin(POINT at) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   return POINT{at.x * width / 240, at.y * width / 240};
+}
+
+// The time on the built-in skin's time card, on the device's screen.
+inline RECT BuiltInSkinTime() {
+  const POINT a = OnSkin(POINT{10, 94}), b = OnSkin(POINT{163, 124});
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+// The player's playing screen once its refresh drew the state the test has asked the player
+// for, kept as `png`: the time in `time` moves on from what it showed when asked, and the refresh
+// that moves it draws the title line, the count and the play/pause button in the same pass.
+inline zb::screen::Picture PlayingScreen(const std::string& png, RECT time = BuiltInSkinTime()) {
+  AwaitShownWindowsLoops();
+  const zb::screen::Picture asked = DeviceScreen();
+  return ScreenShowing(png, [&](const zb::screen::Picture& p) { return RegionDiffers(asked, p, time); });
 }
 
 // Gives the test's device that screen, its program folder kept.

@@ -36,13 +36,15 @@ TEST_F(VisViews, LeavingFullScreenTakesTheOverlayAwayAndShowsTheSkin) {
     for (const int screenScale : {1, 2}) {
       ASSERT_TRUE(Start(screenScale, kWaterfall));
       SCOPED_TRACE(size + " " + way.name);
-      const zb::screen::Picture skin = Shot("leave-0-skin");
+      const zb::screen::Picture skin = ShotPlaying("leave-0-skin");
       ToFullScreen();
-      const zb::screen::Picture full = Shot(std::string("leave-") + way.name + "-1-full-screen");
+      const int area = 240 * 290 * scale * scale;
+      const zb::screen::Picture full = ShotShowing(std::string("leave-") + way.name + "-1-full-screen",
+                                                   [&](const zb::screen::Picture& p) { return SkinChanged(p, skin, scale) > area / 2; });
       way.leave();
       EXPECT_TRUE(Within(kLoadedMachineMs, [this] { return Overlays(window).empty(); })) << Describe(Overlays(window));
-      const zb::screen::Picture after = Shot(std::string("leave-") + way.name + "-2-skin");
-      const int area = 240 * 290 * scale * scale;
+      const zb::screen::Picture after = ShotShowing(std::string("leave-") + way.name + "-2-skin",
+                                                    [&](const zb::screen::Picture& p) { return SkinChanged(p, skin, scale) < area / 10; });
       EXPECT_GT(SkinChanged(full, skin, scale), area / 2) << "the module covered the skin";
       EXPECT_LT(SkinChanged(after, skin, scale), area / 10) << "the skin shows again, its clock and title aside";
       EXPECT_FALSE(ModuleLoaded());

@@ -54,11 +54,11 @@ class VisOnDisplay : public OnXDisplay {
                              const_cast<WCHAR*>(file.c_str())};
     SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
   }
-  zb::screen::Picture ShotAt(HWND window, LRESULT ms, const std::string& name) {
+  // The screen once the song has played `ms` and `shows` is true of it, kept as `name`.png.
+  template <class Shows>
+  zb::screen::Picture ShotAt(HWND window, LRESULT ms, const std::string& name, Shows shows) {
     ReadUntil([window] { return SendMessageW(window, 1428, 105, 3); }, [ms](LRESULT v) { return v >= ms; });
-    const zb::screen::Picture p = DeviceScreen();
-    zb::screen::WritePng(p, shots / (name + ".png"));
-    return p;
+    return ScreenShowing((shots / (name + ".png")).string(), shows);
   }
   static int Differing(const zb::screen::Picture& a, const zb::screen::Picture& b) {
     if (a.width != b.width || a.height != b.height) return a.width * a.height;
@@ -103,7 +103,8 @@ TEST_F(VisOnDisplay, TheAlbumArtViewShowsTheDefaultCoverWhileTheSongPlays) {
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
     Choose(window, 0);
     EXPECT_FALSE(fs::exists(device.ProgramFile("default_album_hidpi.jpg"))) << "used up at the first start";
-    const zb::screen::Picture p = ShotAt(window, 2500, "album-art-" + std::to_string(width) + "x" + std::to_string(height));
+    const zb::screen::Picture p = ShotAt(window, 2500, "album-art-" + std::to_string(width) + "x" + std::to_string(height),
+                                         [&](const zb::screen::Picture& s) { return RecordRows(s, 100 * scale) > 40 * scale; });
     EXPECT_EQ(p.width, width);
     EXPECT_GT(RecordRows(p, 100 * scale), 40 * scale) << "the default cover's record fills the top of the screen";
     EXPECT_EQ(player.Stop(), 0);
@@ -119,8 +120,11 @@ TEST_F(VisOnDisplay, EffectsMoveWithTheMusic) {
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
     Choose(window, index);
-    const zb::screen::Picture first = ShotAt(window, 2000, std::string(name) + "-1");
-    const zb::screen::Picture second = ShotAt(window, 3000, std::string(name) + "-2-a-second-later");
+    const zb::screen::Picture first = ShotAt(window, 2000, std::string(name) + "-1", [](const zb::screen::Picture&) { return true; });
+    // A loaded machine draws fewer frames in that second: the next one that moved is waited for.
+    const zb::screen::Picture second = ShotAt(window, 3000, std::string(name) + "-2-a-second-later", [&](const zb::screen::Picture& p) {
+      return Differing(first, p) > first.width * first.height / 20;
+    });
     EXPECT_GT(Differing(first, second), first.width * first.height / 20) << name << " moves";
     EXPECT_EQ(player.Stop(), 0);
   }

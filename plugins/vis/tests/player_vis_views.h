@@ -213,11 +213,17 @@ class VisViews : public OnXDisplay {
     StepUntil(6, [this] { Tap(kSmallViewCentre); }, [this] { return FullScreen(); });
     ASSERT_TRUE(FullScreen()) << size << ": " << Describe(Overlays(window));
   }
-  zb::screen::Picture Shot(const std::string& name) {
-    RealSleep(300);
-    const zb::screen::Picture p = DeviceScreen();
-    zb::screen::WritePng(p, shots / (size + "-" + name + ".png"));
-    return p;
+  std::string Png(const std::string& name) const { return (shots / (size + "-" + name + ".png")).string(); }
+  // The screen kept for a person to look at.
+  void Shot(const std::string& name) { KeepScreen(Png(name)); }
+  // The screen once `shows` is true of it, kept.
+  template <class Shows>
+  zb::screen::Picture ShotShowing(const std::string& name, Shows shows) {
+    return ScreenShowing(Png(name), shows);
+  }
+  // The built-in skin's playing screen once the player's refresh drew it (see PlayingScreen).
+  zb::screen::Picture ShotPlaying(const std::string& name) {
+    return PlayingScreen(Png(name), RECT{10 * scale, 94 * scale, 163 * scale, 124 * scale});
   }
   std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "vis_views";
   EnvScope audio{"ZONBREL_AUDIO", "null"};

@@ -36,9 +36,11 @@ TEST_F(VisViews, ASkinChangeMovesTheRunningModuleToTheNewSkinsArea) {
     const std::vector<RECT> overlays = Overlays(window);
     return ModuleLoaded() && overlays.size() == 1 && EqualRect(&overlays[0], &large);
   })) << "the overlay window lies over the classic skin's large area: " << Describe(Overlays(window));
-  const zb::screen::Picture a = Shot("skin-2-classic");
+  // Waterfall drawing in the new area.
+  auto drawnThere = [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, large); };
+  const zb::screen::Picture a = ShotShowing("skin-2-classic", drawnThere);
   RealSleep(1000);
-  const zb::screen::Picture b = Shot("skin-3-classic-a-second-later");
+  const zb::screen::Picture b = ShotShowing("skin-3-classic-a-second-later", drawnThere);
   // A loaded machine draws fewer frames in that second than the area has rows: it is waited for.
   const zb::screen::Picture moved = ScreenWhere([&](const zb::screen::Picture& p) { return Changed(a, p, large) > 200; });
   EXPECT_GT(Changed(a, moved, large), 200) << "Waterfall moves in the new area";
@@ -62,7 +64,8 @@ TEST_F(VisViews, TheModuleViewStaysOnForTheNextSong) {
     ASSERT_EQ(overlays.size(), 1u);
     RECT area = overlays[0];
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    const zb::screen::Picture a = Shot("next-song");
+    const zb::screen::Picture a =
+        ShotShowing("next-song", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, area); });
     const zb::screen::Picture moved = ScreenWhere([&](const zb::screen::Picture& p) { return Changed(a, p, area) > 100; });
     EXPECT_GT(Changed(a, moved, area), 100) << size << ": Waterfall draws in the small area";
     Stop();

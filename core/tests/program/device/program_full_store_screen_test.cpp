@@ -93,24 +93,19 @@ class FullStoreOnScreen : public StoreFirst, public OnXDisplay, public ::testing
     const int k = GetParam().width / 240;
     return p.width > kPlayRing.x * k && p.height > kPlayRing.y * k && NearOnScreen(At(p, kPlayRing.x * k, kPlayRing.y * k), kAccent);
   }
-  zb::screen::Picture Shot(const std::string& what) {
-    return SettledScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string());
-  }
+  std::string Png(const std::string& what) const { return (shots / (what + "-" + SizeName(GetParam()) + ".png")).string(); }
+  void Shot(const std::string& what) { KeepScreen(Png(what)); }
   // The screen once it shows the skin as `like` does, as long as a loaded machine needs.
   zb::screen::Picture ShownLike(const zb::screen::Picture& like, const std::string& what) {
-    zb::screen::Picture now = Shot(what);
-    for (const Deadline deadline; AlikeShare(like, now) < 0.95 && !deadline.Passed();) {
-      RealSleep(200);
-      now = Shot(what);
-    }
-    return now;
+    return ScreenShowing(Png(what), [&](const zb::screen::Picture& now) { return AlikeShare(like, now) >= 0.95; });
   }
   // A first start with room makes the device's shared tables, which a full store keeps, and shows
   // the built-in skin as it looks; its end stores the player's state.
   zb::screen::Picture StartedWithRoom() {
     PlayerProcess first({});
     EXPECT_NE(ShownPlayerWindow(&shownOn), nullptr);
-    zb::screen::Picture shown = Shot("1-with-room");
+    zb::screen::Picture shown =
+        ScreenShowing(Png("1-with-room"), [this](const zb::screen::Picture& p) { return ShowsPlayButton(p); });
     EXPECT_EQ(first.Stop(), 0);
     return shown;
   }
@@ -293,7 +288,11 @@ TEST_P(FullStoreRows, CreateCopyThatFindsNoRoomIsSaidAndLeavesNothing) {
   ASSERT_NE(dialog, nullptr);
   HWND bar = GetDlgItem(dialog, kSelectBar);
   ASSERT_NE(bar, nullptr);
-  Shot("organise-dialog");  // a tap on a dialog still being laid out can miss its bar
+  // The bar drawn where it lies: a tap on a dialog still being laid out can miss it.
+  ShotShowing("organise-dialog", [&](const zb::screen::Picture& p) {
+    RECT r{};
+    return GetWindowRect(bar, &r) && !NothingWrittenIn(p, r);
+  });
   // The sheet's list, once it lists the saved playlist (the scan finds it in its own time).
   auto organise = [&]() -> HWND {
     for (const Deadline deadline; !deadline.Passed(); RealSleep(500)) {

@@ -47,12 +47,13 @@ class BrowseScanStatus : public PlaylistDialogInPlayer, public ::testing::WithPa
     // The home list's rows come after the window shows. The first row shows selected, in a
     // colour of its own at the list's left edge.
     const RECT list = ScreenRect(GetDlgItem(browse, kList));
-    ASSERT_TRUE(Holds([&] {
-      const zb::screen::Picture p = DeviceScreen();
-      return p.width >= list.right && p.height >= list.bottom &&
-             At(p, list.left + 2, list.top + 2) != At(p, list.left + 2, list.bottom - 2);
-    })) << "the home list's rows";
+    ASSERT_TRUE(Holds([&] { return ShowsRows(DeviceScreen(), list); })) << "the home list's rows";
     *opened = browse;
+  }
+  // Whether the list in `list` shows its rows, the first selected.
+  static bool ShowsRows(const zb::screen::Picture& p, RECT list) {
+    return p.width >= list.right && p.height >= list.bottom &&
+           At(p, list.left + 2, list.top + 2) != At(p, list.left + 2, list.bottom - 2);
   }
   // The window's area on the screen.
   static RECT ScreenRect(HWND window) {
@@ -72,8 +73,9 @@ TEST_P(BrowseScanStatus, TheLineLeavesTheScreenWhenTheScanEnds) {
   Shot("browse-scan-running");
 
   ASSERT_TRUE(Holds([&] { return Ask(125) == kSongs && !IsWindowVisible(status); })) << "the scan ended";
-  const zb::screen::Picture ended = Shot("browse-scan-ended");
   const RECT list = ScreenRect(GetDlgItem(browse, kList));
+  const zb::screen::Picture ended =
+      ShotShowing("browse-scan-ended", [&](const zb::screen::Picture& p) { return ShowsRows(p, list); });
   EXPECT_GE(list.bottom, line.bottom) << "the list takes the line's place";
 
   // Browse opened afresh after the scan: the same list, drawn with nothing of the line.
@@ -82,7 +84,8 @@ TEST_P(BrowseScanStatus, TheLineLeavesTheScreenWhenTheScanEnds) {
   HWND again = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenBrowse(&again));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(again, kStatusLine))) << "nothing to report";
-  const zb::screen::Picture fresh = Shot("browse-after-scan");
+  const zb::screen::Picture fresh =
+      ShotShowing("browse-after-scan", [&](const zb::screen::Picture& p) { return ShowsRows(p, list); });
   EXPECT_FALSE(RegionDiffers(ended, fresh, RECT{0, line.top, GetParam().width, line.bottom}))
       << "the line's place shows what a fresh Browse shows there";
   EXPECT_FALSE(RegionDiffers(ended, fresh, list)) << "the list as a fresh Browse draws it";

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr POINT kListButton{74, 296}, kMenuButton{210, 296};  // the built-in skin's, in 240x320 points
+constexpr RECT kPlayerTitle{8, 30, 232, 50};  // its title line
 
 HWND NavigationBar() { return FindWindowW(u"HHTaskBar", nullptr); }
 bool BarShown() { return IsWindowVisible(NavigationBar()) != FALSE; }
@@ -44,6 +45,10 @@ class FullScreenDialogs : public PlaylistDialogInPlayer, public ::testing::WithP
     fs::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"), fs::copy_options::overwrite_existing);
   }
   POINT On(POINT p) const { return POINT{p.x * GetParam().width / 240, p.y * GetParam().width / 240}; }
+  RECT On(RECT r) const {
+    const int k = GetParam().width / 240;
+    return RECT{r.left * k, r.top * k, r.right * k, r.bottom * k};
+  }
   void Keys(std::initializer_list<const char*> keys) {
     for (const char* key : keys) ASSERT_EQ(RunTool({"xdotool", "key", "--window", shownOn, key}).status, 0);
   }
@@ -63,9 +68,11 @@ TEST_P(FullScreenDialogs, KeepTheirBarEscapeClosesTheOneInFrontAndThePlayerBenea
   Start();
   ASSERT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 3; }), 3) << "the scan found the songs";
   ASSERT_TRUE(BarShown());
-  // The screen to come back to, once the player's one-second refresh (the title the scan's list
-  // gives) no longer changes it.
-  zb::screen::Picture windowed = Shot("full-screen-before");
+  // The screen to come back to: the skin with its title line written, once the player's refresh
+  // (the title the scan's list gives) no longer changes it.
+  const RECT title = On(kPlayerTitle);
+  zb::screen::Picture windowed = ShotShowing(
+      "full-screen-before", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, title); });
   for (int waited = 0; waited < 20000; waited += 1500) {
     RealSleep(1500);
     const zb::screen::Picture now = DeviceScreen();
@@ -126,8 +133,7 @@ TEST_P(FullScreenDialogs, KeepTheirBarEscapeClosesTheOneInFrontAndThePlayerBenea
   ASSERT_TRUE(Waited(BarShown)) << "out of Full Screen";
   // The player lays itself out again for the bar: its screen is the one before once that is done.
   const zb::screen::Picture after =
-      ScreenWhere([&](const zb::screen::Picture& p) { return p.pixels == windowed.pixels; });
-  Shot("full-screen-after");
+      ShotShowing("full-screen-after", [&](const zb::screen::Picture& p) { return p.pixels == windowed.pixels; });
   EXPECT_TRUE(after.pixels == windowed.pixels)
       << "the player's screen is whole again, as before Full Screen; it differs in " << Differing(after, windowed);
   Stop();

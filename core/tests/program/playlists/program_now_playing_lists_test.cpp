@@ -26,15 +26,6 @@ constexpr RECT kTime{20, 92, 170, 122}, kPlayPause{94, 180, 146, 232};
 // The chooser's entries: Local Content, then the saved playlists by name.
 constexpr int kListA = 2, kListB = 3;
 
-// Whether every pixel of the region is the colour of its first one: nothing written there.
-bool Blank(const zb::screen::Picture& p, RECT r) {
-  if (p.width < r.right || p.height < r.bottom) return false;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x)
-      if (At(p, x, y) != At(p, r.left, r.top)) return false;
-  return true;
-}
-
 class NowPlayingLists : public PlaylistDialogInPlayer, public ::testing::WithParamInterface<PlayerScreen> {
  protected:
   void SetUp() override {
@@ -100,27 +91,29 @@ TEST_P(NowPlayingLists, ShowTheListChosenAndNothingOfTheSongBefore) {
   // List A's first song plays; list B is chosen meanwhile.
   ASSERT_NO_FATAL_FAILURE(ChooseList(kListA));
   const RECT time = On(kTime), playPause = On(kPlayPause);
-  const zb::screen::Picture stoppedStart = Shot("lists-a-chosen");
+  const RECT count = On(kIndexOfCount);
+  // A's first entry with its place in A, stopped.
+  const zb::screen::Picture stoppedStart =
+      ShotShowing("lists-a-chosen", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, count); });
   Press(2);  // play
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   ASSERT_EQ(AskUntil(window, 125, 3), 3);
   const RECT tags = On(kTags);
-  const zb::screen::Picture playingA = ScreenWhere([&](const zb::screen::Picture& p) { return !Blank(p, tags); });
-  Shot("lists-a-playing");
+  const zb::screen::Picture playingA =
+      ShotShowing("lists-a-playing", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, tags); });
   ASSERT_NO_FATAL_FAILURE(ChooseList(kListB));
   ASSERT_EQ(AskUntil(window, 125, 4), 4);
   EXPECT_EQ(Ask(121), 1) << "A's song plays on";
-  const RECT count = On(kIndexOfCount);
-  const zb::screen::Picture chosenB = ScreenWhere([&](const zb::screen::Picture& p) { return Blank(p, count); });
-  Shot("lists-b-chosen-while-a-plays");
-  EXPECT_TRUE(Blank(chosenB, count)) << "A's song is no entry of B: no \"1 of 4\"";
+  const zb::screen::Picture chosenB = ShotShowing("lists-b-chosen-while-a-plays",
+                                                  [&](const zb::screen::Picture& p) { return NothingWrittenIn(p, count); });
+  EXPECT_TRUE(NothingWrittenIn(chosenB, count)) << "A's song is no entry of B: no \"1 of 4\"";
 
   // Stopped: the view shows B's first entry with B's tags, as B's song shows them when it plays.
   Press(4);  // stop
   ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
-  const zb::screen::Picture stoppedB =
-      ScreenWhere([&](const zb::screen::Picture& p) { return RegionDiffers(p, playingA, tags); });
-  Shot("lists-b-stopped");
+  const zb::screen::Picture stoppedB = ShotShowing("lists-b-stopped", [&](const zb::screen::Picture& p) {
+    return RegionDiffers(p, playingA, tags) && !NothingWrittenIn(p, tags) && !NothingWrittenIn(p, count);
+  });
   EXPECT_TRUE(RegionDiffers(stoppedB, playingA, tags)) << "A's artist and album are gone";
   EXPECT_FALSE(RegionDiffers(stoppedB, stoppedStart, time)) << "B's entry is at its start, not where A's song was";
   EXPECT_FALSE(RegionDiffers(stoppedB, stoppedStart, playPause)) << "the button offers to play";
@@ -138,20 +131,19 @@ TEST_P(NowPlayingLists, ShowTheListChosenAndNothingOfTheSongBefore) {
   ASSERT_EQ(AskUntil(window, 125, 0), 0) << "the list was cleared";
   TapOk();
   const RECT title = On(kTitle);
-  const zb::screen::Picture cleared =
-      ScreenWhere([&](const zb::screen::Picture& p) { return Blank(p, title) && Blank(p, tags); });
-  Shot("lists-cleared");
-  EXPECT_TRUE(Blank(cleared, title)) << "no title of a song the list no longer holds";
-  EXPECT_TRUE(Blank(cleared, tags)) << "nor its artist and album";
+  const zb::screen::Picture cleared = ShotShowing("lists-cleared", [&](const zb::screen::Picture& p) {
+    return NothingWrittenIn(p, title) && NothingWrittenIn(p, tags);
+  });
+  EXPECT_TRUE(NothingWrittenIn(cleared, title)) << "no title of a song the list no longer holds";
+  EXPECT_TRUE(NothingWrittenIn(cleared, tags)) << "nor its artist and album";
 
   // Stopped, list A chosen again: its first entry with A's own artist, though B's song was open.
   ASSERT_NO_FATAL_FAILURE(ChooseList(kListA));
   ASSERT_EQ(AskUntil(window, 125, 3), 3);
-  const zb::screen::Picture stoppedA =
-      ScreenWhere([&](const zb::screen::Picture& p) { return !RegionDiffers(p, playingA, tags); });
-  Shot("lists-a-chosen-while-stopped");
+  const zb::screen::Picture stoppedA = ShotShowing(
+      "lists-a-chosen-while-stopped", [&](const zb::screen::Picture& p) { return !RegionDiffers(p, playingA, tags); });
   EXPECT_FALSE(RegionDiffers(stoppedA, playingA, tags)) << "A's first entry shows with A's artist";
-  EXPECT_FALSE(Blank(stoppedA, count)) << "\"1 of 3\": the entry shown is A's";
+  EXPECT_FALSE(NothingWrittenIn(stoppedA, count)) << "\"1 of 3\": the entry shown is A's";
   EXPECT_EQ(Ask(121), 0) << "choosing a list plays nothing";
   Stop();
 }

@@ -74,8 +74,7 @@ TEST_P(PlaylistDialogRows, ADoubleTapPlaysTheRowAndThePlayingRowReads) {
   EXPECT_EQ(Ask(123), 1) << "the row tapped";
   const RECT band{row.left + 2, row.top + 1, row.right - 2, row.bottom - 1};
   const zb::screen::Picture shown =
-      ScreenWhere([&](const zb::screen::Picture& p) { return ReadablePixels(p, band) > 20 * k; });
-  Shot("rows-playing-row");
+      ShotShowing("rows-playing-row", [&](const zb::screen::Picture& p) { return ReadablePixels(p, band) > 20 * k; });
   EXPECT_GT(ReadablePixels(shown, band), 20 * k) << "the playing row's text stands out from its selection";
   Stop();
 }

@@ -91,11 +91,18 @@ class PlaylistFolders : public PlaylistDialogInPlayer, public ::testing::WithPar
     auto to565 = [](uint32_t rgb) { return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x001F); };
     const COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
     const uint32_t highlight = to565(static_cast<uint32_t>(GetRValue(h)) << 16 | GetGValue(h) << 8 | GetBValue(h));
-    const zb::screen::Picture screen = Shot("tree");
+    auto selected = [&](const zb::screen::Picture& p, int x, int y) { return to565(At(p, x, y)) == highlight; };
+    // The tree drawn with its selected folder in the highlight.
+    const zb::screen::Picture screen = ShotShowing("tree", [&](const zb::screen::Picture& p) {
+      for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, p.height); ++y)
+        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, p.width); ++x)
+          if (selected(p, x, y)) return true;
+      return false;
+    });
     RECT found{r.right, r.bottom, r.left, r.top};
     for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, screen.height); ++y)
       for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, screen.width); ++x)
-        if (to565(screen.pixels[static_cast<size_t>(y) * screen.width + x]) == highlight) {
+        if (selected(screen, x, y)) {
           found.left = std::min<LONG>(found.left, x), found.right = std::max<LONG>(found.right, x);
           found.top = std::min<LONG>(found.top, y), found.bottom = std::max<LONG>(found.bottom, y);
         }
@@ -209,7 +216,11 @@ TEST_P(NetworkPaths, AddedInTheChooserKeptOverARestartAndRemoved) {
     if (!dialog) return nullptr;
     HWND bar = MenuBarOf(dialog);
     if (!bar) return nullptr;
-    Shot("dialog");  // settled, so that the tap meets the bar where it is drawn
+    // The bar drawn where it lies, so that the tap meets it.
+    ShotShowing("dialog", [&](const zb::screen::Picture& p) {
+      RECT r{};
+      return GetWindowRect(bar, &r) && !NothingWrittenIn(p, r);
+    });
     // The bar's menu key, then "Add Folder".
     ChooseFromMenu([&] { TapWindow(bar, 10); }, 2);
     if (HasFatalFailure()) return nullptr;

@@ -53,9 +53,10 @@ class PlaylistScreens : public OnXDisplay, public ::testing::WithParamInterface<
       RegCloseKey(key);
     }
   }
-  // The screen once two grabs in a row agree, also written for a person to look at.
-  zb::screen::Picture Settled(const std::string& what) {
-    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
+  // The screen once `shows` is true of it, also written for a person to look at.
+  template <class Shows>
+  zb::screen::Picture ShotShowing(const std::string& what, Shows shows) {
+    return ScreenShowing((shots / (std::string(GetParam().name) + "-" + what + ".png")).string(), shows);
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "playlist";
@@ -77,7 +78,10 @@ TEST_P(PlaylistScreens, TheLocalContentListFillsTheSkinsPlaylistAreaAndTheDialog
     EXPECT_TRUE(IsWindowVisible(list));
     EXPECT_EQ(SendMessageW(GetDlgItem(list, 1), LVM_GETITEMCOUNT, 0, 0), kSongs);
   }
-  const zb::screen::Picture skin = Settled("skin");
+  // The skin drawn over the screen's middle, where the dialog will come.
+  const RECT middle{0, s.height / 4, s.width, s.height * 3 / 4};
+  const zb::screen::Picture skin =
+      ShotShowing("skin", [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, middle); });
 
   PressButton(window, kPlaylistCommand);
   // The dialog is titled before its list is made: wait for both.
@@ -92,8 +96,9 @@ TEST_P(PlaylistScreens, TheLocalContentListFillsTheSkinsPlaylistAreaAndTheDialog
   EXPECT_EQ(ReadUntil([&] { return SendMessageW(GetDlgItem(dialogList, 1), LVM_GETITEMCOUNT, 0, 0); },
                       [](LRESULT n) { return n == kSongs; }),
             kSongs);
-  const zb::screen::Picture dialog = Settled("dialog");
-  EXPECT_TRUE(RegionDiffers(skin, dialog, RECT{0, s.height / 4, s.width, s.height * 3 / 4})) << "the dialog covers the skin";
+  const zb::screen::Picture dialog =
+      ShotShowing("dialog", [&](const zb::screen::Picture& p) { return RegionDiffers(skin, p, middle); });
+  EXPECT_TRUE(RegionDiffers(skin, dialog, middle)) << "the dialog covers the skin";
   EXPECT_EQ(player.Stop(), 0);
 }
 

@@ -60,8 +60,10 @@ class PlaylistOnDisplay : public OnXDisplay {
                   .status,
               0);
   }
-  zb::screen::Picture Settled(const std::string& name) {
-    return SettledScreen((shots / (name + ".png")).string());
+  // The screen once `shows` is true of it, also written for a person to look at.
+  template <class Shows>
+  zb::screen::Picture ShotShowing(const std::string& name, Shows shows) {
+    return ScreenShowing((shots / (name + ".png")).string(), shows);
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "playlist";
@@ -80,7 +82,10 @@ TEST_F(PlaylistOnDisplay, LocalContentFollowsTheCardInTheSkinATapPlaysARowTheDia
     ASSERT_TRUE(presenter) << "no window on the display";
     shownOn = *presenter;
     EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the scan filled the playlist with the card's music";
-    const zb::screen::Picture list = Settled("1-local-content-in-the-skin");
+    // The list drawn to its third row.
+    const RECT third{kList.left, kList.top + 2 * kRowHeight, kList.right, kList.top + 3 * kRowHeight};
+    const zb::screen::Picture list = ShotShowing("1-local-content-in-the-skin",
+                                                 [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, third); });
 
     // Files made, renamed and deleted on the card while the player runs come and go in the rows.
     HWND rows = GetDlgItem(GetDlgItem(window, 1002), 1);
@@ -102,12 +107,14 @@ TEST_F(PlaylistOnDisplay, LocalContentFollowsTheCardInTheSkinATapPlaysARowTheDia
     EXPECT_EQ(AskUntil(window, 123, 1), 1) << "the tapped row is current";
     EXPECT_EQ(AskUntil(window, 121, 1), 1) << "and plays";
     ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 500; });
-    const zb::screen::Picture playing = Settled("2-the-tapped-row-plays");
+    const zb::screen::Picture playing = ShotShowing(
+        "2-the-tapped-row-plays", [&](const zb::screen::Picture& p) { return RegionDiffers(list, p, kAboveList); });
     EXPECT_TRUE(RegionDiffers(list, playing, kAboveList)) << "the title shown follows the tapped row";
 
     PressButton(window, kPlaylistCommand);
-    RealSleep(1500);
-    const zb::screen::Picture dialog = Settled("3-playlist-dialog");
+    const zb::screen::Picture dialog = ShotShowing("3-playlist-dialog", [&](const zb::screen::Picture& p) {
+      return FindWindowW(nullptr, u"Playlist") != nullptr && RegionDiffers(playing, p, RECT{0, 0, 240, 320});
+    });
     EXPECT_TRUE(RegionDiffers(playing, dialog, RECT{0, 0, 240, 320})) << "the dialog covers the skin";
     EXPECT_EQ(player.Stop(), 0);
   }

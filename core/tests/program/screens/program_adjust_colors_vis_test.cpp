@@ -27,7 +27,7 @@ class AdjustColorsVis : public SheetInPlayer, public ::testing::WithParamInterfa
     ASSERT_NO_FATAL_FAILURE(MakeChord(device.Host("Music/song.mp3"), 120));
     KeepClosableWhilePlaying();
   }
-  zb::screen::Picture ShotOf(const std::string& what) { return Shot(std::string(GetParam().name) + "-" + what); }
+  std::string NameOf(const std::string& what) const { return std::string(GetParam().name) + "-" + what; }
   static RECT Area() {
     const POINT a = OnSkin(POINT{kTintedSmallView.left, kTintedSmallView.top}), b = OnSkin(POINT{kTintedSmallView.right, kTintedSmallView.bottom});
     return RECT{a.x, a.y, b.x, b.y};
@@ -44,7 +44,7 @@ class AdjustColorsVis : public SheetInPlayer, public ::testing::WithParamInterfa
 
 TEST_P(AdjustColorsVis, TheSmallViewShowsTheCardInTheNewColours) {
   ASSERT_NO_FATAL_FAILURE(PlayItem("\\Music\\song.mp3"));
-  const zb::screen::Picture before = ShotOf("1-playing");
+  const zb::screen::Picture before = ShotPlaying(NameOf("1-playing"));
   ASSERT_LT(BlackInArea(before), 10) << "the small view shows the card";
 
   HWND sheet = OpenSheet();
@@ -64,15 +64,18 @@ TEST_P(AdjustColorsVis, TheSmallViewShowsTheCardInTheNewColours) {
   Tap(POINT{(bar.left + bar.right) / 2, bar.top + (bar.bottom - bar.top) / 8});
   ASSERT_NE(ReadUntil([&] { return SendMessageW(hue, TBM_GETPOS, 0, 0); }, [was](LRESULT v) { return v != was; }), was)
       << "the hue moved";
-  ShotOf("2-skins-page");
+  Shot(NameOf("2-skins-page"));
   ASSERT_NO_FATAL_FAILURE(TapSheetOk(sheet));
 
   // The skin in its new colours, then a few of the view's frames.
   const POINT play = OnSkin(kTintedPlayButton);
-  ScreenWhere([&](const zb::screen::Picture& p) { return !NearOnScreen(At(p, play.x, play.y), At(before, play.x, play.y)); });
+  auto newColours = [&](const zb::screen::Picture& p) {
+    return !NearOnScreen(At(p, play.x, play.y), At(before, play.x, play.y));
+  };
+  ScreenWhere(newColours);
   RealSleep(1000);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "still playing";
-  const zb::screen::Picture after = ShotOf("3-colours-adjusted");
+  const zb::screen::Picture after = ShotShowing(NameOf("3-colours-adjusted"), newColours);
   EXPECT_FALSE(NearOnScreen(At(after, play.x, play.y), At(before, play.x, play.y))) << "the skin wears new colours";
   EXPECT_LT(BlackInArea(after), 10) << "the small view shows the card, not a black square";
   EXPECT_EQ(player->Stop(), 0);

@@ -20,9 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The built-in skin's places in 240x320 points: the visualisation and menu buttons, the next
-// button, the small view on the time card, and the song's title line.
+// button, the small view and the time on the time card, and the song's title line.
 constexpr POINT kArtVisButton{166, 296}, kArtMenuButton{212, 296}, kArtNextButton{174, 206};
-constexpr RECT kArtSmallView{168, 96, 226, 136}, kArtTitle{8, 30, 232, 50};
+constexpr RECT kArtSmallView{168, 96, 226, 136}, kArtTime{10, 94, 163, 124}, kArtTitle{8, 30, 232, 50};
 
 class AlbumArtViewInPlayer : public PlayerOnDisplay, public ::testing::WithParamInterface<ScreenSize> {
  protected:
@@ -46,7 +46,11 @@ class AlbumArtViewInPlayer : public PlayerOnDisplay, public ::testing::WithParam
   int K() const { return GetParam().width / 240; }
   RECT On(RECT r) const { return RECT{r.left * K(), r.top * K(), r.right * K(), r.bottom * K()}; }
   POINT On(POINT p) const { return POINT{p.x * K(), p.y * K()}; }
-  zb::screen::Picture ShotOf(const std::string& what) { return Shot(SizeName(GetParam()) + "-" + what); }
+  std::string NameOf(const std::string& what) const { return SizeName(GetParam()) + "-" + what; }
+  void ShotOf(const std::string& what) { Shot(NameOf(what)); }
+  // The playing song's screen as the player's refresh draws it: the reference the views are
+  // compared with.
+  zb::screen::Picture PlayingShotOf(const std::string& what) { return ShotPlaying(NameOf(what), On(kArtTime)); }
 
   // What the visualisation host reports: 2 whether a module is loaded.
   LRESULT VisValue(int which) { return SendMessageW(window, 1428, static_cast<WPARAM>(which) << 16 | 126, 3); }
@@ -76,10 +80,9 @@ class AlbumArtViewInPlayer : public PlayerOnDisplay, public ::testing::WithParam
                         [](LRESULT v) { return v != 0; }),
               1)
         << what << ": the view shows over the small area";
-    const zb::screen::Picture p =
-        ScreenWhere([&](const zb::screen::Picture& now) { return RegionDiffers(plain, now, On(kArtSmallView)); });
+    const zb::screen::Picture p = ShotShowing(
+        NameOf(what), [&](const zb::screen::Picture& now) { return RegionDiffers(plain, now, On(kArtSmallView)); });
     EXPECT_TRUE(RegionDiffers(plain, p, On(kArtSmallView))) << what << ": the art is drawn in the small area";
-    ShotOf(what);
   }
   // The full view: over the screen, the title line gone under it.
   void ExpectFullView(const zb::screen::Picture& plain, const std::string& what) {
@@ -88,20 +91,18 @@ class AlbumArtViewInPlayer : public PlayerOnDisplay, public ::testing::WithParam
               1)
         << what << ": the view shows over the screen";
     const RECT middle = On(RECT{40, 60, 200, 260});
-    const zb::screen::Picture p = ScreenWhere([&](const zb::screen::Picture& now) {
+    const zb::screen::Picture p = ShotShowing(NameOf(what), [&](const zb::screen::Picture& now) {
       return RegionDiffers(plain, now, On(kArtTitle)) && RegionDiffers(plain, now, middle);
     });
     EXPECT_TRUE(RegionDiffers(plain, p, middle)) << what << ": the art is drawn over the screen";
-    ShotOf(what);
   }
   // The plain player again: no module, the title line as before.
   void ExpectPlain(const zb::screen::Picture& plain, const std::string& what) {
     EXPECT_EQ(ModuleUntil(0), 0) << what << ": no module is loaded";
-    const zb::screen::Picture p =
-        ScreenWhere([&](const zb::screen::Picture& now) { return !RegionDiffers(plain, now, On(kArtTitle)); });
+    const zb::screen::Picture p = ShotShowing(
+        NameOf(what), [&](const zb::screen::Picture& now) { return !RegionDiffers(plain, now, On(kArtTitle)); });
     EXPECT_FALSE(RegionDiffers(plain, p, On(kArtTitle))) << what << ": the title line shows";
     EXPECT_FALSE(ViewShownOverTheScreen()) << what;
-    ShotOf(what);
   }
 };
 
@@ -112,7 +113,7 @@ TEST_P(AlbumArtViewInPlayer, TheViewsComeBackAfterTheFullViewIsLeftAndStayLeft) 
   EXPECT_EQ(enqueue.Wait(kLoadedMachineMs), 0);
   ASSERT_EQ(AskUntil(window, 125, 2), 2);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  const zb::screen::Picture plain = ShotOf("1-playing");
+  const zb::screen::Picture plain = PlayingShotOf("1-playing");
   ASSERT_EQ(VisValue(2), 0) << "a new device shows no module";
 
   Tap(On(kArtVisButton));
@@ -153,7 +154,7 @@ TEST_P(AlbumArtViewInPlayer, TheViewsComeBackAfterTheFullViewIsLeftAndStayLeft) 
   RealSleep(2000);
   EXPECT_EQ(VisValue(2), 0) << "no module after a restart";
   EXPECT_FALSE(ViewShownOverTheScreen()) << "no full view after a restart";
-  const zb::screen::Picture restarted = ShotOf("9-after-a-restart");
+  const zb::screen::Picture restarted = PlayingShotOf("9-after-a-restart");
   Tap(On(kArtVisButton));
   ExpectSmallArt(restarted, "10-small-art-after-a-restart");
   EXPECT_EQ(player->Stop(), 0);

@@ -71,18 +71,26 @@ class Bubble : public PlayerOnDisplay, public ::testing::WithParamInterface<Name
     }
     return POINT{static_cast<int>(sumX / n), static_cast<int>(sumY / n)};
   }
-  zb::screen::Picture Settled(const std::string& what) { return Shot(std::string(GetParam().name) + "-" + what); }
-  // The settled screen once `shows` holds for the device's screen: a bubble is visible before it
-  // is painted, and the title it names follows the song at the player's next status update.
+  void Settled(const std::string& what) { Shot(std::string(GetParam().name) + "-" + what); }
+  // The screen once `shows` holds for it: a bubble is visible before it is painted, and the
+  // title it names follows the song at the player's next status update.
   template <class Shows>
-  zb::screen::Picture SettledOnce(const std::string& what, Shows shows) {
-    ReadUntil([&] { return LRESULT{shows(DeviceScreen())}; }, [](LRESULT holds) { return holds != 0; });
-    return Settled(what);
+  zb::screen::Picture ShotOnce(const std::string& what, Shows shows) {
+    return ShotShowing(std::string(GetParam().name) + "-" + what, shows);
   }
-  // The link between `from` and `to` once it is drawn, on the settled screen kept as `what`.
+  // Whether the link between `from` and `to` is drawn whole: found, and where the look before
+  // found it (a bubble being painted shows part of a link, whose middle is elsewhere).
+  static auto LinkDrawn(RECT bubble, double from, double to) {
+    return [bubble, from, to, last = POINT{-1, -1}](const zb::screen::Picture& p) mutable {
+      const POINT at = LinkAt(p, bubble, from, to);
+      const bool same = at.x >= 0 && at.x == last.x && at.y == last.y;
+      last = at;
+      return same;
+    };
+  }
+  // The link between `from` and `to` once it is drawn, on the screen kept as `what`.
   POINT ShownLink(const std::string& what, RECT bubble, double from, double to) {
-    return LinkAt(SettledOnce(what, [&](const zb::screen::Picture& p) { return LinkAt(p, bubble, from, to).x >= 0; }),
-                  bubble, from, to);
+    return LinkAt(ShotOnce(what, LinkDrawn(bubble, from, to)), bubble, from, to);
   }
 
   EnvScope audio{"ZONBREL_AUDIO", "null"};
@@ -102,8 +110,7 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   GetWindowRect(bubble, &shown);
   EXPECT_GE(shown.left, 0);
   EXPECT_LE(shown.right, GetParam().width) << "the bubble fits the screen";
-  const zb::screen::Picture first =
-      SettledOnce("1-now-playing-first", [&](const zb::screen::Picture& p) { return LinkAt(p, shown, 0.4, 0.6).x >= 0; });
+  const zb::screen::Picture first = ShotOnce("1-now-playing-first", LinkDrawn(shown, 0.4, 0.6));
   const POINT pause = LinkAt(first, shown, 0.4, 0.6);
   ASSERT_GE(pause.x, 0) << "the Pause link is on the screen";
   Tap(pause);
@@ -130,7 +137,7 @@ TEST_P(Bubble, TheBubbleNamesTheSongAndItsPauseAndNextDriveThePlayer) {
   const int header = again.top + GetSystemMetrics(SM_CYCAPTION);
   const RECT title{again.left, header, again.right, header + Scaled(24)};
   const zb::screen::Picture second =
-      SettledOnce("4-now-playing-second", [&](const zb::screen::Picture& p) { return RegionDiffers(first, p, title); });
+      ShotOnce("4-now-playing-second", [&](const zb::screen::Picture& p) { return RegionDiffers(first, p, title); });
   EXPECT_TRUE(RegionDiffers(first, second, title)) << "the bubble names the second song";
 
   // A tap outside closes it and does nothing else; so does a tap on its icon.

@@ -41,14 +41,18 @@ TEST_P(CheckBoxOnScreen, TheTickFillsItsBoxAtEveryDensity) {
   if (was == BST_CHECKED) TapWindow(box, 3);
   ASSERT_EQ(ReadUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0); }, [](LRESULT v) { return v == BST_CHECKED; }),
             BST_CHECKED);
-  RealSleep(300);
-  const zb::screen::Picture p = Shot(std::string(s.name) + "-ticked");
-
-  // The box's frame: the first dark column of the control's middle row, and up and down from
-  // there, just inside that column (where no tick reaches), its top and bottom rows.
   RECT r{};
   ASSERT_TRUE(GetWindowRect(box, &r));
   const int mid = (r.top + r.bottom) / 2;
+  // The box drawn: its frame crosses the control's middle row.
+  const zb::screen::Picture p = ShotShowing(std::string(s.name) + "-ticked", [&](const zb::screen::Picture& now) {
+    for (int x = r.left; x < r.right && x < now.width && mid < now.height; ++x)
+      if (TickDark(At(now, x, mid))) return true;
+    return false;
+  });
+
+  // The box's frame: the first dark column of the control's middle row, and up and down from
+  // there, just inside that column (where no tick reaches), its top and bottom rows.
   int left = r.left;
   while (left < r.right && !TickDark(At(p, left, mid))) ++left;
   ASSERT_LT(left, r.right) << "the box's left side";

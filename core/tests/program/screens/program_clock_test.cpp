@@ -63,7 +63,9 @@ TEST_F(PlayerClock, TurnsToTheNextMinuteAsTheHostsMinuteTurns) {
         },
         [](LRESULT v) { return v != 0; }))
         << "Full Screen";
-    const zb::screen::Picture first = SettledScreen((shots / "clock-first.png").string());
+    // The clock drawn, showing the minute the player started in.
+    const zb::screen::Picture first = ScreenShowing((shots / "clock-first.png").string(),
+                                                    [](const zb::screen::Picture& p) { return !NothingWrittenIn(p, kClock); });
     if (HostTime().wMinute != startMinute) {
       EXPECT_EQ(player.Stop(), 0);
       continue;
@@ -74,7 +76,7 @@ TEST_F(PlayerClock, TurnsToTheNextMinuteAsTheHostsMinuteTurns) {
       RealSleep(100);
       moved = RegionDiffers(first, DeviceScreen(), kClock);
     }
-    SettledScreen((shots / "clock-later.png").string());
+    KeepScreen((shots / "clock-later.png").string());
     EXPECT_TRUE(moved) << "ten seconds after the host's minute turned the clock still shows the minute before";
     EXPECT_EQ(player.Stop(), 0);
     return;

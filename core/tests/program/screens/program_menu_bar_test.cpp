@@ -52,7 +52,7 @@ TEST_F(SmartphoneMenuBar, TheMainWindowHasItsMenuBarAndItsLeftKeyShowsThePlaylis
   EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 2) << "two soft keys";
   EXPECT_GE(SendMessageW(bar, TB_COMMANDTOINDEX, 40083, 0), 0) << "the playlist's";
   EXPECT_GE(SendMessageW(bar, TB_COMMANDTOINDEX, 40086, 0), 0) << "the menu's";
-  SettledScreen((shots / "smartphone-240x320.png").string());
+  KeepScreen((shots / "smartphone-240x320.png").string());
 
   // A tap on the left key opens the playlist.
   TapOnDisplay(*presenter, POINT{r.left + (r.right - r.left) / 4, (r.top + r.bottom) / 2});

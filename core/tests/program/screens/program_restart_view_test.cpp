@@ -48,13 +48,10 @@ class RestartView : public OnXDisplay, public ::testing::WithParamInterface<Scre
     const int k = GetParam().width / 240;
     return RECT{r.left * k, r.top * k, r.right * k, r.bottom * k};
   }
-  zb::screen::Picture Shot(const std::string& what) {
-    return SettledScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string());
-  }
-  // The screen once the region no longer shows what `before` shows there (within 10 s).
-  zb::screen::Picture ShotWhenChanged(const std::string& what, const zb::screen::Picture& before, RECT region) {
-    for (int waited = 0; waited < 10000 && !RegionDiffers(before, DeviceScreen(), region); waited += 100) RealSleep(100);
-    return Shot(what);
+  // The screen once `shows` is true of it, kept for a person to look at.
+  template <class Shows>
+  zb::screen::Picture ShotShowing(const std::string& what, Shows shows) {
+    return ScreenShowing((shots / (what + "-" + SizeName(GetParam()) + ".png")).string(), shows);
   }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "restart";
@@ -70,10 +67,16 @@ TEST_P(RestartView, TheTitleTagLinesAndPositionShowTheKeptEntryAsBefore) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(PresenterWindow()) << "no window on the display";
     ASSERT_EQ(AskUntil(window, 125, kSongs), kSongs) << "the scan filled the playlist with the card's music";
-    const zb::screen::Picture first = Shot("1-first-start");
+    // The start's title line, with no entry current yet.
+    const zb::screen::Picture first =
+        ShotShowing("1-first-start", [this](const zb::screen::Picture& p) { return !NothingWrittenIn(p, At(kTitle)); });
     SendMessageW(window, 1428, static_cast<WPARAM>(kKept) << 16 | 124, 3);
     ASSERT_EQ(AskUntil(window, 123, kKept), kKept) << "the eighth song is current";
-    kept = ShotWhenChanged("2-eighth-song-chosen", first, At(kTitle));
+    // The eighth entry's title, artist and album, and "8 of 17", in place of the start's line.
+    kept = ShotShowing("2-eighth-song-chosen", [&](const zb::screen::Picture& p) {
+      return RegionDiffers(first, p, At(kTitle)) && RegionDiffers(first, p, At(kIndex)) &&
+             RegionDiffers(first, p, At(kTags)) && !NothingWrittenIn(p, At(kTags));
+    });
     EXPECT_TRUE(RegionDiffers(first, kept, At(kTitle))) << "the title line shows the chosen song";
     EXPECT_TRUE(RegionDiffers(first, kept, At(kIndex))) << "and its place in the list";
     EXPECT_EQ(player.Stop(), 0);
@@ -84,13 +87,9 @@ TEST_P(RestartView, TheTitleTagLinesAndPositionShowTheKeptEntryAsBefore) {
   EXPECT_EQ(AskUntil(window, 125, kSongs), kSongs) << "the same list after a restart";
   EXPECT_EQ(AskUntil(window, 123, kKept), kKept) << "with the same entry current";
   // The view follows within a refresh or two of the list filling.
-  zb::screen::Picture restarted;
-  for (int waited = 0; waited < 10000; waited += 200) {
-    restarted = DeviceScreen();
-    if (!RegionDiffers(kept, restarted, At(kTitle)) && !RegionDiffers(kept, restarted, At(kIndex))) break;
-    RealSleep(200);
-  }
-  restarted = Shot("3-after-a-restart");
+  const zb::screen::Picture restarted = ShotShowing("3-after-a-restart", [&](const zb::screen::Picture& p) {
+    return !RegionDiffers(kept, p, At(kTitle)) && !RegionDiffers(kept, p, At(kTags)) && !RegionDiffers(kept, p, At(kIndex));
+  });
   EXPECT_FALSE(RegionDiffers(kept, restarted, At(kTitle))) << "the title line shows the kept song";
   EXPECT_FALSE(RegionDiffers(kept, restarted, At(kTags))) << "its artist and album";
   EXPECT_FALSE(RegionDiffers(kept, restarted, At(kIndex))) << "and \"8 of 17\"";

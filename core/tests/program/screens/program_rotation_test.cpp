@@ -35,7 +35,7 @@ constexpr uint32_t kAccent = 0x4C9EFF;
 
 class Rotation : public OnXDisplay {
  protected:
-  zb::screen::Picture Settled(const std::string& what) { return SettledScreen((shots / (what + ".png")).string()); }
+  void Settled(const std::string& what) { KeepScreen((shots / (what + ".png")).string()); }
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "rotation";
   bool made = (fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "rotation"), true);
   EnvScope audio{"ZONBREL_AUDIO", "null"};

@@ -57,14 +57,14 @@ class BuiltInSkinControls : public OnXDisplay, public ::testing::WithParamInterf
   RECT On(RECT r) const { return RECT{r.left * K(), r.top * K(), r.right * K(), r.bottom * K()}; }
   POINT On(POINT p) const { return POINT{p.x * K(), p.y * K()}; }
   void Tap(POINT at) { ASSERT_TRUE(TapScreen(shownOn, at)); }
-  zb::screen::Picture Shot(const std::string& what) {
-    return SettledScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string());
-  }
+  void Shot(const std::string& what) { KeepScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string()); }
   // Whether a press on the control shows it pressed: the stylus held on its centre changes what
   // its rectangle shows, and letting go ends the press.
   bool ShowsPressed(RECT control) {
     const RECT r = On(control);
-    const zb::screen::Picture before = SettledScreen((shots / "pressed-before.png").string());
+    // The control drawn as it stands, before the press.
+    const zb::screen::Picture before = ScreenShowing((shots / "pressed-before.png").string(),
+                                                     [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, r); });
     if (!StylusOnScreen(shownOn, Centre(r), "mousedown")) return false;
     bool pressed = false;
     for (int waited = 0; waited < 3000 && !pressed; waited += 100) {

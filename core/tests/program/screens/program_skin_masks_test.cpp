@@ -58,11 +58,17 @@ TEST_P(SkinMasksOnDisplay, AScaledPictureShowsTheBackgroundThroughItsTransparent
   ASSERT_NE(WaitForShownWindow(), nullptr);
   ASSERT_TRUE(PresenterWindow()) << "no window on the display";
   auto at = [scale](POINT p) { return POINT{p.x * scale, p.y * scale}; };
-  const POINT probe = at(kPlaced[0].topRight);
-  ShownScreen(kRed, probe.x, probe.y);
   const fs::path shots = fs::path(SCREENSHOT_FOLDER) / "skin-masks";
   fs::create_directories(shots);
-  const zb::screen::Picture p = SettledScreen((shots / (std::string(s.name) + ".png")).string());
+  // Every picture drawn: its red quarter shows.
+  const zb::screen::Picture p =
+      ScreenShowing((shots / (std::string(s.name) + ".png")).string(), [&](const zb::screen::Picture& now) {
+        for (const Placed& placed : kPlaced) {
+          const POINT red = at(placed.topRight);
+          if (now.width <= red.x || now.height <= red.y || !NearOnScreen(At(now, red.x, red.y), kRed)) return false;
+        }
+        return true;
+      });
   ASSERT_EQ(p.width, s.width);
   ASSERT_EQ(p.height, s.height);
   for (const Placed& placed : kPlaced) {

@@ -25,12 +25,10 @@ class Stylus : public PlayerOnDisplay {
  protected:
   Stylus() : PlayerOnDisplay("stylus") {}
   LRESULT Ask(WORD query) { return SendMessageW(window, 1428, query, 3); }
-  zb::screen::Picture Settled(const std::string& name) { return Shot(name); }
-  // The settled screen once `r` shows something other than it does on `before`: the skin shows
-  // the time and the title at its next status update, which a loaded machine makes late.
-  zb::screen::Picture SettledOnceChanged(const std::string& name, const zb::screen::Picture& before, RECT r) {
-    ReadUntil([&] { return LRESULT{RegionDiffers(before, DeviceScreen(), r)}; }, [](LRESULT changed) { return changed != 0; });
-    return Shot(name);
+  // The screen once `r` shows something other than it does on `before`: the skin shows the time
+  // and the title at its next status update, which a loaded machine makes late.
+  zb::screen::Picture ShotOnceChanged(const std::string& name, const zb::screen::Picture& before, RECT r) {
+    return ShotShowing(name, [&](const zb::screen::Picture& p) { return RegionDiffers(before, p, r); });
   }
 
   EnvScope audio{"ZONBREL_AUDIO", "null"};
@@ -44,15 +42,15 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
 
   // The time moves on while it plays.
   ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 1500; });
-  const zb::screen::Picture playing = Settled("1-playing-first");
+  const zb::screen::Picture playing = ShotPlaying("1-playing-first", kTime);
   const LRESULT then = Ask(105);
   ReadUntil([this] { return Ask(105); }, [then](LRESULT v) { return v >= then + 1500; });
-  const zb::screen::Picture later = SettledOnceChanged("2-a-moment-later", playing, kTime);
+  const zb::screen::Picture later = ShotOnceChanged("2-a-moment-later", playing, kTime);
   EXPECT_TRUE(RegionDiffers(playing, later, kTime)) << "the time shown follows the playing item";
 
   Tap(kPlayPause);
   EXPECT_EQ(AskUntil(window, 122, 1), 1) << "the tap on play/pause paused it";
-  Settled("3-paused");
+  Shot("3-paused");
   Tap(kPlayPause);
   EXPECT_EQ(AskUntil(window, 122, 0), 0) << "and a second one plays on";
 
@@ -60,7 +58,7 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   EXPECT_EQ(AskUntil(window, 123, 1), 1) << "the tap on next went to the second item";
   EXPECT_EQ(AskUntil(window, 121, 1), 1) << "and plays it";
   ReadUntil([this] { return Ask(105); }, [](LRESULT v) { return v >= 500; });
-  const zb::screen::Picture second = SettledOnceChanged("4-playing-second", playing, kTitle);
+  const zb::screen::Picture second = ShotOnceChanged("4-playing-second", playing, kTitle);
   EXPECT_TRUE(RegionDiffers(playing, second, kTitle)) << "the title shown follows the playing item";
 
   // Three quarters along the slider's track: the item jumps there.
@@ -70,7 +68,7 @@ TEST_F(Stylus, TapsOnPlayNextAndTheTrackSliderDriveThePlayerAndTheScreenFollows)
   const LRESULT position = ReadUntil([this] { return Ask(105); }, [length](LRESULT v) { return v >= length * 6 / 10; });
   EXPECT_GE(position, length * 6 / 10) << "the tap on the track slider moved the position";
   EXPECT_EQ(Ask(123), 1) << "still the second item";
-  Settled("5-after-the-slider");
+  Shot("5-after-the-slider");
   EXPECT_EQ(player->Stop(), 0);
 }
 
@@ -85,11 +83,11 @@ TEST_F(Stylus, ATapOnTheMenusPlaylistItemOpensItsSubmenuAndRunsNothing) {
   Tap(kMenu);
   for (int waited = 0; waited < 5000 && PopupsShown() < 1; waited += 100) RealSleep(100);
   ASSERT_EQ(PopupsShown(), 1) << "the tap on the button opened the menu";
-  Settled("6-menu");
+  Shot("6-menu");
   Tap(kPlaylistItem);
   for (int waited = 0; waited < 5000 && PopupsShown() < 2; waited += 100) RealSleep(100);
   EXPECT_EQ(PopupsShown(), 2) << "the submenu is open beside the menu";
-  Settled("7-playlist-submenu");
+  Shot("7-playlist-submenu");
   EXPECT_EQ(Ask(108), 0) << "no command ran: shuffle is still off";
   // One signal ends the player with the menu open.
   EXPECT_EQ(player->Stop(), 0);

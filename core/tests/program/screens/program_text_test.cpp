@@ -43,9 +43,8 @@ class TextOnScreen : public OnXDisplay, public ::testing::WithParamInterface<Nam
     ASSERT_TRUE(MakeTaggedMp3(device.card() / "Music" / "summer.mp3", 20, kSummer, "Kana", "2"));
     KeepClosableWhilePlaying();
   }
-  zb::screen::Picture Settled(const std::string& what) {
-    return SettledScreen((shots / (std::string(GetParam().name) + "-" + what + ".png")).string());
-  }
+  std::string Png(const std::string& what) const { return (shots / (std::string(GetParam().name) + "-" + what + ".png")).string(); }
+  void Settled(const std::string& what) { KeepScreen(Png(what)); }
   RECT Title() const {
     const int scale = GetParam().width / 240;
     return RECT{kTitle240.left * scale, kTitle240.top * scale, kTitle240.right * scale, kTitle240.bottom * scale};
@@ -168,13 +167,12 @@ TEST_P(TextOnScreen, TwoJapaneseTitlesOfAsManyCharactersLookDifferent) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(PresenterWindow()) << "no window on the display";
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  PlayedPastAStatusUpdate(window);
-  const zb::screen::Picture spring = Settled("6-spring");
+  const zb::screen::Picture spring = PlayingScreen(Png("6-spring"));
   PlayerProcess open({"\\Storage Card\\Music\\summer.mp3"});
   EXPECT_EQ(open.Wait(kLoadedMachineMs), 0);
-  ReadUntil([&] { return RegionDiffers(spring, DeviceScreen(), Title()) ? 1 : 0; }, [](LRESULT v) { return v == 1; });
   PlayedPastAStatusUpdate(window);
-  const zb::screen::Picture summer = Settled("7-summer");
+  const zb::screen::Picture summer =
+      ScreenShowing(Png("7-summer"), [&](const zb::screen::Picture& p) { return RegionDiffers(spring, p, Title()); });
   EXPECT_TRUE(RegionDiffers(spring, summer, Title())) << "each title shows its own characters";
   EXPECT_EQ(player.Stop(), 0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "device_screen.h"
@@ -70,11 +71,6 @@ class SpectrumOnDisplay : public OnXDisplay {
     fs::copy_file(fs::path(MP3_FIXTURE_FOLDER) / "tones.mp3", device.Host("Music/tones.mp3"));
   }
 
-  // The screen `ms` into the playing item, kept as `name`.png.
-  zb::screen::Picture ShotAt(HWND window, LRESULT ms, const std::string& name) {
-    return ShotWhen(window, ms, ms, name, [](const zb::screen::Picture&) { return true; });
-  }
-
   // The first screen from `fromMs` into the playing item that `shows` what is wanted, looked at
   // again while the item is still before `untilMs`: on a loaded machine a frame can be painted
   // late, so the first picture may still show the sound before.
@@ -137,14 +133,18 @@ TEST_F(SpectrumOnDisplay, TheAlbumArtViewShowsTheMusicPictureCentredInTheArea) {
   HWND window = WaitForShownWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  const zb::screen::Picture p = ShotAt(window, 1500, "3-album-art");
-  ASSERT_GT(p.height, kVisArea.bottom);
   // 14 rows high: a 14x14 picture at columns 47..60, its background a dark blue.
-  auto at = [&p](int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
   auto darkBlue = [](uint32_t c) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     return r < 64 && g < 80 && b > 100;
   };
+  // The picture drawn: its background shows at its sides.
+  const zb::screen::Picture p = ShotWhen(window, 1500, std::numeric_limits<LRESULT>::max(), "3-album-art",
+                                         [&](const zb::screen::Picture& s) {
+                                           return s.height > kVisArea.bottom && darkBlue(At(s, 48, 64)) && darkBlue(At(s, 59, 64));
+                                         });
+  ASSERT_GT(p.height, kVisArea.bottom);
+  auto at = [&p](int x, int y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
   EXPECT_TRUE(darkBlue(at(48, 64))) << std::hex << at(48, 64);
   EXPECT_TRUE(darkBlue(at(59, 64))) << std::hex << at(59, 64);
   EXPECT_FALSE(darkBlue(at(44, 70))) << "left of the picture: " << std::hex << at(44, 70);

@@ -35,7 +35,7 @@ class BrowseWithEmptyPlaylist : public BrowseOnDisplay, public ::testing::WithPa
     return box && GetDlgItem(box, 1000) ? box : nullptr;
   }
   static void WaitForPopups(int n) { ASSERT_TRUE(PopupsBecome(n)); }
-  void Shot(const std::string& what) { SettledScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string()); }
+  void Shot(const std::string& what) { KeepScreen((shots / (what + "-" + SizeName(GetParam()) + ".png")).string()); }
   // The list button and Menu > Browse... each open the browse window, which Back closes again.
   void BrowseOpensFromTheListButtonAndTheMenu(const std::string& when) {
     Tap(kListButton);

@@ -101,7 +101,9 @@ TEST_F(BrowseGuideInPlayer, ARowWhosePageCannotBeFetchedSaysSoAndKeepsThePlaylis
     HWND said = AwaitWindow(u"Kestrane");
     ASSERT_NE(said, nullptr) << row << ": nothing said the guide could not be reached";
     fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "browse");
-    lines[row] = TextLinesOf(said, SettledScreen(std::string(SCREENSHOT_FOLDER) + "/browse/guide-unreachable-" + row + ".png"));
+    // The box drawn with its text.
+    lines[row] = TextLinesOf(said, ScreenShowing(std::string(SCREENSHOT_FOLDER) + "/browse/guide-unreachable-" + row + ".png",
+                                                 [&](const zb::screen::Picture& p) { return TextLinesOf(said, p) > 0; }));
     Keys({"Return"});
     ASSERT_TRUE(Gone(said)) << row;
     ASSERT_TRUE(BackInFront(box)) << row;

@@ -155,7 +155,9 @@ TEST_P(BrowseOkTappedTwice, TheTapAfterTheSecondIsTaken) {
   HWND box = AwaitWindow(u"Browse");
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(ShowsRows(box));
-  const zb::screen::Picture withOk = SettledPicture();
+  // The bar drawn with ok in its place.
+  const zb::screen::Picture withOk =
+      ScreenShowing("", [](const zb::screen::Picture& p) { return !NothingWrittenIn(p, OkPlace()); });
   Tap(OnSkin(kTitleOk));
   ASSERT_TRUE(Gone(box)) << "ok closed Browse";
   const bool redrawn = ReadUntil([&] { return static_cast<LRESULT>(RegionDiffers(withOk, DeviceScreen(), OkPlace())); },

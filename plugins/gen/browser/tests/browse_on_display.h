@@ -57,10 +57,10 @@ inline bool PopupsBecome(int n) {
   return Popups() == n;
 }
 
-// Whether `window` comes in front again, with the screen settled after it came there.
+// Whether `window` comes in front again, with what its coming there had to paint painted.
 inline bool BackInFront(HWND window) {
   for (const Deadline deadline; !deadline.Passed() && GetForegroundWindow() != window;) RealSleep(50);
-  SettledPicture();
+  AwaitShownWindowsLoops();
   return GetForegroundWindow() == window;
 }
 
@@ -178,7 +178,7 @@ class BrowseOnDisplay : public OnXDisplay {
     return (end - list.top + height - 1) / height;
   }
   // How many rows the list shows once the screen stays the same.
-  static int RowsShown(HWND box) { return RowsIn(box, SettledPicture()); }
+  static int RowsShown(HWND box) { return RowsIn(box, StillPicture()); }
   // Whether the list comes to show `n` rows, on a screen that stays so.
   static bool RowsBecome(HWND box, int n) {
     for (const Deadline deadline; !deadline.Passed(); RealSleep(50))

@@ -95,12 +95,12 @@ TEST_P(BrowsePlaylistsInPlayer, ListsThePlaylistFilesOfTheDeviceAndPlaysOneFromI
   HWND box = OpenPlaylists(GetParam().firstStart ? 4 : 5);
   ASSERT_NE(box, nullptr);
   fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "browse");
-  SettledScreen(ShotName("list"));
+  KeepScreen(ShotName("list"));
   // By name, each without its extension: "calm" (the PLS), then "road" (the M3U) last. Up on the
   // first row goes round to the last.
   Keys({"Up", "Right"});
   ASSERT_TRUE(TitleBecomes(box, u"road")) << "opened instead: " << Utf8(WindowTitle(box));
-  SettledScreen(ShotName("road"));
+  KeepScreen(ShotName("road"));
   Keys({"Left"});
   ASSERT_TRUE(TitleBecomes(box, u"Playlists"));
   Keys({"Up", "Right"});

@@ -124,7 +124,10 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
   ASSERT_TRUE(ShowsRows(box));
   ASSERT_TRUE(ToAllMusic(box));
   EXPECT_FALSE(IsWindowVisible(status)) << "the line came back, reading \"" << Utf8(Text(status)) << "\"";
-  const zb::screen::Picture ended = SettledScreen(ShotName("ended"));
+  // All Music's rows drawn.
+  const zb::screen::Picture ended =
+      ScreenShowing(ShotName("ended"), [&](const zb::screen::Picture& p) { return RowsIn(box, p) > 0; });
+  const int rows = RowsIn(box, ended);
 
   // A Browse opened after the scan draws the same screen, with nothing of the line.
   Tap(On(kTitleOk));
@@ -133,7 +136,8 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
   ASSERT_NE(again, nullptr) << "Browse opened again";
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(again, kStatusLine))) << "nothing to report";
   ASSERT_TRUE(ToAllMusic(again));
-  const zb::screen::Picture fresh = SettledScreen(ShotName("fresh"));
+  const zb::screen::Picture fresh =
+      ScreenShowing(ShotName("fresh"), [&](const zb::screen::Picture& p) { return RowsIn(again, p) == rows; });
   const RECT band{0, line.top, GetParam().screen.width, line.bottom};
   EXPECT_FALSE(RegionDiffers(ended, fresh, band)) << "the line's place shows what a fresh Browse shows there";
   EXPECT_FALSE(RegionDiffers(ended, fresh, ScreenRect(GetDlgItem(again, kList))))

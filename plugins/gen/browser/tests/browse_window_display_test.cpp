@@ -72,14 +72,10 @@ class BrowseWindowOnDisplay : public BrowseOnDisplay {
     }
   }
 
-  // The screen once `shows` holds and the page transition has ended (the screen stays as it is),
-  // as long as a loaded machine needs, kept as `name`.png.
+  // The screen once `shows` holds, as long as a loaded machine needs, kept as `name`.png.
   template <class Shows>
   zb::screen::Picture ShotWhen(const std::string& name, Shows shows) {
-    for (const Deadline deadline; !deadline.Passed() && !shows(DeviceScreen());) RealSleep(50);
-    const zb::screen::Picture p = SettledPicture();
-    zb::screen::WritePng(p, shots / (name + ".png"));
-    return p;
+    return ScreenShowing((shots / (name + ".png")).string(), shows);
   }
 
   // Keys sent before a list shows its rows would find it empty: each step waits for them.

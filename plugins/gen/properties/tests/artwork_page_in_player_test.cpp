@@ -92,9 +92,10 @@ class ArtworkPageInPlayer : public OnXDisplay, public ::testing::WithParamInterf
     for (int waited = 0; waited < 5000 && Popups() < n; waited += 100) RealSleep(100);
     ASSERT_EQ(Popups(), n);
   }
-  zb::screen::Picture Shot(const std::string& what) {
-    return SettledScreen((shots / ("artwork-page-" + what + "-" + SizeName(GetParam()) + ".png")).string());
+  std::string Png(const std::string& what) const {
+    return (shots / ("artwork-page-" + what + "-" + SizeName(GetParam()) + ".png")).string();
   }
+  void Shot(const std::string& what) { KeepScreen(Png(what)); }
 
   fs::path shots = fs::path(SCREENSHOT_FOLDER) / "properties";
   EnvScope audio{"ZONBREL_AUDIO", "null"};
@@ -136,9 +137,8 @@ TEST_P(ArtworkPageInPlayer, ShowsThePictureOfTheTypeOther) {
   Tap(SoftKey(true));
   HWND artwork = WaitForDialog(u"Artwork");
   ASSERT_NE(artwork, nullptr) << "the Artwork soft key opened the Artwork page";
-  zb::screen::Picture shown;
-  for (int waited = 0; waited < 10000 && CountRed(shown = DeviceScreen()) < 1000 * k * k; waited += 100) RealSleep(100);
-  shown = Shot("shown");
+  const zb::screen::Picture shown =
+      ScreenShowing(Png("shown"), [k](const zb::screen::Picture& p) { return CountRed(p) >= 1000 * k * k; });
   EXPECT_GE(CountRed(shown), 1000 * k * k) << "the picture itself, not only its caption";
 
   Tap(SoftKey(false));
