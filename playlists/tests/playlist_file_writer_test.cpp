@@ -67,9 +67,9 @@ TEST(PlaylistFileWriter, LinesInTitlesAndPathsCannotStartAnotherEntry) {
 TEST(PlaylistFileWriter, EncodingsByEndingAndSetting) {
   const std::vector<PlaylistItem> entries = {PlaylistItem(u"\\Caf\u00E9 \u266B.mp3")};
   {
-    ReaderDevice device(-1);  // 1252 has no eighth note: UTF-16 with its mark keeps it
+    ReaderDevice device(-1);  // 1252 has no eighth note: UTF-16 with its mark keeps it, and ends with the last line
     ASSERT_EQ(WritePlaylistFile(u"\\list.m3u", entries), 1);
-    EXPECT_EQ(ReadDeviceText(u"\\list.m3u"), Utf16Bom(u"#EXTM3U\r\nCaf\u00E9 \u266B.mp3\r\n") + std::string(2, '\0'));
+    EXPECT_EQ(ReadDeviceText(u"\\list.m3u"), Utf16Bom(u"#EXTM3U\r\nCaf\u00E9 \u266B.mp3\r\n"));
     ASSERT_EQ(WritePlaylistFile(u"\\list.m3u8", entries), 1);
     EXPECT_EQ(ReadDeviceText(u"\\list.m3u8"), "#EXTM3U\r\nCaf\xC3\xA9 \xE2\x99\xAB.mp3\r\n");
     ASSERT_EQ(WritePlaylistFile(u"\\state.dat", entries), 1);
