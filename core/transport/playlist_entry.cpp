@@ -25,7 +25,7 @@ std::u16string FolderEntry(std::u16string_view folder) {
 
 // A folder, given with the main window's mark or as a plain path from any other caller, as the
 // open dialog's entry for it: its files are added, never the folder as one entry that cannot
-// play. Any other specification as it stands.
+// play. Any other entry stays as it is.
 std::u16string WithoutFolderMark(LPCWSTR spec) {
   const std::u16string_view text = spec ? spec : u"";
   if (text.starts_with(kFolderMark) && text.size() > kFolderMark.size()) return FolderEntry(text.substr(kFolderMark.size()));
