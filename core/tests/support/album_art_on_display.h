@@ -52,9 +52,9 @@ class AlbumArtOnDisplay : public PlayerOnDisplay, public ::testing::WithParamInt
     const auto named = [](const std::u16string& title) { return title.find(u"First Song") != std::u16string::npos; };
     EXPECT_TRUE(named(reader.Until(window, named))) << "the song's title is read";
     const POINT ring = On(POINT{98, 206});
-    const zb::screen::Picture p = ShownScreen(0x4C9EFF, ring.x, ring.y);
-    ShotOf("1-playing");
-    return p;
+    ShownScreen(0x4C9EFF, ring.x, ring.y);
+    // The refresh that moves the time draws the title line, the count and the button with it.
+    return ShotPlaying(SizeName(GetParam()) + "-" + shotPrefix + "1-playing");
   }
 
   // The screen's pixels per point of a 240-wide (or, turned, 240-high) skin.
@@ -62,7 +62,7 @@ class AlbumArtOnDisplay : public PlayerOnDisplay, public ::testing::WithParamInt
   RECT On(RECT r) const { return RECT{r.left * K(), r.top * K(), r.right * K(), r.bottom * K()}; }
   POINT On(POINT p) const { return POINT{p.x * K(), p.y * K()}; }
   // The screen kept as <size>-<shotPrefix><what>.png.
-  zb::screen::Picture ShotOf(const std::string& what) { return Shot(SizeName(GetParam()) + "-" + shotPrefix + what); }
+  void ShotOf(const std::string& what) { Shot(SizeName(GetParam()) + "-" + shotPrefix + what); }
   std::string shotPrefix;
 
   // What the visualisation host reports: 2 whether a module is loaded.

@@ -85,10 +85,10 @@ HWND ShownToolPage() {
 }
 
 // The screen kept for a person to look at, once it stays the same.
-void KeepScreen(const std::string& name) {
+void KeepPage(const std::string& name) {
   const std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "zbsettings-pages";
   std::filesystem::create_directories(shots);
-  SettledScreen((shots / (name + ".png")).string());
+  KeepScreen((shots / (name + ".png")).string());
 }
 
 class ZbsettingsPageLayout : public ::testing::TestWithParam<PageScreen> {
@@ -109,7 +109,7 @@ TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
   RECT client{};
   GetClientRect(page, &client);
   EXPECT_EQ(client.right, s.width) << "the page is as wide as the screen";
-  KeepScreen(std::string(s.page) + "-" + std::to_string(s.width) + "x" + std::to_string(s.height));
+  KeepPage(std::string(s.page) + "-" + std::to_string(s.width) + "x" + std::to_string(s.height));
   ExpectLaidOutAcross(page);
   PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);
@@ -140,7 +140,7 @@ TEST_P(ZbsettingsHostedDspPage, TheModulesPageSpansTheFrame) {
   HWND frame = GetDlgItem(page, kFrame);
   HWND hosted = GetDlgItem(frame, kHosted);
   ASSERT_NE(hosted, nullptr) << "the module's page is hosted";
-  KeepScreen(std::string("DSP-hosted-") + std::to_string(s.width) + "x" + std::to_string(s.height));
+  KeepPage(std::string("DSP-hosted-") + std::to_string(s.width) + "x" + std::to_string(s.height));
   ExpectLaidOutAcross(page);
   ExpectLaidOutAcross(hosted);
   PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);

@@ -51,7 +51,7 @@ TEST_P(BrowseAddFeedInPlayer, EscapeAndAnEmptyOkLeaveTheBoxAndAnAddressIsAdded) 
 
   HWND add = OpenAddUrl(box);
   ASSERT_NE(add, nullptr) << "Add Podcast Feed opened the Add URL box";
-  SettledScreen(std::string(SCREENSHOT_FOLDER) + "/browser/add-url-" + GetParam().name + ".png");
+  KeepScreen(std::string(SCREENSHOT_FOLDER) + "/browser/add-url-" + GetParam().name + ".png");
   Keys({"Escape"});
   EXPECT_TRUE(Gone(add)) << "Escape left the box";
   EXPECT_TRUE(TitleBecomes(box, u"Podcasts"));

@@ -50,7 +50,7 @@ TEST_P(BrowseNoResultsInPlayer, TheEmptyListSaysSoOnceInItsMiddle) {
   std::vector<std::pair<int, int>> bands;
   for (const Deadline deadline; !deadline.Passed(); RealSleep(100)) {
     GetWindowRect(GetDlgItem(box, 1000), &list);
-    bands = Bands(SettledPicture(), list);
+    bands = Bands(StillPicture(), list);
     // Once the status line below the field has gone and the list has grown into its place.
     if (!IsWindowVisible(GetDlgItem(box, 1002)) && bands.size() == 1) break;
   }
@@ -60,8 +60,9 @@ TEST_P(BrowseNoResultsInPlayer, TheEmptyListSaysSoOnceInItsMiddle) {
   GetClientRect(listWindow, &client);
   const RECT lower{0, client.bottom * 3 / 4, client.right, client.bottom};
   InvalidateRect(listWindow, &lower, TRUE);
-  bands = Bands(SettledPicture(), list);
-  SettledScreen(std::string(SCREENSHOT_FOLDER) + "/browser/no-results-" + GetParam().name + ".png");
+  // Once the list has painted that band again.
+  bands = Bands(StillPicture(), list);
+  KeepScreen(std::string(SCREENSHOT_FOLDER) + "/browser/no-results-" + GetParam().name + ".png");
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, 1002))) << "the status line went";
   ASSERT_EQ(bands.size(), 1u) << "lines of text in the empty list";
   const int middle = (list.top + list.bottom) / 2, band = (bands[0].first + bands[0].second) / 2;
