@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "album_art_offline.h"
 #include "device_screen.h"
 #include "player_on_display.h"
 #include "player_process.h"
@@ -25,17 +26,7 @@ class AlbumArtOnDisplay : public PlayerOnDisplay, public ::testing::WithParamInt
     std::filesystem::create_directories(music);
     for (const char* name : {"First", "Second"})
       ASSERT_TRUE(MakeMp3(music / (std::string(name) + ".mp3"), 300, {"--tt", std::string(name) + " Song"}));
-    const std::filesystem::path built = std::filesystem::path(ZONBREL_PATH).parent_path();
-    for (const char* file : {"vis_omnia.dll", "default_album.jpg", "default_album_hidpi.jpg"})
-      std::filesystem::copy_file(built / file, device.ProgramFile(file), std::filesystem::copy_options::overwrite_existing);
-    // Covers are looked for on the web only at a port of this machine where nothing answers.
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\Plugins\\vis_omnia", 0, nullptr, 0, 0, nullptr,
-                    &key, nullptr);
-    const std::u16string nowhere = u"127.0.0.1:9";
-    RegSetValueExW(key, u"artServiceHost", 0, REG_SZ, reinterpret_cast<const BYTE*>(nowhere.c_str()),
-                   static_cast<DWORD>((nowhere.size() + 1) * sizeof(WCHAR)));
-    RegCloseKey(key);
+    InstallAlbumArtOffline(device);
     // The title line stands still, so that it can be compared.
     const DWORD still = 0;
     WriteSetting(u"scrollTitle", REG_DWORD, &still, sizeof still);

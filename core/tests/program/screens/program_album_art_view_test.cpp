@@ -5,10 +5,9 @@
 // the menu. At 240x320 and 480x640; the screens are kept for a person to look at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "album_art_offline.h"
+#include "album_art_on_display.h"
 #include "device_screen.h"
 #include "player_on_display.h"
 #include "player_process.h"
@@ -17,57 +16,20 @@
 namespace zb::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The built-in skin's places in 240x320 points: the visualisation and menu buttons, the next
 // button, the small view and the time on the time card, and the song's title line.
 constexpr POINT kArtVisButton{166, 296}, kArtMenuButton{212, 296}, kArtNextButton{174, 206};
 constexpr RECT kArtSmallView{168, 96, 226, 136}, kArtTime{10, 94, 163, 124}, kArtTitle{8, 30, 232, 50};
 
-class AlbumArtViewInPlayer : public PlayerOnDisplay, public ::testing::WithParamInterface<ScreenSize> {
+class AlbumArtViewInPlayer : public AlbumArtOnDisplay {
  protected:
-  AlbumArtViewInPlayer() : PlayerOnDisplay("album-art") {}
-  void SetUp() override {
-    PlayerOnDisplay::SetUp();
-    UseScreen(device, GetParam());
-    const fs::path music = device.card() / "Music";
-    fs::create_directories(music);
-    for (const char* name : {"First", "Second"})
-      ASSERT_TRUE(MakeMp3(music / (std::string(name) + ".mp3"), 300, {"--tt", std::string(name) + " Song"}));
-    InstallAlbumArtOffline(device);
-    HKEY key = nullptr;
-    // The title line stands still, so that it can be compared.
-    const DWORD still = 0;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr);
-    RegSetValueExW(key, u"scrollTitle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&still), sizeof still);
-    RegCloseKey(key);
-  }
+  AlbumArtViewInPlayer() : AlbumArtOnDisplay("album-art") {}
 
-  int K() const { return GetParam().width / 240; }
-  RECT On(RECT r) const { return RECT{r.left * K(), r.top * K(), r.right * K(), r.bottom * K()}; }
-  POINT On(POINT p) const { return POINT{p.x * K(), p.y * K()}; }
   std::string NameOf(const std::string& what) const { return SizeName(GetParam()) + "-" + what; }
-  void ShotOf(const std::string& what) { Shot(NameOf(what)); }
   // The playing song's screen as the player's refresh draws it: the reference the views are
   // compared with.
   zb::screen::Picture PlayingShotOf(const std::string& what) { return ShotPlaying(NameOf(what), On(kArtTime)); }
 
-  // What the visualisation host reports: 2 whether a module is loaded.
-  LRESULT VisValue(int which) { return SendMessageW(window, 1428, static_cast<WPARAM>(which) << 16 | 126, 3); }
-  LRESULT ModuleUntil(LRESULT want) {
-    return ReadUntil([this] { return VisValue(2); }, [want](LRESULT v) { return v == want; });
-  }
-  // The window the module draws in (a child of the main window), and whether it shows over `r`.
-  bool ViewShownOver(RECT r) {
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      WCHAR name[32] = {};
-      GetClassNameW(child, name, 32);
-      RECT at{};
-      if (_wcsicmp(name, u"STATIC") != 0 || !IsWindowVisible(child) || !GetWindowRect(child, &at)) continue;
-      if (at.left <= r.left && at.top <= r.top && at.right >= r.right && at.bottom >= r.bottom) return true;
-    }
-    return false;
-  }
   bool ViewShownOverTheScreen() {
     return ViewShownOver(RECT{0, GetParam().height / 4, GetParam().width, GetParam().height / 2});
   }
