@@ -68,7 +68,9 @@ class BoxAtSongEnd : public BrowseOnDisplay {
   void SongEndsUnder(HWND box, const std::vector<std::string>& cancel) {
     LRESULT at = 0;
     ASSERT_TRUE(Ask(105, 0, &at)) << "the position";
-    if (at < (kFirstSongSeconds - 5) * 1000) ASSERT_TRUE(Ask(101, kFirstSongSeconds - 4, nullptr)) << "the seek";
+    if (at < (kFirstSongSeconds - 5) * 1000) {
+      ASSERT_TRUE(Ask(101, kFirstSongSeconds - 4, nullptr)) << "the seek";
+    }
     ASSERT_TRUE(AnswersUntil(
         [this] {
           LRESULT index = 0;
