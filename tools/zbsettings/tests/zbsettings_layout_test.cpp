@@ -84,6 +84,35 @@ HWND ShownToolPage() {
       [](LRESULT page) { return page != 0; }));
 }
 
+// Row `index` of the page's drop-down list box `id` chosen as a person chooses it, since another
+// program's selection and commands do not reach the tool's controls: a tap on the device's screen
+// drops the list, the arrow keys go to the row and Return takes it.
+void ChooseInBox(HWND page, int id, int index) {
+  HWND box = GetDlgItem(page, id);
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(box, &r));
+  const int now = static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0));
+  const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y});
+  zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y});
+  ASSERT_EQ(ReadUntil([box] { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0); }, [](LRESULT v) { return v != 0; }), 1)
+      << "the box's list dropped";
+  const auto press = [](uint32_t vk) {
+    zb::input::Event key{zb::input::Kind::KeyDown};
+    key.vk = vk;
+    zb::input::Deliver(key);
+    key.kind = zb::input::Kind::KeyUp;
+    zb::input::Deliver(key);
+  };
+  for (int step = now; step != index; step += index > now ? 1 : -1) press(index > now ? VK_DOWN : VK_UP);
+  press(VK_RETURN);
+  EXPECT_EQ(ReadUntil([box] { return SendMessageW(box, CB_GETCURSEL, 0, 0); },
+                      [index](LRESULT v) { return v == index; }),
+            index)
+      << "the row chosen";
+  ReadUntil([box] { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0); }, [](LRESULT v) { return v == 0; });
+}
+
 // The screen kept for a person to look at, once it stays the same.
 void KeepPage(const std::string& name) {
   const std::filesystem::path shots = std::filesystem::path(SCREENSHOT_FOLDER) / "zbsettings-pages";
@@ -134,11 +163,10 @@ TEST_P(ZbsettingsHostedDspPage, TheModulesPageSpansTheFrame) {
   ChildProcess tool(ZBSETTINGS_PATH, {"DSP"});
   HWND page = ShownToolPage();
   ASSERT_NE(page, nullptr);
-  HWND list = GetDlgItem(page, kList);
-  SendMessageW(list, CB_SETCURSEL, 1, 0);  // the first module, Bass Boost, which has a page of its own
-  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  ChooseInBox(page, kList, 1);  // the first module, Bass Boost, which has a page of its own
   HWND frame = GetDlgItem(page, kFrame);
-  HWND hosted = GetDlgItem(frame, kHosted);
+  HWND hosted = reinterpret_cast<HWND>(ReadUntil([frame] { return reinterpret_cast<LRESULT>(GetDlgItem(frame, kHosted)); },
+                                                 [](LRESULT v) { return v != 0; }));
   ASSERT_NE(hosted, nullptr) << "the module's page is hosted";
   KeepPage(std::string("DSP-hosted-") + std::to_string(s.width) + "x" + std::to_string(s.height));
   ExpectLaidOutAcross(page);
@@ -164,9 +192,10 @@ TEST(ZbsettingsDspPage, OnIsNotTickedBesideDspDisabled) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kOn)));
   EXPECT_EQ(IsDlgButtonChecked(page, kOn), static_cast<UINT>(BST_UNCHECKED)) << "not ticked beside \"DSP Disabled\"";
   // A module chosen as the user chooses one: "On" shows the stored setting (on by default).
-  SendMessageW(list, CB_SETCURSEL, 1, 0);
-  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kOn)));
+  ChooseInBox(page, kList, 1);
+  EXPECT_EQ(ReadUntil([page] { return static_cast<LRESULT>(IsWindowEnabled(GetDlgItem(page, kOn))); },
+                      [](LRESULT v) { return v != 0; }),
+            TRUE);
   EXPECT_EQ(IsDlgButtonChecked(page, kOn), static_cast<UINT>(BST_CHECKED));
   PostMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(tool.Wait(kLoadedMachineMs), 1);

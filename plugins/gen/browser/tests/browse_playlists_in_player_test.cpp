@@ -129,7 +129,7 @@ TEST_P(BrowsePlaylistsInPlayer, ListsAListByTheNameItsUserWroteIt) {
     opened.push_back(Utf8(WindowTitle(box)));
     Keys({"Left"});
     ASSERT_TRUE(TitleBecomes(box, u"Playlists"));
-    AwaitShownWindowsLoops();  // the list back in place, to take the next key
+    StillPicture();  // the page has slid back in, to take the next key
   }
   const std::vector<std::string> inOrder = opened;
   std::sort(opened.begin(), opened.end());
