@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
@@ -109,20 +110,31 @@ void PrepareDebugLog() {
 void DebugLog(std::string_view utf8) {
   const bool toStderr = ToStderr();
   const LogPath& log = ThreadLogPath();
-  // O_APPEND keeps lines of several processes whole.
-  int fd = ::open(log.path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  struct stat now {};
-  if (fd >= 0 && ::fstat(fd, &now) == 0 && now.st_size + static_cast<off_t>(utf8.size()) > kMostLogBytes) {
-    // A full log becomes the older half (the one before goes); a line goes to a fresh one. Two
-    // processes that both find it full move it once each, and lose no more than a half.
-    ::close(fd);
-    ::rename(log.path, log.older);
-    fd = ::open(log.path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  }
-  if (fd >= 0) {
+  // The size is looked at and the line appended under the log's lock, so that writers of several
+  // threads and processes never take it past its bound between the look and the write. A writer
+  // that waited while another moved the full log away opens the fresh one and looks again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(log.path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) break;
+    struct stat now {}, named {};
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &now) != 0) {
+      ::close(fd);
+      break;
+    }
+    if (::stat(log.path, &named) != 0 || named.st_ino != now.st_ino || named.st_dev != now.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    // A full log becomes the older half (the one before goes); the line goes to a fresh one.
+    if (now.st_size > 0 && now.st_size + static_cast<off_t>(utf8.size()) > kMostLogBytes) {
+      ::rename(log.path, log.older);
+      ::close(fd);
+      continue;
+    }
     ssize_t n = ::write(fd, utf8.data(), utf8.size());
     (void)n;
     ::close(fd);
+    break;
   }
   if (toStderr) {
     ssize_t n = ::write(STDERR_FILENO, utf8.data(), utf8.size());
