@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "core/settings/bookmark_list.h"
 #include "core/modules/module_lists.h"
 #include "core/player/player_core.h"
@@ -20,6 +23,9 @@
 #include "testing/test_clock.h"
 
 namespace zb::testing {
+
+// What the scripted decoder and hooks were told, a line each.
+using Lines = std::vector<std::string>;
 
 class TransportTest : public ::testing::Test {
  protected:

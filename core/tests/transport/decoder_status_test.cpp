@@ -13,8 +13,6 @@
 namespace zb::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class DecoderStatus : public TransportTest {};
 
 TEST_F(DecoderStatus, EveryCodeReachesTheHooksAndTheCodesUpToSevenDoTheirWork) {

@@ -10,8 +10,6 @@
 namespace zb::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class Navigation : public TransportTest {
  protected:
   void SetUp() override {

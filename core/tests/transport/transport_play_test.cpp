@@ -13,8 +13,6 @@
 namespace zb::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class Transport : public TransportTest {};
 
 // A one-entry .pls on the device, in the \\Music folder.
