@@ -2,9 +2,11 @@
 // on, an effect in the sound and the library's first scan of a large card under way: the save,
 // organise and address boxes the browser opens through the player's callback, the open and folder
 // boxes another program asks for (posted, or sent without waiting for the box), the browser's
-// window from the playlist button, the settings sheet from the skin's menu, and a question. The
+// window from the playlist button, the settings sheet and the equaliser window from the skin's
+// menu, the rename box from a saved list's tap-and-hold in the organise box, and a question. The
 // player answers another program within a second throughout, Cancel closes the box, and the
 // next song plays.
+#include <fstream>
 #include <functional>
 #include <ostream>
 
@@ -19,7 +21,7 @@ class BoxesAtSongEnd;
 
 struct BoxCase {
   const char* name;
-  std::function<void()> before;  // settings the way there needs, before the player starts
+  std::function<void(BoxesAtSongEnd&)> before;  // what the way there needs, before the player starts
   std::function<HWND(BoxesAtSongEnd&)> open;
   std::vector<std::string> cancel;  // the keys that close the box as the user would
 };
@@ -45,7 +47,7 @@ class BoxesAtSongEnd : public BoxAtSongEnd, public ::testing::WithParamInterface
       fs::copy_file(first, folder / (std::to_string(i) + ".mp3"));
     }
     for (int i = 0; i < 2000; ++i) fs::create_directories(device.card() / "Zeta" / std::to_string(i));
-    if (GetParam().before) GetParam().before();
+    if (GetParam().before) GetParam().before(*this);
   }
 
   // Browse's home list, then `keys`, then the page titled `title`; null when it did not come.
@@ -66,6 +68,65 @@ class BoxesAtSongEnd : public BoxAtSongEnd, public ::testing::WithParamInterface
   void Press(const std::vector<std::string>& keys) { Keys(keys); }
   void TapAt(POINT at) { Tap(at); }
   bool Asked(WORD command) { return Ask(command, 0, nullptr); }
+  fs::path Card() const { return device.card(); }
+  // A step of the way to a box that did not come, told as the failure.
+  static HWND NotShown(const char* what) {
+    ADD_FAILURE() << what << " did not show";
+    return nullptr;
+  }
+
+  // The playlists' organise box from Browse's Playlists, its third row, once the page shows its
+  // `rows` rows (New Playlist, Save Current Playlist..., Organize Playlists, the saved lists);
+  // null when it did not come. The player finds the saved lists as it starts: until it has, the
+  // user goes back and looks again.
+  HWND Organize(int rows) {
+    HWND browse = BrowsePage({"Up", "Up", "Up", "Up", "Right"}, u"Playlists");
+    for (int attempt = 0; browse && attempt < 20; ++attempt) {
+      for (int look = 0; look < 10; ++look) {
+        if (RowsShown(browse) < rows) continue;
+        Press({"Down", "Down", "Right"});
+        return OrganizeShown();
+      }
+      Press({"Left"});
+      if (!TitleBecomes(browse, u"Browse")) return nullptr;
+      Press({"Right"});
+      if (!TitleBecomes(browse, u"Playlists")) return nullptr;
+    }
+    return nullptr;
+  }
+  static HWND OrganizeShown() {
+    for (const Deadline deadline; !deadline.Passed(); RealSleep(50))
+      for (const char16_t* title : {u"Organize Playlists", u"Add Playlist"})
+        if (HWND box = FindWindowW(nullptr, title); box && IsWindowVisible(box)) return box;
+    return nullptr;
+  }
+  // The shown window of id `id` within `parent`, at any depth; null when none shows.
+  static HWND ShownChild(HWND parent, int id) {
+    struct Search {
+      int id;
+      HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM param) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(param);
+          if (GetDlgCtrlID(child) != s->id || !IsWindowVisible(child)) return TRUE;
+          s->found = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  // The stylus held down at `at` until the hold's menu shows, then lifted; true when it showed.
+  bool HoldUntilMenu(POINT at) {
+    std::vector<std::string> down = OnPresenter(shownOn, at);
+    if (down.empty()) return false;
+    down.insert(down.begin(), "xdotool");
+    down.insert(down.end(), {"mousedown", "1"});
+    if (RunTool(down).status != 0) return false;
+    const bool shown = PopupsBecome(1);
+    return RunTool({"xdotool", "mouseup", "1"}).status == 0 && shown;
+  }
   // A control message sent as another program sends it: true when it came back within a second,
   // as it does when the box it opens opens after the answer.
   bool SentAndAnswered(WPARAM wParam, LPARAM lParam) {
@@ -74,6 +135,9 @@ class BoxesAtSongEnd : public BoxAtSongEnd, public ::testing::WithParamInterface
   }
 
 };
+
+// The organise box's list of saved playlists.
+constexpr int kSavedListsList = 1023;
 
 const std::vector<std::string> kToPodcasts{"Down", "Down", "Down", "Down", "Down", "Down", "Right"};
 
@@ -96,16 +160,30 @@ const BoxCase kBoxes[] = {
     {"OrganizePlaylists", nullptr,
      [](BoxesAtSongEnd& t) -> HWND {
        // The third row of Playlists organises them, in the player's Add Playlist box.
-       if (!t.BrowsePage({"Up", "Up", "Up", "Up", "Right"}, u"Playlists")) return nullptr;
-       t.Press({"Down", "Down", "Right"});
-       for (const Deadline deadline; !deadline.Passed(); RealSleep(50))
-         for (const char16_t* title : {u"Organize Playlists", u"Add Playlist"})
-           if (HWND box = FindWindowW(nullptr, title); box && IsWindowVisible(box)) return box;
-       return nullptr;
+       return t.Organize(3);
+     },
+     {"Escape"}},
+    {"RenamePlaylist",
+     [](BoxesAtSongEnd& t) {
+       std::ofstream(t.Card() / "Road.m3u", std::ios::binary) << "#EXTM3U\r\n\\Storage Card\\Music\\First.mp3\r\n";
+     },
+     [](BoxesAtSongEnd& t) -> HWND {
+       // Organize; a tap-and-hold on the saved list's row, and "Rename" in the menu it opens
+       // (Create Copy, New, Rename, Delete).
+       HWND sheet = t.Organize(4);
+       if (!sheet) return BoxesAtSongEnd::NotShown("organize");
+       HWND list = BoxesAtSongEnd::ShownChild(sheet, kSavedListsList);
+       if (list && SendMessageW(list, LB_GETCOUNT, 0, 0) < 1) list = nullptr;
+       RECT r{};
+       if (!list || !GetWindowRect(list, &r)) return BoxesAtSongEnd::NotShown("saved-list");
+       const LONG row = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+       if (!t.HoldUntilMenu(POINT{(r.left + r.right) / 2, r.top + row / 2})) return BoxesAtSongEnd::NotShown("hold-menu");
+       t.Press({"Down", "Down", "Down", "Return"});
+       return BoxesAtSongEnd::Awaited(nullptr, u"Rename/Move");
      },
      {"Escape"}},
     {"OpenFiles",
-     [] {
+     [](BoxesAtSongEnd&) {
        const DWORD files = 2;  // anything but 1: the files box
        WriteSetting(u"useOpenFolder", REG_DWORD, &files, sizeof files);
      },
@@ -115,7 +193,7 @@ const BoxCase kBoxes[] = {
      },
      {"Escape"}},
     {"FolderChooser",
-     [] {
+     [](BoxesAtSongEnd&) {
        const DWORD folders = 1;
        WriteSetting(u"useOpenFolder", REG_DWORD, &folders, sizeof folders);
      },
@@ -149,6 +227,21 @@ const BoxCase kBoxes[] = {
        if (!PopupsBecome(2)) return nullptr;
        t.Press({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
        return BoxesAtSongEnd::Awaited(nullptr, u"Zonbrel Settings");
+     },
+     {"Escape"}},
+    {"EqualizerWindow", nullptr,
+     [](BoxesAtSongEnd& t) -> HWND {
+       // "...", its "Equalizer" (after Full Screen, the browser's Browse..., Current Track... and
+       // Stop), then "Adjust" in the equaliser's menu (after Enabled) once that menu has taken the
+       // main one's place.
+       t.TapAt(kMenuButton);
+       if (!PopupsBecome(1)) return BoxesAtSongEnd::NotShown("main-menu");
+       HWND main = FindWindowW(u"ZbPopupMenu", nullptr);
+       t.Press({"Down", "Down", "Down", "Down", "Down", "Return"});
+       if (!Gone(main)) return BoxesAtSongEnd::NotShown("main-menu-gone");
+       if (!PopupsBecome(1)) return BoxesAtSongEnd::NotShown("eq-menu");
+       t.Press({"Down", "Down", "Return"});
+       return BoxesAtSongEnd::Awaited(nullptr, u"Equalizer");
      },
      {"Escape"}},
     {"Question", nullptr,
