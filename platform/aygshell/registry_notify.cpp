@@ -154,10 +154,13 @@ class Watcher {
     return watches_.erase(handle) > 0;
   }
 
-  // Reads every watched value again and tells the windows whose value changed.
+  // Reads every watched value again and tells the windows whose value changed. A watch whose
+  // window is gone is dropped unread: nobody is left to tell, and its values may by now be of
+  // another device than the one it was made on.
   void Check() {
     std::lock_guard lock(mutex_);
     if (exiting_) return;
+    std::erase_if(watches_, [](const auto& entry) { return !IsWindow(entry.second->hwnd); });
     for (auto& [handle, w] : watches_) {
       Value now = Read(*w);
       if (now == w->last) continue;

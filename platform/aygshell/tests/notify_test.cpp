@@ -217,6 +217,28 @@ TEST_F(RegistryNotifyTest, WatchedValueTellsItsWindowWhenTheConditionHolds) {
   EXPECT_EQ(RegistryNotifyWindow(HKEY_LOCAL_MACHINE, u"x", u"y", nullptr, 1, 0, nullptr, &any), E_INVALIDARG);
 }
 
+// A watch whose window is gone is dropped at the next change, unread: its values are nobody's
+// any more (and, after a test's switch of devices, another device's).
+TEST_F(RegistryNotifyTest, AWatchWhoseWindowIsGoneIsDroppedAtTheNextChange) {
+  SetDword(u"Headset", 0);
+  HWND gone = CreateWindowW(u"STATIC", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(gone, nullptr);
+  NOTIFICATIONCONDITION change{REG_CT_ANYCHANGE, 0xFFFFFFFF, {}};
+  HREGNOTIFY ofGone = nullptr, ofSink = nullptr;
+  ASSERT_EQ(RegistryNotifyWindow(HKEY_LOCAL_MACHINE, u"System\\State\\Hardware", u"Headset", gone, kRegistryMessage, 7,
+                                 &change, &ofGone),
+            S_OK);
+  ASSERT_EQ(RegistryNotifyWindow(HKEY_LOCAL_MACHINE, u"System\\State\\Hardware", u"Headset", sink_, kRegistryMessage, 8,
+                                 &change, &ofSink),
+            S_OK);
+  DestroyWindow(gone);
+  SetDword(u"Headset", 1);
+  // The watcher has read the change once the window that is still there hears of it.
+  ASSERT_TRUE(PumpUntil([] { return !Only(kRegistryMessage).empty(); }));
+  EXPECT_EQ(RegistryCloseNotification(ofGone), E_INVALIDARG) << "the watch of the window that went was dropped";
+  EXPECT_EQ(RegistryCloseNotification(ofSink), S_OK);
+}
+
 // inotify's instances are the user's, shared with every program on the machine: a program that
 // finds none left (the helper, in a user namespace that allows none) still has its watch, and its
 // window is told of the change.
