@@ -120,7 +120,8 @@ void KeepPage(const std::string& name) {
   KeepScreen((shots / (name + ".png")).string());
 }
 
-class ZbsettingsPageLayout : public ::testing::TestWithParam<PageScreen> {
+// A device whose screen is the parameter's.
+class PageOnScreen : public ::testing::TestWithParam<PageScreen> {
  protected:
   void SetUp() override {
     const PageScreen& s = GetParam();
@@ -129,6 +130,8 @@ class ZbsettingsPageLayout : public ::testing::TestWithParam<PageScreen> {
   }
   TestDevice device;
 };
+
+class ZbsettingsPageLayout : public PageOnScreen {};
 
 TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
   const PageScreen& s = GetParam();
@@ -147,15 +150,7 @@ TEST_P(ZbsettingsPageLayout, ControlsSpanThePageInsideIt) {
 INSTANTIATE_TEST_SUITE_P(Pages, ZbsettingsPageLayout, ::testing::ValuesIn(AllPages()), PageScreenName);
 
 // A DSP module's own page, hosted inside the DSP page, is laid out by the same rule.
-class ZbsettingsHostedDspPage : public ::testing::TestWithParam<PageScreen> {
- protected:
-  void SetUp() override {
-    const PageScreen& s = GetParam();
-    device.WriteProfile("[screen]\nwidth = " + std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
-                        "\ndpi = " + std::to_string(s.dpi) + "\n");
-  }
-  TestDevice device;
-};
+class ZbsettingsHostedDspPage : public PageOnScreen {};
 
 TEST_P(ZbsettingsHostedDspPage, TheModulesPageSpansTheFrame) {
   const PageScreen& s = GetParam();
