@@ -37,6 +37,7 @@ struct Registration {
   DWORD mask = 0;
   std::u16string folder;  // device path, normal form; "\" for the whole device
   bool recursive = false;
+  unsigned generation = zb::device::Generation();  // the device it was made on
 };
 
 struct Event {
@@ -277,6 +278,10 @@ class Watcher {
       if (n <= 0) continue;
       std::lock_guard lock(mutex_);
       if (exiting_) return;
+      if (!DropOtherDevices()) {
+        pendingMove.reset();
+        continue;
+      }
       for (ssize_t at = 0; at < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buffer.data() + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
@@ -364,7 +369,16 @@ class Watcher {
     return r.recursive || path.find(u'\\', r.folder.size() + 1) == std::u16string::npos;
   }
 
+  // Registrations made on another device than the one in use (a test switches devices) go: their
+  // windows are of that device, and its news is nobody's to be told. Whether any is left.
+  bool DropOtherDevices() {
+    const unsigned now = zb::device::Generation();
+    std::erase_if(registrations_, [now](const Registration& r) { return r.generation != now; });
+    return !registrations_.empty();
+  }
+
   void Deliver(const Event& e) {
+    if (!DropOtherDevices()) return;
     for (const Registration& r : registrations_) {
       if (!(r.mask & e.id)) continue;
       if (!Inside(r, e.item1) && !(e.item2.size() && Inside(r, e.item2))) continue;

@@ -76,6 +76,7 @@ struct Watch {
   NOTIFICATIONCONDITION condition{};
   std::u16string target;  // a string condition's text, kept
   Value last;
+  unsigned generation = zb::device::Generation();  // the device it was made on
 };
 
 Value Read(const Watch& w) {
@@ -154,13 +155,16 @@ class Watcher {
     return watches_.erase(handle) > 0;
   }
 
-  // Reads every watched value again and tells the windows whose value changed. A watch whose
-  // window is gone is dropped unread: nobody is left to tell, and its values may by now be of
-  // another device than the one it was made on.
+  // Reads every watched value again and tells the windows whose value changed. A watch made on
+  // another device than the one in use (a test switches devices), or whose window is gone, is
+  // dropped unread: nobody is left to tell, and its window and values are of that other device,
+  // which this thread is not to touch.
   void Check() {
     std::lock_guard lock(mutex_);
     if (exiting_) return;
-    std::erase_if(watches_, [](const auto& entry) { return !IsWindow(entry.second->hwnd); });
+    std::erase_if(watches_, [now = zb::device::Generation()](const auto& entry) {
+      return entry.second->generation != now || !IsWindow(entry.second->hwnd);
+    });
     for (auto& [handle, w] : watches_) {
       Value now = Read(*w);
       if (now == w->last) continue;
