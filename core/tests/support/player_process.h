@@ -329,6 +329,16 @@ inline void KeepClosableWhilePlaying() {
   WriteSetting(u"noCloseWhilePlaying", REG_DWORD, &off, sizeof off);
 }
 
+// The entries of a list the player saved as PLS ("FileN=" lines); -1 when there is no file.
+inline int SavedListEntries(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -1;
+  int entries = 0;
+  for (std::string line; std::getline(in, line);)
+    entries += line.size() > 5 && line.rfind("File", 0) == 0 && line[4] >= '1' && line[4] <= '9';
+  return entries;
+}
+
 // The samples of a WAVE file the device wrote (what follows its 44-byte header).
 inline std::vector<char> WaveData(const std::filesystem::path& file) { return FileBytes(file, 44); }
 

@@ -23,16 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The entries of a saved PLS list ("FileN=" lines); -1 when there is no file.
-int Entries(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return -1;
-  int entries = 0;
-  for (std::string line; std::getline(in, line);)
-    entries += line.size() > 5 && line.rfind("File", 0) == 0 && line[4] >= '1' && line[4] <= '9';
-  return entries;
-}
-
 // What is beside `file` with its name in its own: every leftover of a save of it.
 std::vector<std::string> Beside(const fs::path& file) {
   std::vector<std::string> names;
@@ -83,7 +73,7 @@ TEST_F(SaveKilled, AKillAtAnyStepOfTheSaveLeavesTheEarlierOrTheNewListUnderItsNa
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 125, 3), 3) << "the list of three";
   ASSERT_EQ(player->Stop(), 0);
-  ASSERT_EQ(Entries(state), 3) << "saved at the close";
+  ASSERT_EQ(SavedListEntries(state), 3) << "saved at the close";
   // The list stands on its own from here, kept in current.dat alone, not bound to its .m3u.
   WriteSettingText(u"Source", u"");
   const std::string earlier = Bytes(state);
@@ -103,7 +93,7 @@ TEST_F(SaveKilled, AKillAtAnyStepOfTheSaveLeavesTheEarlierOrTheNewListUnderItsNa
     const int status = player->Stop();
     ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
     ended = status == 0;
-    const int kept = Entries(state);
+    const int kept = SavedListEntries(state);
     ASSERT_TRUE(kept == 3 || kept == 2) << "current.dat holds the earlier list or the new one, not " << kept;
     if (ended) break;
 
@@ -114,12 +104,12 @@ TEST_F(SaveKilled, AKillAtAnyStepOfTheSaveLeavesTheEarlierOrTheNewListUnderItsNa
     EXPECT_EQ(AskUntil(window, 125, kept), kept) << "the next start shows the list the file holds";
     EXPECT_EQ(Beside(state), users) << "what the killed save left beside it went as it was read";
     EXPECT_EQ(player->Stop(), 0);
-    EXPECT_EQ(Entries(state), kept);
+    EXPECT_EQ(SavedListEntries(state), kept);
   }
   EXPECT_TRUE(ended) << "a start without a kill saved the new list";
   EXPECT_EQ(Beside(state), users);
   EXPECT_EQ(Bytes(state.string() + ".new"), "the user's own");
-  EXPECT_EQ(Entries(state), 2);
+  EXPECT_EQ(SavedListEntries(state), 2);
 }
 
 }  // namespace

@@ -26,16 +26,6 @@ std::string Bytes(const fs::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The entries of a saved PLS list ("FileN=" lines); -1 when there is no file.
-int Entries(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return -1;
-  int entries = 0;
-  for (std::string line; std::getline(in, line);)
-    entries += line.size() > 5 && line.rfind("File", 0) == 0 && line[4] >= '1' && line[4] <= '9';
-  return entries;
-}
-
 class StuckPlayerClose : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +62,7 @@ TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsAndEveryFileItKee
     ASSERT_EQ(player.Stop(), 0);
   }
   const fs::path registry = zb::device::StateFolder() / "registry.txt";
-  ASSERT_EQ(Entries(Kept("current.dat")), 2);
+  ASSERT_EQ(SavedListEntries(Kept("current.dat")), 2);
   const std::string bookmarks = Bytes(Kept("bookmarks.dat"));
   ASSERT_FALSE(bookmarks.empty());
   ASSERT_TRUE(fs::exists(registry));
@@ -97,7 +87,7 @@ TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsAndEveryFileItKee
   EXPECT_EQ(status, 128 + SIGTERM) << "ended as the signal ends a program";
 
   // Every file it keeps is whole: as the clean close left it, or as a whole later save wrote it.
-  const int kept = Entries(Kept("current.dat"));
+  const int kept = SavedListEntries(Kept("current.dat"));
   EXPECT_TRUE(kept == 2 || kept == 1) << "current.dat holds " << kept << " entries";
   EXPECT_EQ(Bytes(Kept("bookmarks.dat")), bookmarks);
   for (const auto& entry : fs::directory_iterator(Kept("")))
