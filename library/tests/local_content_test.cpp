@@ -279,7 +279,7 @@ TEST_F(LocalContentWatch, AScanHeldWhileItListsGoesOnToTheLastFolderOnceReleased
   for (const std::u16string& song : songs) EXPECT_EQ(Stored(song, TAG_SONG_TITLE), u"Alpha") << WideToUtf8(song);
 }
 
-// The database fills while the scan stores (its page count held where it is), and has room again
+// The database is full as the scan stores (its page count held where it is), and has room again
 // when the library is reopened, as the player's retry reopens it: the scan stores every song, and
 // once the lists end the file holds each of them once.
 TEST_F(LocalContentWatch, AScanThatMeetsAFullDatabaseStoresEverySongOnceThereIsRoomAgain) {
@@ -296,14 +296,17 @@ TEST_F(LocalContentWatch, AScanThatMeetsAFullDatabaseStoresEverySongOnceThereIsR
       return Stored(song, TAG_SONG_TITLE) == u"Alpha";
     }));
   };
+  // Held while the store is capped: a scan quicker than the test would otherwise store every
+  // song before the cap, and none would meet it.
+  library_->ChangeMode(LIBMODE_HOLD, LIBMODE_HOLD);
   CreateLocalContentLists();
-  ASSERT_TRUE(PumpUntil([&] { return stored() > 0; }, 20000));
   int pages = 0;
   {
     CLibraryLock lock(library_);
     pages = library_->Database()->ExecScalar(u"PRAGMA page_count;");
   }
   exec("PRAGMA max_page_count = " + std::to_string(pages) + ";");
+  library_->ChangeMode(0, LIBMODE_HOLD);
   ASSERT_TRUE(PumpUntil([&] { return library_->WriteSuspended(); }, 20000)) << "a write met the full database";
   ASSERT_LT(stored(), kSongs);
 

@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <elf.h>
 #include <zbproc.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "testing/elf_image.h"
 #include "testing/test_device.h"
 
 namespace {
@@ -187,19 +185,6 @@ TEST_F(LoaderTest, DataFileLoadsWithoutRunningAnything) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
 }
 
-// Where the last loadable segment of an ELF file ends.
-uint64_t SegmentsEnd(const std::vector<char>& image) {
-  Elf64_Ehdr header;
-  std::memcpy(&header, image.data(), sizeof header);
-  uint64_t end = 0;
-  for (int i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr segment;
-    std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
-    if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
-  }
-  return end;
-}
-
 // A library cut short, as an interrupted copy or a pulled card leaves it: mapping it would fault
 // at the first touch of a page past the file's end. It is refused with a line that says why;
 // cut no shorter than its segments, it still loads.
@@ -207,7 +192,7 @@ TEST_F(LoaderTest, ALibraryCutShortIsRefusedWithALineThatSaysWhy) {
   std::ifstream in(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "dec_test.dll", std::ios::binary);
   const std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(image.size(), 4096u);
-  const uint64_t segments = SegmentsEnd(image);
+  const uint64_t segments = zb::testing::SegmentsEnd(image);
   const struct {
     const char* name;
     uint64_t size;

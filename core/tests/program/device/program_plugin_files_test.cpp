@@ -1,8 +1,8 @@
 // The player program with plug-in libraries in its folder that it cannot use, as a real process:
-// a library cut short (the first half of the DSP library, as an interrupted copy or a pulled card
-// leaves it), a library whose getter is data and not code, and one whose getter hands out a new
-// record at every call. Each start ends with the window shown and the library left out, said in
-// the debug log, and the close ends the player cleanly.
+// a library cut short (the first half of the DSP library's loaded part, as an interrupted copy or
+// a pulled card leaves it), a library whose getter is data and not code, and one whose getter
+// hands out a new record at every call. Each start ends with the window shown and the library
+// left out, said in the debug log, and the close ends the player cleanly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +12,9 @@
 
 #include "crash_support.h"
 #include "player_process.h"
+#include "testing/elf_image.h"
 #include "testing/env_scope.h"
+#include "testing/file_bytes.h"
 #include "testing/test_device.h"
 
 namespace zb::testing {
@@ -25,11 +27,10 @@ struct OddLibrary {
   const char* logged;      // what the debug log says of it
 };
 
-// The program's own DSP library, cut to its first `part` of `whole`.
+// The program's own DSP library, cut to the first `part` of its loadable segments.
 void CopyCut(const fs::path& from, const fs::path& to, double part) {
-  std::ifstream in(from, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  bytes.resize(static_cast<size_t>(static_cast<double>(bytes.size()) * part));
+  std::vector<char> bytes = FileBytes(from);
+  bytes.resize(static_cast<size_t>(static_cast<double>(SegmentsEnd(bytes)) * part));
   std::ofstream(to, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
