@@ -90,6 +90,7 @@ HRESULT CMediaLibrary::ApplyModeBit(DWORD bit, bool on, DWORD newMode) {
     default:  // LIBMODE_BUSY: stored only
       break;
   }
+  if (!on && (bit & kBatchModes) && FAILED(result)) batchLost_ = true;
   mode_ = on ? (mode_ | bit) : (mode_ & ~bit);
   if (!(mode_ & kStringIdModes)) stringIds_.Clear();
   return result;

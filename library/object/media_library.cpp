@@ -163,8 +163,11 @@ void CMediaLibrary::Reopen() {
         startOver = wasClosed || batches != 0;
       }
     }
-    // The scan starts over once the library is available to it.
+    // The scan starts over once the library is available to it, and so it does after a batch
+    // that never reached the file, which would otherwise stay counted as stored.
+    if (batchLost_ && db_) startOver = true;
     if (startOver && db_ && scanSink_) {
+      batchLost_ = false;
       scanSink_->OnLibraryOpened();
       if (writeSuspended_ || (mode_ & LIBMODE_HOLD)) scanSink_->OnLibraryUnavailable();
     }

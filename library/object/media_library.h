@@ -237,6 +237,9 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   LONG invalidations_ = 0;
   std::unique_ptr<CSqlDatabase> db_;
   bool writeSuspended_ = false;
+  // A batch ended without reaching the file (its commit met a full store, or writing had
+  // stopped): the scan stores its songs again once the library writes again.
+  bool batchLost_ = false;
   ILibraryScanSink* scanSink_;
   DWORD mode_ = 0;
   int staged_ = 0;  // values written to the temp tag tables since their last flush

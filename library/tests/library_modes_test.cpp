@@ -3,6 +3,8 @@
 // committed by the analysis thread that Close waits for, and the compaction at exit.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "helpers.h"
 #include "library_fixture.h"
 #include "tag_value.h"
@@ -223,6 +225,51 @@ TEST_F(LibraryModesTest, TheTempTagBatchIsDiscardedWhenWritingWasSuspended) {
   EXPECT_EQ(library_->ChangeMode(LIBMODE_TEMP_TAGS, 0), S_OK);
   EXPECT_FALSE(library_->Mode() & LIBMODE_TEMP_TAGS);
   EXPECT_EQ(Depth(), 0);
+}
+
+// A batch that never reached the file leaves its songs counted as stored by the scan that staged
+// them: once the library writes again, the reopen tells the scan to start over, and only once.
+// The batch is lost either inside (writing stopped before its end) or at its end (the flush of
+// its staged values meets the full store).
+TEST_F(LibraryModesTest, ABatchLostToAFullStoreHasTheScanStartOverOnceWritingResumes) {
+  const std::string row(3000, 'x');
+  auto fillUp = [&] {
+    Exec("PRAGMA max_page_count = " + std::to_string(Scalar(u"PRAGMA page_count;")) + ";");
+    for (int i = 0; i < 500 && !library_->WriteSuspended(); ++i)
+      Exec("insert into media values (NULL, '" + row + std::to_string(i) + "', 1, 0, 0, 0, 0);");
+  };
+  auto stageMany = [&] {
+    for (int i = 0; i < 2000; ++i) Exec("insert into temp_int_tags values (1, " + std::to_string(200000 + i) + ", 0, 7);");
+  };
+  const struct {
+    const char* name;
+    std::function<void()> beforeEnd;  // with the batch open and one song in it
+  } cases[] = {
+      {"writing stopped inside the batch", fillUp},
+      {"the flush at its end meets the full store",
+       [&] {
+         stageMany();
+         Exec("PRAGMA max_page_count = " + std::to_string(Scalar(u"PRAGMA page_count;")) + ";");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    library_->ChangeMode(LIBMODE_TEMP_TAGS, 0);
+    AddEntry("\\lost.mp3");
+    c.beforeEnd();
+    EXPECT_EQ(library_->ChangeMode(0, LIBMODE_TEMP_TAGS), E_FAIL);
+    ASSERT_TRUE(library_->WriteSuspended());
+    EXPECT_EQ(Scalar(u"select count(*) from media where source='\\lost.mp3';"), 0) << "the batch rolled back";
+
+    Exec("PRAGMA max_page_count = 1000000;");
+    sink_.calls.clear();
+    library_->Reopen();
+    EXPECT_FALSE(library_->WriteSuspended());
+    EXPECT_EQ(sink_.calls, (std::vector<std::string>{"opened", "available"})) << "the scan starts over";
+    sink_.calls.clear();
+    library_->Reopen();
+    EXPECT_EQ(sink_.calls, std::vector<std::string>{}) << "a reopen after it has nothing to redo";
+  }
 }
 
 TEST_F(LibraryModesTest, TheBulkBatchIsCommittedByTheAnalysis) {

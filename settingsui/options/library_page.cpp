@@ -115,8 +115,8 @@ void Tick(HWND dialog) {
   }
   std::u16string status;
   if (LibraryStoppedWriting(core)) {
-    if (pending == 0 && scan == 0) KillTimer(dialog, kScanTimer);
-    // The player tries again by itself, and the scan goes on once there is room.
+    // The player tries again by itself, and the scan goes on once there is room: the dialog
+    // keeps ticking to show it, even when the scan had nothing left to find.
     status = u"The library stopped writing: the storage is full or failing. What it stored before is kept; free "
              u"some space and the scan goes on.";
   } else if (pending == 0 && scan == 0) {
