@@ -1,8 +1,10 @@
 // A long library query in the running player's Browse is cut short by a quick tap of Left, as it
 // is by a held one: over a library of many songs, "All Music" opened and Left tapped at once
 // comes back to the home list well before the same level, left with the Back soft key (which
-// cuts no query short), does.
+// cuts no query short), does. Both ways back also take what leaving a level takes with no query
+// running (its slide, the home list drawn); that part is measured on its own and set aside.
 #include <chrono>
+#include <string>
 
 #include "browse_on_display.h"
 #include "plugins/gen/testing/generated_library.h"
@@ -26,11 +28,15 @@ class BrowseCancelInPlayer : public BrowseOnDisplay {
     Start({});
   }
 
-  // Milliseconds from "All Music" opened to the home list shown again, left by `leave`.
+  // Milliseconds from "All Music" opened to the home list shown again, left by `leave`; with
+  // `read`, from once its rows show, when no query is left to cut.
   template <class Leave>
-  long long AllMusicLeftBy(HWND box, Leave leave) {
+  long long AllMusicLeftBy(HWND box, Leave leave, bool read = false) {
     Keys({"Right"});
     for (int waited = 0; waited < 20000 && WindowTitle(box) == u"Browse"; waited += 5) RealSleep(5);
+    if (read) {
+      EXPECT_TRUE(ShowsRows(box)) << "All Music shows its rows";
+    }
     const auto start = std::chrono::steady_clock::now();
     leave();
     for (int waited = 0; waited < 120000 && WindowTitle(box) != u"Browse"; waited += 5) RealSleep(5);
@@ -44,10 +50,20 @@ TEST_F(BrowseCancelInPlayer, AQuickLeftTapCutsALongQueryShort) {
   // Once unmeasured, so that both measured queries find the library's pages read already.
   AllMusicLeftBy(box, [&] { Tap(kBrowseBackKey); });
   ASSERT_TRUE(TitleBecomes(box, u"Browse"));
+  // What each way back takes with no query left to cut.
+  const long long leftAlone = AllMusicLeftBy(box, [&] { Keys({"Left"}); }, true);
+  ASSERT_TRUE(TitleBecomes(box, u"Browse"));
+  const long long backAlone = AllMusicLeftBy(box, [&] { Tap(kBrowseBackKey); }, true);
+  ASSERT_TRUE(TitleBecomes(box, u"Browse"));
   const long long tapped = AllMusicLeftBy(box, [&] { Keys({"Left"}); });
   ASSERT_TRUE(TitleBecomes(box, u"Browse"));
   const long long whole = AllMusicLeftBy(box, [&] { Tap(kBrowseBackKey); });
-  EXPECT_LT(tapped * 2, whole) << "left by a tap of Left in " << tapped << " ms, by Back in " << whole << " ms";
+  const std::string figures = "left by a tap of Left in " + std::to_string(tapped) + " ms (" + std::to_string(leftAlone) +
+                              " ms once the rows were read), by Back in " + std::to_string(whole) + " ms (" +
+                              std::to_string(backAlone) + " ms)";
+  // A build that reads the songs in less than it takes to leave a level has no long query to cut.
+  if (whole - backAlone < backAlone) GTEST_SKIP() << "the query is too short to cut in this build: " << figures;
+  EXPECT_LT(2 * (tapped - leftAlone), whole - backAlone) << figures;
   EXPECT_EQ(player->Stop(), 0);
 }
 
