@@ -78,9 +78,10 @@ const Write kWrites[] = {
 };
 
 TEST_F(LocalContentTest, WritesDuringAScanJoinItsBatchAndAreStoredWhenTheScanEndsIt) {
-  // Enough songs that the scan's batch stays open across its steps.
+  // Enough songs that the scan's batch stays open across its steps: a step stores what it can in
+  // 30 ms, and a build without sanitizers stored 120 songs in one step, batch and all.
   std::vector<std::u16string> songs;
-  for (int i = 0; i < 120; ++i) songs.push_back(OnCard(TestMusic().mp3, "Music/s" + std::to_string(i) + ".mp3"));
+  for (int i = 0; i < 600; ++i) songs.push_back(OnCard(TestMusic().mp3, "Music/s" + std::to_string(i) + ".mp3"));
   CreateLocalContentLists();
   for (size_t i = 0; i < std::size(kWrites); ++i) {
     const Write& w = kWrites[i];
