@@ -4,13 +4,10 @@
 #include <cstring>
 #include <windows.h>
 
-#include "core/interface/gen_module.h"
 #include "core/interface/player_events.h"
-#include "core/interface/player_messages.h"
+#include "event_hook_module.h"
 
 namespace {
-
-GenModule g_module{};
 
 void Append(const char* line) {
   HANDLE file = CreateFileW(u"\\end_phases.txt", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
@@ -30,16 +27,8 @@ int Hook(UINT event, void* data, UINT size, void*, UINT*) {
   return -1;
 }
 
-void Init() {
-  if (g_module.hostCallback) g_module.hostCallback(PLAYER_MSG_ADD_EVENT_HOOK, reinterpret_cast<void*>(Hook), 0, nullptr, 0);
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) GenModule* ZonbrelGetGenModule(HMODULE, int index) {
-  if (index != 0) return nullptr;
-  g_module.version = GEN_MODULE_VERSION_2;
-  g_module.description = u"end-of-stream phases";
-  g_module.Init = Init;
-  return &g_module;
+  return EventHookModule<Hook>(index, u"end-of-stream phases");
 }

@@ -3,15 +3,12 @@
 // as a hang would leave it. Any other command passes on.
 #include <windows.h>
 
-#include "core/interface/gen_module.h"
 #include "core/interface/player_events.h"
-#include "core/interface/player_messages.h"
+#include "event_hook_module.h"
 
 namespace {
 
 constexpr DWORD kStuckCommand = 4242;
-
-GenModule g_module{};
 
 int Hook(UINT event, void* data, UINT size, void*, UINT*) {
   if (event & PLAYER_EVENT_QUERY) return (event & ~PLAYER_EVENT_QUERY) == PLAYER_EVENT_BUTTON_DOWN ? 0 : -1;
@@ -22,16 +19,8 @@ int Hook(UINT event, void* data, UINT size, void*, UINT*) {
   return -1;
 }
 
-void Init() {
-  if (g_module.hostCallback) g_module.hostCallback(PLAYER_MSG_ADD_EVENT_HOOK, reinterpret_cast<void*>(Hook), 0, nullptr, 0);
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) GenModule* ZonbrelGetGenModule(HMODULE, int index) {
-  if (index != 0) return nullptr;
-  g_module.version = GEN_MODULE_VERSION_2;
-  g_module.description = u"stuck on command 4242";
-  g_module.Init = Init;
-  return &g_module;
+  return EventHookModule<Hook>(index, u"stuck on command 4242");
 }
