@@ -132,6 +132,7 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
       failed = !success;
       report(90);
       ChangeMode(batches, 0);
+      TellScanOpened(false);
     } else {
       EndBatches(nullptr);
       path_ = newPath;
@@ -139,10 +140,7 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
       success = OpenDatabase(true);
       failed = !success;
       report(80);
-      if (success && scanSink_) {
-        scanSink_->OnLibraryOpened();
-        if (writeSuspended_) scanSink_->OnLibraryUnavailable();
-      }
+      if (success) TellScanOpened(true);
       if (success) invalidations_ = 0;
       report(90);
     }

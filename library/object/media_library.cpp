@@ -163,19 +163,19 @@ void CMediaLibrary::Reopen() {
         startOver = wasClosed || batches != 0;
       }
     }
-    // The scan starts over once the library is available to it, and so it does after a batch
-    // that never reached the file, which would otherwise stay counted as stored.
-    if (batchLost_ && db_) startOver = true;
-    if (startOver && db_ && scanSink_) {
-      batchLost_ = false;
-      scanSink_->OnLibraryOpened();
-      if (writeSuspended_ || (mode_ & LIBMODE_HOLD)) scanSink_->OnLibraryUnavailable();
-    }
+    TellScanOpened(startOver);
   }
   if (db_ && !writeSuspended_) {
     RaiseEvent(LIBEVENT_OPENED, u"", nullptr);
     ChangeMode(0, LIBMODE_SUSPENDED);
   }
+}
+
+void CMediaLibrary::TellScanOpened(bool startOver) {
+  if (!(startOver || batchLost_) || !db_ || !scanSink_) return;
+  batchLost_ = false;
+  scanSink_->OnLibraryOpened();
+  if (writeSuspended_ || (mode_ & LIBMODE_HOLD)) scanSink_->OnLibraryUnavailable();
 }
 
 void CMediaLibrary::Close(BOOL compact) {

@@ -214,6 +214,10 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   DWORD ScanPass();
   void EndBatches(DWORD* ended);
   HRESULT ApplyModeBit(DWORD bit, bool on, DWORD newMode);
+  // After the database opened again: the scan starts over when `startOver`, or when a batch
+  // never reached the file, which the scan would otherwise count as stored; paused while the
+  // library cannot take its writes.
+  void TellScanOpened(bool startOver);
   // StoreEntry's failure: its own level is rolled back, what encloses it goes on.
   void TakeBackEntry();
   void RunFlush();

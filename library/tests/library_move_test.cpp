@@ -4,6 +4,8 @@
 // the reports (the common controls are stood in for by recording classes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -155,6 +157,24 @@ TEST_F(LibraryMoveTest, AMoveThatFailsHalfWayLeavesTheLibraryWhereItWas) {
   CloseLibrary();
   EXPECT_EQ(fs::file_size(HostDb()), size);
   EXPECT_EQ(ShellValue(HostDb(), "PRAGMA integrity_check;"), "ok");
+}
+
+// A scan batch that never reached the file (writing stopped inside it) is stored again by the
+// scan once the library opens at its new place, as it is after the retry's reopen.
+TEST_F(LibraryMoveTest, ABatchLostBeforeTheMoveHasTheScanStartOverAtTheNewPlace) {
+  library_->ChangeMode(LIBMODE_TEMP_TAGS, 0);
+  Exec("insert into media values (NULL, '\\lost.mp3', 1, 0, 0, 0, datetime('now'));");
+  Exec("PRAGMA max_page_count = " + std::to_string(Scalar(u"PRAGMA page_count;")) + ";");
+  const std::string row(3000, 'x');
+  for (int i = 0; i < 500 && !library_->WriteSuspended(); ++i)
+    Exec("insert into media values (NULL, '" + row + std::to_string(i) + "', 1, 0, 0, 0, 0);");
+  ASSERT_TRUE(library_->WriteSuspended());
+  ASSERT_EQ(library_->ChangeMode(0, LIBMODE_TEMP_TAGS), E_FAIL);
+  sink_.calls.clear();
+  fs::create_directories(device_.Host("Moved"));
+  EXPECT_EQ(library_->MoveLibrary(u"\\Moved\\metadata.db", nullptr, nullptr), 1);
+  EXPECT_FALSE(library_->WriteSuspended());
+  EXPECT_EQ(std::count(sink_.calls.begin(), sink_.calls.end(), "opened"), 1) << "the scan starts over";
 }
 
 TEST_F(LibraryMoveTest, ALibraryWithoutADatabaseOpensAtTheNewPlace) {
