@@ -3,7 +3,7 @@
 // shard's other tests until CTest's bound for the whole shard: a watchdog ends the process when
 // one test runs past ZB_TEST_SECONDS (600 unless set), saying which test it was. The bound is
 // for hangs: the longest tests (twenty killed scans of a card) take five minutes on a machine
-// loaded four times over.
+// loaded four times over. The binary names itself the test harness of every program it starts.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "device/test_harness.h"
 
 namespace {
 
@@ -79,6 +81,9 @@ std::chrono::seconds TestBound() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Scripted boxes and menus, and the test clock, reach this binary and the programs it starts,
+  // and no user's program.
+  setenv(zb::device::kTestHarnessVariable, std::to_string(getpid()).c_str(), 1);
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests (CTest does so to shard them) runs none: no watchdog thread for that.
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();

@@ -56,6 +56,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  int32_t Pid() const { return pid_; }
   void Signal(int signal) {
     if (pid_ > 0 && status_ == -1) kill(pid_, signal);
   }

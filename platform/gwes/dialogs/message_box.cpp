@@ -1,7 +1,7 @@
-// MessageBoxW: a scripted answer returns at once; otherwise a real window of our own drawing
-// (caption bar, icon mark, word-wrapped text, a row of buttons) runs its own modal loop with
-// the owner disabled, until a button is tapped or Enter (the default button) or Escape (Cancel,
-// where there is one) is pressed. Either way the box is recorded for tests.
+// MessageBoxW: a scripted answer that is one of the box's buttons returns at once; otherwise a
+// real window of our own drawing (caption bar, icon mark, word-wrapped text, a row of buttons)
+// runs its own modal loop with the owner disabled, until a button is tapped or Enter (the default
+// button) or Escape (Cancel, where there is one) is pressed. Either way a test's program records it.
 #include <algorithm>
 #include <memory>
 
@@ -75,6 +75,12 @@ const Kind& KindOf(UINT type) {
     if (k.type == (type & MB_TYPEMASK)) return k;
   }
   return kKinds[0];
+}
+
+int ButtonCount(const Kind& kind) {
+  int count = 0;
+  while (count < 3 && kind.buttons[count].label) ++count;
+  return count;
 }
 
 void Shrink(RECT& r) {
@@ -175,8 +181,7 @@ void Lay(Box& box) {
   ReleaseDC(nullptr, hdc);
   box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? box.s.iconW : 0);
   box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
-  box.count = 0;
-  while (box.count < 3 && box.kind->buttons[box.count].label) ++box.count;
+  box.count = ButtonCount(*box.kind);
   const int row = box.count * box.s.buttonW + (box.count - 1) * box.s.gap;
   int x = (box.width - row) / 2;
   const int y = box.height - box.s.margin - box.s.buttonH;
@@ -252,23 +257,26 @@ bool MessageBoxButton(HWND hwnd, int answer, POINT* screen) {
 extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   std::u16string captionText = caption ? caption : u"Error";
   std::u16string body = text ? text : u"";
+  const Kind& kind = KindOf(type);
+  const int count = ButtonCount(kind);
+  int buttons[3] = {};
+  for (int i = 0; i < count; ++i) buttons[i] = kind.buttons[i].answer;
   int answer = 0;
-  // A box answered in advance is still a box the user would look at.
-  if (zb::wm::TakeScriptedAnswer(captionText, &answer)) {
+  // A box answered in advance is still a box the user would look at; an answer it has no button
+  // for is none of its answers, and the box shows.
+  if (zb::wm::TakeScriptedAnswer(captionText, std::span<const int>(buttons, static_cast<size_t>(count)), &answer)) {
     zb::sync::CheckModalEntry("message box");
     zb::wm::RecordShown(captionText, body, type, answer);
     return answer;
   }
   Box box;
   box.type = type;
-  box.kind = &KindOf(type);
+  box.kind = &kind;
   for (const IconMark& icon : kIcons) {
     if (icon.icon == (type & MB_ICONMASK)) box.icon = &icon;
   }
   box.text = body;
   box.caption = captionText;
-  int count = 0;
-  while (count < 3 && box.kind->buttons[count].label) ++count;
   box.defaultButton = std::min<int>(static_cast<int>((type & MB_DEFMASK) >> 8), count - 1);
   return RunBox(IsWindow(owner) ? owner : nullptr, box);
 }

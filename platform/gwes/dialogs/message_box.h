@@ -1,6 +1,6 @@
 // Message boxes for tests: answers set in advance (for a caption, or for whatever box comes
-// next), read back with what each box showed, across every process of the device; and where a
-// shown box's buttons are, so a test can tap one.
+// next), read back with what each box showed, for this program and the programs it started for a
+// test (device/test_harness.h); and where a shown box's buttons are, so a test can tap one.
 #pragma once
 #include <string>
 #include <string_view>
@@ -9,9 +9,11 @@
 
 namespace zb::wm {
 
-// The next box with this caption (any caption when empty) answers `answer` without showing.
-// Answers are used once each, in the order they were set.
+// The next box with this caption (any caption when empty) and a button for `answer` answers it
+// without showing, in this program or one it started for a test; a program no test started
+// shows its boxes whatever was set. Answers are used once each, in the order they were set.
 bool ScriptMessageBox(std::u16string_view caption, int answer);
+// Drops the answers this program set that no box took.
 void ClearMessageBoxScript();
 
 struct ShownMessageBox {
@@ -21,7 +23,8 @@ struct ShownMessageBox {
   UINT type = 0;
   int answer = 0;
 };
-// Oldest first; the device keeps the last kShownEntries.
+// The boxes of this program and of the programs it started for a test, oldest first; the
+// device keeps the last kShownEntries of all tests' programs.
 std::vector<ShownMessageBox> ShownMessageBoxes();
 void ClearShownMessageBoxes();
 

@@ -2,8 +2,10 @@
 // a stand-in for the player's main window (class "Zonbrel", 12 extra bytes) that logs what it
 // receives, answers WM_COPYDATA queries by sending WM_COPYDATA back to the asker, and runs its
 // message loop until it is closed; with "crowded-player" it has controls and windows beside it.
+// Or, once, another program's use of the message boxes' script, its status the outcome.
 // Works on the device named by ZONBREL_DEVICE.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +14,8 @@
 #include <zbcrossing.h>
 
 #include "device/text.h"
+#include "gwes/dialogs/message_box.h"
+#include "gwes/menus/menu_popup.h"
 
 namespace {
 
@@ -135,6 +139,20 @@ int Player(const char* log, bool visible, bool crowd = false) {
   return 0;
 }
 
+// A popup menu of one item (41) over a window of its own, that item scripted by this program.
+int AskMenu() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ZbMenuOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"ZbMenuOwner", u"Menu owner", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                               nullptr, nullptr);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 41, u"One");
+  zb::wm::ScriptPopupMenu(41);
+  return TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,5 +165,11 @@ int main(int argc, char** argv) {
     g_hang = true;
     return Player(argv[2], true);
   }
+  // The next box of any caption answered ARG; how many boxes this program may read; a yes/no box
+  // of caption ARG asked, its answer the status; a popup menu scripted here, its answer the status.
+  if (command == "script-box") return zb::wm::ScriptMessageBox(u"", std::atoi(argv[2])) ? 0 : 1;
+  if (command == "shown-boxes") return static_cast<int>(zb::wm::ShownMessageBoxes().size());
+  if (command == "ask-box") return MessageBoxW(nullptr, u"Go on?", zb::FromUtf8(argv[2]).c_str(), MB_YESNO);
+  if (command == "ask-menu") return AskMenu();
   return 100;
 }

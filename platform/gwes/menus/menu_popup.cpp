@@ -1,8 +1,9 @@
 // TrackPopupMenuEx: the owner is told WM_INITMENUPOPUP, then the popup shows as a window of its
 // own (items in the system font, checks on the left, submenus opening beside their item) and a
 // loop of its own takes the stylus and keys until an item is chosen or the popup dismissed. The
-// answer is the command (TPM_RETURNCMD) or a WM_COMMAND posted to the owner. A scripted answer
-// skips the showing; either way the popup is recorded for tests.
+// answer is the command (TPM_RETURNCMD) or a WM_COMMAND posted to the owner. In a program a test
+// started, a scripted answer skips the showing and every popup is recorded; in any other there is
+// neither script nor record.
 #include "gwes/menus/menu_popup.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "gwes/menus/menu_popup_level.h"
 #include "gwes/menus/menu_store.h"
 #include "coredll/sync/held_sections.h"
+#include "device/test_harness.h"
 #include "gwes/messages/modal_end.h"
 
 namespace zb::wm {
@@ -433,6 +435,7 @@ UINT Scripted(HMENU menu, UINT command) {
 }
 
 void Remember(HMENU menu, UINT flags, POINT at, UINT answer) {
+  if (!device::TestHarness()) return;
   ShownPopupMenu shown;
   std::vector<MenuItem> items;
   MenuItems(menu, &items);
@@ -452,6 +455,7 @@ void Remember(HMENU menu, UINT flags, POINT at, UINT answer) {
 }  // namespace
 
 void ScriptPopupMenu(UINT command) {
+  if (!device::TestHarness()) return;
   Record& r = Records();
   std::lock_guard lock(r.lock);
   r.script.push_back(command);
@@ -515,7 +519,7 @@ extern "C" BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owne
   {
     Record& r = Records();
     std::lock_guard lock(r.lock);
-    if (!r.script.empty()) {
+    if (!r.script.empty() && zb::device::TestHarness()) {
       scripted = true;
       answer = r.script.front();
       r.script.pop_front();

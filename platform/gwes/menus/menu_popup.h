@@ -1,6 +1,7 @@
 // Popup menus for tests: answers set in advance (the command to choose, 0 to dismiss) that the
-// next TrackPopupMenuEx of this process takes without showing, a record of every popup shown,
-// and where a showing popup's items are, so a test can tap one.
+// next TrackPopupMenuEx of this process takes without showing, a record of every popup shown
+// (both only in a program a test started: device/test_harness.h), and where a showing popup's
+// items are, so a test can tap one.
 #pragma once
 #include <string>
 #include <vector>

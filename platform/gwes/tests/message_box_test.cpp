@@ -1,7 +1,10 @@
 // MessageBoxW: answers set in advance (for a caption, or for the next box whatever its caption)
 // return at once and are recorded; without one, a real box is drawn on the screen, disables its
-// owner, and answers the button tapped, Enter (the default button) or Escape (Cancel).
+// owner, and answers the button tapped, Enter (the default button) or Escape (Cancel). An answer
+// the box has no button for, or one another program set, is no answer: the box shows; and
+// another program reads none of this program's boxes.
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +35,7 @@ TEST_F(MessageBoxTest, ScriptedAnswersGoByCaptionOrInOrderAndAreRecorded) {
     int answer;
   };
   const Case cases[] = {
-      {u"Exception", u"Exception C0000005 at 0", MB_SETFOREGROUND, IDNO},  // the oldest any-caption answer
+      {u"Exception", u"Exception C0000005 at 0", MB_YESNO | MB_SETFOREGROUND, IDNO},  // the oldest any-caption answer
       {u"zonbrel", u"Associate Zonbrel with known file types?", MB_YESNO | MB_SETFOREGROUND, IDYES},
       {nullptr, u"no caption", MB_OK | MB_ICONHAND, IDOK},
   };
@@ -126,6 +129,48 @@ TEST_F(MessageBoxTest, ShownBoxIsDrawnDisablesItsOwnerAndAnswersTheTappedButton)
   auto record = zb::wm::ShownMessageBoxes();
   ASSERT_EQ(record.size(), 1u);
   EXPECT_EQ(record[0].answer, IDNO);
+}
+
+// Enter on the showing box: its default button.
+void PressEnter() {
+  Deliver(Event{Kind::KeyDown, 0, 0, VK_RETURN});
+  Deliver(Event{Kind::KeyUp, 0, 0, VK_RETURN});
+}
+
+// An answer the box has no button for is none of its answers: the box shows and takes the user's,
+// and the answer waits for a box that has the button.
+TEST_F(MessageBoxTest, AnAnswerTheBoxHasNoButtonForLeavesTheBoxShown) {
+  ASSERT_TRUE(zb::wm::ScriptMessageBox(u"", IDYES));
+  {
+    ShownBox shown(u"Notice", MB_OK);
+    ASSERT_NE(shown.box(), nullptr) << "the OK box showed";
+    PressEnter();
+    EXPECT_EQ(shown.Answer(), IDOK);
+  }
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go on?", u"Question", MB_YESNO), IDYES) << "a box with a Yes takes it";
+}
+
+std::string Helper() { return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwes_helper").string(); }
+
+// Another program of the device answers none of this program's boxes, which show, and reads none
+// of them; a program this test started takes the test's answer, and the test reads its box.
+TEST_F(MessageBoxTest, AnotherProgramNeitherAnswersNorReadsThisProgramsBoxes) {
+  ASSERT_EQ(zb::testing::RunToEnd(Helper(), {"script-box", std::to_string(IDCANCEL)}), 0);
+  {
+    ShownBox shown(u"Foreign", MB_OKCANCEL);
+    ASSERT_NE(shown.box(), nullptr) << "the box showed, whatever another program set";
+    PressEnter();
+    EXPECT_EQ(shown.Answer(), IDOK);
+  }
+  EXPECT_EQ(zb::testing::RunToEnd(Helper(), {"shown-boxes", "-"}), 0) << "another program read this program's box";
+  ASSERT_TRUE(zb::wm::ScriptMessageBox(u"Helper", IDNO));
+  EXPECT_EQ(zb::testing::RunToEnd(Helper(), {"ask-box", "Helper"}), IDNO) << "the program this test started took its answer";
+  const auto shown = zb::wm::ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].caption, u"Foreign");
+  EXPECT_EQ(shown[1].caption, u"Helper");
+  EXPECT_NE(shown[1].pid, static_cast<int>(GetCurrentProcessId()));
+  EXPECT_EQ(shown[1].answer, IDNO);
 }
 
 TEST_F(MessageBoxTest, EnterTakesTheDefaultButtonAndEscapeCancels) {

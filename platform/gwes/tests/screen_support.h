@@ -77,6 +77,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // The next line the child prints, or nothing when it prints none within `limit`.
   std::optional<std::string> ReadLine(std::chrono::milliseconds limit = 20s) {

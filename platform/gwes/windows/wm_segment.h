@@ -118,15 +118,18 @@ struct RegisteredMessage {
   char16_t name[kClassChars + 1];
 };
 
-// Message boxes: answers set in advance by tests, and what was shown.
+// Message boxes: answers set in advance by tests, and what was shown, each with the test it is
+// for (device/test_harness.h).
 struct ScriptedAnswer {
   uint32_t used;
   uint64_t seq;
   int32_t answer;
+  int32_t setter;  // the process that set it
   char16_t caption[kClassChars + 1];  // empty: any caption
 };
 struct ShownBox {
   int32_t pid;
+  int32_t harness;  // the test that started the process that showed it
   uint32_t type;
   int32_t answer;
   uint64_t seq;
