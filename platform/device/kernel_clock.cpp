@@ -1,9 +1,10 @@
 // The device clock: the host's monotonic milliseconds, or a test clock kept in the kernel segment
-// so every process of the device sees the same time. Moving the test clock wakes every timed
-// waiter, which then measures its time-out again against the new reading.
+// so every process a test started sees the same time (a program no test started keeps the host's).
+// Moving the test clock wakes every timed waiter, which then measures its time-out again.
 #include <ctime>
 
 #include "device/kernel_internal.h"
+#include "device/test_harness.h"
 
 namespace zb::kernel {
 namespace {
@@ -26,9 +27,10 @@ void PokeTimed(Segment& s) {
 }  // namespace
 
 uint64_t ClockNow(Segment& s, bool* test) {
-  // Read without the lock: both words are only written under it, and a reader between the two
+  // Read without the lock: the words are only written under it, and a reader between the
   // writes of TakeOverClock sees the host clock once more, which is harmless.
-  *test = std::atomic_ref(s.clockActive).load() != 0;
+  *test = std::atomic_ref(s.clockActive).load() != 0 &&
+          device::TakesTestSetupFrom(std::atomic_ref(s.clockSetter).load());
   return *test ? std::atomic_ref(s.clockMs).load() : HostMs();
 }
 
@@ -41,6 +43,7 @@ void TakeOverClock(uint64_t startMs) {
   Segment& s = Current();
   Locked lock(s);
   std::atomic_ref(s.clockMs).store(startMs);
+  std::atomic_ref(s.clockSetter).store(ThisPid());
   std::atomic_ref(s.clockActive).store(1);
   PokeTimed(s);
 }

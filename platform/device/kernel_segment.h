@@ -71,6 +71,7 @@ struct Segment {
   pthread_mutex_t lock;  // process-shared and robust
   uint64_t waitSeq;
   uint32_t clockActive;
+  int32_t clockSetter;  // the process that took the clock over
   uint64_t clockMs;
   uint32_t chunkUsed[kChunks / 32];
   Object objects[kMaxObjects];

@@ -1,5 +1,5 @@
-// Time: the tick count's wrap, the test clock driving sleeps and timed waits, and the calendar
-// clocks in UTC and local time.
+// Time: the tick count's wrap, the test clock driving sleeps and timed waits (of the programs a
+// test started, never of one a user started), and the calendar clocks in UTC and local time.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "coredll/tests/support.h"
+#include "device/test_harness.h"
 #include "testing/test_clock.h"
 #include "testing/test_device.h"
 
@@ -76,6 +77,19 @@ TEST_F(ClockTest, TimedWaitTimesOutByTheTestClock) {
   EXPECT_EQ(w.result.load(), static_cast<DWORD>(WAIT_TIMEOUT));
   CloseHandle(t);
   CloseHandle(w.event);
+}
+
+// Held by this test, the test clock stands still: a program started as a user starts one times
+// its wait out by the host's clock; one this test started waits until the test moves its clock.
+TEST_F(ClockTest, OnlyAProgramATestStartedFollowsTheTestClock) {
+  zb::testing::TakeOverClock(0);
+  const pid_t user = zb::testing::SpawnHelper({"wait-event", "Zonbrel/Test/Clock", "300"}, "coredll_helper",
+                                              {zb::device::kTestHarnessVariable});
+  EXPECT_EQ(zb::testing::ReapHelper(user), 1) << "timed out in the host's time";
+  const pid_t started = zb::testing::SpawnHelper({"wait-event", "Zonbrel/Test/Clock", "60000"});
+  ASSERT_TRUE(WaitUntil([] { return TimedWaiters() == 1; })) << "the helper never waited";
+  AdvanceClock(60000);
+  EXPECT_EQ(zb::testing::ReapHelper(started), 1) << "timed out when the test's clock moved on";
 }
 
 TEST_F(ClockTest, TickCountWrapsAtTwoToThe32) {

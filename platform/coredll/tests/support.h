@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,15 +30,25 @@ inline std::filesystem::path HelperPath(const std::string& program = "coredll_he
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
 }
 
-// Starts the helper with arguments; the device folder reaches it through ZONBREL_DEVICE.
-inline pid_t SpawnHelper(const std::vector<std::string>& args, const std::string& program = "coredll_helper") {
+// Starts the helper with arguments; the device folder reaches it through ZONBREL_DEVICE, and the
+// rest of this test's environment but for the variables `without` names.
+inline pid_t SpawnHelper(const std::vector<std::string>& args, const std::string& program = "coredll_helper",
+                         const std::vector<std::string>& without = {}) {
   std::string path = HelperPath(program).string();
   std::vector<char*> argv{path.data()};
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    bool dropped = false;
+    for (const std::string& name : without) dropped |= entry.starts_with(name + "=");
+    if (!dropped) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   return pid;
 }
 
