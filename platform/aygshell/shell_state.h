@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "gwes/windows/wm_task_list.h"
+
 namespace zb::shell {
 
 // The screen, the work area below the navigation bar, and the heights of the bars and the
@@ -39,8 +41,9 @@ bool HidesNavigationBar(HWND front);
 // tray) may have changed.
 void RefreshNavigationBar();
 
-// The class of the Today screen's window, which shows the tray icons on a bar of its own.
-inline constexpr char16_t kTodayScreenClass[] = u"DesktopExplorerWindow";
+// The class of the Today screen's window, the device's desktop, which shows the tray icons on a
+// bar of its own.
+inline constexpr const char16_t* kTodayScreenClass = zb::wm::kDesktopClass;
 
 // The tray: the icons Shell_NotifyIcon put there (tray_store.h) and the notifications, drawn on the
 // navigation bar; where an icon is on the bar of this process as it last drew it (empty when it

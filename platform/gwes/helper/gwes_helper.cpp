@@ -94,7 +94,8 @@ constexpr ZB_CROSSING kFromTests[] = {
 
 // Beside the stand-in, for the tests of what other programs reach: one of each of the layer's
 // standard controls as its children, a hidden worker and a shown, titled window of their own
-// that declare nothing.
+// that declare nothing, and shown windows no task list shows (a desktop, a tool window, one
+// without a caption).
 void MakeCrowd(HWND player) {
   const struct {
     const char16_t* className;
@@ -114,6 +115,13 @@ void MakeCrowd(HWND player) {
   RegisterClassW(&wc);
   CreateWindowExW(0, u"ZbWorker", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   CreateWindowExW(0, u"ZbWorker", u"Shown", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  for (const char16_t* aside : {u"DesktopExplorerWindow", u"ZbAside"}) {
+    wc.lpszClassName = aside;
+    RegisterClassW(&wc);
+  }
+  CreateWindowExW(0, u"DesktopExplorerWindow", u"Today", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  CreateWindowExW(WS_EX_TOOLWINDOW, u"ZbAside", u"Tool", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  CreateWindowExW(0, u"ZbAside", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
 int Player(const char* log, bool visible, bool crowd = false) {

@@ -15,6 +15,7 @@
 #include "gwes/controls/system_classes.h"
 #include "gwes/messages/msg_marshal.h"
 #include "gwes/windows/wm_segment.h"
+#include "gwes/windows/wm_task_list.h"
 
 namespace zb::wm {
 namespace {
@@ -31,7 +32,7 @@ bool Carries(UINT message) {
 // The window as the device's table has it, read once under the segment's lock.
 struct Seen {
   bool live = false;
-  bool taskListed = false;  // a task list shows it: top-level, unowned, shown, activating, titled
+  bool taskListed = false;  // a task list shows it (wm_task_list.h)
   RECT rect{};
   uint32_t style = 0, exStyle = 0;
 };
@@ -46,8 +47,7 @@ Seen Look(HWND hwnd) {
   seen.rect = w->rect;
   seen.style = w->style;
   seen.exStyle = w->exStyle;
-  seen.taskListed = !w->parent && !w->owner && (w->style & WS_VISIBLE) &&
-                    !(w->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) && w->title[0] != 0;
+  seen.taskListed = TaskListShows(*w);
   return seen;
 }
 
@@ -159,8 +159,9 @@ bool TakesFromOtherProcess(const Window& window, const Foreign& m) {
   if (ControlTakes(cls ? cls->name.c_str() : u"", m.message)) return true;
   const Seen seen = Look(window.hwnd);
   if (seen.live) {
-    // The task list's close reaches the windows it shows; a program's workers and hidden windows
-    // close only from inside it, unless their class declared the close.
+    // The task list's close reaches the windows it shows; a program's workers and hidden windows,
+    // and the device's desktop, close only from inside their program, unless their class
+    // declared the close.
     if (m.message == WM_CLOSE && seen.taskListed) return true;
     if (IsSystemNews(seen, m) || IsShellBarCommand(window, seen, m) || IsShellCallback(window, m)) return true;
   }

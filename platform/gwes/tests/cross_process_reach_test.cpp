@@ -4,7 +4,11 @@
 // the window now is. No word of the window system's machinery lets a sender claim to be the system.
 #include <dlfcn.h>
 
+#include <utility>
+#include <vector>
+
 #include "cross_process_support.h"
+#include "device/text.h"
 #include "gwes/windows/wm_window_list.h"
 
 namespace {
@@ -96,22 +100,31 @@ TEST_F(ReachTest, PostsToAnotherProcesssThreadAreRefused) {
 }
 
 // WM_CLOSE from here reaches a shown, titled top-level window (the task list's close) and the
-// class that declared it, never a hidden worker.
+// class that declared it, never a hidden worker, nor a shown window the task list does not show:
+// the desktop, a tool window, a window without a caption.
 TEST_F(ReachTest, ACloseReachesOnlyWhatATaskListShowsOrWhatDeclaresIt) {
   HWND worker = nullptr, shown = nullptr;
+  std::vector<std::pair<HWND, std::u16string>> unlisted;
   for (const zb::wm::ListedWindow& w : zb::wm::ListWindows()) {
-    if (w.pid != pid_ || w.className != u"ZbWorker") continue;
-    (IsWindowVisible(w.hwnd) ? shown : worker) = w.hwnd;
+    if (w.pid != pid_) continue;
+    if (w.className == u"ZbWorker") (IsWindowVisible(w.hwnd) ? shown : worker) = w.hwnd;
+    if (w.className == u"DesktopExplorerWindow" || w.className == u"ZbAside") unlisted.emplace_back(w.hwnd, w.title);
   }
   ASSERT_NE(worker, nullptr);
   ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(unlisted.size(), 3u) << "the desktop, a tool window and one without a caption";
   EXPECT_FALSE(Answered(worker, WM_CLOSE, 0, 0));
   PostMessageW(worker, WM_CLOSE, 0, 0);
   EXPECT_FALSE(Answered(Control(102), WM_CLOSE, 0, 0)) << "a child is no task list's";
+  for (const auto& [hwnd, title] : unlisted) {
+    EXPECT_FALSE(Answered(hwnd, WM_CLOSE, 0, 0)) << zb::ToUtf8(title);
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  }
   EXPECT_TRUE(Answered(shown, WM_CLOSE, 0, 0));
   EXPECT_FALSE(IsWindow(shown)) << "closed as the task list asked";
   EXPECT_EQ(SendMessageW(player_, WM_USER + 404, MAKELONG(100, 0), 3), 351);
   EXPECT_TRUE(IsWindow(worker)) << "the worker stays";
+  for (const auto& [hwnd, title] : unlisted) EXPECT_TRUE(IsWindow(hwnd)) << zb::ToUtf8(title) << " stays";
   EndsByItsClose();
 }
 
