@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 class CPlayerCore;
 class CStringTokenizer;
@@ -22,6 +23,11 @@ class CSettings {
   // Writes every stored value; returns the result of closing the key (an error when the key
   // could not be opened).
   LONG Save();
+  // Reads the registry again, as another program asks once it changed a value there: what the
+  // user set here since the last load or save is written first, so it is kept, and wins over
+  // that program's value for the same setting; every other value is read as it now is. When
+  // that write fails nothing is read (the error is returned), so nothing the user set is lost.
+  LONG Reload();
 
   LONG SaveVisPlugin(const WCHAR* file, DWORD index);
   DWORD GetVisPlugin(WCHAR* out) const;
@@ -121,10 +127,22 @@ class CSettings {
   DWORD showPlaylistOnWmpSkins;
 
  private:
+  // A value as Save writes it.
+  struct StoredValue {
+    const WCHAR* name;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
   // Whether the slots hold this run's action numbers: SaveActions writes nothing until then.
   bool actionsMapped_ = false;
+  // Each stored value as this object held it when it last read or wrote the registry: a value
+  // that differs from it now was set since.
+  std::vector<StoredValue> stored_;
   void LoadButtonCommands(HKEY key);
-  LONG SaveButtonCommands(HKEY key) const;
+  std::vector<StoredValue> StoredValues();
+  void AddButtonCommands(std::vector<StoredValue>* values) const;
+  // Writes the values, each that was written taken as stored; the first error, if any.
+  LONG WriteStored(HKEY key, const std::vector<StoredValue>& values);
 };
 
 // The one settings object, created (and loaded) on the first call; null only when it cannot be

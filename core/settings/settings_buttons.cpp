@@ -122,9 +122,10 @@ void CSettings::LoadButtonCommands(HKEY key) {
   ApplyButtonCommands(TRUE);
 }
 
-LONG CSettings::SaveButtonCommands(HKEY key) const {
-  LONG result = WriteRegBinary(key, u"buttoncommands", buttonCommands.get(), kStoredSlots * sizeof(DWORD));
-  if (buttonSlotCount <= kStoredSlots) return result;
+void CSettings::AddButtonCommands(std::vector<StoredValue>* values) const {
+  const BYTE* slots = reinterpret_cast<const BYTE*>(buttonCommands.get());
+  values->push_back({u"buttoncommands", REG_BINARY, std::vector<BYTE>(slots, slots + kStoredSlots * sizeof(DWORD))});
+  if (buttonSlotCount <= kStoredSlots) return;
   std::vector<BYTE> pairs;
   for (int slot = kStoredSlots; slot < buttonSlotCount; ++slot) {
     const DWORD code = static_cast<DWORD>(GetButtonCode(slot));
@@ -134,6 +135,5 @@ LONG CSettings::SaveButtonCommands(HKEY key) const {
     pairs.insert(pairs.end(), c, c + 4);
     pairs.insert(pairs.end(), m, m + 4);
   }
-  LONG custom = WriteRegBinary(key, u"customcommands", pairs.data(), static_cast<DWORD>(pairs.size()));
-  return result != ERROR_SUCCESS ? result : custom;
+  values->push_back({u"customcommands", REG_BINARY, std::move(pairs)});
 }

@@ -139,4 +139,5 @@ void CSettings::Load() {
   CheckTitleFormatHash(key, *this);
   ReadOmittedExtensions(key, omittedExtensions);
   LoadButtonCommands(key);
+  stored_ = StoredValues();
 }

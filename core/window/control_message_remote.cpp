@@ -58,8 +58,9 @@ LRESULT OpenFiles(const Remote& r) {
   return 0;
 }
 
+// Another program changed the registry: what the user set here since the last save is kept.
 LRESULT ReloadSettings(const Remote& r) {
-  r.settings().Load();
+  r.settings().Reload();
   if (!MainWindow().active && r.settings().backgroundUnmap) UnmapHardwareButtons();
   return 0;
 }

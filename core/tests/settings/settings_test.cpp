@@ -197,5 +197,52 @@ TEST(Settings, OneObjectForTheProgramSavedWhenDestroyed) {
   DestroySettings();
 }
 
+// A reload another program asks for once it wrote the registry: what was set here since the last
+// load or save is written first and kept, also over that program's value for the same setting;
+// what it wrote to any other value is taken, also to a value set here and saved before; and what
+// was kept is there after a restart.
+TEST(Settings, AReloadKeepsWhatWasSetSinceTheLastSaveAndTakesTheRest) {
+  ProductDevice device;
+  auto s = std::make_unique<CSettings>();
+  s->jumpAmount = 20;
+  ASSERT_EQ(s->Save(), ERROR_SUCCESS);
+  s->showingElapsed = 0;
+  wcscpy(s->eqName, u"Rock");
+  s->SetButtonCommand(7, 12);
+  {
+    SettingsKey key;  // another program's writes
+    WriteRegDword(key.get(), u"jumpAmount", 30);
+    WriteRegDword(key.get(), u"autoResume", 1);
+    WriteRegDword(key.get(), u"showingElapsed", 1);
+  }
+  ASSERT_EQ(s->Reload(), ERROR_SUCCESS);
+  struct Case {
+    const char* what;
+    DWORD CSettings::*field;
+    const WCHAR* name;
+    DWORD value;
+  };
+  const Case cases[] = {
+      {"set here since the save, written by the other program too", &CSettings::showingElapsed, u"showingElapsed", 0},
+      {"set here and saved, then written by the other program", &CSettings::jumpAmount, u"jumpAmount", 30},
+      {"written by the other program alone", &CSettings::autoResume, u"autoResume", 1},
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round ? "after a restart" : "after the reload");
+    SettingsKey key;
+    for (const Case& c : cases) {
+      DWORD stored = 0;
+      EXPECT_TRUE(ReadRegDword(key.get(), c.name, &stored));
+      EXPECT_EQ(stored, c.value) << c.what << ": in the registry";
+      EXPECT_EQ((*s).*c.field, c.value) << c.what;
+    }
+    EXPECT_EQ(std::u16string(s->eqName), u"Rock") << "a text set here";
+    EXPECT_EQ(s->GetButtonCommand(7), 12u) << "a button set here";
+    EXPECT_EQ(Binary(u"buttoncommands")[7 * 4], 12) << "written";
+    s.reset();  // saves, as the program's exit does
+    s = std::make_unique<CSettings>();
+  }
+}
+
 }  // namespace
 }  // namespace zb::testing
