@@ -1,6 +1,7 @@
 // The key-capture dialog (see capture_button.h). A press names the button and starts a second's
 // wait; its release shortens the wait to 200 ms; the wait's end confirms the dialog itself. The
 // dialog wants every key, so Enter, Escape and the arrows are buttons to capture, not dialog keys.
+// It is a modal dialog like any other, so the program's Exit cancels it as it cancels the rest.
 #include "core/device/capture_button.h"
 
 #include <aygshell.h>
@@ -30,8 +31,8 @@ struct CaptureRecord {
 
 CaptureRecord* RecordOf(HWND dialog) { return reinterpret_cast<CaptureRecord*>(GetWindowLongW(dialog, DWL_USER)); }
 
-void CentreOverParent(HWND dialog) {
-  HWND parent = GetParent(dialog);
+// Over the page that asked, not the sheet that owns the dialog.
+void CentreOver(HWND dialog, HWND parent) {
   RECT area{}, own{};
   if (parent) {
     GetClientRect(parent, &area);
@@ -64,6 +65,7 @@ void End(HWND dialog, INT_PTR result) {
   if (!record || record->ended) return;
   record->result = result;
   record->ended = TRUE;
+  EndDialog(dialog, result);
 }
 
 INT_PTR CALLBACK CaptureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -72,7 +74,7 @@ INT_PTR CALLBACK CaptureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITDIALOG: {
       auto* given = reinterpret_cast<CaptureRecord*>(lParam);
       SetWindowLongW(dialog, DWL_USER, lParam);
-      CentreOverParent(dialog);
+      CentreOver(dialog, given->owner);
       MakeMenuBar(dialog, given->instance);
       // Every button, whatever it is bound to, now comes here.
       LoadButtonsOnce();
@@ -145,26 +147,9 @@ int RunCaptureDialog(HWND owner, HINSTANCE instance, int dialogId) {
   CaptureRecord record;
   record.owner = owner;
   record.instance = instance;
-  HWND dialog = CreateDialogIndirectParamW(instance, templ, owner, CaptureProc, reinterpret_cast<LPARAM>(&record));
-  if (!dialog) return -1;
-  ShowWindow(dialog, SW_SHOW);
-  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  MSG msg;
-  while (!record.ended && IsWindow(dialog)) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
-      break;
-    }
-    if (!IsDialogMessageW(dialog, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  if (DialogBoxIndirectParamW(instance, templ, owner, CaptureProc, reinterpret_cast<LPARAM>(&record)) == -1)
+    return -1;
   if (!record.ended) EndButtonCapture();  // the window went, or the program is quitting
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
-  if (IsWindow(dialog)) DestroyWindow(dialog);
   if (owner) SetForegroundWindow(owner);
   return record.ended && record.result == IDOK ? record.index : -1;
 }

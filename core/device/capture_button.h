@@ -1,7 +1,7 @@
 // The key-capture dialog that the Buttons page opens: while it is up it is the button engine's
 // capture window and every button is mapped, so whatever button the user presses (a plain key,
 // an arrow with its modifier key, a button the system only sends as a hot key) reaches it named
-// as the engine names it. It runs its own message loop with its owner disabled.
+// as the engine names it. It is a modal dialog, its owner's window disabled while it is up.
 #pragma once
 #include <windows.h>
 

@@ -2,10 +2,12 @@
 // A hold that lasts is the context-menu gesture (GN_CONTEXTMENU, told to the window's parent with
 // SHRG_NOTIFYPARENT); a release, a move beyond a small slop, or a key first ends the wait with 0
 // and leaves that input in the queue for the window. Everything else that arrives meanwhile
-// (painting, timers, sent messages) is handled as usual.
+// (painting, timers, sent messages) is handled as usual, in a modal loop as a box's is: the
+// program's Exit ends the wait, and the close it asks for follows once the wait has returned.
 #include <cstdlib>
 
 #include "aygshell/shell_state.h"
+#include "gwes/messages/modal_end.h"
 
 namespace zb::shell {
 namespace {
@@ -50,7 +52,8 @@ extern "C" DWORD SHRecognizeGesture(SHRGINFO* info) {
   const int slop = GetSystemMetrics(SM_CXDOUBLECLK) * 2;
   SetTimer(hwnd, kHoldTimer, (info->dwFlags & SHRG_LONGDELAY) ? kLongHold : kHold, nullptr);
   bool fired = false;
-  while (!fired && IsWindow(hwnd)) {
+  const zb::wm::ModalLoop modal(hwnd, "gesture");
+  while (!fired && IsWindow(hwnd) && !zb::wm::ModalLoopsEnding()) {
     MSG msg;
     if (PeekRange(&msg, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
       POINT at{static_cast<SHORT>(LOWORD(msg.lParam)), static_cast<SHORT>(HIWORD(msg.lParam))};

@@ -179,14 +179,23 @@ void SayPlaylistNotSaved(HWND owner, const std::u16string& path, DWORD error) {
 void WaitForPlaylistUpdates(int count) {
   // The updaters hear of the file change through the shell and their timers; their messages run
   // here for a while so the lists show the change when the dialog goes on. The windows repaint
-  // meanwhile: a closed save dialog leaves nothing half drawn behind it while this waits.
+  // meanwhile: a closed save dialog leaves nothing half drawn behind it while this waits. The
+  // program's close and quit wait for the loop that runs the program: taken here, the close would
+  // end the program in the middle of the save, and the quit would be lost.
+  constexpr UINT kServed[][2] = {{0, WM_CLOSE - 1}, {WM_CLOSE + 1, WM_QUIT - 1}, {WM_QUIT + 1, 0xFFFFFFFF}};
   int handled = 0;
   auto dispatch = [&] {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_FILECHANGEINFO) ++handled;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+    for (bool more = true; more;) {
+      more = false;
+      for (const auto& range : kServed) {
+        if (!PeekMessageW(&message, nullptr, range[0], range[1], PM_REMOVE)) continue;
+        if (message.message == WM_FILECHANGEINFO) ++handled;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        more = true;
+        break;
+      }
     }
   };
   const DWORD start = GetTickCount();

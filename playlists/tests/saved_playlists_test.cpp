@@ -1,8 +1,14 @@
 // Saved playlists as files on the device: a new playlist takes the first free "Playlist #n" name,
 // no save replaces another file without the user's yes, a save that finds no room says so to the
 // user and leaves the file as it was, a text too long for its buffer is refused rather than cut,
-// and long menus of playlists spill into "More Playlists...".
+// and long menus of playlists spill into "More Playlists...". The wait for the lists to follow a
+// save runs the thread's messages but the program's close and quit, which it leaves to the loop
+// that runs the program.
 #include <gtest/gtest.h>
+
+#include <aygshell.h>
+
+#include <vector>
 
 #include "gwes/dialogs/message_box.h"
 #include "playlist.h"
@@ -29,6 +35,35 @@ class SavedPlaylistsTest : public ::testing::Test {
   }
   ReaderDevice device_;
 };
+
+// What reached a window of this thread while the wait ran.
+std::vector<UINT> g_reached;
+LRESULT CALLBACK Recorder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER || message == WM_CLOSE || message == WM_KEYDOWN || message == WM_FILECHANGEINFO)
+    g_reached.push_back(message);
+  return message == WM_CLOSE ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(SavedPlaylistsTest, TheWaitForTheListsLeavesTheProgramsCloseAndQuitToItsLoop) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Recorder;
+  wc.lpszClassName = u"UpdateWaitRecorder";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, u"UpdateWaitRecorder", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  g_reached.clear();
+  for (UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_TIMER),
+                       static_cast<UINT>(WM_FILECHANGEINFO)})
+    PostMessageW(window, message, 0, 0);
+  PostQuitMessage(3);
+  WaitForPlaylistUpdates(1);
+  EXPECT_EQ(g_reached, (std::vector<UINT>{WM_KEYDOWN, WM_TIMER, WM_FILECHANGEINFO}));
+  MSG left;
+  EXPECT_TRUE(PeekMessageW(&left, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the close waits for the program's loop";
+  ASSERT_TRUE(PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "and the quit";
+  EXPECT_EQ(left.wParam, 3u);
+  DestroyWindow(window);
+}
 
 TEST_F(SavedPlaylistsTest, ANewPlaylistTakesTheFirstFreeName) {
   CreateDirectoryW(u"\\Lists", nullptr);

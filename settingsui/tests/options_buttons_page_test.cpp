@@ -1,7 +1,8 @@
 // The Buttons page and the key-capture dialog: the rows for each action (a placeholder when none
 // is mapped), a hardware key pressed in the capture dialog becoming the assigned button, a button
 // moved from another action, "Remove" on the placeholder doing nothing, and Cancel putting the
-// map back.
+// map back. The capture dialog is a modal loop like any other: opened holding a lock another
+// thread takes, it is reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "options_test_kit.h"
 #include "settingsui/options/action_names.h"
 #include "settingsui/options/options_pages.h"
+#include "testing/env_scope.h"
+#include "testing/modal_report.h"
 
 namespace zb::testing {
 namespace {
@@ -109,6 +112,18 @@ TEST_F(ButtonsPage, AKeyPressedInTheCaptureDialogBecomesTheButton) {
   const int cancelled = script_.Run({[] { PostMessageW(FindWindowW(nullptr, u"Assign Button"), WM_COMMAND, IDCANCEL, 0); }},
                                     [&] { return RunCaptureDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
   EXPECT_EQ(cancelled, -1);
+}
+
+TEST_F(ButtonsPage, TheCaptureDialogOpenedHoldingASharedLockIsReported) {
+  EnvScope log("ZONBREL_MODAL_LOCKS", "log");
+  {
+    SharedSectionHeld held;
+    const int cancelled =
+        script_.Run({[] { PostMessageW(FindWindowW(nullptr, u"Assign Button"), WM_COMMAND, IDCANCEL, 0); }},
+                    [&] { return RunCaptureDialog(script_.owner(), GetModuleHandleW(nullptr), 534); });
+    EXPECT_EQ(cancelled, -1);
+  }
+  EXPECT_NE(ModalReport("dialog"), "");
 }
 
 TEST_F(ButtonsPage, AssigningACapturedButtonMovesItFromItsOldAction) {

@@ -4,8 +4,8 @@
 // another shape on the card is neither worn nor listed, and the built-in skin is always listed
 // and worn again when chosen; a DSP module chosen on the DSP page is heard in what the WAVE-file
 // device records; on the Buttons page the key-capture dialog learns a plain button, an arrow with
-// its modifier key and a button the system only sends as a hot key, and the map keeps each;
-// Escape closes the sheet from every page.
+// its modifier key and a button the system only sends as a hot key, and the map keeps each, and
+// the device's close ends the player while it is up; Escape closes the sheet from every page.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -90,47 +90,61 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     }
     return -1;
   }
-  // The capture for `action`: its "Not assigned" row chosen with the d-pad from the first row (a
-  // tap on it), a tap-and-hold on it for its menu, "Assign", then the button pressed; true once
-  // the capture dialog has come and gone. The row is found on the screen as a user finds it.
-  bool Capture(HWND list, int action, std::initializer_list<BYTE> button) {
-    // A step that did not happen: said, and the screen kept as it was then.
-    const auto failed = [&](const std::string& what) {
-      ADD_FAILURE() << what;
-      Shot("buttons-failed-for-" + std::to_string(action));
-      return false;
-    };
+  // A step that did not happen: said, and the screen kept as it was then.
+  bool Failed(const std::string& what, int action) {
+    ADD_FAILURE() << what;
+    Shot("buttons-failed-for-" + std::to_string(action));
+    return false;
+  }
+  // The capture dialog for `action`, opened as a user opens it: its "Not assigned" row chosen with
+  // the d-pad from the first row (a tap on it), a tap-and-hold on it for its menu, "Assign";
+  // nullptr when a step did not happen. The row is found on the screen as a user finds it.
+  HWND OpenCapture(HWND list, int action) {
     RECT r{};
     GetWindowRect(list, &r);
     // The d-pad and the menu's keys come through the display, after the tap and the hold that
     // went there before them: keys sent straight to the device overtook a hold's release still
     // on its way through the presenter, and the late release undid the item they had chosen.
-    // Only the button to capture, which the display's keyboard lacks, comes straight, once the
-    // capture dialog is up.
     Tap(POINT{(r.left + r.right) / 2, r.top + 4});
     const int row = 2 * action - 1;  // the rows are each action's header and its one button row
     Key("Down", row);
     const LRESULT reached = ReadUntil([&] { return Selected(list); }, [&](LRESULT at) { return at == row; });
-    if (reached != row)
-      return failed("the d-pad moved down to row " + std::to_string(row) + " (it is on row " + std::to_string(reached) + ")");
+    if (reached != row) {
+      Failed("the d-pad moved down to row " + std::to_string(row) + " (it is on row " + std::to_string(reached) + ")",
+             action);
+      return nullptr;
+    }
     // The row shows highlighted once the list's loop has painted the selection.
     AwaitShownWindowsLoops();
     const int y = static_cast<int>(
         ReadUntil([&] { return static_cast<LRESULT>(HighlightedRow(r)); }, [](LRESULT at) { return at >= 0; }));
-    if (y < 0) return failed("row " + std::to_string(row) + " showed highlighted");
+    if (y < 0) {
+      Failed("row " + std::to_string(row) + " showed highlighted", action);
+      return nullptr;
+    }
     Hold(POINT{(r.left + r.right) / 2, y});
-    if (ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }) != 1)
-      return failed("the hold on row " + std::to_string(row) + " opened its menu");
+    if (ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n == 1; }) != 1) {
+      Failed("the hold on row " + std::to_string(row) + " opened its menu", action);
+      return nullptr;
+    }
     Key("Down");  // "Assign"
     Key("Return");
     HWND capture = nullptr;
     ReadUntil([&] { return reinterpret_cast<LRESULT>(capture = FindWindowW(nullptr, u"Assign Button")); },
               [](LRESULT w) { return w != 0; });
-    if (!capture) return failed("\"Assign\" opened the capture dialog");
+    if (!capture) Failed("\"Assign\" opened the capture dialog", action);
+    return capture;
+  }
+  // The capture for `action`: the dialog opened, then the button pressed; true once the capture
+  // dialog has come and gone. Only the button to capture, which the display's keyboard lacks,
+  // comes straight to the device, once the capture dialog is up.
+  bool Capture(HWND list, int action, std::initializer_list<BYTE> button) {
+    HWND capture = OpenCapture(list, action);
+    if (!capture) return false;
     Shot("buttons-capture-for-" + std::to_string(action));
     Press(button);
     if (ReadUntil([&] { return static_cast<LRESULT>(IsWindow(capture)); }, [](LRESULT v) { return !v; }) != 0)
-      return failed("the capture dialog closed once the button was pressed");
+      return Failed("the capture dialog closed once the button was pressed", action);
     return true;
   }
   // The list's selected row, as another program asks for it.
@@ -143,17 +157,22 @@ class ButtonCaptureInPlayer : public OptionsInPlayer {
     ReadSetting(u"buttoncommands", commands, sizeof commands);
     return slot >= 0 && slot < 20 ? commands[slot] : 0;
   }
+  // The player started, its sheet opened on the Buttons page: the sheet and the page's list.
+  void OpenButtonsPage() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+    HWND page = ShowPage(sheet, kButtonsPage);
+    ASSERT_NE(page, nullptr);
+    list = GetDlgItem(page, 1023);
+    ASSERT_NE(list, nullptr);
+  }
   EnvScope audio{"ZONBREL_AUDIO", "null"};
+  HWND sheet = nullptr, list = nullptr;
 };
 
 TEST_F(ButtonCaptureInPlayer, TheCaptureDialogLearnsPlainModifiedAndHotKeyOnlyButtons) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  HWND sheet = OpenSheet();
-  ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
-  HWND page = ShowPage(sheet, kButtonsPage);
-  ASSERT_NE(page, nullptr);
-  HWND list = GetDlgItem(page, 1023);
-  ASSERT_NE(list, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenButtonsPage());
   Shot("buttons-0-none");
   struct Case {
     int action;  // its rows: header, then "Not assigned"
@@ -174,6 +193,18 @@ TEST_F(ButtonCaptureInPlayer, TheCaptureDialogLearnsPlainModifiedAndHotKeyOnlyBu
   TapOk(sheet);
   EXPECT_EQ(player->Stop(), 0);
   for (const Case& c : cases) EXPECT_EQ(SavedAction(c.slot), static_cast<DWORD>(c.action)) << c.what;
+}
+
+// The device's close (SIGTERM) while the capture dialog is up: the dialog is cancelled as every
+// open box is, the sheet with it, and the player ends by its own close, the button map whole and
+// as it was.
+TEST_F(ButtonCaptureInPlayer, TheDevicesCloseEndsThePlayerWhileTheCaptureDialogIsUp) {
+  ASSERT_NO_FATAL_FAILURE(OpenButtonsPage());
+  ASSERT_NE(OpenCapture(list, 1), nullptr);
+  EXPECT_EQ(player->Stop(), 0) << "the player ended by its close";
+  DWORD commands[20] = {1};
+  ASSERT_TRUE(ReadSetting(u"buttoncommands", commands, sizeof commands));
+  for (DWORD command : commands) EXPECT_EQ(command, 0u);
 }
 
 // Escape is the user's way out of the sheet from whichever page shows: the sheet closes, from

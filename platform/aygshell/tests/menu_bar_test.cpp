@@ -1,12 +1,15 @@
 // The soft-key menu bar and tap-and-hold: keys from a menu-bar resource and from a menu, taps
 // that send commands or pop a key's menu up above the bar, the bar's messages, the Back key
 // handed to the owner in front (not under a dialog or an open menu), and the hold that becomes
-// the context-menu gesture.
+// the context-menu gesture, waited for in a modal loop as any box is.
 #include "shell_support.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+
+#include "testing/env_scope.h"
+#include "testing/modal_report.h"
 
 #include "gwes/menus/menu_popup.h"
 #include "gwes/tests/dialog_support.h"
@@ -351,6 +354,26 @@ TEST_F(MenuBarTest, HoldBecomesTheContextMenuGestureAndAReleaseDoesNot) {
   wtest::Pump();
   SHRGINFO bad{4, list, {0, 0}, 0};
   EXPECT_EQ(SHRecognizeGesture(&bad), 0u);
+}
+
+// The wait for a hold runs the thread's messages as a box does: entered holding a critical
+// section another thread takes, it is reported as every modal loop is.
+TEST_F(MenuBarTest, AHoldWaitedForHoldingASharedLockIsReported) {
+  zb::testing::EnvScope log("ZONBREL_MODAL_LOCKS", "log");
+  HWND list = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 100, sink_, nullptr, nullptr,
+                              nullptr);
+  RECT r;
+  GetWindowRect(list, &r);
+  const POINT at{r.left + 20, r.top + 5};
+  Stylus(zb::input::Kind::StylusDown, at);
+  Stylus(zb::input::Kind::StylusUp, at);
+  {
+    zb::testing::SharedSectionHeld held;
+    SHRGINFO info{sizeof info, list, {20, 5}, 0};
+    EXPECT_EQ(SHRecognizeGesture(&info), 0u) << "the press and release waiting end it";
+  }
+  wtest::Pump();
+  EXPECT_NE(zb::testing::ModalReport("gesture"), "");
 }
 
 }  // namespace
