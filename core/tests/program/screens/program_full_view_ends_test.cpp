@@ -42,14 +42,6 @@ class FullViewEnds : public AlbumArtOnDisplay {
     fs::copy_file(LANDSCAPE_SKIN_PACKAGE, device.card() / "calm-landscape.zsz");
     ChooseSkin(u"\\Storage Card\\calm-portrait.zsz");
   }
-  // The screen turned to `orientation`, once the player's window spans it `width` wide.
-  void Turn(DWORD orientation, int width) {
-    ASSERT_EQ(TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
-    RECT r{};
-    const LRESULT now = ReadUntil([&] { return GetWindowRect(window, &r) ? static_cast<LRESULT>(r.right - r.left) : 0; },
-                                  [width](LRESULT w) { return w == width; });
-    ASSERT_EQ(now, width) << "the window spans the turned screen";
-  }
   // The middle of the screen as it stands now, where the full view shows and the skin's places
   // would otherwise be; and all of it below the shell's bar (which one full view leaves in sight
   // and another covers, as the bar stands above the player's window or not).
@@ -119,19 +111,19 @@ TEST_P(FullViewEnds, ATurnShowsTheFullViewInTheTurnedSkinAndTheButtonWalksTheVie
   const zb::screen::Picture plain = StartPlaying();
   if (HasFatalFailure()) return;
   // The landscape skin's own face first, to tell the full view from it.
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_90, height));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_90, height));
   const zb::screen::Picture turnedPlain = ShownScreen(kSkinAccent, On(kTurnedPlayRing).x, On(kTurnedPlayRing).y);
   ShotOf("2-turned-plain");
   ASSERT_TRUE(NearOnScreen(At(turnedPlain, On(kTurnedPlayRing).x, On(kTurnedPlayRing).y), kSkinAccent))
       << "the landscape skin is worn";
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_0, width));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_0, width));
   ShownScreen(kSkinAccent, On(kUprightPlayRing).x, On(kUprightPlayRing).y);
   const zb::screen::Picture full = WalkToFullView(plain, nullptr, "3");
 
   // Turned, the landscape skin is worn with the full view over it; turned back, the view as it was.
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_90, height));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_90, height));
   ExpectFullView(turnedPlain, "4-full-view-turned");
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_0, width));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_0, width));
   ExpectFullViewAsBefore(plain, full, "5-full-view-turned-back");
 
   Tap(On(POINT{120, 160}));
