@@ -1,7 +1,7 @@
 // The full album-art view as a user meets its ends while a song plays. Turned (the system tells
 // every window with WM_SETTINGCHANGE 0x3002), the screen wears the landscape skin beside the
 // player with the full view over it, and turned back the portrait skin with the full view as it
-// was; a skin another program sets shows the full view too. Play's end ends the view: the next
+// was, the shell's bar over neither; a skin another program sets shows the full view too. Play's end ends the view: the next
 // play starts from the plain player. After each, a tap or Back leaves the view and the
 // visualisation button walks the views as before: the small view with the art, the full view
 // with it, and back to the plain player. At 240x320 and 480x640; the screens are kept for a
@@ -67,8 +67,25 @@ class FullViewEnds : public AlbumArtOnDisplay {
       return whole;
     });
     EXPECT_GT(DifferingShare(skin, p, Middle()), 0.5) << what << ": the view is drawn over the skin";
+    // Nothing brings the shell's bar back over the view: not the steps of the skin a turn wears.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT bar{0, 0, GetSystemMetrics(SM_CXSCREEN), work.top};
+    EXPECT_GT(bar.bottom, 0) << "the shell's bar has its strip across the top";
+    EXPECT_FALSE(BarShows(ScreenWhere([&](const zb::screen::Picture& now) { return !BarShows(now, bar); }), bar))
+        << what << ": the shell's bar lies over the view's top";
+    EXPECT_FALSE(IsWindowVisible(FindWindowW(u"HHTaskBar", nullptr))) << what << ": the shell's bar shows";
     ShotOf(what);
     return p;
+  }
+  // Whether the shell's bar shows in its strip `bar` across the top: most of it in its colour.
+  static bool BarShows(const zb::screen::Picture& p, RECT bar) {
+    const COLORREF c = GetSysColor(COLOR_ACTIVECAPTION);
+    const uint32_t caption = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+    int shown = 0;
+    for (int y = bar.top; y < bar.bottom && y < p.height; ++y)
+      for (int x = bar.left; x < bar.right && x < p.width; ++x) shown += NearOnScreen(At(p, x, y), caption);
+    return shown * 2 > (bar.right - bar.left) * (bar.bottom - bar.top);
   }
   // The full view drawn as `first` was: the art, the title and the text where they were (the time
   // and the position line move on).
