@@ -68,13 +68,20 @@ class FullViewEnds : public AlbumArtOnDisplay {
     });
     EXPECT_GT(DifferingShare(skin, p, Middle()), 0.5) << what << ": the view is drawn over the skin";
     // Nothing brings the shell's bar back over the view: not the steps of the skin a turn wears.
+    // The player's loop runs those steps; the bar takes a show or a hide they ask for in its own.
+    AwaitShownWindowsLoops();
+    HWND shellBar = FindWindowW(u"HHTaskBar", nullptr);
+    for (int round = 0; round < 2; ++round) {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(shellBar, WM_NULL, 0, 0, SMTO_NORMAL, kLoadedMachineMs, &ignored);
+    }
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const RECT bar{0, 0, GetSystemMetrics(SM_CXSCREEN), work.top};
     EXPECT_GT(bar.bottom, 0) << "the shell's bar has its strip across the top";
     EXPECT_FALSE(BarShows(ScreenWhere([&](const zb::screen::Picture& now) { return !BarShows(now, bar); }), bar))
         << what << ": the shell's bar lies over the view's top";
-    EXPECT_FALSE(IsWindowVisible(FindWindowW(u"HHTaskBar", nullptr))) << what << ": the shell's bar shows";
+    EXPECT_FALSE(IsWindowVisible(shellBar)) << what << ": the shell's bar shows";
     ShotOf(what);
     return p;
   }
