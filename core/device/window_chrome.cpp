@@ -7,8 +7,10 @@
 #include "core/device/button_lock.h"
 #include "core/device/shell_notifications.h"
 #include "core/modules/bound_function.h"
+#include "core/player/player_core.h"
 #include "core/player/player_core_neighbours.h"
 #include "core/settings/settings.h"
+#include "core/vis/vis_host.h"
 #include "core/window/main_window_state.h"
 #include "core/window/program_state.h"
 #include "settingsui/shell_platform.h"
@@ -105,7 +107,20 @@ void MenuBarStep(HWND window, int mode) {
   (void)mode;
 }
 
+// Whether the full view keeps the whole screen to itself.
+bool ViewCoversTheBars() {
+  CPlayerCore* core = PeekPlayerCore();
+  CVisHost* vis = core ? core->GetVisHost() : nullptr;
+  return vis && vis->CoversTheBars();
+}
+
+void HideTaskbar(HWND window, int mode);
+
 void ShowTaskbar(HWND window, int mode) {
+  // Over the full view the bars stay hidden, whatever step would show them (a new skin's, an
+  // activation's): with the menu bar, and leaving the stored choice alone. Leaving the view shows
+  // them again.
+  if (ViewCoversTheBars()) return HideTaskbar(window, mode | 0x180);
   Chrome& c = State();
   DWORD flags = SHFS_SHOWTASKBAR;
   if (c.menuBar) {

@@ -70,6 +70,9 @@ class CVisHost {
   void SwitchPlugin();
   // 0 the built-in mode, 1 the module-view flag, 2 whether a module is loaded.
   int GetValue(int which);
+  // Whether a module is shown over the whole screen with the shell's bars hidden for it ("force
+  // full screen"): nothing may show the bars again while it is.
+  BOOL CoversTheBars() const;
   void ClearRing();
   // The open item jumps: the snapshots no longer follow it.
   void OnSeek() { ClearRing(); }

@@ -207,6 +207,13 @@ void CVisHost::LoadModule(int on) {
   if (window) PostMessageW(window, WM_ZB_VIS_FULLSCREEN, loaded ? 1 : 0, 0);
 }
 
+// The module is loaded and unloaded on the interface thread, where the bars are shown: it is read
+// there without the lock that the refresh thread holds while it renders.
+BOOL CVisHost::CoversTheBars() const {
+  const CSettings* settings = GetSettings();
+  return module_ && settings && settings->visForceFullscreen && settings->visFullscreen;
+}
+
 BOOL CVisHost::IsOverlay() {
   CSettings* settings = GetSettings();
   WORD flags = 0;

@@ -14,6 +14,7 @@
 #include "core/window/main_window_messages.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_state.h"
+#include "core/window/skin_for_screen.h"
 #include "core/common/named_events.h"
 #include "core/player/favorites_entry.h"
 #include "core/player/open_library.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int kStoredValue = -666;
 constexpr UINT kRepeatItem = 40092, kShuffleItem = 40093;
+constexpr WPARAM kScreenTurned = 1;
 
 void MakeBackBuffer(HWND window) {
   MainWindowState& state = MainWindow();
@@ -338,15 +340,19 @@ LRESULT OnInitMenuPopup(HWND, WPARAM menu, LPARAM) {
   return 1;
 }
 
-// The screen turned: the skin made for its new size is worn, on a window of that size. A view
-// shown full screen is carried over by the skin change, as for any skin, and shows again in the
-// turned skin: the run keeps its samples (starting the view over here would drop them until the
-// next song, leaving the views empty).
+// The screen turned: the window takes the whole new screen and wears the skin chosen for its new
+// size, a skin file made for it or else the built-in skin's variant, as start-up would choose
+// there; nothing is left of the other shape. A view shown full screen is carried over by the skin
+// change, as for any skin, and shows again in the turned skin: the run keeps its samples
+// (starting the view over here would drop them until the next song, leaving the views empty).
 LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM) {
   if (wParam != SETTINGCHANGE_RESET) return 1;
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  WCHAR skin[MAX_PATH] = {};
-  if (!ListSkinFiles(skin, width, height)) return 0;
+  const std::vector<std::u16string> choice = StoreTurnedScreenChoice(width, height, AppliedSkinPath());
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const bool spans = frame.right - frame.left == width && frame.bottom == height;
+  if (spans && choice.front() == AppliedSkinPath()) return 0;  // nothing turned for this window
   MainWindowState& state = MainWindow();
   state.skinLoading = TRUE;
   RunUserInterfaceCommand(25, reinterpret_cast<void*>(1));
@@ -358,16 +364,15 @@ LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM) {
   }
   InvalidateRect(window, nullptr, TRUE);
   SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER);
-  StoreChosenSkin(skin);
-  PostMessageW(window, WM_ZB_APPLY_SKIN, 0, 0);
+  PostMessageW(window, WM_ZB_APPLY_SKIN, kScreenTurned, 0);
   return 0;
 }
 
-LRESULT OnApplySkin(HWND window, WPARAM, LPARAM) {
+LRESULT OnApplySkin(HWND window, WPARAM wParam, LPARAM) {
   HANDLE thread = GetCurrentThread();
   const int saved = GetThreadPriority(thread);
   SetThreadPriority(thread, 5);
-  if (!ApplyChosenSkin()) {
+  if (!(wParam == kScreenTurned ? ApplySkinToTurnedScreen() : ApplyChosenSkin())) {
     SetCursor(nullptr);
     MainWindowState& state = MainWindow();
     if (state.skinLoading) {  // nothing new was worn: the skin there is shown again

@@ -9,18 +9,18 @@
 
 #include "core/device/display_control.h"
 
-// The skin (skin_apply.cpp). Applying the default skin shows it: the skin then tells the main
-// window (message 1330) with the command line still to open. Applying the chosen skin reloads it
-// when the file or the colour settings changed: TRUE when a new skin was applied.
+// The skin (skin_apply.cpp), each time the one choice for the screen (skin_for_screen.h).
+// Applying the default skin shows it: the skin then tells the main window (message 1330) with the
+// command line still to open. Applying the chosen skin reloads it when the file or the colour
+// settings changed: TRUE when a new skin was applied. After a turn of the screen the choice for
+// the new size is worn on the window's new size, whether or not it is the skin worn before.
 BOOL ApplyDefaultSkin(HWND window, LPCWSTR commandLine);
 BOOL ApplyChosenSkin();
+BOOL ApplySkinToTurnedScreen();
 LPCWSTR AppliedSkinPath();
-// A skin made for the screen size, written to `out` (260 characters); FALSE when none.
+// The stored skin's variant made for the screen size, written to `out` (260 characters); FALSE
+// when none (skin_for_screen.cpp).
 BOOL FindSkinForScreen(WCHAR* out, int width, int height);
-// The skin a screen turned to width x height wears, as start-up would choose it there (the skin
-// stored for that size, the worn skin's variant, the default skin, any skin made for the size),
-// written to `out` (260 characters); FALSE when none is made for that size or it is worn already.
-BOOL ListSkinFiles(WCHAR* out, int width, int height);
 // Stores a skin file as the chosen skin (save flag 1).
 void StoreChosenSkin(LPCWSTR path);
 // Whether a skin is stored for this screen size at all: without one the settings name the

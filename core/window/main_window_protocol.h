@@ -19,7 +19,7 @@ constexpr WCHAR kMainWindowClass[] = u"Zonbrel";
 #define WM_ZB_TIMER 1332  // wParam: a timer id, as WM_TIMER
 #define WM_ZB_VIS_FULLSCREEN 1333
 #define WM_ZB_NEW_TITLE 1334  // lParam: the title, or 0
-#define WM_ZB_APPLY_SKIN 1335
+#define WM_ZB_APPLY_SKIN 1335  // wParam: 1 after a turn of the screen, else 0
 #define WM_ZB_HOLD_CHANGED 1336
 #define WM_ZB_SUSPEND 1357
 #define WM_ZB_CALL_CONNECTED 1358

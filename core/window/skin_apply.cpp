@@ -1,9 +1,8 @@
-// Applying a skin to the main window: the files of the screen's shape are chosen for the screen
-// (the stored skin, its variant, the default skin, any variant, any skin file), the first that
-// can be worn is read into a new skin model (each one passed over is logged with the reason),
-// else the built-in skin, read from the program's own image so that a full store still leaves
-// the player its face; the model is fitted to the window and handed to the player core; the
-// main window finishes the change on message 1330.
+// Applying a skin to the main window: of the skins chosen for the screen (skin_for_screen.h), the
+// first that can be worn is read into a new skin model (each one passed over is logged with the
+// reason); the built-in skin is read from the program's own image, so that a full store still
+// leaves the player its face. The model is fitted to the window and handed to the player core;
+// the main window finishes the change on message 1330.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +15,10 @@
 #include "core/window/main_window_protocol.h"
 #include "core/window/main_window_state.h"
 #include "core/window/program_state.h"
+#include "core/window/skin_for_screen.h"
 #include "core/window/trusted_buffers.h"
-#include "settingsui/data_files.h"
 #include "skin/elements/skin.h"
 #include "skin/script/builtin_skin.h"
-#include "skin/script/skin_choice.h"
-#include "skin/script/skin_file_types.h"
 #include "skin/script/skin_fit.h"
 #include "skin/script/skin_package.h"
 #include "skin/script/skin_wearable.h"
@@ -42,88 +39,6 @@ struct AppliedSkin {
 AppliedSkin& Applied() {
   static AppliedSkin applied;
   return applied;
-}
-
-bool Exists(const std::u16string& path) {
-  return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A file the choice may stop at: it exists and its platform is this device's.
-bool Usable(const std::u16string& path) {
-  if (!Exists(path)) return false;
-  SkinVariant v{};
-  ReadSkinVariant(path.c_str(), &v);
-  return SkinPlatformMatches(v.platform) != FALSE;
-}
-
-std::vector<std::u16string> SearchSkinFiles(LPCWSTR masks) {
-  std::vector<std::u16string> files;
-  for (const DataFilePath* p = FindDataFiles(masks, FALSE, FALSE, FALSE); p && (*p)[0]; ++p) files.emplace_back(*p);
-  return files;
-}
-
-std::u16string AllSkinMasks() {
-  WCHAR masks[64] = {};
-  BuildSkinFileMask(-1, masks);
-  return masks;
-}
-
-std::u16string StoredSkin() {
-  WCHAR stored[MAX_PATH] = {};
-  if (CSettings* settings = GetSettings()) settings->LoadSkin(stored);
-  return stored;
-}
-
-std::u16string DefaultSkinFile() {
-  WCHAR path[MAX_PATH] = {};
-  if (CSettings* settings = GetSettings()) settings->GetSkinPath(path);
-  return path;
-}
-
-// The variant the search finds for the screen: of the stored skin, or of any skin when null. The
-// skin applied now does not count as nothing found: whether anything changed is decided later.
-std::u16string Variant(LPCWSTR stored, int width, int height) {
-  WCHAR found[MAX_PATH] = {};
-  if (!FindSkinVariantForScreen(stored, width, height, SearchSkinFiles(AllSkinMasks().c_str()), nullptr, found)) return {};
-  return found;
-}
-
-// Whether the stored choice is the built-in skin: the default skin's name while no such file is
-// there (the Skins page lists the built-in skin under that name).
-bool BuiltInSkinChosen(const std::u16string& stored) {
-  const std::u16string defaultSkin = DefaultSkinFile();
-  if (!IsSkinChosen() || Exists(defaultSkin)) return false;
-  auto name = [](const std::u16string& path) { return path.substr(path.rfind(u'\\') + 1); };
-  return !_wcsicmp(name(stored).c_str(), name(defaultSkin).c_str());
-}
-
-// The skin files for this screen, in the order of preference, each once; the built-in skin is
-// not among them: it is what is left when none of them can be worn. A skin of another shape than
-// the screen is none of them, whoever chose it: the built-in skin fits and it would be stretched.
-// `worn`, when given, is the skin worn now: its variant for this screen comes right after the
-// stored skin, so that a turned screen keeps the skin the user chose in the other shape.
-std::vector<std::u16string> SkinCandidates(int width, int height, LPCWSTR worn = nullptr) {
-  std::vector<std::u16string> files;
-  const std::u16string stored = StoredSkin();
-  if (BuiltInSkinChosen(stored)) return files;
-  auto offer = [&files, width, height](const std::u16string& file) {
-    if (!Usable(file) || !SkinFileFitsScreen(file.c_str(), width, height)) return;
-    for (const std::u16string& f : files)
-      if (!_wcsicmp(f.c_str(), file.c_str())) return;
-    files.push_back(file);
-  };
-  offer(stored);
-  if (worn && *worn) offer(Variant(worn, width, height));
-  const std::u16string variant = Variant(stored.c_str(), width, height);
-  offer(variant.empty() ? DefaultSkinFile() : variant);
-  offer(DefaultSkinFile());
-  offer(Variant(nullptr, width, height));
-  for (int row = 0; row < kSkinFileExtensionCount; ++row) {
-    WCHAR mask[16] = {};
-    BuildSkinFileMask(row, mask);
-    for (const std::u16string& found : SearchSkinFiles(mask)) offer(found);
-  }
-  return files;
 }
 
 void CopySkinSettings() {
@@ -182,26 +97,19 @@ void ForgetRefusedChoice(const std::u16string& file) {
   OutputDebugStringW(line.c_str());
 }
 
-// The skin model of the first candidate that can be worn, else of the built-in skin; null when
-// not even that loads. Every file passed over is logged with the reason. `*worn` is the file
-// worn.
-CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& candidates, std::u16string* worn) {
+// The skin model of the first of the choice that can be worn; null when not even the built-in
+// skin loads. Every skin passed over is logged with the reason. `*worn` is the skin worn.
+CSkin* LoadSkinModel(HWND window, const std::vector<std::u16string>& choice, std::u16string* worn) {
   auto skin = std::make_unique<CSkin>(window);
-  for (const std::u16string& file : candidates) {
+  for (const std::u16string& file : choice) {
     const std::u16string why = LoadGuarded(window, skin, file.c_str());
     if (why.empty()) {
       *worn = file;
       return skin.release();
     }
-    LogSkinRefused(file, why);
+    LogSkinRefused(IsBuiltInSkinPackage(file.c_str()) ? u"the built-in skin " + file : file, why);
     ForgetRefusedChoice(file);
   }
-  const std::u16string why = LoadGuarded(window, skin, kBuiltInSkinPackage);
-  if (why.empty()) {
-    *worn = kBuiltInSkinPackage;
-    return skin.release();
-  }
-  LogSkinRefused(u"the built-in skin", why);
   return nullptr;
 }
 
@@ -224,17 +132,18 @@ SIZE SkinTarget(HWND window, CSkin* skin) {
   return target;
 }
 
-BOOL ApplySkin(BOOL show, LPCWSTR commandLine) {
+// Wears the choice for the screen. A screen that turned under the skin worn (`turned`) has it
+// worn anew even when the choice is the same skin: the window changed its size.
+BOOL ApplySkin(BOOL show, LPCWSTR commandLine, bool turned) {
   CPlayerCore* core = PeekPlayerCore();
   HWND window = Program().mainWindow;
   if (!core || !window) return FALSE;
-  const std::vector<std::u16string> candidates =
-      SkinCandidates(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  CopySkinSettings();
   AppliedSkin& applied = Applied();
-  // Unchanged when the first choice is worn already; the built-in skin, never a candidate, is
-  // always read again.
-  const bool same = !candidates.empty() && candidates.front() == applied.path;
+  const std::vector<std::u16string> candidates = SkinChoiceForScreen(
+      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), turned ? applied.path.c_str() : nullptr);
+  CopySkinSettings();
+  // Unchanged when the first choice is worn already.
+  const bool same = !turned && candidates.front() == applied.path;
   if (same && SameColours(applied, CurrentSkinSettings())) return FALSE;
   applied.path.clear();
   applied.adjustColors = CurrentSkinSettings().adjustColors;
@@ -276,46 +185,15 @@ BOOL ApplySkin(BOOL show, LPCWSTR commandLine) {
 }  // namespace
 
 BOOL ApplyDefaultSkin(HWND window, LPCWSTR commandLine) {
-  if (ApplySkin(TRUE, commandLine)) return TRUE;
+  if (ApplySkin(TRUE, commandLine, false)) return TRUE;
   // Not even the built-in skin loads: the plain window is shown, so that start-up still finishes.
   if (!commandLine || !IsSwitch(commandLine, u"/SILENT")) ShowWindow(window, SW_SHOW);
   if (commandLine) TrustBuffer(commandLine, wcslen(commandLine) + 1);
   return PostMessageW(window, WM_ZB_SKIN_SHOWN, 0, reinterpret_cast<LPARAM>(commandLine));
 }
 
-BOOL ApplyChosenSkin() { return ApplySkin(FALSE, nullptr); }
+BOOL ApplyChosenSkin() { return ApplySkin(FALSE, nullptr, false); }
 
-BOOL FindSkinForScreen(WCHAR* out, int width, int height) {
-  const std::u16string stored = StoredSkin();
-  return FindSkinVariantForScreen(stored.c_str(), width, height, SearchSkinFiles(AllSkinMasks().c_str()),
-                                  Applied().path.c_str(), out);
-}
-
-BOOL ListSkinFiles(WCHAR* out, int width, int height) {
-  if (!out) return FALSE;
-  out[0] = 0;
-  const std::u16string worn = Applied().path;
-  for (const std::u16string& file : SkinCandidates(width, height, worn.c_str())) {
-    // Only a skin that says its size is made for one; one that does not would be stretched.
-    SkinVariant v{};
-    if (!ReadSkinVariant(file.c_str(), &v) || v.size.cx <= 0 || v.size.cy <= 0) continue;
-    if (!_wcsicmp(file.c_str(), worn.c_str())) return FALSE;  // worn already
-    if (file.size() >= MAX_PATH) continue;
-    wcscpy(out, file.c_str());
-    return TRUE;
-  }
-  return FALSE;
-}
+BOOL ApplySkinToTurnedScreen() { return ApplySkin(FALSE, nullptr, true); }
 
 LPCWSTR AppliedSkinPath() { return Applied().path.c_str(); }
-
-BOOL IsSkinChosen() {
-  CSettings* settings = GetSettings();
-  HKEY key = nullptr;
-  if (!settings || RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
-  WCHAR name[64] = {};
-  settings->GetSkinValueName(name, 64);
-  const BOOL stored = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return stored;
-}

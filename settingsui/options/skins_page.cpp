@@ -84,7 +84,10 @@ void UpdateSkinPreview(HWND page) {
   HBITMAP bitmap = nullptr;
   const std::u16string name = ControlText(page, kList);
   const WCHAR* file = name.empty() ? u"" : FindDataFile(name.c_str(), FALSE, FALSE);
-  if ((!file || !*file) && g_skins.builtInName[0] && name == g_skins.builtInName) file = kBuiltInSkinPackage;
+  // The built-in skin previews in its variant for the screen as it stands.
+  const std::u16string builtIn = BuiltInSkinForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if ((!file || !*file) && g_skins.builtInName[0] && name == g_skins.builtInName)
+    file = builtIn.empty() ? kBuiltInSkinPackage : builtIn.c_str();
   WCHAR image[MAX_PATH] = {};
   BOOL temporary = FALSE;
   if (file && *file && LoadSkinPreview(file, image, &temporary)) {

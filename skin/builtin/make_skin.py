@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-# Draws the built-in skin "calm": its images and scripts for 240x320, 480x640 (drawn at twice the
-# size) and 320x240, each variant in a folder of its own that the build zips into a package.
+# Draws the built-in skin "calm": its images and scripts for 240x320 and 320x240, and for 480x640
+# and 640x480 drawn at twice the size, each variant in a folder of its own that the build zips
+# into a package and lays into the program.
 # Run by hand after a design change (needs python3-pil); the build uses the committed files.
 import os
 import sys
@@ -529,4 +530,5 @@ if __name__ == "__main__":
     build("calm", portrait(), 1)
     build("calm", portrait(), 2)
     build("calm", landscape(), 1)
+    build("calm", landscape(), 2)
     sys.exit(0)

@@ -1,16 +1,28 @@
-// The built-in skin's files in the program's resource (see builtin_skin.h). The resource reads
-// "ZBSKINFILES 1\n", then per file its name, a line feed, its size in decimal digits, a line
-// feed and its bytes. It is read once; a resource cut short gives the files that lie whole before
-// the cut.
+// The built-in skin's files in the program's resources (see builtin_skin.h). Each variant's
+// resource reads "ZBSKINFILES 1\n", then per file its name, a line feed, its size in decimal
+// digits, a line feed and its bytes. Each is read once; a resource cut short gives the files that
+// lie whole before the cut.
 #include "builtin_skin.h"
 
 #include <cstring>
+#include <mutex>
+
+const WCHAR kBuiltInSkinPackage[] = u"<built-in skin 240x320>.zsz";
 
 namespace {
 
 constexpr char kHeader[] = "ZBSKINFILES 1\n";
-constexpr int kBuiltInSkinResource = 140;
 constexpr size_t kMostDigits = 9;
+
+struct Variant {
+  int resource;
+  const WCHAR* package;
+};
+constexpr Variant kVariants[] = {{140, kBuiltInSkinPackage},
+                                 {141, u"<built-in skin 480x640>.zsz"},
+                                 {142, u"<built-in skin 320x240>.zsz"},
+                                 {143, u"<built-in skin 640x480>.zsz"}};
+constexpr size_t kVariantCount = sizeof kVariants / sizeof kVariants[0];
 
 struct File {
   std::u16string name;
@@ -35,9 +47,9 @@ bool Size(const std::string& digits, DWORD* size) {
   return true;
 }
 
-std::vector<File> ReadFiles() {
+std::vector<File> ReadFiles(int resource) {
   std::vector<File> files;
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kBuiltInSkinResource), u"SKIN");
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(resource), u"SKIN");
   HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
   const auto* at = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
   const DWORD size = found ? SizeofResource(nullptr, found) : 0;
@@ -58,26 +70,44 @@ std::vector<File> ReadFiles() {
   return files;
 }
 
-const std::vector<File>& Files() {
-  static const std::vector<File> files = ReadFiles();
-  return files;
+// The variant's index in kVariants; kVariantCount for a path that is none of them.
+size_t VariantOf(LPCWSTR package) {
+  size_t i = 0;
+  while (i < kVariantCount && !(package && !wcscmp(package, kVariants[i].package))) ++i;
+  return i;
+}
+
+// The files of a variant, read at its first use; none for a path that is no variant.
+const std::vector<File>& Files(LPCWSTR package) {
+  static const std::vector<File> none;
+  static std::vector<File> read[kVariantCount];
+  static std::once_flag once[kVariantCount];
+  const size_t i = VariantOf(package);
+  if (i == kVariantCount) return none;
+  std::call_once(once[i], [i] { read[i] = ReadFiles(kVariants[i].resource); });
+  return read[i];
 }
 
 }  // namespace
 
-const WCHAR kBuiltInSkinPackage[] = u"<built-in skin>.zsz";
+std::vector<std::u16string> BuiltInSkinPackages() {
+  std::vector<std::u16string> packages;
+  for (const Variant& v : kVariants)
+    if (!Files(v.package).empty()) packages.emplace_back(v.package);
+  return packages;
+}
 
-bool IsBuiltInSkinPackage(LPCWSTR path) { return path && !wcscmp(path, kBuiltInSkinPackage); }
+bool IsBuiltInSkinPackage(LPCWSTR path) { return VariantOf(path) < kVariantCount; }
 
-std::vector<std::u16string> BuiltInSkinFileNames() {
+std::vector<std::u16string> BuiltInSkinFileNames(LPCWSTR package) {
   std::vector<std::u16string> names;
-  for (const File& f : Files()) names.push_back(f.name);
+  for (const File& f : Files(package)) names.push_back(f.name);
   return names;
 }
 
-bool FindBuiltInSkinFile(LPCWSTR name, const BYTE** data, DWORD* size) {
+bool FindBuiltInSkinFile(LPCWSTR package, LPCWSTR name, const BYTE** data, DWORD* size) {
   if (!name || !data || !size) return false;
-  for (const File& f : Files()) {
+  for (const File& f : Files(package)) {
     if (_wcsicmp(f.name.c_str(), name)) continue;
     *data = f.data;
     *size = f.size;

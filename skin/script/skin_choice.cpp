@@ -4,6 +4,7 @@
 // looked for.
 #include "skin_choice.h"
 
+#include "builtin_skin.h"
 #include "skin_description.h"
 #include "skin_file_types.h"
 #include "skin_package.h"
@@ -59,6 +60,22 @@ int FindSkinVariantForScreen(LPCWSTR storedSkin, int width, int height, const st
   if (candidate.empty() || (lastApplied && !_wcsicmp(candidate.c_str(), lastApplied))) return 0;
   CopyPath(candidate.c_str(), out);
   return 1;
+}
+
+std::u16string BuiltInSkinForScreen(int width, int height) {
+  std::u16string chosen;
+  long long chosenArea = 0;
+  for (const std::u16string& package : BuiltInSkinPackages()) {
+    SkinVariant v{};
+    if (!ReadSkinVariant(package.c_str(), &v)) continue;
+    if (ExactSize(v.size, width, height)) return package;
+    const long long area = static_cast<long long>(v.size.cx) * v.size.cy;
+    if (SameShape(v.size, width, height) && area > chosenArea) {
+      chosen = package;
+      chosenArea = area;
+    }
+  }
+  return chosen;
 }
 
 int LoadSkinPreview(LPCWSTR skinFile, WCHAR* imagePath, BOOL* isTemporary) {

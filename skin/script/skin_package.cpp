@@ -108,7 +108,7 @@ std::u16string Refusal(std::vector<ZARVEX_ENTRY>& entries, int count) {
 const Listing& Listed(LPCWSTR package) {
   Listing& cache = Cache();
   if (IsBuiltInSkinPackage(package)) {
-    if (!IsBuiltInSkinPackage(cache.path.c_str())) cache = Listing{package, {}, BuiltInSkinFileNames(), {}};
+    if (cache.path != package) cache = Listing{package, {}, BuiltInSkinFileNames(package), {}};
     return cache;
   }
   const FILETIME written = LastWrite(package);
@@ -144,10 +144,10 @@ void CopyOut(const std::u16string& text, WCHAR* out) {
 
 // The built-in skin's file for a caller that reads a path (a preview): a temporary copy, written
 // whole or not at all.
-int CopyBuiltInEntry(LPCWSTR name, WCHAR* path, BOOL* temporary) {
+int CopyBuiltInEntry(LPCWSTR package, LPCWSTR name, WCHAR* path, BOOL* temporary) {
   const BYTE* data = nullptr;
   DWORD size = 0;
-  if (!FindBuiltInSkinFile(name, &data, &size)) return 0;
+  if (!FindBuiltInSkinFile(package, name, &data, &size)) return 0;
   WCHAR folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   const std::u16string target = std::u16string(folder) + name;
@@ -196,7 +196,7 @@ int ExtractSkinEntry(LPCWSTR package, LPCWSTR name, WCHAR* path, BOOL* temporary
   if (temporary) *temporary = FALSE;
   if (!name || !*name || !path) return 0;
   path[0] = 0;
-  if (IsBuiltInSkinPackage(package)) return CopyBuiltInEntry(name, path, temporary);
+  if (IsBuiltInSkinPackage(package)) return CopyBuiltInEntry(package, name, path, temporary);
   const int index = package && *package ? FindSkinEntry(package, name, nullptr) : 0;
   const Zarvex& z = Library();
   if (index > 0 && z.extract) {

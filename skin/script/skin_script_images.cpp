@@ -32,7 +32,7 @@ HBITMAP FindOrLoad(SkinParseContext* c, LPCWSTR file, bool plain, HBITMAP* mask,
   ImageMemory builtIn{};
   bool found = false;
   if (IsBuiltInSkinPackage(c->packagePath)) {
-    found = FindBuiltInSkinFile(file, &builtIn.data, &builtIn.size);
+    found = FindBuiltInSkinFile(c->packagePath, file, &builtIn.data, &builtIn.size);
     if (found) bitmap = LoadImageBytes(window, &builtIn, TRUE, plain ? nullptr : mask);
   } else if ((found = ExtractSkinEntry(c->packagePath, file, path, &temporary) != 0)) {
     bitmap = plain ? LoadImageFilePlain(window, path, TRUE) : LoadImageFile(window, path, TRUE, mask);

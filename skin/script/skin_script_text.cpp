@@ -49,7 +49,7 @@ std::u16string ReadSkinPackageText(LPCWSTR package, LPCWSTR name, bool* found) {
   if (IsBuiltInSkinPackage(package)) {
     const BYTE* data = nullptr;
     DWORD size = 0;
-    *found = FindBuiltInSkinFile(name, &data, &size);
+    *found = FindBuiltInSkinFile(package, name, &data, &size);
     return *found ? DecodeSkinText(data, size) : std::u16string();
   }
   WCHAR path[MAX_PATH] = {};

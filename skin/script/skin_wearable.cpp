@@ -34,7 +34,8 @@ std::u16string LoadedSkinProblem(const CSkin& skin) {
 }
 
 std::u16string SkinFileProblem(LPCWSTR path) {
-  if (IsBuiltInSkinPackage(path)) return BuiltInSkinFileNames().empty() ? u"the program carries no built-in skin" : u"";
+  if (IsBuiltInSkinPackage(path))
+    return BuiltInSkinFileNames(path).empty() ? u"the program does not carry this built-in skin" : u"";
   if (!path || !*path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return u"the file does not exist";
   switch (GetSkinFileType(path)) {
     case 1: {

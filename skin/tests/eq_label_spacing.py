@@ -12,7 +12,7 @@ from PIL import Image
 FOLDER = sys.argv[1]
 LABELS = 11
 failed = 0
-for variant, scale in (("calm-240-320", 1), ("calm-480-640", 2), ("calm-320-240", 1)):
+for variant, scale in (("calm-240-320", 1), ("calm-480-640", 2), ("calm-320-240", 1), ("calm-640-480", 2)):
     image = Image.open(os.path.join(FOLDER, variant, "eqbg.png")).convert("RGB")
     w, h = image.size
     px = image.load()

@@ -1,9 +1,10 @@
-// Skin choice and skin files: the variant for the screen as a table, a stored skin of another
-// platform still finding its variant, preview images and package texts, the skin state's
+// Skin choice and skin files: the variant for the screen as a table, the built-in skin's variant
+// for the screen, a stored skin of another platform still finding its variant, preview images and package texts, the skin state's
 // ownership of skin and cache, and rescaling sums that stay in range for long glyph strips.
 #include "skin/script/skin_choice.h"
 
 #include "skin/elements/skin.h"
+#include "skin/script/builtin_skin.h"
 #include "skin/elements/skin_label.h"
 #include "skin/script/skin_package.h"
 #include "skin/state/skin_state.h"
@@ -62,6 +63,37 @@ TEST_F(Choice, TheVariantForTheScreenIsTheExactSizeElseTheSameAspect) {
     const std::u16string want = c.chosen < 0 ? u"" : found[c.chosen];
     EXPECT_EQ(Choose(nullptr, c.screen.cx, c.screen.cy, found), want) << c.screen.cx << "x" << c.screen.cy << " case";
   }
+}
+
+// The built-in skin's variant for a screen: the one of its size, else the largest of its shape;
+// none for a shape the program carries no variant of. Each is whole: its script and its images.
+TEST_F(Choice, TheBuiltInSkinsVariantForTheScreenIsItsSizeElseTheLargestOfItsShape) {
+  struct BuiltInCase {
+    SIZE screen;
+    const char16_t* variant;
+  };
+  for (const BuiltInCase& c : {BuiltInCase{{240, 320}, u"<built-in skin 240x320>.zsz"},
+                               BuiltInCase{{480, 640}, u"<built-in skin 480x640>.zsz"},
+                               BuiltInCase{{320, 240}, u"<built-in skin 320x240>.zsz"},
+                               BuiltInCase{{640, 480}, u"<built-in skin 640x480>.zsz"},
+                               BuiltInCase{{120, 160}, u"<built-in skin 480x640>.zsz"},
+                               BuiltInCase{{960, 1280}, u"<built-in skin 480x640>.zsz"},
+                               BuiltInCase{{800, 600}, u"<built-in skin 640x480>.zsz"},
+                               BuiltInCase{{480, 800}, u""},
+                               BuiltInCase{{240, 240}, u""}}) {
+    const std::u16string chosen = BuiltInSkinForScreen(c.screen.cx, c.screen.cy);
+    EXPECT_EQ(chosen, c.variant) << c.screen.cx << "x" << c.screen.cy;
+    if (chosen.empty()) continue;
+    EXPECT_TRUE(IsBuiltInSkinPackage(chosen.c_str()));
+    for (const std::string file : {"script.txt", "bg.png", "controls.png"}) {
+      const BYTE* data = nullptr;
+      DWORD size = 0;
+      const std::u16string name(file.begin(), file.end());
+      EXPECT_TRUE(FindBuiltInSkinFile(chosen.c_str(), name.c_str(), &data, &size) && size > 0) << "its " << file;
+    }
+  }
+  EXPECT_EQ(BuiltInSkinPackages().size(), 4u) << "the program carries the four variants";
+  EXPECT_FALSE(IsBuiltInSkinPackage(u"\\Storage Card\\<built-in skin 240x320>.zsz")) << "a path is no variant";
 }
 
 TEST_F(Choice, AStoredSkinKeepsItsBaseNameAndPlatform) {

@@ -1,7 +1,7 @@
 // The full album-art view as a user meets its ends while a song plays. Turned (the system tells
 // every window with WM_SETTINGCHANGE 0x3002), the screen wears the landscape skin beside the
 // player with the full view over it, and turned back the portrait skin with the full view as it
-// was; a skin another program sets shows the full view too. Play's end ends the view: the next
+// was, the shell's bar over neither; a skin another program sets shows the full view too. Play's end ends the view: the next
 // play starts from the plain player. After each, a tap or Back leaves the view and the
 // visualisation button walks the views as before: the small view with the art, the full view
 // with it, and back to the plain player. At 240x320 and 480x640; the screens are kept for a
@@ -42,14 +42,6 @@ class FullViewEnds : public AlbumArtOnDisplay {
     fs::copy_file(LANDSCAPE_SKIN_PACKAGE, device.card() / "calm-landscape.zsz");
     ChooseSkin(u"\\Storage Card\\calm-portrait.zsz");
   }
-  // The screen turned to `orientation`, once the player's window spans it `width` wide.
-  void Turn(DWORD orientation, int width) {
-    ASSERT_EQ(TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
-    RECT r{};
-    const LRESULT now = ReadUntil([&] { return GetWindowRect(window, &r) ? static_cast<LRESULT>(r.right - r.left) : 0; },
-                                  [width](LRESULT w) { return w == width; });
-    ASSERT_EQ(now, width) << "the window spans the turned screen";
-  }
   // The middle of the screen as it stands now, where the full view shows and the skin's places
   // would otherwise be; and all of it below the shell's bar (which one full view leaves in sight
   // and another covers, as the bar stands above the player's window or not).
@@ -75,8 +67,32 @@ class FullViewEnds : public AlbumArtOnDisplay {
       return whole;
     });
     EXPECT_GT(DifferingShare(skin, p, Middle()), 0.5) << what << ": the view is drawn over the skin";
+    // Nothing brings the shell's bar back over the view: not the steps of the skin a turn wears.
+    // The player's loop runs those steps; the bar takes a show or a hide they ask for in its own.
+    AwaitShownWindowsLoops();
+    HWND shellBar = FindWindowW(u"HHTaskBar", nullptr);
+    for (int round = 0; round < 2; ++round) {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(shellBar, WM_NULL, 0, 0, SMTO_NORMAL, kLoadedMachineMs, &ignored);
+    }
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT bar{0, 0, GetSystemMetrics(SM_CXSCREEN), work.top};
+    EXPECT_GT(bar.bottom, 0) << "the shell's bar has its strip across the top";
+    EXPECT_FALSE(BarShows(ScreenWhere([&](const zb::screen::Picture& now) { return !BarShows(now, bar); }), bar))
+        << what << ": the shell's bar lies over the view's top";
+    EXPECT_FALSE(IsWindowVisible(shellBar)) << what << ": the shell's bar shows";
     ShotOf(what);
     return p;
+  }
+  // Whether the shell's bar shows in its strip `bar` across the top: most of it in its colour.
+  static bool BarShows(const zb::screen::Picture& p, RECT bar) {
+    const COLORREF c = GetSysColor(COLOR_ACTIVECAPTION);
+    const uint32_t caption = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+    int shown = 0;
+    for (int y = bar.top; y < bar.bottom && y < p.height; ++y)
+      for (int x = bar.left; x < bar.right && x < p.width; ++x) shown += NearOnScreen(At(p, x, y), caption);
+    return shown * 2 > (bar.right - bar.left) * (bar.bottom - bar.top);
   }
   // The full view drawn as `first` was: the art, the title and the text where they were (the time
   // and the position line move on).
@@ -119,19 +135,19 @@ TEST_P(FullViewEnds, ATurnShowsTheFullViewInTheTurnedSkinAndTheButtonWalksTheVie
   const zb::screen::Picture plain = StartPlaying();
   if (HasFatalFailure()) return;
   // The landscape skin's own face first, to tell the full view from it.
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_90, height));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_90, height));
   const zb::screen::Picture turnedPlain = ShownScreen(kSkinAccent, On(kTurnedPlayRing).x, On(kTurnedPlayRing).y);
   ShotOf("2-turned-plain");
   ASSERT_TRUE(NearOnScreen(At(turnedPlain, On(kTurnedPlayRing).x, On(kTurnedPlayRing).y), kSkinAccent))
       << "the landscape skin is worn";
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_0, width));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_0, width));
   ShownScreen(kSkinAccent, On(kUprightPlayRing).x, On(kUprightPlayRing).y);
   const zb::screen::Picture full = WalkToFullView(plain, nullptr, "3");
 
   // Turned, the landscape skin is worn with the full view over it; turned back, the view as it was.
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_90, height));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_90, height));
   ExpectFullView(turnedPlain, "4-full-view-turned");
-  ASSERT_NO_FATAL_FAILURE(Turn(DMDO_0, width));
+  ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_0, width));
   ExpectFullViewAsBefore(plain, full, "5-full-view-turned-back");
 
   Tap(On(POINT{120, 160}));

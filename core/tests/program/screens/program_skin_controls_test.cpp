@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "builtin_skin_script.h"
 #include "device_screen.h"
 #include "player_process.h"
 #include "x_display.h"
@@ -25,26 +24,6 @@ constexpr RECT kShuffle{8, 190, 40, 222}, kRepeat{200, 190, 232, 222}, kVisToggl
 constexpr POINT kMenuButton{210, 296};
 
 POINT Centre(RECT r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-struct Control {
-  std::string line;
-  RECT area;
-};
-
-// Every control of the built-in skin's script for the screen (buttons, on/off buttons, sliders),
-// with the area that takes its taps, in the screen's own pixels.
-std::vector<Control> ScriptControls(ScreenSize screen) {
-  std::ifstream script(fs::path(BUILTIN_SKIN_FOLDER) / ("calm-" + std::to_string(screen.width) + "-" +
-                                                         std::to_string(screen.height)) / "script.txt");
-  const std::regex control(R"(^(BUTTON|ONOFF|SLIDER) .*RECT\[(\d+);(\d+);(\d+);(\d+)\])");
-  std::vector<Control> found;
-  std::smatch m;
-  for (std::string line; std::getline(script, line);)
-    if (std::regex_search(line, m, control))
-      found.push_back({line.substr(0, line.find(',')),
-                       RECT{std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])}});
-  return found;
-}
 
 class BuiltInSkinControls : public OnXDisplay, public ::testing::WithParamInterface<ScreenSize> {
  protected:
@@ -80,9 +59,9 @@ class BuiltInSkinControls : public OnXDisplay, public ::testing::WithParamInterf
   void EveryControlAnswers(const std::string& view) {
     RECT bar{};
     if (HWND taskbar = FindWindowW(u"HHTaskBar", nullptr); taskbar && IsWindowVisible(taskbar)) GetWindowRect(taskbar, &bar);
-    const std::vector<Control> controls = ScriptControls(GetParam());
+    const std::vector<SkinControl> controls = BuiltInScriptControls(GetParam().width, GetParam().height);
     EXPECT_GE(controls.size(), 12u) << "the script read: its transport, sliders and bottom row";
-    for (const Control& c : controls) {
+    for (const SkinControl& c : controls) {
       EXPECT_GE(c.area.top, bar.bottom) << view << ": " << c.line << " lies under the device's bar";
       EXPECT_LE(c.area.right, GetParam().width) << view << ": " << c.line << " is cut off on the right";
       EXPECT_LE(c.area.bottom, GetParam().height) << view << ": " << c.line << " is cut off at the bottom";
