@@ -11,6 +11,7 @@
 #include "local_content.h"
 #include "media_library.h"
 #include "shell_calls.h"
+#include "wide_text.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "settingsui/filedialogs/file_dialogs.h"
@@ -131,7 +132,7 @@ void Tick(HWND dialog) {
     if (!passedOver.empty()) status += u" " + passedOver;
   } else {
     status = std::u16string(counts) + u" " + AskText(core, scan ? kMsgScanFolder : kMsgTitle);
-    if (status.size() > 199) status.resize(199);  // 400 bytes in all
+    status.resize(zblib::CutToUnits(status, 199).size());  // 400 bytes in all
   }
   SetDlgItemTextW(dialog, kStatus, status.c_str());
 }
