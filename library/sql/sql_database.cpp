@@ -174,8 +174,7 @@ bool CSqlDatabase::RenewTransaction() {
     ForgetSavepoints();
     Exec("begin transaction;");
   }
-  // A rollback inside was heard when it happened.
-  if (gone && !rolledBack_) Ended(false);
+  if (gone) Ended(false);
   rolledBack_ = false;
   return lost;
 }
