@@ -39,10 +39,15 @@ ILocalContentHost* GetLocalContentHost();
 void CreateLocalContentLists();
 CPlaylist* GetLocalContentPlaylist();
 CPlaylist* GetPlaylistFilesList();
-// How much of a list's folder scan is still ahead (0 when none is, else at least 1), and the
-// folder it scans now (empty when none); 0 and empty for a list without an updater.
+// How much of a list's folder scan is still ahead (0 when none is, else at least 1; all of it
+// while it is to start over), and the folder it scans now (empty when none); 0 and empty for a
+// list without an updater.
 int GetListScanProgress(CPlaylist* list);
 std::u16string GetListScanFolder(CPlaylist* list);
+// Of the entries a list's scan settled by writing them to the library, how many the library has
+// not got into its file yet: in a batch still open, or in one that was lost (the scan then starts
+// over). They are not added yet.
+int GetListUnsaved(CPlaylist* list);
 
 // Worker kinds and updater options.
 #define LCWORKER_SAVER 0x10000
@@ -89,6 +94,9 @@ void MarkLocalContentScanned();
 // Registers an updater's run state (1 run, 0 paused, -1 rebuild); the sink writes it.
 void RegisterScanWindow(HWND window, LONG* runState);
 void UnregisterScanWindow(HWND window);
+// Whether the sink asked the updater to list everything anew and it has not begun yet (it may be
+// paused meanwhile).
+bool ScanRebuildAsked(HWND window);
 
 // Runs the scan of `folder` (null: the device root) to its end without windows or timers, as the
 // updater does a step at a time; `progress` (may be null) hears the percentage and folder.

@@ -21,6 +21,10 @@ void LibraryInvalidateAll();
 // Modes 1-5: the scan's batch begun and ended, temporary tags, a bulk transaction (see .cpp).
 void SetLibraryState(int mode);
 bool IsLibraryIdle();
+// The library's count of commits to its file (0 without a library), and whether what was written
+// while it stood at `mark` is in the file now.
+LONG LibraryFileCommits();
+bool LibraryStoredWritesOf(LONG mark);
 bool IsFolderIgnored(LPCWSTR path);
 bool IsLocalContentPlaying();
 // Whether the library stopped writing (a full store) until it is reopened.

@@ -202,6 +202,18 @@ bool IsLibraryIdle() {
   return !library || !library->IsBusy();
 }
 
+LONG LibraryFileCommits() {
+  CMediaLibrary* library = Library();
+  return library ? library->FileCommits() : 0;
+}
+
+bool LibraryStoredWritesOf(LONG mark) {
+  CMediaLibrary* library = Library();
+  if (!library) return false;
+  CLibraryLock lock(library);
+  return library->FileCommits() != mark && !library->BatchLost();
+}
+
 bool IsFolderIgnored(LPCWSTR path) {
   CSettings* settings = GetSettings();
   return settings && IsIgnoredFolder(*settings, path);
@@ -347,7 +359,12 @@ CLocalContentUpdater* UpdaterOf(CPlaylist* list) {
 
 int GetListScanProgress(CPlaylist* list) {
   CLocalContentUpdater* updater = UpdaterOf(list);
-  return updater ? updater->Scan().GetScanProgress() : 0;
+  return updater ? updater->ScanProgress() : 0;
+}
+
+int GetListUnsaved(CPlaylist* list) {
+  CLocalContentUpdater* updater = UpdaterOf(list);
+  return updater ? updater->Unsaved() : 0;
 }
 
 std::u16string GetListScanFolder(CPlaylist* list) {

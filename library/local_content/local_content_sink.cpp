@@ -84,6 +84,12 @@ void RegisterScanWindow(HWND window, LONG* runState) {
   }
 }
 
+bool ScanRebuildAsked(HWND window) {
+  SinkState& state = State();
+  const auto found = state.windows.find(window);
+  return (found != state.windows.end() && *found->second == kRebuild) || state.rebuilds.count(window) != 0;
+}
+
 void UnregisterScanWindow(HWND window) {
   SinkState& state = State();
   state.rebuilds.erase(window);

@@ -201,6 +201,8 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
 }
 
 bool CLocalContentUpdater::EntryWritten() {
+  ForgetStored();
+  ++unsaved_;
   if (validated_++ == 0) batchBegan_ = GetTickCount();
   if (validated_ < kEntriesPerBatch || GetTickCount() - batchBegan_ < kShortestBatchMs) return false;
   // The batch ends on the library's analysis thread; the next step waits until it is idle. A
@@ -208,6 +210,24 @@ bool CLocalContentUpdater::EntryWritten() {
   SetLibraryState(4);
   validated_ = 0;
   return true;
+}
+
+void CLocalContentUpdater::ForgetStored() {
+  // A list about to start over keeps its count until it does: what it settled goes with it.
+  if (ScanRebuildAsked(window_)) return;
+  if (unsaved_ == 0 || LibraryStoredWritesOf(unsavedAt_)) {
+    unsaved_ = 0;
+    unsavedAt_ = LibraryFileCommits();
+  }
+}
+
+int CLocalContentUpdater::Unsaved() {
+  ForgetStored();
+  return unsaved_;
+}
+
+int CLocalContentUpdater::ScanProgress() const {
+  return ScanRebuildAsked(window_) ? 100 : scan_.GetScanProgress();
 }
 
 void CLocalContentUpdater::StoreReadEntries() {
@@ -277,6 +297,7 @@ void CLocalContentUpdater::OnTimer(UINT_PTR timer) {
     unread_.clear();
     readAhead_.reset();  // what it read belongs to the list that went
     next_ = 0;
+    unsaved_ = 0;
     Start();
   } else {
     ValidateStep(kValidateBudgetMs);

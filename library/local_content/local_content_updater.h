@@ -35,6 +35,10 @@ class CLocalContentUpdater {
   // stores those it has read already, from the next one on, stopping at the first it has not
   // (or where a batch ends), so that reading begins with the first folder rather than the last.
   void StoreReadEntries();
+  // GetScanProgress of the folder scan, or all of it while the list is to start over.
+  int ScanProgress() const;
+  // Entries written that the library has not got into its file yet (see GetListUnsaved).
+  int Unsaved();
 
  private:
   struct DeferredRemoval {
@@ -51,6 +55,8 @@ class CLocalContentUpdater {
   // Counts an entry written to the library; true when that ended the batch (the library is
   // then busy until its analysis thread has committed it).
   bool EntryWritten();
+  // Drops from the unsaved count what the library has since committed to its file.
+  void ForgetStored();
   // Entry `index`, which the library does not hold as it is: stored from its tags read ahead.
   bool StoreUnread(int index, const std::u16string& path);
   void Register();
@@ -69,6 +75,8 @@ class CLocalContentUpdater {
   LONG runState_ = 1;
   int validated_ = 0;      // entries written in the batch now open
   DWORD batchBegan_ = 0;   // when its first entry was written
+  int unsaved_ = 0;        // entries written since the library's commit count stood at unsavedAt_
+  LONG unsavedAt_ = 0;
   LONG* hold_;
   bool notifying_ = false;
   CFolderScan scan_;

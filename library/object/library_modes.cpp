@@ -78,6 +78,7 @@ HRESULT CMediaLibrary::ApplyModeBit(DWORD bit, bool on, DWORD newMode) {
       } else {
         // The analysis thread commits the bulk batch; without it the batch stays open.
         if (!StartAnalysis()) return E_FAIL;
+        ++handedOver_;
         mode_ = (mode_ & ~LIBMODE_BULK) | LIBMODE_BUSY;
         return S_OK;
       }
@@ -90,10 +91,28 @@ HRESULT CMediaLibrary::ApplyModeBit(DWORD bit, bool on, DWORD newMode) {
     default:  // LIBMODE_BUSY: stored only
       break;
   }
-  if (!on && (bit & kBatchModes) && FAILED(result)) batchLost_ = true;
+  if (on && (bit & kBatchModes)) batchBegun_ = true;
   mode_ = on ? (mode_ | bit) : (mode_ & ~bit);
   if (!(mode_ & kStringIdModes)) stringIds_.Clear();
   return result;
+}
+
+void CMediaLibrary::TransactionEnded(bool reachedFile) {
+  // A batch's level may have ended inside the transaction already (the outermost level is not
+  // always a batch's): what it held is lost all the same.
+  if (reachedFile) ++fileCommits_;
+  else if (batchBegun_ || (mode_ & kBatchModes) || handedOver_ > 0) batchLost_ = true;
+  batchBegun_ = false;
+}
+
+LONG CMediaLibrary::FileCommits() {
+  CLibraryLock lock(this);
+  return fileCommits_;
+}
+
+bool CMediaLibrary::BatchLost() {
+  CLibraryLock lock(this);
+  return batchLost_;
 }
 
 void CMediaLibrary::RunFlush() {

@@ -60,14 +60,17 @@ void CMediaLibrary::StopWorker() {
 DWORD WINAPI CMediaLibrary::AnalysisMain(LPVOID self) {
   auto* library = static_cast<CMediaLibrary*>(self);
   library->Lock();
-  if (library->db_) {
+  // A batch handed over on a connection that closed since went with it (and was marked lost
+  // there); a commit now would end a level of the connection in use.
+  if (library->db_ && library->handedOver_ > 0) {
     // Sampled statistics: a scan ends a batch every 80 files, and a full analysis of a large
     // library each time would cost more than the batch.
     library->db_->Exec("PRAGMA analysis_limit = 400;");
     library->db_->Exec("analyze;");
-    library->db_->CommitTransaction();
+    library->db_->CommitTransaction();  // still handed over while it ends: a failure loses it
+    if (library->handedOver_ > 0) --library->handedOver_;
   }
-  library->mode_ &= ~static_cast<DWORD>(LIBMODE_BUSY);
+  if (library->handedOver_ == 0) library->mode_ &= ~static_cast<DWORD>(LIBMODE_BUSY);
   library->Unlock();
   OutputDebugStringW(u"..Background Done.\n");
   return 0;

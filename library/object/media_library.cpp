@@ -104,7 +104,12 @@ bool CMediaLibrary::OpenDatabase(bool maintenance) {
   loggingOn_ = true;
   writeSuspended_ = false;
   if (!db_) db_ = std::make_unique<CSqlDatabase>(static_cast<ISqlErrorSink*>(this));
-  db_->SetCloseHook([this] { FinalizeStatements(); });
+  db_->SetEndHook([this](bool reachedFile) { TransactionEnded(reachedFile); });
+  // The batches handed to the analysis go with the connection.
+  db_->SetCloseHook([this] {
+    FinalizeStatements();
+    handedOver_ = 0;
+  });
   // Failures while opening are the recovery's to handle, not the running library's policy's.
   opening_ = true;
   const bool opened = OpenWithRecovery(*db_, path_.c_str(), instance_, dataVersion_, this, this);

@@ -175,6 +175,11 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   CSqlDatabase* Database() { return db_.get(); }
   DWORD Mode() const { return mode_; }
   bool WriteSuspended() const { return writeSuspended_; }
+  // How many times a transaction's work reached the file so far. What was written while it said
+  // `n` is in the file once it says more, unless a batch was lost meanwhile: BatchLost says so
+  // until the scan is told to store its songs again.
+  LONG FileCommits();
+  bool BatchLost();
 
  protected:
   ~CMediaLibrary() override;
@@ -214,6 +219,9 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   DWORD ScanPass();
   void EndBatches(DWORD* ended);
   HRESULT ApplyModeBit(DWORD bit, bool on, DWORD newMode);
+  // The connection's end hook: every way a batch (open, or handed to the analysis) ends without
+  // reaching the file marks it lost, and every commit that reached it is counted.
+  void TransactionEnded(bool reachedFile);
   // After the database opened again: the scan starts over when `startOver`, or when a batch
   // never reached the file, which the scan would otherwise count as stored; paused while the
   // library cannot take its writes.
@@ -241,9 +249,13 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   LONG invalidations_ = 0;
   std::unique_ptr<CSqlDatabase> db_;
   bool writeSuspended_ = false;
-  // A batch ended without reaching the file (its commit met a full store, or writing had
-  // stopped): the scan stores its songs again once the library writes again.
+  // A batch ended without reaching the file (its commit met a full store, writing had stopped,
+  // the connection closed under it): the scan stores its songs again once the library writes.
   bool batchLost_ = false;
+  LONG fileCommits_ = 0;
+  bool batchBegun_ = false;  // a batch began a level of the transaction now open
+  // Bulk batches handed to the analysis on this connection and not yet committed by it.
+  int handedOver_ = 0;
   ILibraryScanSink* scanSink_;
   DWORD mode_ = 0;
   int staged_ = 0;  // values written to the temp tag tables since their last flush

@@ -55,6 +55,8 @@ int CSqlDatabase::Open(LPCWSTR path) {
 
 void CSqlDatabase::Close() {
   if (!db_) return;
+  // SQLite rolls back what the open levels held.
+  if (depth_ > 0) Ended(false);
   if (closeHook_) closeHook_();
   // A statement somebody still holds keeps the connection as a zombie until it is finalized.
   sqlite3_close_v2(db_);
@@ -72,6 +74,10 @@ int CSqlDatabase::CreateFunction(LPCWSTR name, int argumentCount, int textEncodi
                                  SqlFunction function) {
   if (!db_) return -1;
   return sqlite3_create_function16(db_, name, argumentCount, textEncoding, userData, function, nullptr, nullptr);
+}
+
+void CSqlDatabase::Ended(bool reachedFile) {
+  if (endHook_) endHook_(reachedFile);
 }
 
 int CSqlDatabase::BeginTransaction() {
@@ -98,10 +104,12 @@ int CSqlDatabase::CommitTransaction() {
     // A level inside rolled back: what the outer levels did since is dropped with it.
     EndTransaction("rollback transaction;");
     ReportErrorA(SQLITE_ABORT, "an inner transaction was rolled back", "commit transaction;");
+    Ended(false);
     return -SQLITE_ABORT;
   }
   const int rc = Exec("commit transaction;");
   if (rc < 0) EndTransaction("rollback transaction;");  // never leave a failed commit open
+  Ended(rc >= 0);
   return rc;
 }
 
@@ -110,6 +118,7 @@ int CSqlDatabase::RollbackTransaction() {
   if (depth < 0) InterlockedExchange(&depth_, 0);
   rolledBack_ = true;
   const int rc = EndTransaction("rollback transaction;");
+  if (depth >= 0) Ended(false);  // one without its begin dropped nothing of ours
   ForgetSavepoints();
   // The outer levels go on; their work must not autocommit statement by statement.
   if (depth > 0) Exec("begin transaction;");
@@ -165,6 +174,7 @@ bool CSqlDatabase::RenewTransaction() {
     ForgetSavepoints();
     Exec("begin transaction;");
   }
+  if (gone) Ended(false);
   rolledBack_ = false;
   return lost;
 }

@@ -129,6 +129,11 @@ class CSqlDatabase : private ISqlErrorSink {
   // Runs the close hook first, so an owner's prepared statements let go of the connection.
   void Close();
   void SetCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
+  // Hears how each transaction's work ends: true once the outermost commit put it in the file;
+  // false whenever it is dropped instead (a rollback at any level, a commit that failed or
+  // followed an inner rollback, a close with levels open, SQLite's own rollback found by
+  // RenewTransaction). Called before the close hook.
+  void SetEndHook(std::function<void(bool reachedFile)> hook) { endHook_ = std::move(hook); }
   bool IsOpen() const { return db_ != nullptr; }
   void SetBusyTimeout(DWORD ms);
   int CreateFunction(LPCWSTR name, int argumentCount, int textEncoding, void* userData, SqlFunction function);
@@ -174,6 +179,7 @@ class CSqlDatabase : private ISqlErrorSink {
   int EndTransaction(const char* sql);
   int EndSavepoint(bool keep);
   void ForgetSavepoints();
+  void Ended(bool reachedFile);
 
   sqlite3* db_ = nullptr;
   DWORD busyTimeout_ = 60000;
@@ -185,6 +191,7 @@ class CSqlDatabase : private ISqlErrorSink {
   ISqlErrorSink* sink_;
   int lastError_ = 0;
   std::function<void()> closeHook_;
+  std::function<void(bool)> endHook_;
 };
 
 // SQLite's soft heap limit for the process.

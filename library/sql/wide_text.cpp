@@ -111,6 +111,14 @@ std::u16string_view Trim(std::u16string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::u16string_view CutToUnits(std::u16string_view text, size_t units) {
+  if (text.size() <= units) return text;
+  const auto lead = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  const auto trail = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  const bool splitsPair = units > 0 && lead(text[units - 1]) && trail(text[units]);
+  return text.substr(0, splitsPair ? units - 1 : units);
+}
+
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 bool ScanInt(std::u16string_view text, LONG* value, size_t* used) {

@@ -29,6 +29,9 @@ size_t FindNoCase(std::u16string_view text, std::u16string_view needle, size_t f
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 
 std::u16string_view Trim(std::u16string_view text);
+// The text shortened to at most `units` UTF-16 units for a line or a box that holds no more, cut
+// between two characters: never inside a surrogate pair, whose half no conversion can carry.
+std::u16string_view CutToUnits(std::u16string_view text, size_t units);
 std::u16string Widen(std::string_view ascii);
 
 // "%d": optional white space, an optional sign and at least one digit; wraps like the device's

@@ -322,6 +322,40 @@ TEST_F(LocalContentWatch, AScanThatMeetsAFullDatabaseStoresEverySongOnceThereIsR
             std::to_string(kSongs) + "|" + std::to_string(kSongs));
 }
 
+// A song counts as added once the library's file holds it: not while the batch it was written in
+// waits for the analysis to commit it, nor once that batch went with the connection (the scan is
+// then to start over and stores it again). At the end every song is added, and in the file.
+TEST_F(LocalContentWatch, TheScanCountsAsAddedOnlyWhatTheFileHolds) {
+  constexpr int kSongs = 100;
+  for (int k = 0; k < kSongs; ++k)
+    OnCard(TestMusic().mp3, "count/album " + std::to_string(k / 20) + "/song " + std::to_string(k) + ".mp3");
+  auto settled = [](CPlaylist* list) { return list->GetCount() - list->CountPendingItems(); };
+  {
+    CLibraryLock hold(library_);  // the analysis waits for it: the batch handed over stays uncommitted
+    CreateLocalContentLists();
+    CPlaylist* list = GetLocalContentPlaylist();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return library_->IsBusy(); }, 60000)) << "a batch was handed to the analysis";
+    const int written = settled(list);
+    ASSERT_GT(written, 0);
+    EXPECT_EQ(GetListUnsaved(list), written) << "the file holds none of them yet";
+    library_->Reopen();  // the connection goes, and the batch with it
+    EXPECT_EQ(GetListUnsaved(list), written) << "lost, so still not added";
+    EXPECT_GT(GetListScanProgress(list), 0) << "the scan is to start over";
+  }
+  CPlaylist* list = GetLocalContentPlaylist();
+  EXPECT_TRUE(PumpUntil(
+      [&] { return list->GetCount() == kSongs && settled(list) == kSongs && GetListUnsaved(list) == 0 && GetListScanProgress(list) == 0; },
+      60000))
+      << settled(list) << " settled, " << GetListUnsaved(list) << " of them not in the file";
+  DestroyLocalContentLists();
+  link_->Release();
+  link_ = nullptr;
+  const fs::path db = device_.Host("Program Files/Zonbrel/metadata.db");
+  EXPECT_EQ(libtest::ShellValue(db, "select count(*), count(distinct source) from media where source like '%\\count\\%';"),
+            std::to_string(kSongs) + "|" + std::to_string(kSongs));
+}
+
 TEST_F(LocalContentWatch, ACardGoneLongerIsRemovedAndComesBackWithTheNextScan) {
   const std::u16string alpha = OnCard(TestMusic().mp3, "alpha.mp3");
   StartAndWaitFor(alpha);

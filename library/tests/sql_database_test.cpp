@@ -1,10 +1,13 @@
 // The SQLite layer on its own: nested transactions and savepoint levels, what a rollback inside
-// them leaves, a transaction SQLite rolled back by itself, one-shot execution and its results,
-// statements shared with their queries, blobs, and every failure reaching the sink with SQLite's
-// code.
+// them leaves, a transaction SQLite rolled back by itself, how each transaction's end is heard,
+// one-shot execution and its results, statements shared with their queries, blobs, and every
+// failure reaching the sink with SQLite's code.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <functional>
+#include <vector>
 
 #include "library_fixture.h"
 #include "sql_database.h"
@@ -162,6 +165,81 @@ TEST_F(SqlDatabaseTest, ATransactionSQLiteRolledBackIsRenewedAndSaysItWasLost) {
   EXPECT_TRUE(InSqliteTransaction());
   db_.CommitTransaction();
   EXPECT_FALSE(db_.RenewTransaction()) << "no open level";
+}
+
+// Whoever keeps batches in the connection's transactions hears how each one ended: in the file,
+// or dropped, whichever way that happened.
+TEST_F(SqlDatabaseTest, EveryEndOfATransactionIsHeardWithWhetherItReachedTheFile) {
+  std::vector<bool> heard;
+  db_.SetEndHook([&](bool reachedFile) { heard.push_back(reachedFile); });
+  auto sqliteRollsBack = [&] { ASSERT_EQ(sqlite3_exec(db_.Handle(), "rollback;", nullptr, nullptr, nullptr), SQLITE_OK); };
+  const struct {
+    const char* way;
+    std::function<void()> run;
+    std::vector<bool> ends;
+  } cases[] = {
+      {"committed by the outermost level",
+       [&] {
+         db_.BeginTransaction();
+         db_.BeginTransaction();
+         db_.CommitTransaction();
+         db_.CommitTransaction();
+       },
+       {true}},
+      {"a savepoint takes back its own work, the rest is committed",
+       [&] {
+         db_.BeginTransaction();
+         db_.BeginSavepoint();
+         db_.RollbackSavepoint();
+         db_.CommitTransaction();
+       },
+       {true}},
+      {"rolled back by the outermost level", [&] {
+         db_.BeginTransaction();
+         db_.RollbackTransaction();
+       },
+       {false}},
+      {"rolled back inside, then the outer commit fails",
+       [&] {
+         db_.BeginTransaction();
+         db_.BeginTransaction();
+         db_.RollbackTransaction();
+         db_.CommitTransaction();
+       },
+       {false, false}},
+      {"rolled back by SQLite, found by the renewal",
+       [&] {
+         db_.BeginTransaction();
+         sqliteRollsBack();
+         db_.RenewTransaction();
+         db_.CommitTransaction();
+       },
+       {false, true}},
+      {"rolled back by SQLite, found by the commit",
+       [&] {
+         db_.BeginTransaction();
+         sqliteRollsBack();
+         db_.CommitTransaction();
+       },
+       {false}},
+      {"the connection closed with a level open",
+       [&] {
+         db_.BeginTransaction();
+         db_.Close();
+         ASSERT_EQ(db_.Open(u"\\test.db"), 1);
+       },
+       {false}},
+      {"a commit without its begin", [&] { db_.CommitTransaction(); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    heard.clear();
+    db_.Exec("insert into t (name) values ('x');");  // outside any level: in the file at once
+    ASSERT_EQ(heard, std::vector<bool>{});
+    c.run();
+    EXPECT_EQ(heard, c.ends);
+    EXPECT_EQ(db_.TransactionDepth(), 0);
+  }
 }
 
 TEST_F(SqlDatabaseTest, ACommitWithoutABeginChangesNothing) {

@@ -5,11 +5,13 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "local_content.h"
 #include "media_library.h"
 #include "shell_calls.h"
+#include "wide_text.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "settingsui/filedialogs/file_dialogs.h"
@@ -101,8 +103,12 @@ void Tick(HWND dialog) {
   const int found = static_cast<int>(Ask(core, kMsgFound));
   const int scan = static_cast<int>(Ask(core, kMsgScan));
   const int pending = static_cast<int>(Ask(core, kMsgPending));
+  // Added is what the library's file holds: a song written into a batch that has not reached it
+  // yet (or never will) is not.
+  const int unsaved = GetListUnsaved(GetPlaylistFilesList()) + GetListUnsaved(GetLocalContentPlaylist());
+  const int added = std::max(0, found - pending - unsaved);
   WCHAR counts[100];
-  _snwprintf(counts, 99, u"%d items found. %d added.", found, found - pending);
+  _snwprintf(counts, 99, u"%d items found. %d added.", found, added);
   SetDlgItemTextW(dialog, kCounts, counts);
   HWND bar = GetDlgItem(dialog, kProgress);
   const int upper = static_cast<int>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
@@ -111,7 +117,7 @@ void Tick(HWND dialog) {
     SendMessageW(bar, PBM_SETPOS, upper > 0 ? (position + 1) % upper : 0, 0);
   } else {
     if (upper != found) SendMessageW(bar, PBM_SETRANGE32, 0, found);
-    SendMessageW(bar, PBM_SETPOS, found - pending, 0);
+    SendMessageW(bar, PBM_SETPOS, added, 0);
   }
   std::u16string status;
   if (LibraryStoppedWriting(core)) {
@@ -119,14 +125,14 @@ void Tick(HWND dialog) {
     // keeps ticking to show it, even when the scan had nothing left to find.
     status = u"The library stopped writing: the storage is full or failing. What it stored before is kept; free "
              u"some space and the scan goes on.";
-  } else if (pending == 0 && scan == 0) {
+  } else if (pending == 0 && scan == 0 && unsaved == 0) {
     KillTimer(dialog, kScanTimer);
     status = u"The library has been updated.";
     const std::u16string passedOver = PassedOverText();
     if (!passedOver.empty()) status += u" " + passedOver;
   } else {
     status = std::u16string(counts) + u" " + AskText(core, scan ? kMsgScanFolder : kMsgTitle);
-    if (status.size() > 199) status.resize(199);  // 400 bytes in all
+    status.resize(zblib::CutToUnits(status, 199).size());  // 400 bytes in all
   }
   SetDlgItemTextW(dialog, kStatus, status.c_str());
 }

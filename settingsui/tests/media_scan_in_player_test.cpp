@@ -1,8 +1,9 @@
 // "Perform Media Scan" in the real player, as a user runs it from the Library page: when the
 // scan has passed over files for being small, the dialog says how many, below which size, and
 // which setting does it; on a store that is full the dialog says that the library stopped writing,
-// and what the library held stays whole; when room comes back during the scan, the library writes
-// again and ends with every song. At 240x320 and at 480x640 (kept as PNG files to look at).
+// counts as added only what the library's file holds, and what the library held stays whole; when
+// room comes back during the scan, the library writes again and ends with every song, a batch it
+// lost stored again. At 240x320 and at 480x640 (kept as PNG files to look at).
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -21,6 +22,13 @@ std::u16string TextOf(HWND control) {
   WCHAR text[400] = {};
   GetWindowTextW(control, text, 400);
   return text;
+}
+
+// M of the scan dialog's "N items found. M added."
+int AddedIn(HWND dialog) {
+  const std::u16string counts = TextOf(GetDlgItem(dialog, kCounts));
+  const size_t dot = counts.find(u". ");
+  return dot == std::u16string::npos ? 0 : std::atoi(std::string(counts.begin() + dot + 2, counts.end()).c_str());
 }
 
 class MediaScanInPlayer : public OptionsInPlayer, public ::testing::WithParamInterface<NamedScreen> {
@@ -142,6 +150,7 @@ TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHa
   const std::u16string status = StatusOnceItSays(dialog, u"stopped writing");
   RealSleep(500);  // the last tick painted
   Shot(std::string("full-store-") + s.name);
+  const int shownAdded = AddedIn(dialog);
   EXPECT_NE(status.find(u"The library stopped writing: the storage is full or failing."), std::u16string::npos)
       << std::string(status.begin(), status.end()) << RunTool({"tail", "-c", "6000", (device.root() / ".zonbrel" / "debug.log").string()}).out;
   EXPECT_EQ(status.find(u"has been updated"), std::u16string::npos);
@@ -150,9 +159,43 @@ TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHa
   store.Free();
   EXPECT_EQ(RunTool({"sqlite3", db, "PRAGMA integrity_check;"}).out, "ok\n");
   EXPECT_GE(stored(), 40) << "what it had is kept";
+  EXPECT_LE(shownAdded, stored()) << "the dialog counted as added only what the library's file holds";
 }
 
-class MediaScanThroughAFullStore : public StoreMadeFirst, public MediaScanInPlayer {};
+class MediaScanThroughAFullStore : public StoreMadeFirst, public MediaScanInPlayer {
+ protected:
+  // The user's first scan, of `songs` short songs, twenty an album: one song linked under every
+  // name, so that they take the room of one.
+  void PutSongs(int songs) {
+    const DWORD everySize = 0, notAtStart = 1;
+    WriteSetting(u"minimumSizeAudioFile", REG_DWORD, &everySize, sizeof everySize);
+    WriteSetting(u"disableLocalContent", REG_DWORD, &notAtStart, sizeof notAtStart);
+    const fs::path first = device.card() / "Music" / "Album 0" / "track 0.mp3";
+    fs::create_directories(first.parent_path());
+    ASSERT_TRUE(MakeMp3(first, 1));
+    for (int k = 1; k < songs; ++k) {
+      const fs::path album = device.card() / "Music" / ("Album " + std::to_string(k / 20));
+      fs::create_directories(album);
+      fs::create_hard_link(first, album / ("track " + std::to_string(k) + ".mp3"));
+    }
+  }
+  // The player started and "Perform Media Scan" run from the Library page: its dialog.
+  void StartTheScan(HWND* dialog) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HWND sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
+    *dialog = RunScanFromTheLibraryPage(sheet);
+    ASSERT_NE(*dialog, nullptr) << "the scan dialog opened";
+  }
+  std::string LogTail() { return RunTool({"tail", "-c", "6000", Log().string()}).out; }
+  fs::path Log() { return device.root() / ".zonbrel" / "debug.log"; }
+  // The songs in the library's file, each once: "count|distinct".
+  std::string StoredSongs() {
+    return RunTool({"sqlite3", device.ProgramFile("metadata.db").string(),
+                    "select count(*), count(distinct source) from media where source like '%\\track %.mp3';"})
+        .out;
+  }
+};
 
 // The store fills while the scan stores, and room comes back before it ends: the library writes
 // again where it stopped, and once the scan says it is done the library holds every song once,
@@ -161,46 +204,26 @@ TEST_P(MediaScanThroughAFullStore, TheLibraryWritesAgainOnceThereIsRoomAndEndsWi
   if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
   const NamedScreen& s = GetParam();
   UseScreen(s.width, s.height, s.dpi);
-  const DWORD everySize = 0, notAtStart = 1;  // the songs are short; the user's scan is the first
-  WriteSetting(u"minimumSizeAudioFile", REG_DWORD, &everySize, sizeof everySize);
-  WriteSetting(u"disableLocalContent", REG_DWORD, &notAtStart, sizeof notAtStart);
   constexpr int kSongs = 600;
-  const fs::path first = device.card() / "Music" / "Album 0" / "track 0.mp3";
-  fs::create_directories(first.parent_path());
-  ASSERT_TRUE(MakeMp3(first, 1));
-  for (int k = 1; k < kSongs; ++k) {
-    const fs::path album = device.card() / "Music" / ("Album " + std::to_string(k / 20));
-    fs::create_directories(album);
-    fs::copy_file(first, album / ("track " + std::to_string(k) + ".mp3"));
-  }
-  const fs::path log = device.root() / ".zonbrel" / "debug.log";
-  auto logTail = [&] { return RunTool({"tail", "-c", "6000", log.string()}).out; };
-
-  ASSERT_NO_FATAL_FAILURE(Start());
-  HWND sheet = OpenSheet();
-  ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
-  HWND dialog = RunScanFromTheLibraryPage(sheet);
-  ASSERT_NE(dialog, nullptr) << "the scan dialog opened";
-  // "N items found. M added.": the store fills once the scan has stored its first songs.
-  auto added = [&] {
-    const std::u16string counts = TextOf(GetDlgItem(dialog, kCounts));
-    const size_t dot = counts.find(u". ");
-    return dot == std::u16string::npos ? 0 : std::atoi(std::string(counts.begin() + dot + 2, counts.end()).c_str());
-  };
-  ASSERT_GT(ReadUntil([&] { return static_cast<LRESULT>(added()); }, [](LRESULT n) { return n > 0; }), 0)
+  ASSERT_NO_FATAL_FAILURE(PutSongs(kSongs));
+  const fs::path log = Log();
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartTheScan(&dialog));
+  // The store fills once the scan has stored its first songs.
+  ASSERT_GT(ReadUntil([&] { return static_cast<LRESULT>(AddedIn(dialog)); }, [](LRESULT n) { return n > 0; }), 0)
       << "the scan stored its first songs";
   store.Fill();
   std::u16string status = StatusOnceItSays(dialog, u"stopped writing");
   ASSERT_NE(status.find(u"The library stopped writing"), std::u16string::npos)
-      << "the scan met the full store\n" << std::string(status.begin(), status.end()) << logTail();
+      << "the scan met the full store\n" << std::string(status.begin(), status.end()) << LogTail();
   EXPECT_NE(status.find(u"free some space and the scan goes on."), std::u16string::npos)
       << "the dialog says what the player does next\n" << std::string(status.begin(), status.end());
 
   store.Free();
   status = StatusOnceItSays(dialog, u"has been updated");
   EXPECT_NE(status.find(u"The library has been updated."), std::u16string::npos)
-      << "the library wrote again and the scan ended\n" << std::string(status.begin(), status.end()) << logTail();
-  const std::string doneLog = logTail();
+      << "the library wrote again and the scan ended\n" << std::string(status.begin(), status.end()) << LogTail();
+  const std::string doneLog = LogTail();
   const uintmax_t doneAt = fs::file_size(log);
   EXPECT_EQ(player->Stop(), 0) << "ended by its close";
   // A flush ends a batch of 80 songs, or moves what a batch staged for a read: never one per step.
@@ -217,9 +240,45 @@ TEST_P(MediaScanThroughAFullStore, TheLibraryWritesAgainOnceThereIsRoomAndEndsWi
 
   const std::string db = device.ProgramFile("metadata.db").string();
   EXPECT_EQ(RunTool({"sqlite3", db, "PRAGMA integrity_check;"}).out, "ok\n");
-  EXPECT_EQ(RunTool({"sqlite3", db, "select count(*), count(distinct source) from media where source like '%\\track %.mp3';"}).out,
-            std::to_string(kSongs) + "|" + std::to_string(kSongs) + "\n")
-      << "every song once\n" << doneLog;
+  EXPECT_EQ(StoredSongs(), std::to_string(kSongs) + "|" + std::to_string(kSongs) + "\n") << "every song once\n" << doneLog;
+}
+
+// Two thousand songs, many batches of the scan: the store fills while the analysis commits one of
+// them, and room comes back. The batch that never reached the file is stored again, and the
+// dialog counts as added only what the library holds: at the end every song, and it says so.
+TEST_P(MediaScanThroughAFullStore, TwoThousandSongsAllEndUpStoredAndTheDialogCountsOnlyWhatWasStored) {
+  if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+  const NamedScreen& s = GetParam();
+  UseScreen(s.width, s.height, s.dpi);
+  constexpr int kSongs = 2000;
+  ASSERT_NO_FATAL_FAILURE(PutSongs(kSongs));
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartTheScan(&dialog));
+  // Once a few batches are in, the library's journal has the room it needs for one: the full
+  // store then fails the commit of a batch, on the analysis thread, not a write inside it.
+  constexpr int kSomeBatches = 160;
+  ASSERT_GE(ReadUntil([&] { return static_cast<LRESULT>(AddedIn(dialog)); }, [](LRESULT n) { return n >= kSomeBatches; }),
+            kSomeBatches)
+      << "the scan stored its first songs";
+  store.Fill();
+  std::u16string status = StatusOnceItSays(dialog, u"stopped writing");
+  ASSERT_NE(status.find(u"The library stopped writing: the storage is full or failing."), std::u16string::npos)
+      << "the dialog says the songs could not be stored\n" << std::string(status.begin(), status.end()) << LogTail();
+  Shot(std::string("through-full-store-") + s.name);
+
+  store.Free();
+  status = StatusOnceItSays(dialog, u"has been updated");
+  const std::u16string shown = TextOf(GetDlgItem(dialog, kCounts));
+  Shot(std::string("through-full-store-done-") + s.name);
+  EXPECT_NE(status.find(u"The library has been updated."), std::u16string::npos)
+      << std::string(status.begin(), status.end()) << LogTail();
+  EXPECT_EQ(std::string(shown.begin(), shown.end()),
+            std::to_string(kSongs) + " items found. " + std::to_string(kSongs) + " added.");
+  EXPECT_EQ(player->Stop(), 0) << "ended by its close";
+
+  EXPECT_EQ(RunTool({"sqlite3", device.ProgramFile("metadata.db").string(), "PRAGMA integrity_check;"}).out, "ok\n");
+  EXPECT_EQ(StoredSongs(), std::to_string(kSongs) + "|" + std::to_string(kSongs) + "\n")
+      << "every song once, as the dialog said\n" << LogTail();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MediaScanInPlayer,

@@ -15,6 +15,7 @@
 #include "local_content.h"
 #include "media_library.h"
 #include "utf8_text.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -23,8 +24,13 @@ namespace {
 void ShowProgress(int percent, LPCWSTR folder, void* context) {
   int& shown = *static_cast<int*>(context);
   shown = std::clamp(percent, shown, 100);
-  // One line, rewritten in place; a terminal shows where the scan is.
-  std::printf("\rscanning %3d%% %-60.60s", shown, WideToUtf8(folder ? folder : u"").c_str());
+  // One line, rewritten in place; a terminal shows where the scan is. The folder is cut between
+  // two characters before it becomes UTF-8, and the line filled to its width, so that nothing of
+  // a longer one before stays.
+  constexpr size_t kFolderWidth = 60;
+  const std::u16string_view shownFolder = zblib::CutToUnits(zblib::View(folder), kFolderWidth);
+  std::printf("\rscanning %3d%% %s%*s", shown, WideToUtf8(shownFolder).c_str(),
+              static_cast<int>(kFolderWidth - shownFolder.size()), "");
   std::fflush(stdout);
 }
 

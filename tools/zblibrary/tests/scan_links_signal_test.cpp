@@ -3,6 +3,7 @@
 // file is stored once and nothing from off the card; and the first SIGTERM ends a long scan at
 // its next step, keeping a sound library with what it stored, which the next scan completes. On a
 // store that fills up the scan says that the library stopped writing, and what it had is kept.
+// Long folder names in any script show in the progress line cut between two characters.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "card_scan_fixture.h"
+#include "utf8_text.h"
 #include "testing/small_store.h"
 
 namespace {
@@ -119,6 +121,42 @@ TEST_F(ScanOfACard, TheFirstSignalEndsTheScanAndKeepsWhatItStored) {
   EXPECT_EQ(ScanAll(&second, 300), 0) << second;
   EXPECT_EQ(ShellValue(database_, "select count(*), count(distinct source) from media;"),
             std::to_string(kFolders * kPerFolder) + "|" + std::to_string(kFolders * kPerFolder));
+}
+
+// Each line the progress rewrites shows the folder in whole UTF-8 characters, filled to the same
+// width, whatever script its name is in and wherever the width falls in it.
+TEST_F(ScanOfACard, TheProgressLineCutsLongFolderNamesBetweenCharacters) {
+  const char* folders[] = {
+      "Música/Björk – Vespertine (Édition spéciale et inédits)",
+      "Μουσική/Μίκης Θεοδωράκης – Ζορμπάς ο Έλληνας και άλλα τραγούδια",
+      "Μουσική/ Μίκης Θεοδωράκης – Ζορμπάς ο Έλληνας και άλλα τραγούδια",
+      "Музыка/Дмитрий Шостакович – Симфония № 7 Ленинградская",
+      "Музыка/ Дмитрий Шостакович – Симфония № 7 Ленинградская",
+      "音楽/坂本龍一 – 戦場のメリークリスマス 完全版 オリジナル・サウンドトラック盤",
+      "音楽/ 坂本龍一 – 戦場のメリークリスマス 完全版 オリジナル・サウンドトラック盤",
+      "音楽/  坂本龍一 – 戦場のメリークリスマス 完全版 オリジナル・サウンドトラック盤",
+      "Mix/🎵🎶 party 𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞",
+      "Mix/ 🎵🎶 party 𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞",
+  };
+  for (const char* folder : folders) Put(device_.card() / folder / "track.mp3");
+  std::string out;
+  ASSERT_EQ(ScanAll(&out, 120), 0) << out;
+  int lines = 0;
+  size_t width = 0;
+  for (size_t at = out.find("\rscanning "); at != std::string::npos; at = out.find("\rscanning ", at + 1)) {
+    const size_t end = out.find_first_of("\r\n", at + 1);
+    const std::string line = out.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    SCOPED_TRACE(line);
+    ++lines;
+    const std::u16string shown = Utf8ToWide(line.substr(std::string("scanning 100% ").size()));
+    EXPECT_EQ(WideToUtf8(shown), line.substr(std::string("scanning 100% ").size())) << "whole UTF-8 characters";
+    if (width == 0) width = shown.size();
+    EXPECT_EQ(shown.size(), width) << "every line as wide as the first";
+    const std::u16string name = shown.substr(0, shown.find_last_not_of(u' ') + 1);
+    EXPECT_EQ(name.rfind(u"\\Storage Card", 0), 0u);
+  }
+  EXPECT_GT(lines, static_cast<int>(std::size(folders))) << out;
+  EXPECT_EQ(width, 60u);
 }
 
 TEST(ScanOnAFullStore, SaysTheLibraryStoppedWritingAndKeepsWhatItHad) {
