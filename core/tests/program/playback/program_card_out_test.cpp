@@ -3,6 +3,8 @@
 // plays when the card is back. A file missing from the card while it is in is passed over.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr int kEntries = 30;
 constexpr int kMissing = 2;  // the entry whose file is not on the card
+// Long enough that an entry's play is seen before the next one begins on a busy machine.
+constexpr uint32_t kCardSongSeconds = 3;
 
 // "07.mp3" for the entry at index 6.
 std::string SongName(int index) {
@@ -54,7 +58,7 @@ class CardOut : public ::testing::Test {
 TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
   const fs::path music = device.card() / "Music";
   fs::create_directories(music);
-  ASSERT_TRUE(MakeMp3(music / SongName(0), 1));
+  ASSERT_TRUE(MakeMp3(music / SongName(0), kCardSongSeconds));
   std::ofstream list(device.Host("My Documents/card.m3u"), std::ios::binary);
   for (int i = 0; i < kEntries; ++i) {
     if (i > 0 && i != kMissing) fs::copy_file(music / SongName(0), music / SongName(i));
@@ -67,8 +71,8 @@ TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 125, kEntries), kEntries);
   // The missing file on the card that is in is passed over, as any bad entry.
-  ASSERT_GE(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i > kMissing + 1; }),
-            kMissing + 1);
+  ASSERT_GT(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i > kMissing; }),
+            kMissing);
   EXPECT_EQ(Logged("Cannot play"), 1);
   EXPECT_EQ(Logged("Cannot play \"\\Storage Card\\Music\\" + SongName(kMissing) + "\""), 1);
 
@@ -80,15 +84,16 @@ TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
   ASSERT_NE(ShownBox(), nullptr) << "the player says the card is out";
   EXPECT_EQ(Ask(window, 121), 0) << "and has stopped";
   const LRESULT stoppedAt = Ask(window, 123);
-  ASSERT_GT(stoppedAt, kMissing + 1);
+  ASSERT_GT(stoppedAt, kMissing);
   ASSERT_LT(stoppedAt, kEntries);
   EXPECT_EQ(Logged("Cannot play"), 2) << "one more failed play: the entry it stopped on";
   EXPECT_EQ(Logged("Cannot play \"\\Storage Card\\Music\\" + SongName(static_cast<int>(stoppedAt)) + "\""), 1);
 
   fs::rename(away, device.card());
   // The box still shows: the card's return plays the entry it stopped on without waiting for it.
-  EXPECT_EQ(AskUntil(window, 121, 1), 1) << "plays again with the card back";
-  EXPECT_EQ(Ask(window, 123), stoppedAt);
+  EXPECT_EQ(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i >= 0; }),
+            stoppedAt)
+      << "the entry it stopped on plays again with the card back";
   EXPECT_GT(ReadUntil([&] { return Ask(window, 123); }, [&](LRESULT i) { return i > stoppedAt; }), stoppedAt)
       << "and goes on through the list";
   EXPECT_EQ(Logged("Cannot play"), 2);
