@@ -103,6 +103,7 @@ void ResetCounters(WaveWriterState& w) {
   w.pendingCrossfade = w.crossfadeLength = 0;
   w.crossfadeMark = 0;
   w.mixingStarted = false;
+  w.playedOut = false;
   w.queuedBytes = 0;
   w.lowServices = 0;
   w.stallWatch = false;
@@ -123,6 +124,7 @@ void ContinueGapless(WaveWriterState& w, const CSettings& s) {
   w.pendingCrossfade = w.crossfadeLength = static_cast<DWORD>(fade * w.frameSize);
   w.crossfadeMark = w.streamStart = w.framesQueued - fade;
   w.mixingStarted = false;
+  w.playedOut = false;
   w.stallWatch = false;
 }
 

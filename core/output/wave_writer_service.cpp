@@ -158,6 +158,7 @@ void FlushLocked(WaveWriterState& w, int64_t positionMs) {
   w.framesWritten = w.framesQueued = w.streamStart = 0;
   w.pendingCrossfade = 0;
   w.mixingStarted = false;
+  w.playedOut = false;
   w.queuedBytes = 0;
   w.seekBaseMs = positionMs;
   if (w.paused) {
@@ -210,8 +211,10 @@ void WaveWriterClose() {
   CSectionLock held(w.lock);
   if (!w.device) return;
   ServiceLocked(w, false);
-  const bool keepForNext =
-      s && s->gaplessPlayback && (s->gaplessTransitions || (w.queuedBytes <= 0 && !w.paused));
+  // A stream that ended by itself keeps its tail: it plays out, or the next stream fades into it.
+  // Only a stop in the middle of a stream (a Back or Next without crossfade) silences it.
+  const bool keepForNext = s && s->gaplessPlayback &&
+                           (s->gaplessTransitions || (!w.paused && (w.queuedBytes <= 0 || w.playedOut)));
   if (!keepForNext) CloseDeviceLocked(w, false);
 }
 
@@ -235,7 +238,9 @@ int WaveWriterIsPlaying() {
   if (s && s->gaplessPlayback)
     reserve = MsToFrames(int64_t{s->gaplessAdjustment} + w.paddingMs / 2, w.deviceFormat.nSamplesPerSec) * w.frameSize;
   const uint64_t total = uint64_t(w.blockCount) * kWaveBlockBytes;
-  return freeBytes + reserve < total ? 1 : 0;
+  const bool playing = freeBytes + reserve < total;
+  if (!playing) w.playedOut = true;
+  return playing ? 1 : 0;
 }
 
 int WaveWriterPause(int pause) {

@@ -42,6 +42,9 @@ struct WaveWriterState {
   DWORD crossfadeLength = 0;
   uint64_t crossfadeMark = 0;  // device frame where the mixing starts
   bool mixingStarted = false;
+  // The stream's writer asked whether it still plays and was told no: its end is all queued, and
+  // a close now is the stream's end, not a stop in the middle of it.
+  bool playedOut = false;
 
   DWORD freeBytes = 0;
   int64_t queuedBytes = 0;

@@ -96,6 +96,7 @@ WaveBlock* NextBlock(WaveWriterState& w) {
 }  // namespace
 
 DWORD PutLocked(WaveWriterState& w, BYTE* data, DWORD bytes) {
+  if (bytes > 0) w.playedOut = false;  // the stream goes on after all
   DWORD left = bytes;
   bool mixed = false;
   while (left > 0) {

@@ -23,6 +23,7 @@
 #include "core/modules/stream_sources.h"
 #include "core/player/cue_marks.h"
 #include "core/player/feature_set.h"
+#include "core/transport/card_wait.h"
 #include "core/vis/vis_host.h"
 #include "mediaitem.h"
 #include "playlist_core.h"
@@ -152,6 +153,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // The main window's message 1123: 0 the stream ended, 1 it ended early, 2 the play failed,
   // 3 the drain check.
   void OnStreamEnded(int kind);
+  // A storage card came back (its device path): the entry play stopped on for it plays again.
+  void OnStorageCardArrived(const std::u16string& card);
   // Makes playlist entry `index` current and opens it without playing; 0 when it did not become current.
   int SelectItem(int index) override;
   BOOL IsCorePlaying() override { return IsPlaying(); }
@@ -306,6 +309,12 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   void OpenCurrentPlaylistItem();
   // Notes how the current item ended; true once every item of the playlist failed to play.
   bool NothingPlayedAfter(int kind);
+  // Whether the item ended (early or failed) because its storage card is out; then the wait for
+  // the card is noted (transport_card_wait.cpp), and SayCardGone tells the user.
+  bool HoldForGoneCard(int kind, const std::u16string& path);
+  void SayCardGone();
+  // The position the entry the card's return plays goes on from, once; -1 for none.
+  LONG TakeCardWaitPosition(const std::u16string& path);
   void AddStateBits(DWORD set, DWORD clear) {
     DWORD old = state_.load();
     while (!state_.compare_exchange_weak(old, (old & ~clear) | set)) {
@@ -370,6 +379,7 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // Playlist positions whose play failed since an item last played to its end (or stopped
   // early); once they are every position, going round again would only fail again.
   std::vector<bool> failedSincePlayed_;
+  CardWait cardWait_;
   std::u16string openSuffix_;
   CSourceCopy boundSource_;
   std::atomic<bool> opening_{false};  // the bound decoder's Play runs

@@ -136,6 +136,7 @@ void CPlayerCore::OpenAndPlay(BOOL startPaused) {
     int result = -1;
     if (OpenAndNoteCommands(decoder, path.c_str(), &result)) return;
     if (result >= 0) {
+      cardWait_ = CardWait{};
       AddStateBits(CORE_STATE_OPEN, CORE_STATE_OPENING);
       DWORD state = state_.load();
       if (DispatchToHooks(PLAYER_EVENT_PLAY, &state, sizeof state, nullptr, nullptr) < 0) {
@@ -185,6 +186,8 @@ void CPlayerCore::NotifyDspOfTransport(UINT event) {
 }
 
 int CPlayerCore::ChooseStartPosition() {
+  const LONG afterCard = TakeCardWaitPosition(GetCurrentPath());
+  if (afterCard >= 0) return afterCard;
   DWORD mode = 0;
   UINT size = sizeof mode;
   if (DispatchToHooks(PLAYER_EVENT_RESUME_MODE, nullptr, 0, &mode, &size) < 0) {

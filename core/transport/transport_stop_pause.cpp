@@ -28,6 +28,8 @@ void CPlayerCore::TogglePause() {
 }
 
 void CPlayerCore::Stop(BOOL userStop) {
+  // A stop the user asked for is not undone by a storage card coming back.
+  if (userStop) cardWait_ = CardWait{};
   if (DeferUntilOpened(kAfterOpenStop)) return;
   if (!IsPlaying()) {
     RequestLibraryFlush(0, 1);

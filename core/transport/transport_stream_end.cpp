@@ -3,7 +3,8 @@
 // next item plays, 2 stopped, 3 stopped while the output still drains (timer 17 looks again).
 // An early end (kind 1) and a failed play (kind 2) keep the item's resume position, and the
 // playlist moves on from them as from a normal end: a file cut short is no reason to stop playing.
-// Only a whole pass of failed plays stops the player with repeat on, and the user is told.
+// Only a whole pass of failed plays stops the player with repeat on, or an item whose storage
+// card is out (transport_card_wait.cpp); the user is told either way.
 #include <algorithm>
 
 #include "core/window/main_window_protocol.h"
@@ -50,7 +51,8 @@ void CPlayerCore::OnStreamEnded(int kind) {
   }
 
   const std::u16string endedPath = GetCurrentPath();
-  const bool nothingPlayed = NothingPlayedAfter(kind);
+  const bool cardGone = HoldForGoneCard(kind, endedPath);
+  const bool nothingPlayed = !cardGone && NothingPlayedAfter(kind);
   LONG keep = -1;
   DWORD advance = 1;
   if (kind == STREAM_ENDED_EARLY) {
@@ -76,7 +78,7 @@ void CPlayerCore::OnStreamEnded(int kind) {
   // Round again with repeat on, a list of which nothing plays would fail many times a second
   // for as long as the player runs.
   const bool stopUnplayable = nothingPlayed && advance && GetRepeat();
-  if (stopUnplayable) advance = 0;
+  if (stopUnplayable || cardGone) advance = 0;
   const bool atEnd = !advance || !NextItem(FALSE);
   if (atEnd) {
     if (settings && settings->postStopWakeup) UpdatePowerIdle();
@@ -105,4 +107,5 @@ void CPlayerCore::OnStreamEnded(int kind) {
     OutputDebugStringW(u"Stopped: no item of the playlist could be played\r\n");
     MessageBoxW(window_, u"None of the items in the playlist could be played.", u"Zonbrel", MB_OK | MB_ICONWARNING);
   }
+  if (cardGone) SayCardGone();
 }

@@ -8,6 +8,7 @@
 #include "core/device/activity_watch.h"
 #include "core/interface/player_messages.h"
 #include "core/device/call_handling.h"
+#include "core/device/storage_cards.h"
 #include "core/device/window_chrome.h"
 #include "core/window/command_target.h"
 #include "core/window/control_message.h"
@@ -93,6 +94,7 @@ LRESULT OnDestroy(HWND window, WPARAM, LPARAM) {
   state.backBuffer = nullptr;
   UnmapHardwareButtons();
   SetActivityWatch(window, FALSE);
+  StopWatchingStorageCards(window);
   DestroyPlayerCore();
   DestroySettings();  // saves them
   if (state.controlLockMade) DeleteCriticalSection(&state.controlLock);
@@ -488,6 +490,13 @@ constexpr MessageEntry kMessages[] = {
        return 1;
      }},
     {WM_ZB_CONTROL, DispatchControlMessage},
+    {WM_FILECHANGEINFO,
+     [](HWND, WPARAM, LPARAM lParam) -> LRESULT {
+       const std::u16string card = TakeStorageCardNotice(lParam);
+       CPlayerCore* core = PeekPlayerCore();
+       if (core && !card.empty()) core->OnStorageCardArrived(card);
+       return 0;
+     }},
     {SKN_CLICKED, OnElementNotification<SKN_CLICKED>},
     {SKN_DRAGGING, OnElementNotification<SKN_DRAGGING>},
     {SKN_RELEASED, OnElementNotification<SKN_RELEASED>},

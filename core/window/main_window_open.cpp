@@ -5,6 +5,7 @@
 #include "core/common/name_as_title.h"
 #include "core/common/os_version.h"
 #include "core/device/call_handling.h"
+#include "core/device/storage_cards.h"
 #include "core/device/window_chrome.h"
 #include "core/window/command_line_switches.h"
 #include "core/window/command_target.h"
@@ -151,6 +152,7 @@ LRESULT OnStarted(HWND window) {
   const UINT status = settings ? settings->ScaleBySpeed(kStatusPeriodMs, 3) : kStatusPeriodMs;
   AddTrayIcon(window);
   RegisterCallHandling(1, window, 0);
+  WatchStorageCards(window);
   SetTimer(window, MAIN_TIMER_STATUS, status, nullptr);
   SetTimer(window, MAIN_TIMER_DISPLAY, status * 4, nullptr);
   if (settings && settings->disableSleep) SetTimer(window, MAIN_TIMER_KEEP_ALIVE, kKeepAlivePeriodMs, nullptr);

@@ -111,6 +111,21 @@ TEST_F(GaplessTest, WithoutTransitionsAStreamStillQueuedClosesTheDevice) {
   EXPECT_EQ(WaveWriterCanWrite(), 0);
 }
 
+// Only a stop in the middle of a stream silences what is queued: a stream whose writer was told
+// it no longer plays (as a decoder asks at its end, with all of it queued) keeps the device open
+// at the close, and its tail plays out whole.
+TEST_F(GaplessTest, WithoutTransitionsAStreamThatEndedPlaysOutItsTail) {
+  settings->gaplessTransitions = 0;
+  ASSERT_EQ(WaveWriterOpen(44100, 2, 16), kGaplessBuffer);
+  const std::vector<BYTE> stream = Ramp(22050);
+  ASSERT_EQ(WriteAll(stream), 22050 * 4);
+  ASSERT_EQ(WaveWriterIsPlaying(), 0) << "half a second lies within the crossfade and padding kept queued";
+  WaveWriterClose();
+  EXPECT_EQ(Hooks().closes, 0);
+  WhileClockRuns([] { EXPECT_EQ(WaveOutWaitDrain(10000), 0); });
+  EXPECT_EQ(audio.Played(), stream);
+}
+
 struct ReopenCase {
   const char* what;
   DWORD gapless, adjustmentAtSecondOpen;

@@ -1,7 +1,7 @@
 // The player program and the test's other programs as processes of a test's device: started
 // with their arguments, asked to close by SIGTERM as the device's close would, and waited for in
 // real time, bounded; asking the running player until it answers; the MP3 files it plays, made by
-// lame, and the WAVE files its output device writes.
+// lame, the WAVE files of noise it plays, and the WAVE files its output device writes.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -338,6 +339,26 @@ inline int SavedListEntries(const std::filesystem::path& file) {
   for (std::string line; std::getline(in, line);)
     entries += line.size() > 5 && line.rfind("File", 0) == 0 && line[4] >= '1' && line[4] <= '9';
   return entries;
+}
+
+// `seconds` of seeded 16-bit stereo noise at 44.1 kHz as a WAVE file, `trailer` (whole chunks)
+// after its data; the samples.
+inline std::vector<char> WriteNoiseWave(const std::filesystem::path& file, int seconds, unsigned seed,
+                                        const std::string& trailer = "") {
+  std::mt19937 random(seed);
+  std::vector<char> samples(static_cast<size_t>(44100 * 4) * seconds);
+  for (char& c : samples) c = static_cast<char>(random());
+  std::ofstream out(file, std::ios::binary);
+  auto word = [&](uint32_t v, int bytes) { out.write(reinterpret_cast<const char*>(&v), bytes); };
+  out.write("RIFF", 4);
+  word(static_cast<uint32_t>(36 + samples.size() + trailer.size()), 4);
+  out.write("WAVEfmt ", 8);
+  word(16, 4), word(1, 2), word(2, 2), word(44100, 4), word(44100 * 4, 4), word(4, 2), word(16, 2);
+  out.write("data", 4);
+  word(static_cast<uint32_t>(samples.size()), 4);
+  out.write(samples.data(), static_cast<std::streamsize>(samples.size()));
+  out.write(trailer.data(), static_cast<std::streamsize>(trailer.size()));
+  return samples;
 }
 
 // The samples of a WAVE file the device wrote (what follows its 44-byte header).

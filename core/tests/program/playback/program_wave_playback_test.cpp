@@ -22,22 +22,7 @@ namespace fs = std::filesystem;
 
 // A second of seeded 16-bit stereo noise at 44.1 kHz with a LIST chunk behind the data; the samples.
 std::vector<char> WriteWave(const fs::path& file, unsigned seed = 29) {
-  std::mt19937 random(seed);
-  std::vector<char> samples(44100 * 4);
-  for (char& c : samples) c = static_cast<char>(random());
-  std::ofstream out(file, std::ios::binary);
-  auto word = [&](uint32_t v, int bytes) { out.write(reinterpret_cast<const char*>(&v), bytes); };
-  out.write("RIFF", 4);
-  word(static_cast<uint32_t>(36 + samples.size() + 20), 4);
-  out.write("WAVEfmt ", 8);
-  word(16, 4), word(1, 2), word(2, 2), word(44100, 4), word(44100 * 4, 4), word(4, 2), word(16, 2);
-  out.write("data", 4);
-  word(static_cast<uint32_t>(samples.size()), 4);
-  out.write(samples.data(), static_cast<std::streamsize>(samples.size()));
-  out.write("LIST", 4);
-  word(12, 4);
-  out.write("INFOINAM\4\0\0\0Tag", 16);
-  return samples;
+  return WriteNoiseWave(file, 1, seed, std::string("LIST\x0C\0\0\0INFOINAM\4\0\0\0Tag", 24));
 }
 
 TEST(WavePlayback, AWaveFileOnTheCommandLinePlaysToItsEnd) {

@@ -1,0 +1,114 @@
+// The player playing a list from the storage card, as a real process, when the card is taken
+// out: play stops on the entry it was at and keeps it, the player says so once, and that entry
+// plays when the card is back. A file missing from the card while it is in is passed over.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "device/text.h"
+#include "gwes/dialogs/message_box.h"
+#include "player_process.h"
+#include "product_device.h"
+#include "testing/env_scope.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 30;
+constexpr int kMissing = 2;  // the entry whose file is not on the card
+// Long enough that an entry's play is seen before the next one begins on a busy machine.
+constexpr uint32_t kCardSongSeconds = 3;
+
+// "07.mp3" for the entry at index 6.
+std::string SongName(int index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d.mp3", index + 1);
+  return name;
+}
+
+class CardOut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KeepClosableWhilePlaying();
+    zb::wm::ClearMessageBoxScript();
+    zb::wm::ClearShownMessageBoxes();
+  }
+
+  // The debug log's lines that hold `text`.
+  int Logged(const std::string& text) {
+    std::ifstream log(device.Host(".zonbrel/debug.log"), std::ios::binary);
+    int count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find(text) != std::string::npos;
+    return count;
+  }
+  LRESULT Ask(HWND window, WORD query) { return SendMessageW(window, 1428, query, 3); }
+  static HWND ShownBox() { return FindWindowW(u"ZbMessageBox", nullptr); }
+
+  ProductDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
+  const fs::path music = device.card() / "Music";
+  fs::create_directories(music);
+  ASSERT_TRUE(MakeMp3(music / SongName(0), kCardSongSeconds));
+  std::ofstream list(device.Host("My Documents/card.m3u"), std::ios::binary);
+  for (int i = 0; i < kEntries; ++i) {
+    if (i > 0 && i != kMissing) fs::copy_file(music / SongName(0), music / SongName(i));
+    list << "\\Storage Card\\Music\\" << SongName(i) << "\r\n";
+  }
+  list.close();
+
+  PlayerProcess player({"\\My Documents\\card.m3u"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 125, kEntries), kEntries);
+  // The missing file on the card that is in is passed over, as any bad entry.
+  ASSERT_GT(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i > kMissing; }),
+            kMissing);
+  EXPECT_EQ(Logged("Cannot play"), 1);
+  EXPECT_EQ(Logged("Cannot play \"\\Storage Card\\Music\\" + SongName(kMissing) + "\""), 1);
+
+  const fs::path away = device.card().string() + ".out";
+  fs::rename(device.card(), away);
+  // One failed play is all it takes; without a stop every entry of the card would fail in turn.
+  ReadUntil([&] { return static_cast<LRESULT>(ShownBox() != nullptr || Logged("Cannot play") > 3); },
+            [](LRESULT done) { return done != 0; });
+  ASSERT_NE(ShownBox(), nullptr) << "the player says the card is out";
+  EXPECT_EQ(Ask(window, 121), 0) << "and has stopped";
+  const LRESULT stoppedAt = Ask(window, 123);
+  ASSERT_GT(stoppedAt, kMissing);
+  ASSERT_LT(stoppedAt, kEntries);
+  EXPECT_EQ(Logged("Cannot play"), 2) << "one more failed play: the entry it stopped on";
+  EXPECT_EQ(Logged("Cannot play \"\\Storage Card\\Music\\" + SongName(static_cast<int>(stoppedAt)) + "\""), 1);
+
+  fs::rename(away, device.card());
+  // The box still shows: the card's return plays the entry it stopped on without waiting for it.
+  EXPECT_EQ(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i >= 0; }),
+            stoppedAt)
+      << "the entry it stopped on plays again with the card back";
+  EXPECT_GT(ReadUntil([&] { return Ask(window, 123); }, [&](LRESULT i) { return i > stoppedAt; }), stoppedAt)
+      << "and goes on through the list";
+  EXPECT_EQ(Logged("Cannot play"), 2);
+  EXPECT_NE(ShownBox(), nullptr);
+  EXPECT_EQ(player.Stop(), 0);
+
+  // The box, answered as the program's exit answers it, said it once.
+  int said = 0;
+  for (const auto& box : zb::wm::ShownMessageBoxes()) {
+    if (box.caption != u"Zonbrel") continue;
+    ++said;
+    EXPECT_NE(box.text.find(u"Storage Card is not in the device"), std::u16string::npos) << ToUtf8(box.text);
+  }
+  EXPECT_EQ(said, 1);
+}
+
+}  // namespace
+}  // namespace zb::testing

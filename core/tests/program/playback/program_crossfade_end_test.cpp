@@ -1,0 +1,86 @@
+// The player with Crossfade on, as a real process whose sound device records what it plays at a
+// device's pace: a song's stream that ends keeps its queued tail, so the last song of a list plays
+// to its end and a song before it fades into the next rather than breaking off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "player_process.h"
+#include "product_device.h"
+#include "testing/env_scope.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBytesPerSecond = 44100 * 4;
+constexpr DWORD kCrossfadeMs = 1000;
+// A song's whole length lies within what the output keeps queued (the crossfade and half the
+// padding), so its stream ends at once with all of it still to play.
+constexpr int kSongSeconds = 3;
+
+bool EndsWith(const std::vector<char>& recorded, const std::vector<char>& song, size_t bytes) {
+  return recorded.size() >= bytes && std::equal(song.end() - static_cast<std::ptrdiff_t>(bytes), song.end(),
+                                                recorded.end() - static_cast<std::ptrdiff_t>(bytes));
+}
+
+TEST(CrossfadeEnd, TheLastSongOfAListPlaysToItsEnd) {
+  ProductDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  const fs::path folder = device.root().parent_path() / (device.root().filename().string() + "-recording");
+  struct Cleanup {
+    fs::path folder;
+    ~Cleanup() { fs::remove_all(folder); }
+  } cleanup{folder};
+  const DWORD on = 1, crossfade = kCrossfadeMs;
+  WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
+  WriteSetting(u"gaplessAdjustment", REG_DWORD, &crossfade, sizeof crossfade);
+  KeepClosableWhilePlaying();
+  CreateDirectoryW(u"\\Music", nullptr);
+  const std::vector<char> first = WriteNoiseWave(device.Host("Music/first.wav"), kSongSeconds, 41);
+  const std::vector<char> last = WriteNoiseWave(device.Host("Music/last.wav"), kSongSeconds, 43);
+  const size_t fadeBytes = static_cast<size_t>(kBytesPerSecond) * kCrossfadeMs / 1000;
+
+  const struct {
+    const char* name;
+    const char* entries;
+    size_t least;  // the recording's bytes at least: the songs, less one crossfade between two
+    size_t most;
+  } kCases[] = {
+      {"a list of one song", "\\Music\\last.wav\r\n", last.size(), last.size()},
+      {"a list of two songs", "\\Music\\first.wav\r\n\\Music\\last.wav\r\n", first.size() + last.size() - fadeBytes,
+       first.size() + last.size()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path recording = folder / "out.wav";
+    EnvScope audio{"ZONBREL_AUDIO", "pacedwav:" + recording.string()};
+    std::ofstream(device.Host("Music/list.m3u"), std::ios::binary) << c.entries;
+
+    PlayerProcess player({"\\Music\\list.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    // After the fade, the last song is recorded unmixed to its very end.
+    std::vector<char> recorded;
+    for (const Deadline deadline; !EndsWith(recorded, last, last.size() - fadeBytes) && !deadline.Passed();
+         RealSleep(100))
+      recorded = WaveData(recording);
+    EXPECT_TRUE(EndsWith(recorded, last, last.size() - fadeBytes))
+        << "seconds played: " << recorded.size() / double(kBytesPerSecond);
+    EXPECT_GE(recorded.size(), c.least);
+    EXPECT_LE(recorded.size(), c.most);
+    EXPECT_EQ(AskUntil(window, 121, 0), 0) << "the list has ended";
+    EXPECT_EQ(player.Stop(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace zb::testing
