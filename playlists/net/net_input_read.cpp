@@ -62,7 +62,6 @@ int ReadStream(InputSource* source, void* buffer, int size, int count) {
         stream->stop_ = 1;
         return 0;
       }
-      if (stream->state_ != HTTPSTREAM_ENDED) stream->reconnectAttempts_ = 0;
       break;
     }
     default:
@@ -105,6 +104,9 @@ int ReadStream(InputSource* source, void* buffer, int size, int count) {
   }
   stream->SetBufferingPercent(0);
   stream->readPosition_ += got;
+  // The attempts are those in a row that brought nothing: a part that came whole and ended before
+  // it was looked at is progress all the same.
+  if (got > 0) stream->reconnectAttempts_ = 0;
   return got / size;
 }
 

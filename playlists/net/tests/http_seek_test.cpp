@@ -124,6 +124,16 @@ TEST_F(HttpSeek, ASeekLandsOnThePartAskedForOrFailsWithTheStreamWhereItWas) {
   }
 }
 
+// A server that cuts every part short, asked again from where each broke: the stream goes on to
+// its end, however quickly each short part comes and goes.
+TEST_F(HttpSeek, PartsCutShortOneAfterAnotherAreReadToTheEnd) {
+  InputSource* source = OpenRanged(RangeServer::kCutsPartsShort);
+  ASSERT_EQ(Next(source, 1000), body.substr(0, 1000));
+  ASSERT_EQ(source->Seek(source, INPUT_SEEK_SET, 100000), 0);
+  EXPECT_TRUE(Next(source, 200000) == body.substr(100000)) << "the whole rest, part by part";
+  EXPECT_GE(server->Requests().size(), 2u + 200000 / 16384);
+}
+
 // The end holds no bytes: a seek there asks the server for nothing (a range there could not be
 // answered), reads find the end, and a seek back asks for the part from there.
 TEST_F(HttpSeek, ASeekToTheEndAsksForNothing) {
