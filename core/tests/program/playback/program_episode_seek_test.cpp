@@ -30,12 +30,17 @@ constexpr int kEpisodeSeconds = 60;
 constexpr int kTrackLeft = 16, kTrackWidth = 208, kTrackY = 158;
 constexpr RECT kThumbRows{8, 150, 240, 166}, kTime{10, 94, 163, 124};
 
+// The last second heard, the quarters of quiet after it passed over.
+int LastHeard(const std::vector<int>& heard) {
+  for (auto q = heard.rbegin(); q != heard.rend(); ++q)
+    if (*q >= 0) return *q;
+  return -1;
+}
+
 class EpisodeOverHttp : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(MakeSteppedMp3(folder / "episode.mp3", kEpisodeSeconds));
-    const std::vector<char> bytes = FileBytes(folder / "episode.mp3");
-    episode.assign(bytes.begin(), bytes.end());
+    ASSERT_NO_FATAL_FAILURE(Serve(".mp3", "audio/mpeg"));
     KeepClosableWhilePlaying();
     // Auto-resume: the item that stopped last goes on from where it stopped.
     const DWORD lastItem = 1;
@@ -43,12 +48,21 @@ class EpisodeOverHttp : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  // The player started on the server's `file`, its sound recorded into `name`.wav, once it plays.
-  void Start(const std::string& name, const std::string& file = "episode.mp3") {
+  // What the server serves from now on: the stepped tone as an `extension` file, of `contentType`.
+  void Serve(const std::string& extension, const char* contentType) {
+    const fs::path file = folder / ("episode" + extension);
+    ASSERT_TRUE(MakeSteppedEpisode(file, kEpisodeSeconds, extension));
+    const std::vector<char> bytes = FileBytes(file);
+    episode.assign(bytes.begin(), bytes.end());
+    type = contentType;
+    served = file.filename().string();
+  }
+  // The player started on the episode served, its sound recorded into `name`.wav, once it plays.
+  void Start(const std::string& name) {
     recording = folder / (name + ".wav");
     audio.reset();  // the last run's goes first, or its end would put back what it found
     audio = std::make_unique<EnvScope>("ZONBREL_AUDIO", "pacedwav:" + recording.string());
-    player = std::make_unique<PlayerProcess>(std::vector<std::string>{server.Url("/podcast/" + file)});
+    player = std::make_unique<PlayerProcess>(std::vector<std::string>{server.Url("/podcast/" + served)});
     window = WaitForShownWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
@@ -78,15 +92,15 @@ class EpisodeOverHttp : public ::testing::Test {
     }
     return thumbs;
   }
-  // Taps `percent` of the way along the seek bar and answers where the time shown went: read once
-  // it moved a second or more on from the tap (a time that played on from there is short of any
-  // jump), then once it played a second on from that, less that second: the moment the output
-  // starts again at the target, the time still shows what the output held before.
-  LRESULT TapAndFollow(int percent) {
-    const LRESULT tapped = Ask(105);
+  // Taps `percent` of the way along the seek bar and answers where the time shown went, once it is
+  // at `atLeast` or more: read when it played a second on from there, less that second (the moment
+  // the output starts again at the target, the time still shows what the output held before). The
+  // recording by then holds far less than it takes to play there: the time jumped.
+  LRESULT TapAndFollow(int percent, LRESULT atLeast) {
     TapSeekBar(percent);
-    const LRESULT moved = TimeFrom(tapped + 1000);
-    return TimeFrom(moved + 1000) - 1000;
+    const LRESULT there = TimeFrom(atLeast);
+    EXPECT_LT(SecondsHeard(recording).size(), 4u * 20) << "at " << there << " ms: jumped, not played through";
+    return TimeFrom(there + 1000) - 1000;
   }
   // The screen once the time shown reached `ms` and was drawn: the seek slider's thumb (or its
   // absence) is drawn in the same refresh as the time.
@@ -107,6 +121,15 @@ class EpisodeOverHttp : public ::testing::Test {
               [&](LRESULT n) { return static_cast<size_t>(n) >= since + quarters; });
     return heard;
   }
+  // The time shown against the sound recorded: the last second heard lies within a second of the
+  // times read just before and just after the recording.
+  void ExpectTimeShownIsWhatPlays() {
+    const LRESULT before = Ask(105);
+    const int heard = LastHeard(SecondsHeard(recording));
+    const LRESULT after = Ask(105);
+    EXPECT_TRUE(heard >= before / 1000 - 1 && heard <= after / 1000 + 1)
+        << "the time shown is what plays: heard " << heard << " s, shown " << before << " to " << after << " ms";
+  }
   void Quit() {
     EXPECT_EQ(player->Stop(), 0);
     player.reset();
@@ -119,6 +142,7 @@ class EpisodeOverHttp : public ::testing::Test {
   std::string episode;
   std::atomic<RangeServer> kind{RangeServer::kKeepsRanges};
   std::atomic<const char*> type{"audio/mpeg"};
+  std::string served;
   ScriptedServer server{[this](ServerConnection& c, int) { ServeRanged(server, c, episode, kind, type.load()); }};
   fs::path recording;
   std::unique_ptr<EnvScope> audio;
@@ -158,12 +182,6 @@ std::string Listed(const std::vector<int>& heard) {
   return text;
 }
 
-// The last second heard, the quarters of quiet after it passed over.
-int LastHeard(const std::vector<int>& heard) {
-  for (auto q = heard.rbegin(); q != heard.rend(); ++q)
-    if (*q >= 0) return *q;
-  return -1;
-}
 
 TEST_P(EpisodeOnScreen, FromAServerWithRangesATapSeeksAndARestartResumes) {
   ASSERT_NO_FATAL_FAILURE(Start("first"));
@@ -171,25 +189,27 @@ TEST_P(EpisodeOnScreen, FromAServerWithRangesATapSeeksAndARestartResumes) {
   EXPECT_EQ(Thumbs(ScreenAt(2000, std::string("episode_ranges_") + GetParam().name + ".png")), 1)
       << "the seek bar's thumb shows";
   const size_t before = SecondsHeard(recording).size();
-  const LRESULT shown = TapAndFollow(75);
-  ASSERT_GE(shown, 40000) << "the time jumped";
-  EXPECT_LE(shown, 50000);
+  const LRESULT shown = TapAndFollow(75, 40000);
+  EXPECT_LE(shown, 50000) << "a quarter of the way from the end";
   std::vector<int> heard = HeardOnceGrown(before, 16);
   EXPECT_NEAR(JumpedTo(heard, before), shown / 1000, 1) << "the sound jumped where the time did" << Listed(heard);
   EXPECT_LE(std::count_if(heard.begin(), heard.end(), [](int s) { return s > 8 && s < 40; }), 1)
       << "and played nothing between (a quarter may hold both sides of the jump)";
   heard = HeardOnceGrown(heard.size(), 4);
-  EXPECT_NEAR(LastHeard(heard), Ask(105) / 1000, 1) << "the time shown is what plays";
+  ExpectTimeShownIsWhatPlays();
   const LRESULT left = Ask(105);
   Quit();
 
   ASSERT_NO_FATAL_FAILURE(Start("again"));
-  EXPECT_GE(TimeFrom(500), left - 1000) << "resumed from its bookmark";
+  // Resumed from its bookmark: the time is there long before the episode could have played there.
+  const LRESULT resumed = TimeFrom(left - 1000);
+  EXPECT_LT(SecondsHeard(recording).size(), 4u * 10) << "at " << resumed << " ms: resumed, not played through";
   heard = HeardOnceGrown(0, 8);
-  const int from = static_cast<int>(left / 1000);
-  EXPECT_LE(std::count_if(heard.begin(), heard.end(), [from](int s) { return s >= 0 && s < from - 2; }), 1)
-      << "the sound from there, not from the start";
-  EXPECT_NEAR(LastHeard(heard), Ask(105) / 1000, 1) << "the time shown is what plays";
+  // The sound from there: it started there, or jumped there after a moment of the start.
+  const int jumped = JumpedTo(heard, 0);
+  const auto first = std::find_if(heard.begin(), heard.end(), [](int s) { return s >= 0; });
+  EXPECT_NEAR(jumped >= 0 ? jumped : first != heard.end() ? *first : -1, left / 1000, 2) << Listed(heard);
+  ExpectTimeShownIsWhatPlays();
   Quit();
 }
 
@@ -202,22 +222,40 @@ TEST_F(EpisodeOverHttp, WhereNoSeekCanBeMadeATapMovesNothing) {
     const char* what;
     RangeServer kind;
     int thumbs;
+    const char* extension;
+    const char* type;
+    bool targetUntilTaken;  // the WAVE decoder shows a seek's target until its thread takes the seek
   };
   const Case cases[] = {
-      {"no_ranges", RangeServer::kNoRanges, 0},
-      {"says_ranges_answers_200", RangeServer::kSaysButIgnores, 1},
-      {"wrong_content_range", RangeServer::kWrongPart, 1},
+      {"no_ranges", RangeServer::kNoRanges, 0, ".mp3", "audio/mpeg", false},
+      {"says_ranges_answers_200", RangeServer::kSaysButIgnores, 1, ".mp3", "audio/mpeg", false},
+      {"wrong_content_range", RangeServer::kWrongPart, 1, ".mp3", "audio/mpeg", false},
+      {"wave_says_ranges_answers_200", RangeServer::kSaysButIgnores, 1, ".wav", "audio/wav", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     kind = c.kind;
+    ASSERT_NO_FATAL_FAILURE(Serve(c.extension, c.type));
     ASSERT_NO_FATAL_FAILURE(Start(c.what));
     EXPECT_EQ(Thumbs(ScreenAt(2000, std::string("episode_") + c.what + ".png")), c.thumbs);
     const size_t before = SecondsHeard(recording).size();
-    EXPECT_LT(TapAndFollow(75), 15000) << "no jump shown";
+    const LRESULT tapped = Ask(105);
+    TapSeekBar(75);
+    // The time plays on from the tap, every time it is read while the server is asked in vain.
+    auto playedOn = [tapped](LRESULT v) { return v >= tapped + 3000 && v < tapped + 10000; };
+    LRESULT furthest = 0;
+    const LRESULT on = ReadUntil(
+        [&] {
+          const LRESULT now = Ask(105);
+          furthest = std::max(furthest, now);
+          return now;
+        },
+        playedOn);
+    EXPECT_TRUE(playedOn(on)) << "no jump shown: " << on << " ms after " << tapped;
+    if (!c.targetUntilTaken) EXPECT_LT(furthest, tapped + 10000) << "not even for a moment";
     const std::vector<int> heard = HeardOnceGrown(before, 8);
     EXPECT_EQ(JumpedTo(heard, before), -1) << "no jump heard" << Listed(heard);
-    EXPECT_NEAR(LastHeard(heard), Ask(105) / 1000, 1) << "the time shown is what plays";
+    ExpectTimeShownIsWhatPlays();
     Quit();
   }
 }
@@ -239,21 +277,17 @@ TEST_F(EpisodeOverHttp, EachFormatAndPartsCutShortAreSoughtByATap) {
   for (const Case& c : cases) {
     const std::string name = std::string(c.extension + 1) + (c.kind == RangeServer::kCutsPartsShort ? "_cut_short" : "");
     SCOPED_TRACE(name);
-    const fs::path file = folder / (std::string("episode") + c.extension);
-    ASSERT_TRUE(MakeSteppedEpisode(file, kEpisodeSeconds, c.extension));
-    const std::vector<char> bytes = FileBytes(file);
-    episode.assign(bytes.begin(), bytes.end());
-    type = c.type;
+    ASSERT_NO_FATAL_FAILURE(Serve(c.extension, c.type));
     kind = c.kind;
-    ASSERT_NO_FATAL_FAILURE(Start(name, std::string("episode") + c.extension));
+    ASSERT_NO_FATAL_FAILURE(Start(name));
     EXPECT_NEAR(Ask(104) / 1000, kEpisodeSeconds, 1) << "its length";
     EXPECT_EQ(Thumbs(ScreenAt(2000, "episode_" + name + ".png")), 1);
     const size_t before = SecondsHeard(recording).size();
-    const LRESULT shown = TapAndFollow(75);
-    ASSERT_GE(shown, 40000) << "the time jumped";
+    const LRESULT shown = TapAndFollow(75, 40000);
+    EXPECT_LE(shown, 50000) << "a quarter of the way from the end";
     const std::vector<int> heard = HeardOnceGrown(before, 16);
     EXPECT_NEAR(JumpedTo(heard, before), shown / 1000, 1) << Listed(heard);
-    EXPECT_NEAR(LastHeard(heard), Ask(105) / 1000, 1) << "the time shown is what plays";
+    ExpectTimeShownIsWhatPlays();
     Quit();
   }
 }
