@@ -6,6 +6,7 @@
 
 #include "memory_source.h"
 #include "mp3_decoder.h"
+#include "mp3_play_state.h"
 #include "mp3_seek_map.h"
 
 namespace {
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   source = MakeMemorySource(data, size);
   source.IsSeekable = NotSeekable;
+  PlayState().stream = true;
   ScanMp3Stream(&source, &header, &xing, &id3, true, &audioStart);
   return 0;
 }

@@ -98,10 +98,12 @@ struct Decoder {
   // libmad finds its sync and the bit reservoir, and the frames before the target only settle
   // the filter bank; the frame that was entered blind is never heard.
   void Seek(int target) {
+    entries = 0;
+    // The source refused (a server that did not answer with the part asked for): decoding goes on
+    // where it was, and so does the time shown.
+    if (!Enter(target)) return;
     s.positionMs = target;
     s.clock.Moved(m.outModule, target);
-    entries = 0;
-    if (!Enter(target)) return;  // the source refused: decoding goes on where it was
     s.pcmFill = 0;
     baseMs = target;
     samplesOut = 0;

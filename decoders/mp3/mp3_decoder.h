@@ -27,8 +27,9 @@ struct XingInfo {
 
 BOOL ParseXingHeader(XingInfo* info, struct mad_bitptr bits, unsigned bitCount);
 // Finds the first trusted audio frame. `playSource`: the record's own source, whose decoding then
-// starts from the bytes already read. `audioStart` (may be null): where that frame lies behind the
-// ID3v2 tag, so that junk and a Xing/Info frame before it count as no audio.
+// starts from the bytes already read, and whose leading tag, of a stream, goes to the item that
+// plays. `audioStart` (may be null): where that frame lies behind the ID3v2 tag, so that junk and a
+// Xing/Info frame before it count as no audio.
 BOOL ScanMp3Stream(InputSource* source, struct mad_header* header, XingInfo* xing, DWORD* id3Size, bool playSource,
                    DWORD* audioStart = nullptr);
 // Length in ms from the frame count of a Xing header, else from the audio's bytes and bit rate.

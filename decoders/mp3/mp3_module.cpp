@@ -131,22 +131,24 @@ int Play(LPCWSTR path) {
   ResetPlayState();
   Mp3PlayState& s = PlayState();
   CopyCut(s.path, 262, path);
-  const bool seekable = source->IsSeekable(source) != 0;
+  // Only a file can tell before it is opened that it seeks; whether a stream does, its server's
+  // answer says, asked below once the first frame came.
+  s.stream = source->IsSeekable(source) == 0;
   if (source->Open(source, path) != 0) {
     OutputDebugStringW(u"Mp3Decoder: cannot open the file\r\n");
     return -1;
   }
-  ReadId3v1Tag(source, s.title, s.artist);
+  if (!s.stream) ReadId3v1Tag(source, s.title, s.artist);
   mad_header header;
-  const BOOL found = seekable ? ScanMp3Stream(source, &header, &s.xing, &s.id3Size, true, &s.audioStart)
-                              : ScanAnswering(source, &header, s);
+  const BOOL found = s.stream ? ScanAnswering(source, &header, s)
+                              : ScanMp3Stream(source, &header, &s.xing, &s.id3Size, true, &s.audioStart);
   if (!found) {
     const DWORD code = source->openFlags & 0xFF00;
     source->Close(source);
     OutputDebugStringW(u"Mp3Decoder: no MPEG audio frame\r\n");
     return code ? static_cast<int>(DEC_PLAY_PROBE | code) : -1;
   }
-  if (!seekable) {
+  if (s.stream) {
     // A stream: what the first frame says goes to the item that plays.
     MergeIntoPlayingItem(Mp3Decoder, [&](IMediaItem* item) {
       FillMp3StreamInfo(header, s.xing, item, AudioBytes(DataSize(source->GetLength(source), s.id3Size), s.audioStart));
@@ -158,6 +160,7 @@ int Play(LPCWSTR path) {
   s.lengthMs = Mp3LengthMs(header, s.xing, AudioBytes(s.dataSize, s.audioStart));
   if (s.xing.isXing && s.xing.frames > 0 && s.dataSize && s.lengthMs > 0)
     s.bitrate = static_cast<int>(static_cast<long long>(s.dataSize) * 8000 / s.lengthMs);
+  const bool seekable = source->IsSeekable(source) != 0;
   Mp3Decoder.flags = (seekable ? DEC_FLAG_SEEKABLE : 0) | ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
   s.channels = header.mode == MAD_MODE_SINGLE_CHANNEL ? 1 : 2;
   s.sampleRate = static_cast<int>(header.samplerate);
@@ -249,6 +252,7 @@ void ResetPlayState() {
   Mp3PlayState& s = *g_state;
   s.thread = nullptr;
   s.stop = false;
+  s.stream = false;
   std::memset(s.path, 0, sizeof s.path);
   s.dataSize = 0;
   s.lengthMs = s.bitrate = s.channels = s.sampleRate = s.frameSamples = 0;

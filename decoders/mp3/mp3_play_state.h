@@ -18,6 +18,9 @@ constexpr int kMp3PcmSize = 8 * kMp3PcmArea;
 struct Mp3PlayState {
   HANDLE thread;
   std::atomic<bool> stop;
+  // Not a file: its first frame is waited for off the interface's thread, and its tags and stream
+  // information come with its bytes, to the item that plays.
+  bool stream;
   WCHAR path[262];
   DWORD dataSize;
   int lengthMs;

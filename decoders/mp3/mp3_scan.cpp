@@ -129,7 +129,7 @@ BOOL ScanMp3Stream(InputSource* source, struct mad_header* header, XingInfo* xin
   const int tag = GetId3v2Size(buffer.data(), fill);
   if (tag > 0 && static_cast<DWORD>(tag) < length) {
     *id3Size = static_cast<DWORD>(tag);
-    if (playSource && !source->IsSeekable(source) && tag < ID3_MAX_TAG) {
+    if (playSource && PlayState().stream && tag < ID3_MAX_TAG) {
       if (!MergeStreamTag(source, buffer.data(), fill, tag)) return FALSE;
     } else if (tag >= fill && !SkipTag(source, static_cast<DWORD>(tag), fill)) {
       return FALSE;

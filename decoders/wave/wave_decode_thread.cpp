@@ -68,14 +68,17 @@ struct Decoder {
 
   void Seek() {
     s.seekPending = false;
-    baseMs = std::max(s.seekTargetMs.load(), 0);
+    const int target = std::max(s.seekTargetMs.load(), 0);
+    const WAVEFORMATEX& f = s.sourceFormat;
+    const ULONGLONG offset = static_cast<ULONGLONG>(f.nAvgBytesPerSec) * static_cast<ULONGLONG>(target) / 1000;
+    const ULONGLONG aligned = std::min<ULONGLONG>(offset / f.nBlockAlign * f.nBlockAlign, 0xFFFFFFFFull - s.dataStart);
+    // A source that refused the seek (a server that did not answer with the part asked for) plays
+    // on where it was, and the time shown with it.
+    if (source->Seek(source, INPUT_SEEK_SET, static_cast<int>(static_cast<DWORD>(s.dataStart + aligned))) != 0) return;
+    baseMs = target;
     madeBytes = 0;
     s.decodedMs = baseMs;
     s.clock.Flush(out, baseMs);
-    const WAVEFORMATEX& f = s.sourceFormat;
-    const ULONGLONG offset = static_cast<ULONGLONG>(f.nAvgBytesPerSec) * static_cast<ULONGLONG>(baseMs) / 1000;
-    const ULONGLONG aligned = std::min<ULONGLONG>(offset / f.nBlockAlign * f.nBlockAlign, 0xFFFFFFFFull - s.dataStart);
-    source->Seek(source, INPUT_SEEK_SET, static_cast<int>(static_cast<DWORD>(s.dataStart + aligned)));
     s.readPos = static_cast<DWORD>(source->Tell(source));
   }
 

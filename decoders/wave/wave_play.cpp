@@ -72,9 +72,10 @@ int WavePlay(LPCWSTR path) {
   s.decodedMs = 0;
   if (!path || !source || !out) return -1;
   CopyCut(s.path, MAX_PATH, path);
+  if (source->Open(source, path) != 0) return -1;
+  // Asked once the source is open: a stream's server tells with its answer whether it seeks.
   m.flags = (source->IsSeekable(source) ? DEC_FLAG_SEEKABLE : 0) |
             ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
-  if (source->Open(source, path) != 0) return -1;
   auto fail = [&] {
     source->Close(source);
     delete s.converter;

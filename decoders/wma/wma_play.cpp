@@ -20,7 +20,8 @@
 
 namespace {
 
-// A stream that turned seekable once open tells the player what it is.
+// A stream (nothing could be told of it before it opened) that has a length once open tells the
+// player what it is; whether its server takes ranges has no bearing on that.
 void PushStreamProperties(const WmaPlayState& s, const WmaFormatInfo& format) {
   MergeIntoPlayingItem(
       WmaDecoder,
@@ -91,7 +92,7 @@ int WmaPlayFile(LPCWSTR path) {
   ResetWmaPlayState();
   WmaPlayState& s = WmaState();
   CopyCut(s.path, MAX_PATH, path);
-  const bool wasSeekable = source->IsSeekable(source) != 0;
+  const bool wasSeekable = source->IsSeekable(source) != 0;  // only a file tells before it opens
   ScanAsfHeader(source, path, s.title, s.artist, MAX_PATH, nullptr, nullptr);
   if (source->Open(source, path) < 0) return -1;
   auto fail = [&] {
@@ -105,7 +106,7 @@ int WmaPlayFile(LPCWSTR path) {
   s.lengthMs = format.durationMs;
   const int latency = out->Open(static_cast<int>(s.rate), static_cast<int>(s.channels), 16);
   if (latency < 0) return fail();
-  if (!wasSeekable && source->IsSeekable(source)) PushStreamProperties(s, format);
+  if (!wasSeekable && source->GetLength(source) != 0xFFFFFFFFu) PushStreamProperties(s, format);
   s.chunk = ChunkSize(s.rate);
   if (m.HostStatusUpdate)
     m.HostStatusUpdate(static_cast<int>(format.bitRate / 1000), static_cast<int>(s.rate / 1000),

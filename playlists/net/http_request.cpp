@@ -378,6 +378,7 @@ int CHttpStream::TakeResponseHead() {
 }
 
 void CHttpStream::TakeHeaders(bool rangeAsked) {
+  const int knownLength = contentLength_;
   if (const char* value = ValueAfter(head_, "icy-metaint:")) {
     char* end = nullptr;
     const long interval = std::strtol(value, &end, 10);
@@ -393,18 +394,7 @@ void CHttpStream::TakeHeaders(bool rangeAsked) {
     contentLength_ = static_cast<int>(std::clamp<long long>(std::strtoll(value, nullptr, 10), 0, INT_MAX));
     if (contentLength_ > 0 && host_) host_->flags &= static_cast<WORD>(~INPUT_SOURCE_FLAG_LIVE);
   }
-  if (const char* range = rangeAsked ? ValueAfter(head_, "Content-Range:") : nullptr) {
-    if (StrFindNoCase(range, "bytes") == range) {
-      range += 5;
-      while (*range == ' ') ++range;
-      int first = 0, last = 0, whole = 0;
-      const int got = std::sscanf(range, "%d-%d/%d", &first, &last, &whole);
-      if (got >= 1) received_ = readPosition_ = first;
-      if (got == 3) contentLength_ = whole;
-      else if (got == 2) contentLength_ = last;
-      if (contentLength_ > 0 && host_) host_->flags &= static_cast<WORD>(~INPUT_SOURCE_FLAG_LIVE);
-    }
-  }
+  TakeRanges(rangeAsked, knownLength);
   if (const char* value = ValueAfter(head_, "Expires: ")) {
     const std::string date = LineFrom(value);
     if (!ParseHttpDate(date.c_str(), static_cast<int>(date.size()), &expiry_)) expiry_ = {};

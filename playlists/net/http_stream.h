@@ -31,6 +31,7 @@ constexpr int kHttpTextBytes = 4096;
 constexpr int kHttpRedirectLimit = 10;    // a longer chain is taken for a loop
 constexpr int kHttpFallbackRing = 2048;
 constexpr int kHttpKeepBehind = 1024;     // bytes behind the reader kept for short seeks back
+constexpr DWORD kHttpConnectBudgetMs = 10000;  // how long a read or a question waits for the response head
 
 class CHttpStream {
  public:
@@ -56,6 +57,14 @@ class CHttpStream {
   int TakeResponseHead();
   // What the stream goes by from a 200 or 206 head: metadata interval, lengths, expiry, type.
   void TakeHeaders(bool rangeAsked);
+  // Byte ranges (http_range.cpp). Whether the server takes them and which part an answer holds,
+  // from the head in head_; `knownLength` is the whole length an earlier answer gave.
+  void TakeRanges(bool rangeAsked, int knownLength);
+  // Whether a range can be asked for: told by the response head, so an open stream's question
+  // waits for it as a read would.
+  bool CanSeek();
+  // Asks again from `position` (a range past 0); true when the answer holds the part asked for.
+  bool ReopenAt(int position);
   // A copy of the first header's value (caller frees with delete[]); with no name, the head itself.
   char* GetHeaderValue(const char* name);
   void SetState(int state);
@@ -91,6 +100,9 @@ class CHttpStream {
   WCHAR wideUrl_[kHttpUrlBytes] = {};
   int contentLength_ = 0;
   int rangeStart_ = 0;
+  bool rangesAccepted_ = false;  // the server said "Accept-Ranges: bytes", or kept a range it was asked for
+  bool rangesRefused_ = false;   // it answered a range with another part: no range is asked of it again
+  bool rangeKept_ = false;       // the last answer holds the part from rangeStart_ on
   int noCache_ = 0;
   char contentType_[100] = {};
   char* postBody_ = nullptr;

@@ -1,7 +1,6 @@
 // Reading a network stream: Read drains the ring the worker fills, waiting for data within a
-// budget and resuming a body cut short; Seek moves inside the ring when it can and otherwise asks
-// again with a byte range. Every wait for a new request phase has a time limit. A stream whose
-// worker faulted, or a read that faults, fails the read.
+// budget and resuming a body cut short with a byte range. Every wait for a new request phase has a
+// time limit. A stream whose worker faulted, or a read that faults, fails the read.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -15,22 +14,6 @@
 
 namespace {
 
-constexpr int kConnectBudgetMs = 10000;
-
-// Asks again from `position` with a range; true when the server resumed there.
-bool Reopen(CHttpStream* stream, int position) {
-  stream->urlEncode_ = 0;
-  stream->rangeStart_ = position;
-  stream->Open(nullptr);
-  if (!stream->WaitForData(stream->RequestPhaseBound())) {
-    stream->SetError("the server did not answer the range request in time");
-    stream->Close();
-    stream->state_ = HTTPSTREAM_FAILED;
-    return false;
-  }
-  return stream->state_ != HTTPSTREAM_FAILED;
-}
-
 void Reconnect(CHttpStream* stream) {
   if (!stream->thread_ || stream->state_ != HTTPSTREAM_ENDED || stream->contentLength_ < 1 ||
       stream->received_ >= stream->contentLength_)
@@ -38,32 +21,18 @@ void Reconnect(CHttpStream* stream) {
   const int position = stream->readPosition_;
   // The old worker has ended; its handle goes before a new one starts.
   stream->Close();
-  if (Reopen(stream, position) && stream->readPosition_ != position) {
-    stream->SetError("the server did not resume the stream where it broke off");
-    stream->Close();
-    stream->state_ = HTTPSTREAM_ENDED;
-  }
+  if (stream->ReopenAt(position) || stream->state_ == HTTPSTREAM_FAILED) return;
+  stream->SetError("the server did not resume the stream where it broke off");
+  stream->Close();
+  stream->state_ = HTTPSTREAM_ENDED;
 }
-
-int MoveWithin(CHttpStream* stream, int delta) {
-  int index = stream->readIndex_ + delta;
-  if (index < 0) index += stream->ringSize_;
-  stream->readIndex_ = index % stream->ringSize_;
-  stream->MoveKeepMark();
-  stream->readPosition_ += delta;
-  return stream->readPosition_;
-}
-
-}  // namespace
-
-namespace {
 
 int ReadStream(InputSource* source, void* buffer, int size, int count) {
   CHttpStream* stream = NetStreamOf(source);
   if (!stream || !stream->thread_ || size <= 0 || count <= 0) return 0;
   // Items of a request past what an int holds are cut to the whole items that fit.
   int total = static_cast<int>(std::min<int64_t>(int64_t{size} * count, INT_MAX / size * size)), got = 0;
-  int budget = kConnectBudgetMs;
+  int budget = static_cast<int>(kHttpConnectBudgetMs);
   while (budget > 0 && !stream->stop_ && stream->state_ == HTTPSTREAM_CONNECTING) {
     Sleep(200);
     budget -= 200;
@@ -93,7 +62,6 @@ int ReadStream(InputSource* source, void* buffer, int size, int count) {
         stream->stop_ = 1;
         return 0;
       }
-      if (stream->state_ != HTTPSTREAM_ENDED) stream->reconnectAttempts_ = 0;
       break;
     }
     default:
@@ -136,6 +104,9 @@ int ReadStream(InputSource* source, void* buffer, int size, int count) {
   }
   stream->SetBufferingPercent(0);
   stream->readPosition_ += got;
+  // The attempts are those in a row that brought nothing: a part that came whole and ended before
+  // it was looked at is progress all the same.
+  if (got > 0) stream->reconnectAttempts_ = 0;
   return got / size;
 }
 
@@ -152,20 +123,4 @@ int NetInputRead(InputSource* source, void* buffer, int size, int count) {
       },
       [](EXCEPTION_POINTERS* pointers) { return ShowCrashReport(nullptr, pointers); });
   return result;
-}
-
-int NetInputSeek(InputSource* source, int origin, int offset) {
-  CHttpStream* stream = NetStreamOf(source);
-  if (!stream || stream->contentLength_ <= 0) return -1;
-  const int position = stream->readPosition_;
-  int target = offset;
-  if (origin == INPUT_SEEK_CUR) target = position + offset;
-  else if (origin == INPUT_SEEK_END) target = stream->contentLength_ + offset;
-  if (target < 0) return -1;
-  if (target == position) return position;
-  if (target < position && stream->KeptBehind() >= position - target) return MoveWithin(stream, target - position);
-  if (target > position && stream->Buffered() >= target - position) return MoveWithin(stream, target - position);
-  stream->Close();
-  if (!Reopen(stream, target)) return -1;
-  return stream->readPosition_;
 }

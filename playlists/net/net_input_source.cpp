@@ -57,7 +57,7 @@ int Tell(InputSource* source) {
 
 int IsSeekable(InputSource* source) {
   CHttpStream* stream = NetStreamOf(source);
-  return stream && stream->contentLength_ > 0 ? 1 : 0;
+  return stream && stream->CanSeek() ? 1 : 0;
 }
 
 void Widen(const char* text, LPWSTR out, int chars) {

@@ -178,14 +178,14 @@ TEST_F(HttpClient, ABodyCutShortIsResumedOnceWithARange) {
   EXPECT_NE(server.Requests()[1].find("Range: bytes="), std::string::npos);
 }
 
-TEST_F(HttpClient, SeeksAskForARangeAndAServerIgnoringItStartsAtZero) {
+TEST_F(HttpClient, SeeksAskForARangeAndAServerIgnoringItFailsTheSeek) {
   const std::string body = AudioPattern(300000);
   bool honour = true;
   ScriptedServer server([&](ServerConnection& c, int) {
     const std::string head = c.ReadHead();
     server.Record(head);
     const size_t at = head.find("Range: bytes=");
-    if (at == std::string::npos || !honour) return (void)c.Send(Ok("", body));
+    if (at == std::string::npos || !honour) return (void)c.Send(Ok("Accept-Ranges: bytes\r\n", body));
     const size_t from = std::stoul(head.substr(at + 13));
     c.Send("HTTP/1.1 206 Partial\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) +
            "/" + std::to_string(body.size()) + "\r\n\r\n" + body.substr(from));
@@ -199,17 +199,20 @@ TEST_F(HttpClient, SeeksAskForARangeAndAServerIgnoringItStartsAtZero) {
   EXPECT_EQ(std::string(buffer, 4096), body.substr(0, 4096));
   EXPECT_EQ(source->GetLength(source), body.size());
   EXPECT_EQ(source->IsSeekable(source), 1);
-  EXPECT_EQ(source->Seek(source, INPUT_SEEK_CUR, -1000), 3096) << "served from the ring";
+  EXPECT_EQ(source->Seek(source, INPUT_SEEK_CUR, -1000), 0) << "served from the ring";
+  EXPECT_EQ(source->Tell(source), 3096);
   EXPECT_EQ(server.Requests().size(), 1u);
-  EXPECT_EQ(source->Seek(source, INPUT_SEEK_SET, 250000), 250000);
+  EXPECT_EQ(source->Seek(source, INPUT_SEEK_SET, 250000), 0);
+  EXPECT_EQ(source->Tell(source), 250000);
   ASSERT_EQ(server.Requests().size(), 2u);
   EXPECT_NE(server.Requests()[1].find("Range: bytes=250000-\r\n"), std::string::npos);
   ASSERT_EQ(source->Read(source, buffer, 1, 1000), 1000);
   EXPECT_EQ(std::string(buffer, 1000), body.substr(250000, 1000));
   honour = false;
-  EXPECT_EQ(source->Seek(source, INPUT_SEEK_SET, 100000), 0) << "a 200 that ignores the range starts at 0";
+  EXPECT_EQ(source->Seek(source, INPUT_SEEK_SET, 100000), -1) << "a 200 that ignores the range is no seek";
   ASSERT_EQ(source->Read(source, buffer, 1, 100), 100);
-  EXPECT_EQ(std::string(buffer, 100), body.substr(0, 100));
+  EXPECT_EQ(std::string(buffer, 100), body.substr(251000, 100)) << "the stream goes on where it was";
+  EXPECT_EQ(source->IsSeekable(source), 0) << "and asks that server for no range again";
   source->Close(source);
 }
 
