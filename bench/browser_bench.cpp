@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/generated_library_player.h"
 #include "core/interface/player_messages.h"
-#include "core/player/open_library.h"
-#include "core/player/player_core.h"
-#include "core/settings/settings.h"
 #include "library/object/media_library.h"
 #include "library/items/media_item.h"
 #include "library/tags/tagids.h"
@@ -24,10 +22,6 @@
 #include "plugins/gen/browser/browser_module.h"
 #include "plugins/gen/browser/browser_navigation.h"
 #include "plugins/gen/browser/browser_state.h"
-#include "plugins/gen/gen_plugin.h"
-#include "plugins/gen/testing/generated_library.h"
-#include "testing/env_scope.h"
-#include "testing/test_device.h"
 
 extern "C" int PlayerCallback(UINT id, void* in, UINT inSize, void* out, UINT outSize);
 
@@ -48,32 +42,13 @@ int RecordingCallback(UINT id, void* in, UINT inSize, void* out, UINT outSize) {
   return PlayerCallback(id, in, inSize, out, outSize);
 }
 
-struct Bench {
-  zb::testing::EnvScope audio{"ZONBREL_AUDIO", "null"};
-  zb::testing::TestDevice device;
-  HWND window = nullptr;
-  std::unique_ptr<CPlayerCore> core;
-
-  Bench() {
-    CreateDirectoryW(u"\\Program Files", nullptr);
-    CreateDirectoryW(u"\\Program Files\\Zonbrel", nullptr);
-    zb::testing::FillGeneratedLibrary(u"\\Program Files\\Zonbrel\\metadata.db", kItems);
-    window = CreateWindowExW(0, u"STATIC", u"bench", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
-    core = std::make_unique<CPlayerCore>(GetModuleHandleW(nullptr), window, nullptr);
-    OpenLibrary(core.get());
-    GenModule& record = GenRecordAt(kBrowserPlugin);
-    record.hostCallback = RecordingCallback;
-    record.hDllInstance = GetModuleHandleW(nullptr);
-    record.hwndParent = window;
-    record.Init();
+// The player with a song in its playlist, where the browser opens.
+struct Bench : GeneratedLibraryPlayer {
+  Bench() : GeneratedLibraryPlayer(kItems, kBrowserPlugin, RecordingCallback) {
     core->InsertItem(-1, u"\\Storage Card\\Music\\0\\0.mp3");
   }
   ~Bench() {
     if (g_lastQuery) g_lastQuery->Release();
-    GenRecordAt(kBrowserPlugin).Quit();
-    core.reset();
-    DestroySettings();
-    DestroyWindow(window);
   }
 };
 

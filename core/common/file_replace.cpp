@@ -2,9 +2,9 @@
 // CopyFileW then puts a copy in the target's place in one step, so that a process killed at any
 // moment leaves the earlier or the new contents under the target's name. Moving the old file
 // aside and the new one in would leave a moment with no file of that name. Nothing reads the
-// file beside it back; what a killed save left there goes when the file is next read or saved.
-// Its name is the program's own: nothing else beside a file is ever removed (a user's
-// "list.m3u.new" is the user's).
+// file beside it back. It is made as temporary, the program's scratch: the device lists it to
+// nobody, and what a killed save left there goes once its program has, at the next listing of
+// its folder. Nothing else beside a file is ever removed (a user's "list.m3u.new" is the user's).
 #include "core/common/file_replace.h"
 
 #include <mutex>
@@ -34,7 +34,7 @@ class FileHandle {
 };
 
 BOOL WriteTemporary(const std::u16string& temp, const void* data, DWORD size) {
-  FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   if (!file.valid()) return FALSE;
   DWORD written = 0;
   BOOL ok = size == 0 || WriteFile(file.get(), data, size, &written, nullptr);
@@ -47,9 +47,7 @@ BOOL WriteTemporary(const std::u16string& temp, const void* data, DWORD size) {
   return ok;
 }
 
-// Replacements and the clearing of what a killed one left take turns in the program: a reader
-// must never take away the file beside the target while a save is writing it. (The files saved
-// here are the program's own, written by no other program.)
+// Replacements of the program take turns: two saves of one file would share the file beside it.
 std::mutex& ReplaceTurn() {
   static auto* turn = new std::mutex;
   return *turn;
@@ -92,17 +90,10 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size) {
 void ForgetUnfinishedReplace(const WCHAR* path) {
   if (!path || !*path) return;
   const DWORD error = GetLastError();  // the reader's own, kept
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    const std::lock_guard turn(ReplaceTurn());
-    const std::u16string temp = TemporaryName(path);
-    // Looked for through a listing of the folder, which also clears what the device's own copying
-    // onto the file, killed half-way, left there.
-    WIN32_FIND_DATAW found;
-    const HANDLE listing = FindFirstFileW((temp + u"*").c_str(), &found);
-    if (listing != INVALID_HANDLE_VALUE) FindClose(listing);
-    const DWORD left = GetFileAttributesW(temp.c_str());
-    if (left != INVALID_FILE_ATTRIBUTES && !(left & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(temp.c_str());
-  }
+  // A listing of the folder clears the scratch files of programs that are gone, this save's file
+  // beside the target among them, and what the device's own copying onto the file left there.
+  WIN32_FIND_DATAW found;
+  const HANDLE listing = FindFirstFileW((TemporaryName(path) + u"*").c_str(), &found);
+  if (listing != INVALID_HANDLE_VALUE) FindClose(listing);
   SetLastError(error);
 }

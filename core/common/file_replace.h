@@ -8,8 +8,8 @@
 // were, the temporary file is removed and the result is FALSE (with the platform's error code).
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, DWORD size);
 
-// Removes what a replacement of `path` that was killed before its end left beside it, once
-// `path` itself is there (it then holds the earlier contents or the new ones, whole); without
-// `path` the leftover may be all there is of it and stays. The readers of files saved through
-// ReplaceFileContents call it as they read.
+// Removes what a replacement of `path` whose program was killed before its end left beside it
+// (`path` then holds the earlier contents or the new ones, whole, or is not there: nothing was
+// saved); a replacement still running in any program keeps its file. The readers of files saved
+// through ReplaceFileContents call it as they read.
 void ForgetUnfinishedReplace(const WCHAR* path);

@@ -5,6 +5,7 @@
 // first.
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "core/settings/bookmark_list.h"
 #include "core/window/main_window_protocol.h"
 #include "core/player/player_core.h"
@@ -44,7 +45,7 @@ void LogOpenFailure(const std::u16string& path, const DecModule* decoder, int re
   } else {
     wsprintfW(why, u"its decoder refused it (result %d)", result);
   }
-  OutputDebugStringW((u"Cannot play \"" + path + u"\": " + why + u"\r\n").c_str());
+  OutputDebugStringW((u"Cannot play \"" + NameAsTitle(path) + u"\": " + why + u"\r\n").c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The library's files and its opening at start-up (see library_location.h).
 #include "library_location.h"
 
+#include "core/common/name_as_title.h"
 #include "core/settings/settings.h"
 #include "media_library.h"
 #include "settingsui/special_folders.h"
@@ -44,7 +45,7 @@ bool FolderExists(const std::u16string& folder) {
 
 // Asks whether to open the library in the program's folder instead; true for Yes.
 bool AskForProgramFolder(HWND owner, const std::u16string& folder) {
-  const std::u16string text = u"The library cannot be opened from the specified folder (" + folder +
+  const std::u16string text = u"The library cannot be opened from the specified folder (" + NameAsTitle(folder) +
                               u") and will remain unavailable until the folder comes back. Would you like to "
                               u"open the library in the Zonbrel install folder?";
   return MessageBoxW(owner, text.c_str(), u"Library", MB_YESNO | MB_SETFOREGROUND) == IDYES;

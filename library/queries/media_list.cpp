@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <unordered_set>
 
 #include "playlist.h"
 #include "playlist_file_writer.h"
@@ -20,6 +21,12 @@ bool SourceOf(IMediaItem* item, std::u16string* source) {
   source->assign(zblib::View(text));
   SysFreeString(text);
   return true;
+}
+
+// A source as EqualNoCase sees it: sources equal but for case fold to one text.
+std::u16string FoldedSource(std::u16string source) {
+  for (char16_t& c : source) c = zblib::FoldUpper(c);
+  return source;
 }
 
 }  // namespace
@@ -196,49 +203,68 @@ STDMETHODIMP CMediaList::GetFileName(BSTR* fileName) {
 STDMETHODIMP CMediaList::Merge(IMediaList* other, DWORD mode) {
   if (!other) return E_POINTER;
   if (mode > MEDIALIST_MERGE_REMOVE_SAME) return E_FAIL;
-  // Take the other list's items and sources first: it may be this very list, which the
-  // steps below change while they walk it.
+  // Take the other list's sources first: it may be this very list, which the steps below change
+  // while they walk it. Another list of the library's own tells them from its rows, so that an
+  // entry passed over never has its item made; any other list gives its items.
   DWORD count = 0;
   if (FAILED(other->GetCount(&count))) return E_FAIL;
+  CMediaList* rows = dynamic_cast<CMediaList*>(other);
+  if (rows == this) rows = nullptr;
   struct Incoming {
-    IMediaItem* item;
+    LONG index;
+    IMediaItem* item;  // null until it is needed, for a list of rows
     std::u16string source;
   };
   std::vector<Incoming> incoming;
   auto releaseAll = [&incoming] {
-    for (Incoming& in : incoming) in.item->Release();
+    for (Incoming& in : incoming)
+      if (in.item) in.item->Release();
   };
   for (DWORD i = 0; i < count; ++i) {
-    IMediaItem* item = nullptr;
-    if (FAILED(other->GetItem(static_cast<LONG>(i), &item)) || !item) {
-      releaseAll();
-      return E_FAIL;
-    }
-    incoming.push_back({item, {}});
-    if (!SourceOf(item, &incoming.back().source)) {
+    incoming.push_back({static_cast<LONG>(i), nullptr, {}});
+    Incoming& in = incoming.back();
+    const bool read = rows ? rows->SourceAt(i, &in.source)
+                           : SUCCEEDED(other->GetItem(in.index, &in.item)) && in.item && SourceOf(in.item, &in.source);
+    if (!read) {
       releaseAll();
       return E_FAIL;
     }
   }
-  for (const Incoming& in : incoming) {
-    if (mode == MEDIALIST_MERGE_KEEP_SAME || mode == MEDIALIST_MERGE_REMOVE_SAME) {
+  if (mode == MEDIALIST_MERGE_KEEP_SAME || mode == MEDIALIST_MERGE_REMOVE_SAME) {
+    for (const Incoming& in : incoming) {
       for (size_t i = 0; i < items_.size();) {
         std::u16string source;
         const bool same = SourceAt(i, &source) && zblib::EqualNoCase(source, in.source);
         if (same == (mode == MEDIALIST_MERGE_REMOVE_SAME)) RemoveAt(static_cast<LONG>(i));
         else ++i;
       }
-      continue;
     }
-    bool present = false;
-    if (mode == MEDIALIST_MERGE_NEW_SOURCES) {
-      for (size_t i = 0; i < items_.size() && !present; ++i) {
-        std::u16string source;
-        present = SourceAt(i, &source) && zblib::EqualNoCase(source, in.source);
-      }
-    }
-    if (!present) AddItem(in.item);
+    releaseAll();
+    Changed();
+    return S_OK;
   }
+  // The entries to add: all of them, or those whose source is not in the list yet, looked up in
+  // a set of the sources rather than by a walk of the list per entry, so that a union of two long
+  // query results stays linear. Each added source joins the set.
+  std::unordered_set<std::u16string> sources;
+  if (mode == MEDIALIST_MERGE_NEW_SOURCES) {
+    sources.reserve(items_.size() + incoming.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+      std::u16string source;
+      if (SourceAt(i, &source)) sources.insert(FoldedSource(source));
+    }
+  }
+  std::vector<Incoming*> added;
+  for (Incoming& in : incoming)
+    if (mode == MEDIALIST_MERGE_ALL || sources.insert(FoldedSource(in.source)).second) added.push_back(&in);
+  // Their items, all made before any is added: a failure leaves the list as it was.
+  for (Incoming* in : added) {
+    if (!in->item && (FAILED(other->GetItem(in->index, &in->item)) || !in->item)) {
+      releaseAll();
+      return E_FAIL;
+    }
+  }
+  for (Incoming* in : added) AddItem(in->item);
   releaseAll();
   Changed();
   return S_OK;

@@ -174,6 +174,25 @@ TEST(TitleFormat, TableOfFormats) {
   }
 }
 
+// The fields a file's path gives keep the device's spelling, stand-ins and all; a title reads them
+// as the user wrote the name, while a tag the user typed keeps what it holds.
+TEST(TitleFormat, FieldsMadeFromAPathReadAsTheUserWroteTheName) {
+  auto item = NewItem(u"\\Music\\AC\uFE55DC\\\u02BAHi\u02BA.mp3");
+  item->SetString(TAG_FILE, u"\\Music\\AC\uFE55DC\\\u02BAHi\u02BA.mp3");
+  item->SetString(TAG_FILE_PATH, u"\\Music\\AC\uFE55DC");
+  item->SetString(TAG_FILE_EXTENSION, u"mp3\uFE56");
+  item->SetString(TAG_ARTIST, u"\uFE64Ann\uFE65");
+  const struct {
+    const char16_t* format;
+    const char16_t* expected;
+  } kFields[] = {
+      {u"%1", u"\\Music\\AC:DC\\\"Hi\".mp3"},
+      {u"%2 (%4)", u"\\Music\\AC:DC (mp3?)"},
+      {u"%5", u"\uFE64Ann\uFE65"},
+  };
+  for (const auto& f : kFields) EXPECT_EQ(Format(item.get(), f.format).text, f.expected) << Narrow(f.format);
+}
+
 TEST(TitleFormat, ResultsHoldAtMost518Characters) {
   auto item = ItemWith(kFull);
   EXPECT_EQ(Format(item.get(), std::u16string(518, u'x')).text.size(), 518u);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/common/shown_tag_text.h"
 #include "title_functions.h"
 #include "wide_text.h"
 
@@ -131,7 +132,7 @@ class Evaluator {
       return S_OK;
     }
     std::unique_ptr<WCHAR, decltype(&SysFreeString)> owned(text, SysFreeString);
-    return Append(out, size, text);
+    return Append(out, size, ShownTagText(id, text));
   }
 
   HRESULT Conditional(std::u16string* out, size_t size, LONG* missing) {

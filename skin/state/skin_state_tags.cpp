@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/common/shown_tag_text.h"
 #include "mediaitem.h"
 #include "skin.h"
 #include "skin_label.h"
@@ -49,7 +50,7 @@ std::u16string TagText(IMediaItem* item, LPCWSTR name) {
     DWORD id = 0;
     BSTR value = nullptr;
     if (SUCCEEDED(item->GetTagIdByNumber(numbers[i], &id)) && SUCCEEDED(item->GetString(id, &value)) && value)
-      return TakeText(value);
+      return ShownTagText(id, TakeText(value));
     TakeText(value);
   }
   return {};

@@ -179,9 +179,11 @@ TEST_F(SkinStateTest, TagLabelsAndTheRatingFollowThePlayingItem) {
   CSkinLabel* formatted = AddLabel(u"TAG__%5 - %7", RECT{0, 20, 200, 30});
   CSkinLabel* missing = AddLabel(u"TAG_11", RECT{0, 30, 200, 40});
   CSkinLabel* other = AddLabel(u"TAG_ARTIST", RECT{0, 40, 200, 50});
+  CSkinLabel* file = AddLabel(u"TAG_1", RECT{0, 50, 200, 60});
   CSkinCountButton* rating = AddCounter(u"RATING", 6, 0);
   CMediaItem* item = CreateMediaItem();
   ASSERT_NE(item, nullptr);
+  item->SetString(TAG_FILE, u"\\Storage Card\\\u02BAHi\u02BA \uFE64Now\uFE65.mp3");  // as the device names it
   item->SetString(TAG_ARTIST, u"Ann");
   item->SetString(TAG_ALBUM, u"Blue");
   item->SetString(TAG_SONG_TITLE, u"Sea");
@@ -201,6 +203,7 @@ TEST_F(SkinStateTest, TagLabelsAndTheRatingFollowThePlayingItem) {
   EXPECT_EQ(Text(formatted), u"Ann - Sea");
   EXPECT_EQ(Text(missing), u"");
   EXPECT_EQ(Text(other), u"kept") << "not a tag label";
+  EXPECT_EQ(Text(file), u"\\Storage Card\\\"Hi\" <Now>.mp3") << "the file as the user named it";
   item->Release();
 
   // Hiding the text elements hides the tag labels too.

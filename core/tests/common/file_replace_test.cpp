@@ -34,32 +34,47 @@ TEST(ReplaceFileContents, AShortWriteLeavesTheEarlierContentsAndFails) {
   EXPECT_FALSE(std::filesystem::exists(device.Host("data.bin.zonbrel-saving")));
 }
 
-// What a save killed before its end left beside the file goes once the file is read; without the
-// file it may be all there is, and stays. A user's files beside it ("data.bin.new", ".old") are
-// never the program's, whatever their names.
-TEST(ReplaceFileContents, AKilledSavesLeftoverGoesOnlyBesideItsFile) {
+// Only what a save whose program was killed left beside the file goes as the file is read (the
+// player killed mid-save shows that). A save still running keeps its file, which the device lists
+// to nobody; a user's files beside it are the user's, whatever their names, that of a save's file
+// among them.
+TEST(ReplaceFileContents, ReadingTheFileLeavesWhatNoKilledSaveLeft) {
   ProductDevice device;
   const struct {
-    bool file;
-    bool leftoverStays;
-  } kCases[] = {{true, false}, {false, true}};
+    const char* what;
+    DWORD attributes;  // 0: written by the user on the host
+    bool listed;
+  } kCases[] = {
+      {"a save still running", FILE_ATTRIBUTE_TEMPORARY, false},
+      {"the user's file of a save's name", 0, true},
+  };
+  const auto listed = [] {
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(u"\\data.bin.*", &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool seen = false;
+    do seen = seen || std::u16string_view(found.cFileName) == u"data.bin.zonbrel-saving";
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return seen;
+  };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.file ? "beside its file" : "alone");
-    DeleteFileW(u"\\data.bin");
-    if (c.file) {
-      ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
+    if (c.attributes) {
+      const HANDLE file = CreateFileW(u"\\data.bin.zonbrel-saving", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, c.attributes, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      CloseHandle(file);
+    } else {
+      std::ofstream(device.Host("data.bin.zonbrel-saving"), std::ios::binary) << "mine";
     }
-    std::ofstream(device.Host("data.bin.zonbrel-saving"), std::ios::binary) << "half";
     for (const char* user : {"data.bin.new", "data.bin.old"}) std::ofstream(device.Host(user), std::ios::binary) << "mine";
     ForgetUnfinishedReplace(u"\\DATA.BIN");
-    EXPECT_EQ(std::filesystem::exists(device.Host("data.bin.zonbrel-saving")), c.leftoverStays);
-    if (c.file) {
-      ASSERT_TRUE(ReplaceFileContents(u"\\data.bin", "whole", 5));
-    }
+    EXPECT_TRUE(std::filesystem::exists(device.Host("data.bin.zonbrel-saving")));
+    EXPECT_EQ(listed(), c.listed);
     for (const char* user : {"data.bin.new", "data.bin.old"}) EXPECT_TRUE(std::filesystem::exists(device.Host(user))) << user;
-    if (c.file) {
-      EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
-    }
+    EXPECT_EQ(ReadBytes(device.Host("data.bin")), (std::vector<BYTE>{'w', 'h', 'o', 'l', 'e'}));
+    std::filesystem::remove(device.Host("data.bin.zonbrel-saving"));
   }
 }
 

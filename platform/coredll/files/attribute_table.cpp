@@ -1,5 +1,6 @@
-// The attribute table: StateFolder()/attributes, one "<bits> <creation> <host path>" line per
-// entry (hex numbers; "\" and newlines in paths escaped). Writers take an flock on a lock file,
+// The attribute table: StateFolder()/attributes, one "<bits> <creation> [<maker> ]<host path>"
+// line per entry (hex numbers, the maker only where there is one, before the path, which is
+// absolute; "\" and newlines in paths escaped). Writers take an flock on a lock file,
 // re-read, change, write a new file and rename it into place, so readers never see half a
 // table and concurrent writers in several processes do not lose each other's entries.
 #include "coredll/files/attribute_table.h"
@@ -80,6 +81,7 @@ Table Parse(const fs::path& file) {
     std::string path;
     if (!(fields >> std::hex >> a.bits >> a.creation)) continue;  // a damaged line loses one entry only
     fields.get();
+    if (fields.peek() != '/' && !(fields >> std::hex >> a.maker && fields.get() == ' ')) continue;
     std::getline(fields, path);
     if (!path.empty()) table[Unescape(path)] = a;
   }
@@ -113,7 +115,11 @@ bool Write(Cache& c) {
   bool written = false;
   {
     std::ofstream out(temp, std::ios::trunc);
-    for (const auto& [path, a] : c.table) out << std::hex << a.bits << ' ' << a.creation << ' ' << Escape(path) << '\n';
+    for (const auto& [path, a] : c.table) {
+      out << std::hex << a.bits << ' ' << a.creation << ' ';
+      if (a.maker) out << a.maker << ' ';
+      out << Escape(path) << '\n';
+    }
     out.close();
     written = !out.fail();
   }

@@ -1,6 +1,7 @@
 // What the host file system cannot hold for a file: the hidden, system and archive bits (and
-// read-only for folders, whose host mode must stay writable), and a creation time set by
-// SetFileTime. Kept in one table in the state folder, keyed by host path, shared by processes.
+// read-only for folders, whose host mode must stay writable), a creation time set by
+// SetFileTime, and the process whose scratch file it is. Kept in one table in the state folder,
+// keyed by host path, shared by processes.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@ namespace zb::files {
 struct StoredAttributes {
   DWORD bits = 0;         // FILE_ATTRIBUTE_HIDDEN | _SYSTEM | _ARCHIVE, and _READONLY for folders
   uint64_t creation = 0;  // FILETIME; 0 = the host's own birth time
+  uint32_t maker = 0;     // the process that made it with FILE_ATTRIBUTE_TEMPORARY; 0 for none
   bool operator==(const StoredAttributes&) const = default;
 };
 

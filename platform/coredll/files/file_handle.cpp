@@ -158,8 +158,10 @@ std::shared_ptr<FileObject> OpenHostFile(const std::filesystem::path& host, cons
   }
   if (!created && truncates && ::ftruncate(fd, 0) != 0) return fail(ErrorFromErrno(errno));
   if (created || disposition == CREATE_ALWAYS) {
-    // A new file takes the attributes it was created with, never those of an older namesake.
-    StoreAttributes(host, {request.flagsAndAttributes & kStoredFileBits, 0});
+    // A new file takes the attributes it was created with, never those of an older namesake;
+    // one made as temporary is this process's scratch (see hidden_copy.h).
+    const uint32_t maker = (request.flagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) ? static_cast<uint32_t>(::getpid()) : 0;
+    StoreAttributes(host, {request.flagsAndAttributes & kStoredFileBits, 0, maker});
     if (created && (request.flagsAndAttributes & FILE_ATTRIBUTE_READONLY)) ::fchmod(fd, st.st_mode & ~0222);
   }
   *existed = !created;

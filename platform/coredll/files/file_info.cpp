@@ -40,7 +40,7 @@ std::optional<FileInfo> Describe(int dirFd, const char* path, int flags, const s
     info.attributes = FILE_ATTRIBUTE_DIRECTORY | (stored.bits & kStoredFolderBits) | (link ? kLinkAttribute : 0);
   } else {
     info.attributes = (stored.bits & kStoredFileBits) | (info.readOnly ? FILE_ATTRIBUTE_READONLY : 0) |
-                      (link ? kLinkAttribute : 0);
+                      (stored.maker ? FILE_ATTRIBUTE_TEMPORARY : 0) | (link ? kLinkAttribute : 0);
     if (info.attributes == 0) info.attributes = FILE_ATTRIBUTE_NORMAL;
     info.size = sx.stx_size;
   }

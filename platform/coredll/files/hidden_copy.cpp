@@ -1,7 +1,7 @@
 // Names and clearing of the layer's hidden copies (see hidden_copy.h). The name holds a small
 // colon, a stand-in character: the device takes every stand-in in a name it makes as the
 // character it stands for, so no program on the device can make such a name, and what is cleared
-// here is only ever the layer's own.
+// here is only ever the layer's own, or a file its program made as its scratch.
 #include "coredll/files/hidden_copy.h"
 
 #include <dirent.h>
@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <charconv>
+
+#include "coredll/files/attribute_table.h"
 
 namespace zb::files {
 namespace {
@@ -43,8 +45,13 @@ bool IsHiddenCopy(std::string_view hostName, pid_t* maker) {
 
 bool SweepIfDeadCopy(const std::filesystem::path& entry) {
   pid_t maker = 0;
-  if (!IsHiddenCopy(entry.filename().string(), &maker)) return false;
-  if (Gone(maker)) ::unlink(entry.c_str());
+  if (IsHiddenCopy(entry.filename().string(), &maker)) {
+    if (Gone(maker)) ::unlink(entry.c_str());
+    return true;
+  }
+  maker = static_cast<pid_t>(LookupAttributes(entry).maker);
+  if (maker == 0) return false;
+  if (Gone(maker) && ::unlink(entry.c_str()) == 0) ForgetAttributes(entry);
   return true;
 }
 

@@ -2,7 +2,9 @@
 // its own beside the target, then renamed onto it. A process killed between the two leaves the
 // copy behind, so the name also says which process made it: a copy whose process is gone is dead
 // and goes the next time its target is written or its folder listed, one still being written is
-// left alone, and the device never sees either.
+// left alone, and the device never sees either. A program's own scratch file, made with
+// FILE_ATTRIBUTE_TEMPORARY (a save's file beside its target), is one of them by its maker kept
+// with its attributes: it is opened by its name, but never listed, and goes once its maker has.
 #pragma once
 #include <sys/types.h>
 
@@ -18,8 +20,8 @@ std::string HiddenCopyTemplate(const std::filesystem::path& target);
 // Whether a host name is one of the layer's hidden copies; *maker (when given) is its process.
 bool IsHiddenCopy(std::string_view hostName, pid_t* maker = nullptr);
 
-// Removes the hidden copy `entry` when its process is gone; true when `entry` is a hidden copy
-// at all (dead or alive), which the device must not see.
+// Removes the hidden copy or scratch file `entry` when its process is gone; true when `entry` is
+// one at all (dead or alive), which the device must not see.
 bool SweepIfDeadCopy(const std::filesystem::path& entry);
 
 // Removes the dead hidden copies of `target` beside it.

@@ -60,8 +60,9 @@ int PulseEcho(char** argv) {  // PING PONG N: answers each ping with a pong, N t
 }
 
 // The file commands change the device through the platform, as another program would: 0 done.
-int MakeFileCommand(char** argv) {  // PATH
-  HANDLE file = CreateFileW(Wide(argv[0]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A scratch file is made as temporary, and left for the program's end to decide.
+int MakeFileCommand(char** argv, DWORD attributes) {  // PATH
+  HANDLE file = CreateFileW(Wide(argv[0]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 2;
   DWORD written = 0;
   const BOOL ok = WriteFile(file, "made", 4, &written, nullptr);
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
   if (command == "hold-mutex") return HoldMutexAndDie(argv + 2);
   if (command == "write-queue") return WriteQueue(argc - 2, argv + 2);
   if (command == "pulse-echo" && argc >= 5) return PulseEcho(argv + 2);
-  if (command == "make-file") return MakeFileCommand(argv + 2);
+  if (command == "make-file") return MakeFileCommand(argv + 2, FILE_ATTRIBUTE_NORMAL);
+  if (command == "make-scratch") return MakeFileCommand(argv + 2, FILE_ATTRIBUTE_TEMPORARY);
   if (command == "move-file" && argc >= 4) return MoveFileCommand(argv + 2);
   if (command == "delete-file") return DeleteFileCommand(argv + 2);
   return 100;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "coredll/tests/support.h"
 #include "files_fixture.h"
 
 namespace zb::files::testing {
@@ -280,6 +281,40 @@ TEST_F(FileOpsTest, KilledCopiesGoWhenTheirFileIsWrittenOrTheirFolderListed) {
     EXPECT_EQ(Get(Host("Docs/" + live)), "being made");
     for (const std::string& name : users) EXPECT_EQ(Get(Host("Docs/" + name)), "mine") << name;
   }
+}
+
+// A file a program makes as temporary is its scratch (a save's file beside its target): opened
+// by its name, but never listed, and gone at the first listing of its folder once its program has
+// ended. A file of such a name made as any other is listed and stays.
+TEST_F(FileOpsTest, ScratchFilesAreNeverListedAndGoOnceTheirProgramHasEnded) {
+  using zb::testing::ReapHelper;
+  using zb::testing::SpawnHelper;
+  ASSERT_EQ(ReapHelper(SpawnHelper({"make-scratch", "\\Docs\\ended.saving"})), 0);
+  ASSERT_EQ(ReapHelper(SpawnHelper({"make-file", "\\Docs\\plain.saving"})), 0);
+  Handle own(CreateFileW(u"\\Docs\\running.saving", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+  ASSERT_TRUE(own.valid());
+  own.Close();
+  for (const char16_t* scratch : {u"\\Docs\\ended.saving", u"\\Docs\\running.saving"}) {
+    EXPECT_EQ(GetFileAttributesW(scratch), DWORD(FILE_ATTRIBUTE_TEMPORARY)) << zb::ToUtf8(scratch);
+    EXPECT_TRUE(Handle(CreateFileW(scratch, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)).valid());
+  }
+  auto listed = [] {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(u"\\Docs\\*.saving", &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(zb::ToUtf8(found.cFileName));
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+  };
+  EXPECT_EQ(listed(), std::vector<std::string>{"plain.saving"});
+  EXPECT_FALSE(fs::exists(Host("Docs/ended.saving"))) << "the ended program's scratch went as the folder was listed";
+  EXPECT_TRUE(fs::exists(Host("Docs/running.saving"))) << "a running program's stays";
+  EXPECT_EQ(Get(Host("Docs/plain.saving")), "made");
+  // A file made again under the ended scratch's name is an ordinary one.
+  ASSERT_EQ(ReapHelper(SpawnHelper({"make-file", "\\Docs\\ended.saving"})), 0);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"ended.saving", "plain.saving"}));
 }
 
 const Refusal kCreateDirectoryRefusals[] = {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/common/shown_tag_text.h"
 #include "library/items/mediaitem.h"
 #include "plugins/gen/properties/media_properties.h"
 
@@ -56,7 +57,7 @@ std::u16string ValueText(IMediaItem* item, LONG index, DWORD id) {
   SysFreeString(value);
   if (text.empty()) return u"(Empty)";
   if (id == kProtected && (text == u"0" || text == u"1")) return text == u"1" ? u"Yes" : u"No";
-  return text;
+  return ShownTagText(id, text);
 }
 
 }  // namespace

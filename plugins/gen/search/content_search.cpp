@@ -1,6 +1,6 @@
 // The content search: one library query with the keywords on the chosen tag, or four on the
-// common tags whose lists are appended (an item once per tag it matches), all with the browser's
-// query preparation, then sorted by album artist, album and track number.
+// common tags whose lists are united (an item once, however many of the tags it matches), all
+// with the browser's query preparation, then sorted by album artist, album and track number.
 #include "plugins/gen/search/content_search.h"
 
 #include <cwctype>
@@ -73,8 +73,9 @@ IMediaList* QueryCommonTags(GenModule& record, IMediaItem* query, HWND cancelWin
     if (first) {
       list = found;
     } else if (found) {
-      // Without a first list there is nothing to hand out; the later lists still go.
-      if (list) list->AppendList(found, TRUE);
+      // Without a first list there is nothing to hand out; the later lists still go. A song
+      // that matches in several tags is listed, and played, once.
+      if (list) list->AppendList(found, FALSE);
       found->Release();
     }
     first = false;

@@ -191,20 +191,20 @@ TEST_F(ZbplaylistTool, AListWrittenAsUtf16EndsWithItsLastLine) {
 }
 
 // Reading a list and saving over one clear only what the program's own killed saves left beside
-// it: a user's files of any name beside the lists, ".new" and ".old" among them, stay as they are.
+// it: a user's files of any name beside the lists, ".new", ".old" and the name of a save's own file
+// among them, stay as they are.
 TEST_F(ZbplaylistTool, ConvertClearsOnlyThePlayersOwnLeftovers) {
   const auto lists = device.root() / "My Documents" / "Lists";
   std::filesystem::create_directories(lists);
   std::ofstream(lists / "slash.m3u", std::ios::binary) << "#EXTM3U\na.mp3\n";
-  const char* users[] = {"slash.m3u.new", "slash.m3u.old", "out.m3u.new", "out.m3u.old", "out.m3u.tmp"};
+  const char* users[] = {"slash.m3u.new", "slash.m3u.old", "slash.m3u.zonbrel-saving", "out.m3u.new", "out.m3u.old",
+                         "out.m3u.tmp"};
   for (const char* name : users) std::ofstream(lists / name, std::ios::binary) << "mine: " << name;
   for (int run = 0; run < 2; ++run) {  // the second saves over the list the first wrote
     SCOPED_TRACE(run);
-    std::ofstream(lists / "slash.m3u.zonbrel-saving", std::ios::binary) << "#EXTM3U\nhalf";
     const Outcome outcome = Run("convert '\\My Documents\\Lists\\slash.m3u' '\\My Documents\\Lists\\out.m3u'");
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(Slurp(lists / "out.m3u"), "#EXTM3U\r\na.mp3\r\n");
-    EXPECT_FALSE(std::filesystem::exists(lists / "slash.m3u.zonbrel-saving")) << "a killed save's leftover goes as its list is read";
     for (const char* name : users) EXPECT_EQ(Slurp(lists / name), std::string("mine: ") + name) << name;
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(lists)) left.push_back(entry.path().filename().string());

@@ -148,6 +148,17 @@ class BrowseOnDisplay : public OnXDisplay {
     if (!box || !ShowsRows(box)) return nullptr;
     return box;
   }
+  // Browse opened and its Search level, with `text` typed into the field and the list showing
+  // `rows` rows; *found is the browse window then.
+  void SearchFor(const std::string& text, int rows, HWND* found) {
+    HWND box = OpenBrowse();
+    ASSERT_NE(box, nullptr) << "Browse did not open";
+    Keys({"Up", "Up", "Right"});  // round to "Now Playing", then up to "Search"
+    ASSERT_TRUE(TitleBecomes(box, u"Search Results")) << "opened instead: " << zb::ToUtf8(WindowTitle(box));
+    Type(text);
+    ASSERT_TRUE(RowsBecome(box, rows)) << "the search for " << text << " lists " << RowsShown(box) << " rows";
+    *found = box;
+  }
   // Whether the list comes to show rows.
   static bool ShowsRows(HWND box) {
     for (const Deadline deadline; !deadline.Passed(); RealSleep(50))

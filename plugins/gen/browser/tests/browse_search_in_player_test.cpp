@@ -29,15 +29,7 @@ class BrowseSearchInPlayer : public BrowseOnDisplay {
   // Browse's Search, with "日本" typed into its field and its one result listed. The search runs
   // once the typing rests, which on a loaded machine can be after "日" alone: its two results
   // are not the ones waited for.
-  void SearchForJapan(HWND* found) {
-    HWND box = OpenBrowse();
-    ASSERT_NE(box, nullptr) << "Browse did not open";
-    Keys({"Up", "Up", "Right"});  // round to "Now Playing", then up to "Search"
-    ASSERT_TRUE(TitleBecomes(box, u"Search Results")) << "opened instead: " << Utf8(WindowTitle(box));
-    Type(kJapan);
-    ASSERT_TRUE(RowsBecome(box, 1)) << "the search for " << kJapan << " lists " << RowsShown(box) << " rows";
-    *found = box;
-  }
+  void SearchForJapan(HWND* found) { SearchFor(kJapan, 1, found); }
 };
 
 TEST_F(BrowseSearchInPlayer, OneCharacterIsSearchedFor) {

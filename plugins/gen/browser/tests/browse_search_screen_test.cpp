@@ -73,9 +73,9 @@ class BrowseSearchOnScreen : private ScreenOfSize<kWidth, kHeight>, public Brows
         },
     });
     EXPECT_EQ(Narrow(typed), "the") << "each character typed lands in the field";
-    // Once for each of the common tags that holds the text: "The Beatles" as artist and album
-    // artist, "Together", and the artist "Other"; the same songs side by side.
-    EXPECT_EQ(rows, "Come Together|Come Together|Come Together|Help|Help|Yesterday|Yesterday|Rain");
+    // Each song once, however many of the common tags hold the text: "The Beatles" as artist
+    // and album artist, "Together", and the artist "Other".
+    EXPECT_EQ(rows, "Come Together|Help|Yesterday|Rain");
     EXPECT_GT(field.bottom - field.top, 0) << "the field is shown";
     EXPECT_LE(list.bottom, field.top) << "the list ends above the field";
     EXPECT_LE(field.bottom, screen.bottom) << "the field is on the screen";

@@ -227,7 +227,7 @@ TEST_F(BrowserSearch, EveryTextSearchesAsTheUserTypesAndAnEmptiedFieldListsNothi
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0], "Search Results:");
   EXPECT_EQ(seen[1], "Tide") << "one character is searched for: the album Waves";
-  EXPECT_EQ(seen[2], "Help|Help|Yesterday") << "the title matches once, the album twice: every match is kept";
+  EXPECT_EQ(seen[2], "Help|Yesterday") << "Help by its title and its album, Yesterday by its album: each once";
   EXPECT_EQ(seen[3], "") << "an emptied field lists nothing at once";
   WCHAR stored[64] = {};
   ReadSettingString(*record_, u"smatch", stored, sizeof stored);

@@ -6,6 +6,8 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
+
 #include "core/interface/player_messages.h"
 #include "device_screen.h"
 #include "gwes/input/input.h"
@@ -75,6 +77,35 @@ TEST(TagRows, SpecialTagsNamesAndValuesAsATable) {
   for (size_t i = 1; i < rowsSorted.size(); ++i) EXPECT_LE(CompareTagRows(rowsSorted[i - 1].key, rowsSorted[i].key, 0), 0);
   item->SetInt(0x000203EE, 0);
   EXPECT_TRUE(Has(Pairs(BuildTagRows(item)), u"Protected", u"No"));
+  item->Release();
+}
+
+// The tags a file's path gives keep the device's spelling, stand-ins and all; their rows show the
+// name as the user wrote it, as the file name's row does. A tag typed by the user keeps what it holds.
+TEST(TagRows, ThePathsTagsShowTheCharactersTheStandInsStandFor) {
+  ProductDevice device;
+  CMediaItem* item = CreateMediaItem();
+  ASSERT_NE(item, nullptr);
+  const struct {
+    DWORD tag;
+    const char16_t* stored;
+    const char16_t* shown;
+  } kCases[] = {
+      {TAG_FILE, u"\\Storage Card\\AC\uFE55DC\\\u02BAHi\u02BA \uFE64Now\uFE65.mp3", u"\\Storage Card\\AC:DC\\\"Hi\" <Now>.mp3"},
+      {TAG_FILE_PATH, u"\\Storage Card\\AC\uFE55DC", u"\\Storage Card\\AC:DC"},
+      {TAG_FILE_NAME, u"\"Hi\" <Now>", u"\"Hi\" <Now>"},
+      {TAG_FILE_EXTENSION, u"mp3\uFE56", u"mp3?"},
+      {TAG_ARTIST, u"\uFE64Bracket\uFE65", u"\uFE64Bracket\uFE65"},
+  };
+  for (const auto& c : kCases) item->SetString(c.tag, c.stored);
+  const std::vector<TagRow> rows = BuildTagRows(item);
+  for (const auto& c : kCases) {
+    const auto value = std::find_if(rows.begin(), rows.end(), [&](const TagRow& r) {
+      return r.indent == 1 && static_cast<DWORD>(r.key & 0xFFFF) == TAG_NUMBER(c.tag);
+    });
+    ASSERT_NE(value, rows.end()) << std::hex << c.tag;
+    EXPECT_EQ(value->text, c.shown) << std::hex << c.tag;
+  }
   item->Release();
 }
 

@@ -1,5 +1,5 @@
 // RunContentSearch over a library scanned from real MP3 and Ogg files: one chosen tag, the four
-// common tags (an item once per tag it matches, then sorted by album artist, album and track),
+// common tags (an item once however many match, then sorted by album artist, album and track),
 // a "stagType" from beyond the table, the library's keyword syntax passed through as typed,
 // podcasts left out, and no list at all without a player to ask.
 #include <gtest/gtest.h>
@@ -33,17 +33,26 @@ TEST_F(ContentSearch, OneTagIsSearchedForTheKeywords) {
   }
 }
 
-TEST_F(ContentSearch, CommonTagsListAnItemOncePerMatchingTagSorted) {
-  Search(0, u"moon");
-  // Artist finds a3, Album a2, Song title a1 and a2 again, Album artist nothing; then by album
-  // artist: Alpha, Beta, Beta, Zed.
-  EXPECT_EQ(Found(), (FileList{"a1.mp3", "a2.ogg", "a2.ogg", "a3.mp3"}));
-  Search(0, u"alpha");
-  EXPECT_EQ(Found(), (FileList{"a5.mp3", "a5.mp3", "a1.mp3", "a1.mp3"})) << "artist and album artist, by track";
+TEST_F(ContentSearch, CommonTagsListAnItemOnceHoweverManyTagsMatchSorted) {
+  struct Case {
+    const char16_t* keywords;
+    FileList found;
+    const char* why;
+  };
+  const Case cases[] = {
+      // Artist finds a3, Album a2, Song title a1 and a2 again, Album artist nothing; then by
+      // album artist: Alpha, Beta, Zed.
+      {u"moon", {"a1.mp3", "a2.ogg", "a3.mp3"}, "a2 in its album and its title"},
+      {u"alpha", {"a5.mp3", "a1.mp3"}, "artist and album artist, by track"},
+  };
+  for (const Case& c : cases) {
+    Search(0, c.keywords);
+    EXPECT_EQ(Found(), c.found) << c.why;
+  }
 }
 
 TEST_F(ContentSearch, AStagTypeBeyondTheTableSearchesTheCommonTags) {
-  const FileList common = {"a1.mp3", "a2.ogg", "a2.ogg", "a3.mp3"};
+  const FileList common = {"a1.mp3", "a2.ogg", "a3.mp3"};
   for (int stagType : {19, 1000, -1}) {
     Search(stagType, u"moon");
     EXPECT_EQ(Found(), common) << stagType;

@@ -129,7 +129,7 @@ class SearchCancelling : public SearchCardTest {};
 TEST_F(SearchCancelling, AKeyWaitingForTheCancelWindowStopsTheSearch) {
   Windows w;
   Search(0, u"moon");
-  const FileList all = {"a1.mp3", "a2.ogg", "a2.ogg", "a3.mp3"};
+  const FileList all = {"a1.mp3", "a2.ogg", "a3.mp3"};
   EXPECT_EQ(Found(w.cancel), all) << "nothing waiting: the whole search";
   EXPECT_FALSE(LastSearchCancelled());
   PostMessageW(w.other, WM_KEYDOWN, VK_LEFT, 0);

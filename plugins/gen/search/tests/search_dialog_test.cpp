@@ -128,7 +128,7 @@ TEST_F(SearchDialog, CancelSearchesNothingAndStoresNothing) {
 
 TEST_F(SearchDialog, AStagTypeBeyondTheTableShowsNoChoiceAndStaysStored) {
   Search(25, u"moon");
-  EXPECT_EQ(RunDialog(), (FileList{"a1.mp3", "a2.ogg", "a2.ogg", "a3.mp3"})) << "the common tags";
+  EXPECT_EQ(RunDialog(), (FileList{"a1.mp3", "a2.ogg", "a3.mp3"})) << "the common tags";
   EXPECT_EQ(g_seen.selected, -1);
   EXPECT_EQ(ReadSettingNumber(*record_, u"stagType", -1), 25);
 }
