@@ -1,8 +1,8 @@
 // Dialogs made for the device and the input panel: SHInitDialog sizes a dialog to the screen's
-// free area and gives it the navigation bar's OK button; SHFullScreen hides or shows the
-// navigation bar for a window; SHSipInfo, SHSipPreference and the activation and setting-change
-// helpers keep the input panel and the windows in step; the Back key reaches an edit as a
-// backspace; the idle timer and the memory call.
+// free area (keeping it there across turns of the screen) and gives it the navigation bar's OK
+// button; SHFullScreen hides or shows the navigation bar for a window; SHSipInfo, SHSipPreference
+// and the activation and setting-change helpers keep the input panel and the windows in step; the
+// Back key reaches an edit as a backspace; the idle timer and the memory call.
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -27,10 +27,6 @@ void ForgetGoneWindows() {
   }
   for (auto it = gFullScreen.begin(); it != gFullScreen.end();)
     it = IsWindow(it->first) ? std::next(it) : gFullScreen.erase(it);
-}
-
-void MoveTo(HWND hwnd, const RECT& r) {
-  SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -62,14 +58,12 @@ extern "C" BOOL SHInitDialog(PSHINITDLGINFO info) {
   }
   // A page inside a property sheet keeps the place its sheet gives it.
   if (!(GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD)) {
-    RECT area = WorkArea();
     if (flags & SHIDIF_FULLSCREENNOMENUBAR) {
-      MoveTo(dialog, area);
+      KeepOnScreenPart(dialog, ScreenPart::WorkArea);
     } else if (flags & SHIDIF_SIZEDLGFULLSCREEN) {
-      area.bottom = ScreenRect().bottom - MenuBarHeight();  // room for the menu bar, whatever the input panel does
-      MoveTo(dialog, area);
+      KeepOnScreenPart(dialog, ScreenPart::AboveMenuBar);
     } else if (flags & SHIDIF_SIZEDLG) {
-      MoveTo(dialog, VisibleDesktop());
+      KeepOnScreenPart(dialog, ScreenPart::VisibleDesktop);
     }
   }
   if (flags & SHIDIF_SIPDOWN) SetInputPanel(false);

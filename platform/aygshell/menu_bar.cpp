@@ -390,13 +390,19 @@ extern "C" BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     b.toolbarProc = reinterpret_cast<WNDPROC>(SetWindowLongW(bar, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(MenuBarProc)));
   }
   // The owner's window (the sheet of a page that asked for the bar) reaching under the bar ends
-  // where the bar begins, so that nothing of it, a sheet's tabs least of all, lies beneath.
+  // where the bar begins, so that nothing of it, a sheet's tabs least of all, lies beneath. One
+  // that covered the work area is the shell's to keep above the bar on any screen it turns to.
   if (HWND top = TopLevelOf(owner); !hidden && top) {
     RECT r;
     GetWindowRect(top, &r);
+    const RECT work = WorkArea();
     if (r.bottom > screen.bottom - height && r.top < screen.bottom - height) {
-      SetWindowPos(top, nullptr, 0, 0, r.right - r.left, screen.bottom - height - r.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (r.left == work.left && r.top == work.top && r.right == work.right) {
+        KeepOnScreenPart(top, ScreenPart::AboveMenuBar);
+      } else {
+        SetWindowPos(top, nullptr, 0, 0, r.right - r.left, screen.bottom - height - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
     }
   }
   info->hwndMB = bar;

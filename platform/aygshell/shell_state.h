@@ -27,6 +27,16 @@ void SetInputPanel(bool up);
 RECT InputPanelRect();
 RECT VisibleDesktop();
 
+// The parts of the screen the shell sizes windows to: the work area, the work area less the menu
+// bar's room at the bottom, and the part the input panel and the menu bar leave free.
+enum class ScreenPart { WorkArea, AboveMenuBar, VisibleDesktop };
+RECT PartOfScreen(ScreenPart part);
+
+// Sizes the top-level `window` to `part` of the screen and keeps it there: when the screen turns,
+// the window is moved to that part of the new screen before its own procedure hears of the turn,
+// and its own WM_SIZE lays it out there.
+void KeepOnScreenPart(HWND window, ScreenPart part);
+
 // The top-level window that holds `hwnd` (itself when it is one).
 HWND TopLevelOf(HWND hwnd);
 

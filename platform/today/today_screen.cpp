@@ -208,6 +208,7 @@ HWND CreateTodayScreen(bool quitWhenClosed) {
                                 work.top, work.right - work.left, work.bottom - work.top, nullptr, nullptr, nullptr,
                                 quitWhenClosed ? reinterpret_cast<LPVOID>(1) : nullptr);
   if (!screen) return nullptr;
+  zb::shell::KeepOnScreenPart(screen, zb::shell::ScreenPart::WorkArea);  // the desktop follows the screen's turns
   SetForegroundWindow(screen);
   SetFocus(screen);
   UpdateWindow(screen);

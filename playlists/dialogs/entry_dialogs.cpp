@@ -1,9 +1,10 @@
 // The small text dialogs of the playlist: the entry dialog, which edits one entry's path, and the
-// URL dialog, which offers the recently used URLs. A text too long for the caller's buffer is
-// refused with a message, never cut.
+// URL dialog, which offers the recently used URLs, their rows across the window on any screen. A
+// text too long for the caller's buffer is refused with a message, never cut.
 #include <aygshell.h>
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "core/player/player_core.h"
@@ -41,6 +42,18 @@ RECT Row(HWND window, int index) {
   return RECT{gap, gap + index * (height + gap), client.right - gap, gap + index * (height + gap) + height};
 }
 
+// The controls of `ids` in the rows they were made in, across the window as wide as it is now (the
+// screen turned); each keeps its height (a combo's is its field's).
+void SpanRows(HWND window, std::initializer_list<int> ids) {
+  int index = 0;
+  for (int id : ids) {
+    const RECT row = Row(window, index++);
+    RECT now{};
+    if (HWND control = GetDlgItem(window, id); control && GetWindowRect(control, &now))
+      SetWindowPos(control, nullptr, row.left, row.top, row.right - row.left, now.bottom - now.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 // OK: the text is taken only when the caller's buffer holds it whole.
 bool Accept(HWND window, TextRequest& request, int control, LPCWSTR what) {
   const std::u16string text = ControlText(GetDlgItem(window, control));
@@ -70,6 +83,9 @@ INT_PTR CALLBACK EntryDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
       ShellSipPreference(window, SIP_UP);
       return FALSE;
     }
+    case WM_SIZE:
+      SpanRows(window, {IDC_ENTRY_PATH, IDC_ENTRY_EDIT});
+      return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK && request && Accept(window, *request, IDC_ENTRY_EDIT, u"path")) EndDialog(window, IDOK);
       if (LOWORD(wParam) == IDCANCEL) EndDialog(window, IDCANCEL);
@@ -105,6 +121,9 @@ INT_PTR CALLBACK UrlDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       SetFocus(combo);
       return FALSE;
     }
+    case WM_SIZE:
+      SpanRows(window, {IDC_URL_COMBO});
+      return TRUE;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       HWND combo = GetDlgItem(window, IDC_URL_COMBO);

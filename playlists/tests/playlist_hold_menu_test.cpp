@@ -1,9 +1,14 @@
 // The list window's hold menu as a user meets it: the stylus held on a row opens it, and each
 // command does its work through the player: plays, removes, inverts, edits the entry in its
-// dialog, copies rows into a new playlist file, the favourites and a saved playlist, deletes the
-// files only after a yes (Cancel deleting nothing), and saves the list under a new name.
+// dialog (its rows across the window on a turned screen too), copies rows into a new playlist
+// file, the favourites and a saved playlist, deletes the files only after a yes (Cancel deleting
+// nothing), and saves the list under a new name.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "core/tests/support/screen_turn.h"
 #include "core_playlist_fixture.h"
 #include "favorites.h"
 #include "settingsui/filedialogs/dialog_templates.h"
@@ -85,6 +90,37 @@ TEST_F(HoldMenu, TheEntryDialogShowsThePathAndOkReplacesItCancelKeepsIt) {
                }},
               [&] { return HoldRow(1, kEntry); });
   EXPECT_EQ(Playlist().GetItemPath(1), u"\\Music\\z.mp3") << "Cancel keeps the entry";
+}
+
+// The entry dialog open while the screen turns, both ways: its path and its field span the
+// window on each screen.
+TEST_F(HoldMenu, TheEntryDialogsRowsSpanTheWindowOnEachScreenItTurnsTo) {
+  std::vector<std::pair<RECT, RECT>> seen;  // the window's client area and the field in it
+  auto read = [&] {
+    HWND d = DialogScript::Await(u"Playlist Entry");
+    if (!d) return;
+    RECT r{};
+    GetWindowRect(d, &r);
+    if (r.right - r.left != GetSystemMetrics(SM_CXSCREEN)) return DialogScript::NotYet();
+    RECT client{}, field{};
+    GetClientRect(d, &client);
+    GetWindowRect(GetDlgItem(d, 1078), &field);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&field), 2);
+    seen.emplace_back(client, field);
+  };
+  script_.Paced();
+  script_.Run({[&] {
+                 if (DialogScript::Await(u"Playlist Entry")) EXPECT_EQ(TurnScreen(DMDO_90), DISP_CHANGE_SUCCESSFUL);
+               },
+               read, [] { EXPECT_EQ(TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL); }, read,
+               [&] { DialogScript::Command(DialogScript::Page(u"Playlist Entry"), IDCANCEL); }},
+              [&] { return HoldRow(1, kEntry); });
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& [client, field] : seen) {
+    SCOPED_TRACE(client.right);
+    EXPECT_EQ(field.right - field.left, client.right - 2 * field.left) << "the field spans the window";
+  }
+  EXPECT_GT(seen[0].first.right, seen[1].first.right) << "turned, the window is wider than upright";
 }
 
 TEST_F(HoldMenu, AddToPlaylistCopiesTheRowIntoANewFileTheFavoritesAndASavedPlaylist) {

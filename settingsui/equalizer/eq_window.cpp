@@ -1,11 +1,13 @@
 // The equaliser window's procedure. Its controls are made at run time over whatever template
-// it is given; each row is a label and a track bar of 11 steps, the top step the loudest.
+// it is given; each row is a label and a track bar of 11 steps, the top step the loudest. The rows
+// share the window's height, laid out again when its size changes.
 #include "settingsui/equalizer/eq_window.h"
 
 #include <aygshell.h>
 #include <commctrl.h>
 
 #include <initializer_list>
+#include <utility>
 
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 #include "settingsui/filedialogs/dialog_templates.h"
@@ -47,30 +49,55 @@ void MakeFonts(HWND window, int rowHeight) {
   g_window.bold = CreateFontIndirectW(&font);
 }
 
-void MakeRows(HWND window) {
+// Where row `r`'s label and bar lie in the window as it is now: the rows share its height, each
+// label a third of the width, its bar the rest.
+struct RowPlace {
+  RECT label, bar;
+};
+RowPlace PlaceOfRow(HWND window, int r) {
   RECT client;
   GetClientRect(window, &client);
   const int rowHeight = client.bottom / kRows;
   RECT margin{4, 0, 4, 1};
   MapDialogRect(window, &margin);
-  RECT row{margin.left, 0, client.right - margin.right, rowHeight - margin.bottom};
+  const int top = r * rowHeight, bottom = top + rowHeight - margin.bottom;
+  const int left = margin.left, width = client.right - margin.right - left;
+  const int barLeft = left + width / 3 + margin.left;
+  return RowPlace{RECT{left, top, left + width / 3, bottom}, RECT{barLeft, top, barLeft + width * 2 / 3, bottom}};
+}
+
+// The rows laid out again for the window's size (the screen turned).
+void PlaceRows(HWND window) {
+  for (int r = 0; r < kRows; ++r) {
+    HWND bar = Bar(window, r);
+    HWND label = bar ? GetWindow(bar, GW_HWNDPREV) : nullptr;
+    if (!label) return;  // not made yet
+    const RowPlace place = PlaceOfRow(window, r);
+    for (const auto& [control, at] : {std::pair{label, place.label}, std::pair{bar, place.bar}})
+      MoveWindow(control, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
+  }
+}
+
+void MakeRows(HWND window) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   for (int r = 0; r < kRows; ++r) {
     WCHAR text[32];
     RowLabel(r, text);
-    const int width = row.right - row.left;
-    CreateWindowExW(0, u"STATIC", text, kLabelStyle, row.left, row.top, width / 3, row.bottom - row.top, window,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), instance, nullptr);
-    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", kBarStyle, row.left + width / 3 + margin.left, row.top,
-                               width * 2 / 3, row.bottom - row.top, window,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EQ_FIRST_BAR + r)), instance, nullptr);
+    const RowPlace place = PlaceOfRow(window, r);
+    const RECT& label = place.label;
+    const RECT& at = place.bar;
+    CreateWindowExW(0, u"STATIC", text, kLabelStyle, label.left, label.top, label.right - label.left,
+                    label.bottom - label.top, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), instance, nullptr);
+    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", kBarStyle, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                               window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EQ_FIRST_BAR + r)), instance, nullptr);
     SendMessageW(bar, TBM_SETRANGE, FALSE, 0xA0000);
     SendMessageW(bar, TBM_SETPOS, TRUE, EqPositionOf(g_window.values[r]));
     SendMessageW(bar, TBM_CLEARTICS, FALSE, 0);
     for (int tick : {0, 5, 10}) SendMessageW(bar, TBM_SETTIC, 0, tick);
-    OffsetRect(&row, 0, rowHeight);
   }
-  MakeFonts(window, rowHeight);
+  RECT client;
+  GetClientRect(window, &client);
+  MakeFonts(window, client.bottom / kRows);
 }
 
 void Initialise(HWND window, LPARAM parameter) {
@@ -155,6 +182,9 @@ INT_PTR CALLBACK EqualizerDialogProc(HWND window, UINT message, WPARAM wParam, L
         default:
           return FALSE;
       }
+    case WM_SIZE:
+      PlaceRows(window);
+      return TRUE;
     case WM_INITMENUPOPUP:
       CheckMenuItem(reinterpret_cast<HMENU>(wParam), IDM_EQ_ENABLED,
                     MF_BYCOMMAND | (*g_window.onOff ? MF_CHECKED : MF_UNCHECKED));

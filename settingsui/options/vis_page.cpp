@@ -1,10 +1,12 @@
 // The "Vis" page: the built-in visualisation's frame rate, colour cycling and styles, and the
-// visualisation module among those of the loaded libraries, with its own configuration.
+// visualisation module among those of the loaded libraries, with its own configuration; the
+// modules' long entries read whole in the closed box and in the dropped list.
 #include <commctrl.h>
 #include <prsht.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "core/player/player_core.h"
@@ -68,6 +70,52 @@ void DropWholeNames(HWND list) {
   ReleaseDC(list, dc);
   const int margins = GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXBORDER) + 8;
   SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + margins), 0);
+}
+
+// The field's height for one line, taken before it is first fitted, by page.
+std::map<HWND, int>& OneLineFields() {
+  static std::map<HWND, int> fields;  // pages live on the sheet's thread
+  return fields;
+}
+
+// The closed box shows the chosen module's entry whole: a field too narrow for the longest entry
+// on one line holds it on as many lines as it needs, and what lies below the field on the page
+// moves down by as much as the field grew (up again when a wider page needs fewer lines).
+void FitModuleField(HWND page) {
+  HWND box = GetDlgItem(page, kModules);
+  if (!box) return;
+  const int oneLine = OneLineFields().emplace(page, static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, -1, 0))).first->second;
+  HDC dc = GetDC(box);
+  if (!dc) return;
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  RECT field{};
+  GetWindowRect(box, &field);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&field), 2);
+  // The text's room: the field less its drop button and the text's margins.
+  const int room = field.right - field.left - GetSystemMetrics(SM_CXVSCROLL) - 2 * tm.tmAveCharWidth;
+  int lines = 1;
+  const int count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count && room > 0; ++i) {
+    const std::u16string text = ComboEntryText(box, i);
+    RECT r{0, 0, room, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    if (tm.tmHeight > 0) lines = std::max<int>(lines, (r.bottom - r.top + tm.tmHeight - 1) / tm.tmHeight);
+  }
+  if (old) SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  const int height = oneLine + (std::min(lines, 3) - 1) * tm.tmHeight;
+  const int grown = height - (field.bottom - field.top);
+  if (grown == 0) return;
+  SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+  for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    if (w != box && r.top >= field.bottom) MoveWindow(w, r.left, r.top + grown, r.right - r.left, r.bottom - r.top, TRUE);
+  }
 }
 
 void FillModules(HWND page, CSettings* s) {
@@ -148,7 +196,14 @@ INT_PTR CALLBACK VisPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
       SetupBar(page, kSpeed, 2, 30, static_cast<int>(s->visSpeed));
       SetupBar(page, kCycle, 0, 20, static_cast<int>(s->visCycle));
       FillModules(page, s);
+      FitModuleField(page);
       return TRUE;
+    case WM_SIZE:
+      FitModuleField(page);
+      return FALSE;
+    case WM_DESTROY:
+      OneLineFields().erase(page);
+      return FALSE;
     case WM_HSCROLL: OnScroll(page, wParam, reinterpret_cast<HWND>(lParam)); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == kConfigure && HIWORD(wParam) == BN_CLICKED) {

@@ -1,6 +1,7 @@
 // The equaliser window driven from inside its modal loop: the value a position stands for, Done
 // and Cancel, Reset, "Enabled" on the caller's copy, every row stored at its bar's step at Done
-// (moved or not), and a label font taller than a row shrunk to it.
+// (moved or not), a label font taller than a row shrunk to it, and the rows laid out again on a
+// turned screen.
 #include <gtest/gtest.h>
 
 #include <aygshell.h>
@@ -8,8 +9,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/tests/support/product_device.h"
+#include "core/tests/support/screen_turn.h"
 #include "dialog_script.h"
 #include "settingsui/equalizer/eq_window.h"
 
@@ -165,6 +169,47 @@ TEST_F(EqualizerWindow, LabelsReadAsTheRowsAndFitThem) {
   EXPECT_EQ(sixth, u"1 KHz:");
   EXPECT_EQ(last, u"16 KHz:");
   EXPECT_LE(fontHeight, rowHeight);
+}
+
+// Open while the screen turns, both ways: the window takes the new screen and its rows share its
+// new height and width, the last row ending inside the window and every bar reaching across it.
+TEST_F(EqualizerWindow, ItsRowsFillTheWindowOnEachScreenItTurnsTo) {
+  signed char values[11] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
+  DWORD on = 0;
+  struct Seen {
+    RECT client, first, last;  // the window's client area, its first and last bars in it
+  };
+  std::vector<Seen> seen;
+  // Waits for the window to span the screen as it is now, then reads its rows.
+  auto read = [&] {
+    HWND page = DialogScript::Page(u"Equalizer");
+    RECT r{};
+    GetWindowRect(page, &r);
+    if (r.right - r.left != GetSystemMetrics(SM_CXSCREEN)) return DialogScript::NotYet();
+    Seen s{};
+    GetClientRect(page, &s.client);
+    for (auto [row, out] : {std::pair{0, &s.first}, std::pair{10, &s.last}}) {
+      GetWindowRect(Bar(row), out);
+      MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(out), 2);
+    }
+    seen.push_back(s);
+  };
+  const BOOL done = script_.Run({[] { EXPECT_EQ(TurnScreen(DMDO_90), DISP_CHANGE_SUCCESSFUL); }, read,
+                                 [] { EXPECT_EQ(TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL); }, read,
+                                 [&] { Press(IDOK); }},
+                                [&] { return ShowEqualizerDialog(script_.owner(), &on, values); });
+  EXPECT_TRUE(done);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.client.right);
+    const int rowHeight = s.client.bottom / 11;
+    EXPECT_EQ(s.first.top, 0);
+    EXPECT_LE(s.last.bottom, s.client.bottom) << "the last row inside the window";
+    EXPECT_GT(s.last.bottom, s.client.bottom - rowHeight) << "the rows share the whole height";
+    EXPECT_LE(s.last.right, s.client.right);
+    EXPECT_GT(s.last.right, s.client.right - rowHeight) << "the bars reach across the window";
+  }
+  EXPECT_GT(seen[0].client.right, seen[1].client.right) << "turned, the window is wider than upright";
 }
 
 }  // namespace

@@ -60,14 +60,6 @@ class OptionsTextsInPlayer : public SheetInPlayer, public ::testing::WithParamIn
   }
   // The scale of the screen against the 240-pixel-wide one.
   static int Scale() { return GetSystemMetrics(SM_CXSCREEN) / 240; }
-  // Whether the pixel columns of `strip` (screen coordinates) are each of one colour from top to
-  // bottom: no glyph crosses them.
-  static bool NoTextIn(const zb::screen::Picture& screen, const RECT& strip) {
-    for (int x = strip.left; x < strip.right; ++x)
-      for (int y = strip.top + 1; y < strip.bottom; ++y)
-        if (At(screen, x, y) != At(screen, x, strip.top)) return false;
-    return true;
-  }
   // Whether every pixel of `r` (screen coordinates) is of one colour.
   static bool OneColour(const zb::screen::Picture& screen, const RECT& r) {
     for (int y = r.top; y < r.bottom; ++y)

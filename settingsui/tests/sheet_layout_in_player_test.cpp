@@ -1,8 +1,8 @@
 // The sheets' tabs and lists in the real player, as a user meets them: the equaliser presets
 // sheet shows its two tabs above its empty soft-key bar (drawn as the bar, not as a white strip),
 // and a tap on the second tab opens that page; the Vis page's plug-in chooser drops its list into
-// the page, clear of the sheet's tabs; the settings sheet's tabs, scrolled to their end, leave no
-// empty slot beside their arrows.
+// the page, clear of the sheet's tabs, and shows its long entries whole, closed and dropped; the
+// settings sheet's tabs, scrolled to their end, leave no empty slot beside their arrows.
 // On the 240x320 and the 480x640 screen, with the screens kept for a person to look at.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kVisPage = 4, kModules = 1051, kAddButton = 1063;
+constexpr int kVisPage = 4, kModules = 1051, kScope = 1049, kAddButton = 1063;
 
 class SheetLayoutInPlayer : public SheetInPlayer, public ::testing::WithParamInterface<NamedScreen> {
  protected:
@@ -45,6 +45,29 @@ class SheetLayoutInPlayer : public SheetInPlayer, public ::testing::WithParamInt
       if (GetClassNameW(w, text, 64) && std::u16string(text) == name) return w;
     }
     return nullptr;
+  }
+  // The player started, its settings sheet open on the Vis page, with its plug-in chooser.
+  void OpenVisChooser(HWND* page, HWND* chooser) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HWND sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    *page = ShowPage(sheet, kVisPage);
+    ASSERT_NE(*page, nullptr);
+    *chooser = GetDlgItem(*page, kModules);
+    ASSERT_NE(*chooser, nullptr);
+    ASSERT_GT(SendMessageW(*chooser, CB_GETCOUNT, 0, 0), 1) << "the library's modules are listed";
+    ASSERT_TRUE(IsWindowEnabled(*chooser));
+  }
+  // The chooser's list dropped by a tap on the chooser.
+  void Drop(HWND chooser, HWND* list) {
+    TapWindow(chooser, 30);
+    ReadUntil(
+        [&] {
+          *list = FindWindowW(u"ComboLBox", nullptr);
+          return reinterpret_cast<LRESULT>(*list && IsWindowVisible(*list) ? *list : nullptr);
+        },
+        [](LRESULT w) { return w != 0; });
+    ASSERT_NE(*list, nullptr) << "the list dropped";
   }
   // A system colour as the screen's pixels hold it (0x00RRGGBB).
   static uint32_t OnScreen(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
@@ -112,24 +135,10 @@ TEST_P(SheetLayoutInPlayer, ThePresetsSheetShowsItsTabsAboveItsBarAndTheSecondOp
 }
 
 TEST_P(SheetLayoutInPlayer, TheVisPagesChooserDropsItsListClearOfTheTabs) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  HWND sheet = OpenSheet();
-  ASSERT_NE(sheet, nullptr);
-  HWND page = ShowPage(sheet, kVisPage);
-  ASSERT_NE(page, nullptr);
-  HWND chooser = GetDlgItem(page, kModules);
-  ASSERT_NE(chooser, nullptr);
-  ASSERT_GT(SendMessageW(chooser, CB_GETCOUNT, 0, 0), 1) << "the library's modules are listed";
-  ASSERT_TRUE(IsWindowEnabled(chooser));
-  TapWindow(chooser, 30);
+  HWND page = nullptr, chooser = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenVisChooser(&page, &chooser));
   HWND list = nullptr;
-  ReadUntil(
-      [&] {
-        list = FindWindowW(u"ComboLBox", nullptr);
-        return reinterpret_cast<LRESULT>(list && IsWindowVisible(list) ? list : nullptr);
-      },
-      [](LRESULT w) { return w != 0; });
-  ASSERT_NE(list, nullptr) << "the list dropped";
+  ASSERT_NO_FATAL_FAILURE(Drop(chooser, &list));
   Shot("vis-chooser-dropped");
   // The page ends where the sheet's tabs begin.
   const RECT dropped = RectOf(list), area = RectOf(page);
@@ -138,6 +147,50 @@ TEST_P(SheetLayoutInPlayer, TheVisPagesChooserDropsItsListClearOfTheTabs) {
       << "wider than the field, for the whole names";
   EXPECT_LE(dropped.right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_GE(dropped.left, 0);
+  Key("Escape");
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+// The plug-in chooser's entries are longer than the field, and than the screen is wide: the closed
+// box shows the chosen entry whole, on more lines where one does not hold it, and every entry of
+// the dropped list reads whole within the list, none running on under its bar or off the screen.
+TEST_P(SheetLayoutInPlayer, TheVisPagesChooserShowsItsEntriesWholeClosedAndDropped) {
+  HWND page = nullptr, chooser = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenVisChooser(&page, &chooser));
+  ASSERT_GE(SendMessageW(chooser, CB_GETCURSEL, 0, 0), 0) << "a module is chosen";
+  const int k = GetParam().width / 240;
+  // The last pixels of the field before its drop button, down the field's text: blank when the
+  // entry ends inside the field, glyphs when it was cut there.
+  const RECT field = RectOf(chooser);
+  const int button = field.right - GetSystemMetrics(SM_CXVSCROLL);
+  const RECT fieldEnd{button - 1 - 3 * k, field.top + 2 * k, button - 1, field.bottom - 2 * k};
+  const RECT lowerHalf{field.left + 2 * k, (field.top + field.bottom) / 2, button - 1, field.bottom - 2 * k};
+  const zb::screen::Picture closed = ShotShowing("vis-chooser-closed", [&](const zb::screen::Picture& p) {
+    return !NothingWrittenIn(p, RECT{field.left + 2 * k, field.top + 2 * k, button - 1, field.bottom - 2 * k});
+  });
+  EXPECT_TRUE(NoTextIn(closed, fieldEnd)) << "the chosen entry is cut at the drop button";
+  // No field on these screens holds a module's entry on one line: the chooser's field holds more
+  // lines than the scope style's beneath it, whose entries are short.
+  const RECT oneLine = RectOf(GetDlgItem(page, kScope));
+  EXPECT_GE(field.bottom - field.top, 3 * (oneLine.bottom - oneLine.top) / 2) << "the field holds one line";
+  EXPECT_FALSE(NothingWrittenIn(closed, lowerHalf)) << "the rest of the entry on the field's next line";
+
+  HWND list = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Drop(chooser, &list));
+  const RECT dropped = RectOf(list);
+  EXPECT_GE(dropped.left, 0);
+  EXPECT_LE(dropped.right, GetSystemMetrics(SM_CXSCREEN)) << "the list stays on the screen";
+  // The last pixels of each whole row before the list's bar: blank when its entry ends in it.
+  const int bar = dropped.right - 1 - GetSystemMetrics(SM_CXVSCROLL);
+  const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
+  const zb::screen::Picture open = ShotShowing("vis-chooser-entries-dropped", [&](const zb::screen::Picture& p) {
+    return !NothingWrittenIn(p, RECT{dropped.left + 2 * k, dropped.top + 1, bar, dropped.bottom - 1});
+  });
+  int rows = 0;
+  for (int top = dropped.top + 1; top + row <= dropped.bottom - 1; top += row, ++rows)
+    EXPECT_TRUE(NoTextIn(open, RECT{bar - 3 * k, top + 1, bar, top + row - 1})) << "row " << rows << " runs on under the bar";
+  EXPECT_GT(rows, 1) << "the list shows more than one entry";
   Key("Escape");
   EXPECT_EQ(player->Stop(), 0);
 }

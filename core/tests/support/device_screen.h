@@ -49,6 +49,15 @@ inline bool NothingWrittenIn(const zb::screen::Picture& p, RECT r) {
   return true;
 }
 
+// Whether each pixel column of `strip` is of one colour from its top to its bottom: no glyph
+// crosses it (where a text cut at an edge would show).
+inline bool NoTextIn(const zb::screen::Picture& p, RECT strip) {
+  for (int x = strip.left; x < strip.right; ++x)
+    for (int y = strip.top + 1; y < strip.bottom; ++y)
+      if (At(p, x, y) != At(p, x, strip.top)) return false;
+  return true;
+}
+
 // Whether a 0x00RRGGBB pixel of the screen is within 24 of the colour in each channel (named
 // apart from the tests' 8-wide Near over a bitmap: one binary may hold both).
 inline bool NearOnScreen(uint32_t pixel, uint32_t colour) {

@@ -1,20 +1,20 @@
-// The device's screen turned as its own rotation turns it: the display settings changed, after
-// which every top-level window hears WM_SETTINGCHANGE with SETTINGCHANGE_RESET.
+// The device's screen turned as its own rotation turns it (the turn every room's tests share),
+// and where the shell puts a full-screen dialog on the screen as it is now.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <winuser_display.h>
+
+#include "testing/screen_turn.h"
 
 #include "player_process.h"
 
 namespace zb::testing {
 
-inline LONG TurnScreen(DWORD orientation) {
-  DEVMODEW mode{};
-  mode.dmSize = sizeof mode;
-  mode.dmFields = DM_DISPLAYORIENTATION;
-  mode.dmDisplayOrientation = orientation;
-  return ChangeDisplaySettingsEx(nullptr, &mode, nullptr, CDS_RESET, nullptr);
+// The work area less the soft-key bar at the screen's foot (as high as the navigation bar).
+inline RECT FullScreenDialogPlace() {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return RECT{0, work.top, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - work.top};
 }
 
 // The screen turned to `orientation`, once the player's `window` spans it `width` wide.

@@ -1,14 +1,18 @@
-// The shell's calls for device dialogs: the ordinals programs bind, SHInitDialog's sizes and its
-// OK button (on the navigation bar, where a tap sends IDOK), the navigation bar making way for a
-// full-screen window (and not for a dialog over it), the input panel and the windows that follow it, and the Back key reaching
-// an edit as a backspace.
+// The shell's calls for device dialogs: the ordinals programs bind, SHInitDialog's sizes (kept
+// across turns of the screen) and its OK button (on the navigation bar, where a tap sends IDOK),
+// the navigation bar making way for a full-screen window (and not for a dialog over it), the input
+// panel and the windows that follow it, and the Back key reaching an edit as a backspace.
 #include "shell_support.h"
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "aygshell/shell_state.h"
 #include "device/idle_timers.h"
 #include "gwes/tests/dialog_support.h"
+#include "testing/screen_turn.h"
 
 namespace {
 
@@ -90,6 +94,79 @@ TEST_F(DialogShellTest, InitDialogSizesTopLevelDialogsAndLeavesPagesAlone) {
   SHINITDLGINFO bad{0, page, 0};
   EXPECT_FALSE(SHInitDialog(&bad));
   EXPECT_FALSE(SHInitDialog(nullptr));
+}
+
+// What a dialog heard of a turn of the screen: each WM_SIZE's client size, and where the dialog
+// was when the turn's WM_SETTINGCHANGE reached its own procedure.
+struct TurnHeard {
+  std::vector<SIZE> sizes;
+  std::vector<RECT> atTurn;
+};
+TurnHeard& Turns() {
+  static TurnHeard heard;
+  return heard;
+}
+
+LRESULT CALLBACK TurnWatchProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_SIZE) Turns().sizes.push_back(SIZE{LOWORD(l), HIWORD(l)});
+  if (m == WM_SETTINGCHANGE && w == SETTINGCHANGE_RESET) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    Turns().atTurn.push_back(r);
+  }
+  return DefWindowProcW(hwnd, m, w, l);
+}
+
+struct TurnCase {
+  const char* what;
+  DWORD flags;
+  bool sipUp;
+  RECT turned, back;  // on the 320 x 240 screen, then on the 240 x 320 one again
+};
+
+const TurnCase kTurns[] = {
+    {"full screen", SHIDIF_SIZEDLGFULLSCREEN, false, {0, 26, 320, 214}, {0, 26, 240, 294}},
+    {"the free area", SHIDIF_SIZEDLG, false, {0, 26, 320, 214}, {0, 26, 240, 294}},
+    {"the free area above the input panel", SHIDIF_SIZEDLG, true, {0, 26, 320, 134}, {0, 26, 240, 214}},
+    {"no menu bar", SHIDIF_FULLSCREENNOMENUBAR, false, {0, 26, 320, 240}, {0, 26, 240, 320}},
+    {"not sized: stays where it is", SHIDIF_DONEBUTTON, false, {10, 40, 110, 90}, {10, 40, 110, 90}},
+};
+
+// As the device's shell does: a turn moves every dialog SHInitDialog sized to the same part of the
+// new screen before the dialog's own procedure hears of it, and the dialog lays itself out from
+// the WM_SIZE that brings; turned back, it is where it began.
+TEST_F(DialogShellTest, ATurnOfTheScreenTakesTheDialogsTheShellSizedToTheNewScreen) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = TurnWatchProc;
+  wc.lpszClassName = u"TurnWatch";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  for (const TurnCase& c : kTurns) {
+    SCOPED_TRACE(c.what);
+    SHSipPreference(nullptr, c.sipUp ? SIP_UP : SIP_DOWN);
+    HWND dialog = CreateWindowExW(0, u"TurnWatch", u"Dialog", WS_POPUP | WS_VISIBLE, 10, 40, 100, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    SHINITDLGINFO info{SHIDIM_FLAGS, dialog, c.flags};
+    ASSERT_TRUE(SHInitDialog(&info));
+    wtest::Pump();
+    for (const auto& [orientation, want] : {std::pair{DWORD{DMDO_90}, c.turned}, std::pair{DWORD{DMDO_0}, c.back}}) {
+      Turns() = {};
+      ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+      ASSERT_TRUE(PumpUntil([] { return !Turns().atTurn.empty(); })) << "the dialog hears of the turn";
+      const RECT at = Turns().atTurn[0];
+      EXPECT_TRUE(EqualRect(&at, &want)) << "when it hears of the turn it is at " << at.left << "," << at.top << " "
+                                         << at.right << "," << at.bottom;
+      const bool sized = c.flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR);
+      if (sized) {
+        ASSERT_FALSE(Turns().sizes.empty()) << "its own WM_SIZE lays it out";
+        EXPECT_EQ(Turns().sizes.back().cx, want.right - want.left);
+        EXPECT_EQ(Turns().sizes.back().cy, want.bottom - want.top);
+      } else {
+        EXPECT_TRUE(Turns().sizes.empty());
+      }
+    }
+    DestroyWindow(dialog);
+  }
+  SHSipPreference(nullptr, SIP_DOWN);
 }
 
 HWND NavigationBar() { return FindWindowW(u"HHTaskBar", nullptr); }

@@ -14,6 +14,7 @@
 #include "gwes/menus/menu_popup.h"
 #include "gwes/tests/dialog_support.h"
 #include "resources/ids.h"
+#include "testing/screen_turn.h"
 
 namespace {
 
@@ -229,6 +230,31 @@ TEST_F(MenuBarTest, APagesBarMakesItsSheetEndWhereTheBarBegins) {
   GetWindowRect(bar, &keys);
   EXPECT_EQ(sheet.bottom, keys.top);
   EXPECT_EQ(sheet.top, before.top);
+  DestroyWindow(bar);
+  DestroyWindow(page);
+}
+
+// The sheet that covered the work area keeps ending where its bar begins when the screen turns,
+// and when it turns back: the bar along the new screen's foot, the sheet across the new width.
+TEST_F(MenuBarTest, ASheetItsBarEndsKeepsEndingWhereTheBarBeginsAcrossATurn) {
+  HWND page = wtest::Make(WS_CHILD | WS_VISIBLE, sink_, {0, 0, 240, 200});
+  ASSERT_NE(page, nullptr);
+  HWND bar = MakeBar(page, 0, SHCMBF_EMPTYBAR);
+  ASSERT_NE(bar, nullptr);
+  for (const DWORD orientation : {DWORD{DMDO_90}, DWORD{DMDO_0}}) {
+    SCOPED_TRACE(orientation);
+    ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    RECT sheet{}, keys{};
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowRect(sink_, &sheet);
+      GetWindowRect(bar, &keys);
+      return sheet.right == width && keys.right == width;
+    })) << "the sheet and its bar span the new screen";
+    EXPECT_EQ(keys.bottom, height) << "the bar along the screen's foot";
+    EXPECT_EQ(sheet.top, 26);
+    EXPECT_EQ(sheet.bottom, keys.top) << "the sheet ends where the bar begins";
+  }
   DestroyWindow(bar);
   DestroyWindow(page);
 }

@@ -24,6 +24,7 @@ struct ComboState {
   HWND edit = nullptr;
   int droppedHeight = 0;  // the height the template gave: combo and list together
   int droppedWidth = 0;   // the list's least width (CB_SETDROPPEDWIDTH); 0 for the combo's own
+  int fieldHeight = 0;    // CB_SETITEMHEIGHT's for the field; 0 for one line of the font
   bool dropped = false;
   bool focused = false;
   bool pressed = false;       // the button is held
@@ -33,8 +34,22 @@ struct ComboState {
 UINT Kind(HWND hwnd) { return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE) & 3); }
 
 int FieldHeight(HWND hwnd, const ComboState& c) {
+  if (c.fieldHeight > 0) return c.fieldHeight;
   const int textHeight = TextHeight(hwnd, c.font);
   return textHeight + Scaled(6);
+}
+
+// A dropping combo is as high as its field: a strip left below it would keep whatever was drawn
+// there before.
+void FitToField(HWND hwnd, ComboState& c) {
+  if (Kind(hwnd) == CBS_SIMPLE) return;
+  RECT r;
+  GetClientRect(hwnd, &r);
+  const int field = FieldHeight(hwnd, c);
+  SetWindowPos(hwnd, nullptr, 0, 0, r.right, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (c.edit)
+    SetWindowPos(c.edit, nullptr, 0, 0, std::max<int>(r.right - GetSystemMetrics(SM_CXVSCROLL) - 2, 0), field - 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 RECT ButtonRect(HWND hwnd, const ComboState& c) {
@@ -75,16 +90,26 @@ void PlaceList(HWND hwnd, ComboState& c) {
   }
   RECT r;
   GetWindowRect(hwnd, &r);
-  const int itemHeight = static_cast<int>(SendMessageW(c.list, LB_GETITEMHEIGHT, 0, 0));
-  const int count = std::max<int>(static_cast<int>(SendMessageW(c.list, LB_GETCOUNT, 0, 0)), 1);
-  const int wanted = std::max(c.droppedHeight - (r.bottom - r.top), itemHeight);
-  const int height = std::min(wanted, count * itemHeight) + 2;
-  const int screen = GetSystemMetrics(SM_CYSCREEN);
-  const int y = r.bottom + height <= screen ? r.bottom : std::max<int>(r.top - height, 0);
-  // A list wider than its combo keeps to the screen, moving left from the combo's edge.
+  // A list wider than its combo keeps to the screen, moving left from the combo's edge; an item
+  // wider than the list can be wraps in rows made high enough for it.
   const int across = GetSystemMetrics(SM_CXSCREEN);
   const int width = std::min<int>(std::max<int>(c.droppedWidth, r.right - r.left), across);
   const int x = std::max<int>(std::min<int>(r.left, across - width), 0);
+  RECT before;
+  GetWindowRect(c.list, &before);
+  SetWindowPos(c.list, nullptr, 0, 0, width, before.bottom - before.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int lines = static_cast<int>(SendMessageW(c.list, kListFitRows, 0, 0));
+  const int itemHeight = static_cast<int>(SendMessageW(c.list, LB_GETITEMHEIGHT, 0, 0));
+  const int count = std::max<int>(static_cast<int>(SendMessageW(c.list, LB_GETCOUNT, 0, 0)), 1);
+  // The template's height is for the field and rows of one line: rows of more lines show as many
+  // entries, as far as the screen has room above or below the field.
+  const int textHeight = TextHeight(hwnd, c.font);
+  const int oneRow = std::max(itemHeight - (std::max(lines, 1) - 1) * textHeight, 1);
+  const int wanted = std::max((c.droppedHeight - (textHeight + Scaled(6))) * itemHeight / oneRow, itemHeight);
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  const int room = std::max<int>(screen - r.bottom, r.top);
+  const int height = std::min({wanted, count * itemHeight, std::max(room - 2, itemHeight)}) + 2;
+  const int y = r.bottom + height <= screen ? r.bottom : std::max<int>(r.top - height, 0);
   SetWindowPos(c.list, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
 }
 
@@ -165,10 +190,9 @@ void Paint(HWND hwnd, ComboState& c) {
     }
     SetBkMode(dc, TRANSPARENT);
     if (selection >= 0) {
-      const std::u16string shown = ItemText(c, selection);
       RECT inside = text;
       inside.left += Scaled(1);
-      DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &inside, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      DrawItemText(dc, ItemText(c, selection), inside);
     }
   }
   RestoreDC(dc, saved);
@@ -247,17 +271,7 @@ LRESULT Handle(HWND hwnd, ComboState& c, UINT message, WPARAM wParam, LPARAM lPa
       c.font = reinterpret_cast<HFONT>(wParam);
       SendMessageW(c.list, WM_SETFONT, wParam, lParam);
       if (c.edit) SendMessageW(c.edit, WM_SETFONT, wParam, lParam);
-      if (Kind(hwnd) != CBS_SIMPLE) {
-        // The field follows the font, and a dropping combo stays as high as its field: a strip
-        // left below it would keep whatever was drawn there before.
-        RECT r;
-        GetClientRect(hwnd, &r);
-        const int field = FieldHeight(hwnd, c);
-        SetWindowPos(hwnd, nullptr, 0, 0, r.right, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (c.edit)
-          SetWindowPos(c.edit, nullptr, 0, 0, std::max<int>(r.right - GetSystemMetrics(SM_CXVSCROLL) - 2, 0), field - 2,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
+      FitToField(hwnd, c);  // the field follows the font
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
@@ -298,7 +312,13 @@ LRESULT Handle(HWND hwnd, ComboState& c, UINT message, WPARAM wParam, LPARAM lPa
     case CB_GETITEMHEIGHT:
       return static_cast<INT_PTR>(wParam) == -1 ? FieldHeight(hwnd, c) : SendMessageW(c.list, LB_GETITEMHEIGHT, 0, 0);
     case CB_SETITEMHEIGHT:
-      return SendMessageW(c.list, LB_SETITEMHEIGHT, 0, lParam);
+      if (static_cast<INT_PTR>(wParam) != -1) return SendMessageW(c.list, LB_SETITEMHEIGHT, 0, lParam);
+      // The field: as high as asked, within what a field of a combo may be.
+      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return CB_ERR;
+      c.fieldHeight = LOWORD(lParam);
+      FitToField(hwnd, c);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case CB_LIMITTEXT:
       if (c.edit) SendMessageW(c.edit, EM_LIMITTEXT, wParam, 0);
       return c.edit ? TRUE : FALSE;

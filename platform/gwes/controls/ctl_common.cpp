@@ -50,6 +50,29 @@ int TextHeight(HWND hwnd, HFONT font) {
   return tm.tmHeight;
 }
 
+int WrappedLines(HDC dc, const std::u16string& text, int width) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  if (text.empty() || width <= 0 || tm.tmHeight <= 0) return 1;
+  RECT r{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  return std::max<int>(1, (r.bottom - r.top + tm.tmHeight - 1) / tm.tmHeight);
+}
+
+void DrawItemText(HDC dc, const std::u16string& text, RECT r) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int width = r.right - r.left;
+  if (r.bottom - r.top < 2 * tm.tmHeight || WrappedLines(dc, text, width) < 2) {
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    return;
+  }
+  RECT measured{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  r.top += std::max<int>(0, (r.bottom - r.top - (measured.bottom - measured.top)) / 2);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX);
+}
+
 std::u16string WindowText(HWND hwnd) {
   const int length = GetWindowTextLengthW(hwnd);
   std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');

@@ -22,6 +22,12 @@ LRESULT NotifyParent(HWND control, UINT code, NMHDR* header);
 // The height of a line of text in `font` (the system font when none), as the window draws it.
 int TextHeight(HWND hwnd, HFONT font);
 
+// An item's text in `r`: on one line in the middle of its height, or, where `r` holds more than
+// one line and the text is too wide for one, wrapped at its words and centred down `r`.
+void DrawItemText(HDC dc, const std::u16string& text, RECT r);
+// The lines the text takes wrapped at its words across `width` (1 for an empty text).
+int WrappedLines(HDC dc, const std::u16string& text, int width);
+
 // The control's text as WM_GETTEXT would give it.
 std::u16string WindowText(HWND hwnd);
 

@@ -27,6 +27,7 @@ struct ListState {
   int caret = -1;      // the item with the focus mark
   int selection = -1;  // single selection
   int itemHeight = 0;  // 0: from the font
+  int lines = 1;       // lines of text a row holds: a combo's list wraps items wider than itself
   bool focused = false;
   bool tracking = false;
   bool redraw = true;
@@ -41,9 +42,9 @@ bool HasStrings(HWND hwnd) { return !OwnerDrawn(hwnd) || (Style(hwnd) & LBS_HASS
 int Count(const ListState& l) { return static_cast<int>(l.items.size()); }
 
 int ItemHeight(HWND hwnd, ListState& l) {
-  if (l.itemHeight > 0) return l.itemHeight;
   const int textHeight = TextHeight(hwnd, l.font);
-  return std::max<int>(textHeight + Scaled(2), 1);
+  const int one = l.itemHeight > 0 ? l.itemHeight : std::max<int>(textHeight + Scaled(2), 1);
+  return one + (l.lines - 1) * textHeight;
 }
 
 // Where items go: the client area less the border and the bar.
@@ -167,6 +168,29 @@ int ItemAt(HWND hwnd, ListState& l, POINT p, bool* outside) {
   return std::clamp(index, 0, std::max(Count(l) - 1, 0));
 }
 
+// Where a row's text goes: inside its margins.
+RECT TextRect(const RECT& row) { return RECT{row.left + Scaled(2), row.top, row.right - Scaled(2), row.bottom}; }
+
+// Rows as high as the widest item needs across the width the list has for text.
+void FitRows(HWND hwnd, ListState& l) {
+  if (OwnerDrawn(hwnd)) return;
+  RECT area;
+  GetClientRect(hwnd, &area);
+  if (Style(hwnd) & WS_BORDER) InflateRect(&area, -1, -1);
+  if (Style(hwnd) & WS_VSCROLL) area.right -= GetSystemMetrics(SM_CXVSCROLL);  // as if the bar shows
+  const RECT text = TextRect(area);
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, FontOr(l.font));
+  int lines = 1;
+  for (const Item& item : l.items) lines = std::max(lines, WrappedLines(dc, item.text, text.right - text.left));
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  l.lines = std::min(lines, kMostRowLines);
+  SetTop(hwnd, l, l.top);
+  SyncBar(hwnd, l);
+  Repaint(hwnd, l);
+}
+
 void PaintItem(HWND hwnd, ListState& l, HDC dc, int index, bool enabled) {
   const RECT row = ItemRect(hwnd, l, index);
   const Item& item = l.items[index];
@@ -188,9 +212,7 @@ void PaintItem(HWND hwnd, ListState& l, HDC dc, int index, bool enabled) {
   if (selected) Fill(dc, row, GetSysColor(COLOR_HIGHLIGHT));
   const COLORREF text = GetTextColor(dc);
   if (selected) SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  RECT t = row;
-  t.left += Scaled(2);
-  DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawItemText(dc, item.text, TextRect(row));
   SetTextColor(dc, text);
   if (l.focused && index == l.caret && Multiple(hwnd)) DrawFocusRect(dc, &row);
 }
@@ -268,6 +290,9 @@ LRESULT Handle(HWND hwnd, ListState& l, UINT message, WPARAM wParam, LPARAM lPar
     case kListSetCombo:
       l.combo = reinterpret_cast<HWND>(wParam);
       return 0;
+    case kListFitRows:
+      if (l.combo) FitRows(hwnd, l);
+      return l.lines;
     case WM_CREATE:
       if (OwnerDrawn(hwnd)) {
         MEASUREITEMSTRUCT m{ODT_LISTBOX, static_cast<UINT>(GetWindowLongW(hwnd, GWL_ID)), 0, 0,

@@ -2,7 +2,7 @@
 // in place, finding, the one or several selections, the answers the platform gives for bad
 // indexes, LBN_SELCHANGE and CBN_SELCHANGE only for the user's choices, and a drop-down list
 // that drops under its combo, takes a tap and closes with the order of notifications the
-// platform sends.
+// platform sends; entries too long for the list or the field wrap where there is room for lines.
 #include <algorithm>
 
 #include "control_support.h"
@@ -231,6 +231,99 @@ TEST_F(ComboBoxTest, TheDroppedListTakesTheWidthAskedForWithinTheScreen) {
     EXPECT_LE(drop.right, screen) << w.asked;
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   }
+  DestroyWindow(combo);
+}
+
+// Whether any pixel of `r` (screen coordinates) differs from its top left one: something drawn.
+bool DrawnIn(const RECT& r) {
+  HDC dc = GetDC(nullptr);
+  const COLORREF first = GetPixel(dc, r.left, r.top);
+  bool drawn = false;
+  for (int y = r.top; y < r.bottom && !drawn; ++y)
+    for (int x = r.left; x < r.right && !drawn; ++x) drawn = GetPixel(dc, x, y) != first;
+  ReleaseDC(nullptr, dc);
+  return drawn;
+}
+
+int LineHeight(HWND control) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  if (!old) old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return tm.tmHeight;
+}
+
+constexpr char16_t kLongEntry[] = u"Kestrane V3 - Album Art (v3.5) with a name longer than any screen row [vis_omnia.dll]";
+
+// An entry wider than the dropped list can be on the screen wraps at its words in rows made high
+// enough for it: its row shows the rest on a line of its own and nothing runs on to the list's
+// edge. A list whose entries fit keeps rows of one line.
+TEST_F(ComboBoxTest, EntriesWiderThanTheScreenWrapInRowsHighEnoughForThem) {
+  const struct {
+    const char* what;
+    const char16_t* entry;
+    bool wraps;
+  } kCases[] = {{"entries that fit", u"Open", false}, {"an entry wider than the screen", kLongEntry, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    HWND combo = Make(u"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP, {10, 10, 150, 160}, 34);
+    for (const char16_t* t : {c.entry, u"Save As"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    const LRESULT oneLine = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(GetSystemMetrics(SM_CXSCREEN) + 50), 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = FindWindowW(u"ComboLBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    UpdateWindow(list);
+    const LRESULT row = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+    if (!c.wraps) {
+      EXPECT_EQ(row, oneLine);
+    } else {
+      EXPECT_GE(row, oneLine + LineHeight(list)) << "a row of two lines at least";
+      RECT first{};
+      ASSERT_EQ(SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)), 1);
+      MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&first), 2);
+      EXPECT_TRUE(DrawnIn(RECT{first.left + 2, (first.top + first.bottom) / 2 + 2, first.right - 2, first.bottom - 1}))
+          << "the entry's rest on its row's next line";
+      RECT drop{};
+      GetWindowRect(list, &drop);
+      const int bar = drop.right - 1 - GetSystemMetrics(SM_CXVSCROLL);
+      EXPECT_FALSE(DrawnIn(RECT{bar - 3, first.top + 1, bar, first.bottom - 1})) << "the entry runs on to the list's edge";
+    }
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(combo);
+  }
+}
+
+// A program makes the folded field as high as it asks (CB_SETITEMHEIGHT with -1): the combo is
+// that high, answers it, and shows its chosen entry wrapped over the field's lines, its end clear
+// of the drop button; the list's rows keep their height, and a height no field may have is
+// refused.
+TEST_F(ComboBoxTest, TheFieldTakesTheHeightAskedForAndWrapsItsEntryInIt) {
+  HWND combo = Make(u"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP, {10, 10, 150, 160}, 35);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kLongEntry));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  const LRESULT oneLine = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  const LRESULT rows = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+  for (LPARAM refused : {0, 256}) {
+    EXPECT_EQ(SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), refused), CB_ERR) << refused;
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), oneLine) << refused;
+  }
+  const int asked = static_cast<int>(oneLine) + 3 * LineHeight(combo);
+  EXPECT_EQ(SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), asked), 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), asked);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), rows) << "the rows keep their height";
+  RECT field{};
+  GetWindowRect(combo, &field);
+  EXPECT_EQ(field.bottom - field.top, asked) << "the folded combo is as high as its field";
+  UpdateWindow(combo);
+  const int button = field.right - GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_TRUE(DrawnIn(RECT{field.left + 3, field.bottom - LineHeight(combo) - 4, button - 1, field.bottom - 3}))
+      << "the entry's end on the field's last lines";
+  EXPECT_FALSE(DrawnIn(RECT{button - 4, field.top + 2, button - 1, field.bottom - 2})) << "the entry is cut at the button";
   DestroyWindow(combo);
 }
 

@@ -16,6 +16,7 @@
 #include "gwes/input/input.h"
 #include "testing/test_clock.h"
 #include "testing/message_pump.h"
+#include "testing/screen_turn.h"
 #include "testing/test_device.h"
 #include "today/today_items.h"
 #include "today/today_screen.h"
@@ -127,6 +128,28 @@ TEST_F(TodayScreenTest, EnabledCustomItemsLoadInTheirOrderAndStackAsHighAsTheySa
   EXPECT_EQ(a.bottom - a.top, 30);
   EXPECT_EQ(a.right - a.left, work.right - work.left);
   EXPECT_EQ(zb::today::ShownItems(screen_)[0]->cyp, 40u) << "the item wrote its height into its record";
+}
+
+// The device's desktop follows a turn of the screen both ways: it covers the new work area, its
+// items span its width and its bar lies along the new screen's foot.
+TEST_F(TodayScreenTest, ATurnOfTheScreenTakesTheDesktopWithItsItemsAndBarToTheNewScreen) {
+  screen_ = zb::today::CreateTodayScreen();
+  ASSERT_NE(screen_, nullptr);
+  for (const DWORD orientation : {DWORD{DMDO_90}, DWORD{DMDO_0}}) {
+    SCOPED_TRACE(orientation);
+    ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+      const RECT shown = ScreenRectOf(screen_);
+      return EqualRect(&work, &shown) != FALSE;
+    })) << "the desktop covers the new work area";
+    const RECT a = ScreenRectOf(ItemWindow(u"A"));
+    EXPECT_EQ(a.right - a.left, work.right - work.left) << "an item spans the desktop";
+    const RECT bar = zb::today::TrayBarRect(screen_);
+    EXPECT_EQ(bar.bottom, GetSystemMetrics(SM_CYSCREEN)) << "the bar lies along the screen's foot";
+    EXPECT_EQ(bar.right - bar.left, GetSystemMetrics(SM_CXSCREEN));
+  }
 }
 
 TEST_F(TodayScreenTest, AnItemThatChangesIsLaidOutAgainAtTheNextRefresh) {
