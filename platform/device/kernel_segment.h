@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <pthread.h>
 
+#include "device/own_ids.h"
 #include "device/shared_file.h"
 
 namespace zb::kernel {
@@ -92,9 +93,5 @@ class Locked : public device::RobustLock {
 // Futex on a word in the shared mapping (so not FUTEX_PRIVATE). timeoutMs < 0 waits unbounded.
 void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, int64_t timeoutMs);
 void FutexWakeAll(std::atomic<uint32_t>& word);
-
-// Calling thread's and process's ids as the device reports them.
-int32_t ThisPid();
-int32_t ThisTid();
 
 }  // namespace zb::kernel

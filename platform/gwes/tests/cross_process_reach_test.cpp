@@ -1,8 +1,12 @@
 // How far another process reaches, by rule of the receiver: a control takes only what reads it,
 // a thread takes no post, WM_CLOSE reaches only the windows a task list shows (and the classes
 // that declare it), and the system's news of a move, a size or an enabling is taken only as what
-// the window now is. No word of the window system's machinery lets a sender claim to be the system.
+// the window now is. No word of the window system's machinery lets a sender claim to be the system,
+// and no name a program defines makes it pass for another process.
 #include <dlfcn.h>
+
+#include <sstream>
+#include <string>
 
 #include "cross_process_support.h"
 #include "gwes/windows/wm_window_list.h"
@@ -140,6 +144,27 @@ TEST_F(ReachTest, TheSystemsNewsIsTakenOnlyAsWhatTheWindowIs) {
                            "_ZN2zb2wm21TakesFromOtherProcessERKNS0_6WindowERKNS0_7ForeignE"})
     EXPECT_EQ(dlsym(RTLD_DEFAULT, word), nullptr) << word;
   EXPECT_NE(dlsym(RTLD_DEFAULT, "SendMessageW"), nullptr) << "the platform's API is there";
+  EndsByItsClose();
+}
+
+// A program that answers for the helper's id by every name an id could be asked through (the
+// layer's own and the C library's getpid) is still itself: the helper is told the program's own
+// id as the sender, and what it takes from no other process is refused.
+TEST_F(ReachTest, AProgramThatClaimsAnotherProcesssIdIsStillItself) {
+  const std::filesystem::path out = device_.Host("claim.out");
+  ASSERT_EQ(Run("pid_claim", {std::to_string(pid_), "Zonbrel", std::to_string(WM_USER + 11), "0", "0",
+                              std::to_string(WM_USER + 8), "0", std::to_string(kPointerWord)},
+                out),
+            0);
+  std::istringstream said(ReadFile(out));
+  std::string asked, sender, undeclared, self, own;
+  said >> asked >> sender >> undeclared >> self >> own;
+  EXPECT_EQ(asked, "answered") << "the helper answers who sent it a declared message";
+  EXPECT_EQ(self, "self");
+  EXPECT_EQ(sender, own) << "the sender is the program itself, not the id it claims";
+  EXPECT_NE(sender, std::to_string(pid_));
+  EXPECT_EQ(undeclared, "refused") << "a message the helper takes from no other process";
+  EXPECT_EQ(ReadFile(log_).find(std::to_string(WM_USER + 8) + " "), std::string::npos) << "it reached the helper";
   EndsByItsClose();
 }
 
