@@ -41,7 +41,7 @@ Segment* Map() {
   // A device folder that cannot hold the segment still gets working objects, only not shared
   // with the device's other processes.
   return static_cast<Segment*>(
-      device::MapSharedFile("kernel-v1.seg", sizeof(Segment), HoldsThisLayout, Initialise,
+      device::MapSharedFile(kSegmentFile, sizeof(Segment), HoldsThisLayout, Initialise,
                             "kernel: cannot share the device's kernel segment; objects stay in "
                             "this process\r\n"));
 }

@@ -11,6 +11,7 @@
 
 namespace zb::kernel {
 
+inline constexpr char kSegmentFile[] = "kernel-v1.seg";  // in the device's state folder
 inline constexpr uint32_t kMaxObjects = 2048;
 inline constexpr uint32_t kMaxWaiters = 512;
 inline constexpr uint32_t kMaxWaitObjects = 64;
