@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -156,12 +155,13 @@ void EndStuck(int signal) {
 // Reads the signals and the close's verdict. A program that does not end after the first request
 // is ended by the next, and one that has not answered by the deadline is ended then.
 void Watch() {
+  constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
   int asked = 0;
-  std::optional<Clock::time_point> deadline;  // while the close waits for the program's answer
+  Clock::time_point deadline = kNoDeadline;  // while the close waits for the program's answer
   for (;;) {
     int timeout = -1;
-    if (deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    if (deadline != kNoDeadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       timeout = static_cast<int>(std::max<long long>(left, 0));
     }
     pollfd wake{wakeFds[0], POLLIN, 0};
@@ -169,7 +169,7 @@ void Watch() {
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return;
     if (ready == 0) {
-      deadline.reset();
+      deadline = kNoDeadline;
       EndStuck(asked);
       continue;
     }
@@ -178,15 +178,15 @@ void Watch() {
     if (n < 0 && errno == EINTR) continue;
     if (n != 1) return;
     if (byte == kAnswered || byte == kUnanswered) {
-      if (!deadline) continue;
-      deadline.reset();
+      if (deadline == kNoDeadline) continue;
+      deadline = kNoDeadline;
       if (byte == kUnanswered) EndStuck(asked);
       continue;
     }
     if (asked || exiting) EndAsBefore(byte);
     asked = byte;
     deadline = Clock::now() + kAnswerTime;
-    std::thread(CloseThenLook, asked, *deadline).detach();
+    std::thread(CloseThenLook, asked, deadline).detach();
   }
 }
 
