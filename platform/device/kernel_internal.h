@@ -23,6 +23,7 @@ inline ObjectRef RefTo(Segment& s, Object& o, bool writeEnd = false) {
 }
 Created RegisterProcessLocked(Segment& s, int32_t pid, uint64_t startTime);
 void EndProcessLocked(Segment& s, int32_t pid, std::optional<uint32_t> exitCode);
+void EndProcess(Segment& s, int32_t pid, std::optional<uint32_t> exitCode);
 uint64_t ClockNow(Segment& s, bool* test);
 void QueueFreeChunks(Segment& s, Object& o);
 // Whether one wait entry would be granted now, and the grant itself.

@@ -196,6 +196,10 @@ Status ModifyEvent(const ObjectRef& ref, EventOp op) {
   return Status::Ok;
 }
 
+Status SetEventAt(uint32_t index, uint32_t gen) {
+  return ModifyEvent(ObjectRef{&Current(), index, gen, false}, EventOp::Set);
+}
+
 Status ReleaseMutex(const ObjectRef& ref) {
   Segment& s = *ref.segment;
   Locked lock(s);
@@ -209,7 +213,8 @@ Status ReleaseMutex(const ObjectRef& ref) {
   return Status::Ok;
 }
 
-void AbandonMutexesOf(int32_t pid, int32_t tid) {
+void AbandonMutexesOf(int32_t tid) {
+  const int32_t pid = ThisPid();
   Segment& s = Current();
   Locked lock(s);
   bool any = false;

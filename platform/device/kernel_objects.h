@@ -68,9 +68,12 @@ void Release(const ObjectRef& ref);
 
 enum class EventOp { Set, Reset, Pulse };
 Status ModifyEvent(const ObjectRef& ref, EventOp op);
+// Sets the event in slot `index` (of generation `gen`) of the current device's segment: how a
+// thread wakes another process's thread, whose queue names its event by slot.
+Status SetEventAt(uint32_t index, uint32_t gen);
 Status ReleaseMutex(const ObjectRef& ref);
-// Marks the mutexes that a thread still owns as abandoned and hands them on.
-void AbandonMutexesOf(int32_t pid, int32_t tid);
+// Marks the mutexes that a thread of this process still owns as abandoned and hands them on.
+void AbandonMutexesOf(int32_t tid);
 
 // Thread records: created running for this process; End signals waiters and records the code.
 Created CreateThreadRecord(int32_t tid);
@@ -84,8 +87,10 @@ Created RegisterProcess(int32_t pid, uint64_t startTime);
 Created OpenProcessRecord(int32_t pid);
 // A record for the primary thread of a process this one started; it ends with the process.
 Created CreatePrimaryThreadRecord(const ObjectRef& process);
-// Marks a process of the segment ended (its launcher saw it end, with its exit status).
-void EndProcess(Segment& s, int32_t pid, std::optional<uint32_t> exitCode);
+// Waits for a process this one started to end, then marks its record of segment `s` ended with
+// its exit status (none given: only reaps it). Returns at once for a process that is not this
+// one's child, so no program can end another's record through it.
+void AwaitChildEnd(Segment* s, int32_t pid);
 uint64_t ProcessStartTime(int32_t pid);  // 0 when the process does not exist
 bool ProcessAlive(int32_t pid, uint64_t startTime);
 void SweepDeadProcesses(Segment& s);

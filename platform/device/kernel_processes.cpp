@@ -1,12 +1,17 @@
 // Process records of the kernel segment: one per running process of the device, keyed by pid and
 // start time so a reused pid is never mistaken for the old process. A process that ends, cleanly
 // or not, has its references dropped, its mutexes abandoned and its record signalled.
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "device/kernel_internal.h"
+#include "device/raw_syscall.h"
 
 namespace zb::kernel {
 namespace {
@@ -121,6 +126,20 @@ void EndProcessLocked(Segment& s, int32_t pid, std::optional<uint32_t> exitCode)
 void EndProcess(Segment& s, int32_t pid, std::optional<uint32_t> exitCode) {
   Locked lock(s);
   EndProcessLocked(s, pid, exitCode);
+}
+
+void AwaitChildEnd(Segment* s, int32_t pid) {
+  // The system says whether it is this process's child and when it ended, by the layer's own
+  // call: a program's own waitpid could claim any process had ended.
+  int status = 0;
+  long waited;
+  do {
+    waited = device::RawSyscall(SYS_wait4, pid, reinterpret_cast<long>(&status), 0, 0);
+  } while (waited == -EINTR);
+  if (waited != pid || !s) return;
+  std::optional<uint32_t> code;
+  if (WIFEXITED(status)) code = static_cast<uint32_t>(WEXITSTATUS(status));
+  EndProcess(*s, pid, code);
 }
 
 void SweepDeadProcesses(Segment& s) {

@@ -41,7 +41,7 @@ Segment* Map() {
   // A device folder that cannot hold the segment still gets working objects, only not shared
   // with the device's other processes.
   return static_cast<Segment*>(
-      device::MapSharedFile("kernel-v1.seg", sizeof(Segment), HoldsThisLayout, Initialise,
+      device::MapSharedFile(kSegmentFile, sizeof(Segment), HoldsThisLayout, Initialise,
                             "kernel: cannot share the device's kernel segment; objects stay in "
                             "this process\r\n"));
 }
@@ -104,35 +104,6 @@ void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, int64_t timeoutMs
 
 void FutexWakeAll(std::atomic<uint32_t>& word) {
   ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
-
-// Asked on every message sent and every window looked at: kept, and dropped in a forked child.
-namespace {
-std::atomic<int32_t> g_pid{0};
-void ForgetPid() { g_pid.store(0, std::memory_order_relaxed); }
-const int g_forgetPidAtFork = ::pthread_atfork(nullptr, nullptr, ForgetPid);
-}  // namespace
-
-int32_t ThisPid() {
-  int32_t pid = g_pid.load(std::memory_order_relaxed);
-  if (pid == 0) {
-    pid = static_cast<int32_t>(::getpid());
-    g_pid.store(pid, std::memory_order_relaxed);
-  }
-  return pid;
-}
-// Asked on every critical-section entry, so kept per thread instead of a system call each time;
-// a forked child's thread has a new id, so the cache is dropped there.
-namespace {
-thread_local int32_t t_tid = 0;
-void ForgetTid() { t_tid = 0; }
-const int g_forgetAtFork = ::pthread_atfork(nullptr, nullptr, ForgetTid);
-}  // namespace
-
-int32_t ThisTid() {
-  (void)g_forgetAtFork;
-  if (t_tid == 0) t_tid = static_cast<int32_t>(::gettid());
-  return t_tid;
 }
 
 }  // namespace zb::kernel

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <pthread.h>
 
+#include "device/own_ids.h"
 #include "device/shared_file.h"
 
 namespace zb::kernel {
 
+inline constexpr char kSegmentFile[] = "kernel-v1.seg";  // in the device's state folder
 inline constexpr uint32_t kMaxObjects = 2048;
 inline constexpr uint32_t kMaxWaiters = 512;
 inline constexpr uint32_t kMaxWaitObjects = 64;
@@ -93,9 +95,5 @@ class Locked : public device::RobustLock {
 // Futex on a word in the shared mapping (so not FUTEX_PRIVATE). timeoutMs < 0 waits unbounded.
 void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, int64_t timeoutMs);
 void FutexWakeAll(std::atomic<uint32_t>& word);
-
-// Calling thread's and process's ids as the device reports them.
-int32_t ThisPid();
-int32_t ThisTid();
 
 }  // namespace zb::kernel

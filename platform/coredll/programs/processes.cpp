@@ -6,7 +6,6 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -134,13 +133,7 @@ extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
   zb::kernel::Created record = zb::kernel::RegisterProcess(pid, zb::kernel::ProcessStartTime(pid));
   // The launcher reaps its child and tells the device at once, exit status included.
   zb::kernel::Segment* segment = record.status == zb::kernel::Status::NoResources ? nullptr : record.ref.segment;
-  std::thread([pid, segment] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::optional<uint32_t> code;
-    if (WIFEXITED(status)) code = static_cast<uint32_t>(WEXITSTATUS(status));
-    if (segment) zb::kernel::EndProcess(*segment, pid, code);
-  }).detach();
+  std::thread([pid, segment] { zb::kernel::AwaitChildEnd(segment, pid); }).detach();
   if (record.status == zb::kernel::Status::NoResources) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;

@@ -21,7 +21,7 @@ const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(0x41);
 struct ThreadExitHook {
   bool used = false;
   ~ThreadExitHook() {
-    if (used) kernel::AbandonMutexesOf(kernel::ThisPid(), kernel::ThisTid());
+    if (used) kernel::AbandonMutexesOf(kernel::ThisTid());
   }
 };
 
@@ -53,7 +53,7 @@ void Run(std::shared_ptr<ThreadState> state, kernel::ObjectRef record, LPTHREAD_
       code = end.exitCode;
     }
   }
-  kernel::AbandonMutexesOf(kernel::ThisPid(), tid);
+  kernel::AbandonMutexesOf(tid);
   kernel::EndThread(record, code);
 }
 
@@ -119,7 +119,7 @@ extern "C" DWORD ResumeThread(HANDLE thread) {
 extern "C" void ExitThread(DWORD exitCode) {
   ThreadState& self = zb::CurrentThread();
   if (self.ours) throw zb::ThreadEnd{exitCode};
-  zb::kernel::AbandonMutexesOf(zb::kernel::ThisPid(), zb::kernel::ThisTid());
+  zb::kernel::AbandonMutexesOf(zb::kernel::ThisTid());
   pthread_exit(nullptr);
 }
 

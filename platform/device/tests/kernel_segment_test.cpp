@@ -1,7 +1,9 @@
 // The kernel segment itself: one per device, its lock recovered from a process that died holding
-// it, and the references and waits of dead processes reclaimed by the sweep.
+// it, the references and waits of dead processes reclaimed by the sweep, and a record ended only
+// by the end of the launcher's own child.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,18 +19,18 @@ namespace zb::kernel {
 namespace {
 
 TEST(KernelSegment, EachDeviceHasItsOwnSegment) {
-  Segment* first;
-  {
-    testing::TestDevice a;
-    first = &Current();
-    EXPECT_EQ(&Current(), first);
-    Created e = CreateEvent(u"Only/Here", {});
-    ASSERT_EQ(e.status, Status::Ok);
-    testing::TestDevice b;
-    EXPECT_NE(&Current(), first);
-    EXPECT_EQ(OpenNamed(Kind::Event, u"Only/Here").status, Status::Invalid);
-    Release(e.ref);
-  }
+  testing::TestDevice a;
+  Created e = CreateEvent(u"Only/Here", {});
+  ASSERT_EQ(e.status, Status::Ok);
+  Created again = CreateEvent(u"", {});
+  EXPECT_EQ(again.ref.segment, e.ref.segment);
+  Release(again.ref);
+  testing::TestDevice b;
+  Created other = CreateEvent(u"", {});
+  EXPECT_NE(other.ref.segment, e.ref.segment);
+  EXPECT_EQ(OpenNamed(Kind::Event, u"Only/Here").status, Status::Invalid);
+  Release(other.ref);
+  Release(e.ref);
 }
 
 TEST(KernelSegment, LockHeldByADeadProcessIsRecovered) {
@@ -37,7 +39,7 @@ TEST(KernelSegment, LockHeldByADeadProcessIsRecovered) {
   pid_t child = fork();
   if (child == 0) {
     // Dies holding the lock, in the middle of nothing in particular.
-    new Locked(Current());
+    ::pthread_mutex_lock(&e.ref.segment->lock);
     _exit(0);
   }
   int status = 0;
@@ -51,7 +53,7 @@ TEST(KernelSegment, LockHeldByADeadProcessIsRecovered) {
 
 TEST(KernelSegment, ReferencesOfADeadProcessAreSweptAway) {
   testing::TestDevice device;
-  Current();
+  Release(CreateEvent(u"", {}).ref);
   pid_t child = fork();
   if (child == 0) {
     // A second process (own pid) that makes a named event and dies without closing it.
@@ -77,6 +79,26 @@ TEST(KernelSegment, UnusableSegmentFileFallsBackToAPrivateSegment) {
   std::ifstream log(device::StateFolder() / "debug.log");
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("objects stay in this process"), std::string::npos);
+}
+
+// A process's record is ended by its launcher only, when the system says its child ended: a
+// running process that is not this one's child keeps its record, and a child's ends with its code.
+TEST(KernelSegment, OnlyAChildsEndEndsItsRecord) {
+  testing::TestDevice device;
+  const int32_t parent = ::getppid();
+  Created other = RegisterProcess(parent, ProcessStartTime(parent));
+  ASSERT_NE(other.status, Status::NoResources);
+  AwaitChildEnd(other.ref.segment, parent);
+  EXPECT_EQ(ThreadExitCode(other.ref), std::nullopt) << "a running process that is not a child";
+
+  pid_t child = fork();
+  if (child == 0) _exit(7);
+  Created mine = RegisterProcess(child, ProcessStartTime(child));
+  ASSERT_NE(mine.status, Status::NoResources);
+  AwaitChildEnd(mine.ref.segment, child);
+  EXPECT_EQ(ThreadExitCode(mine.ref), 7u) << "the child's end, with its code";
+  Release(mine.ref);
+  Release(other.ref);
 }
 
 TEST(KernelSegment, ProcessLivenessKnowsReusedPidsByStartTime) {

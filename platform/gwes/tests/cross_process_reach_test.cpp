@@ -1,9 +1,14 @@
 // How far another process reaches, by rule of the receiver: a control takes only what reads it,
 // a thread takes no post, WM_CLOSE reaches only the windows a task list shows (and the classes
 // that declare it), and the system's news of a move, a size or an enabling is taken only as what
-// the window now is. No word of the window system's machinery lets a sender claim to be the system.
+// the window now is. No word of the window system's machinery lets a sender claim to be the system,
+// no name a program defines makes it pass for another process, and no library of the layer hands
+// out the device's tables or their locks.
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -154,6 +159,63 @@ TEST_F(ReachTest, TheSystemsNewsIsTakenOnlyAsWhatTheWindowIs) {
     EXPECT_EQ(dlsym(RTLD_DEFAULT, word), nullptr) << word;
   EXPECT_NE(dlsym(RTLD_DEFAULT, "SendMessageW"), nullptr) << "the platform's API is there";
   EndsByItsClose();
+}
+
+// A program that answers for the helper's id by every name an id could be asked through (the
+// layer's own and the C library's getpid) is still itself: the helper is told the program's own
+// id as the sender, and what it takes from no other process is refused.
+TEST_F(ReachTest, AProgramThatClaimsAnotherProcesssIdIsStillItself) {
+  const std::filesystem::path out = device_.Host("claim.out");
+  ASSERT_EQ(Run("pid_claim", {std::to_string(pid_), "Zonbrel", std::to_string(WM_USER + 11), "0", "0",
+                              std::to_string(WM_USER + 8), "0", std::to_string(kPointerWord)},
+                out),
+            0);
+  std::istringstream said(ReadFile(out));
+  std::string asked, sender, undeclared, self, own;
+  said >> asked >> sender >> undeclared >> self >> own;
+  EXPECT_EQ(asked, "answered") << "the helper answers who sent it a declared message";
+  EXPECT_EQ(self, "self");
+  EXPECT_EQ(sender, own) << "the sender is the program itself, not the id it claims";
+  EXPECT_NE(sender, std::to_string(pid_));
+  EXPECT_EQ(undeclared, "refused") << "a message the helper takes from no other process";
+  EXPECT_EQ(ReadFile(log_).find(std::to_string(WM_USER + 8) + " "), std::string::npos) << "it reached the helper";
+  EndsByItsClose();
+}
+
+// No library of the layer hands a program the device's tables, their locks, the name a process's
+// id is asked by, or the end of another process's record: each is looked up in every library
+// beside this one's window system.
+TEST(LayerLibraries, NoneHandsOutATableItsLockAProcesssIdOrItsEnd) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&SendMessageW), &info), 0);
+  const std::filesystem::path folder = std::filesystem::path(info.dli_fname).parent_path();
+  const char* const kMachinery[] = {
+      "_ZN2zb2wm7CurrentEv",                               // the window table
+      "_ZN2zb2wm6LockedC1ERNS0_7SegmentE",                 // its lock
+      "_ZN2zb2wm6LockedC2ERNS0_7SegmentE",
+      "_ZN2zb6kernel7CurrentEv",                           // the kernel's table
+      "_ZN2zb6kernel6LockedC1ERNS0_7SegmentE",             // its lock
+      "_ZN2zb6kernel6LockedC2ERNS0_7SegmentE",
+      "_ZN2zb6kernel7ThisPidEv",                           // who the calling process is
+      "_ZN2zb6kernel7ThisTidEv",
+      "_ZN2zb6kernel10EndProcessERNS0_7SegmentEiSt8optionalIjE",  // another process's end
+      "_ZN2zb6kernel16AbandonMutexesOfEii",                // another process's mutexes
+  };
+  int libraries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("lib") || entry.path().extension() != ".so") continue;
+    void* library = dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << name << ": " << dlerror();
+    ++libraries;
+    for (const char* word : kMachinery) EXPECT_EQ(dlsym(library, word), nullptr) << name << ": " << word;
+    dlclose(library);
+  }
+  EXPECT_GE(libraries, 16) << "the layer's libraries beside " << info.dli_fname;
+  void* windows = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(windows, nullptr);
+  EXPECT_NE(dlsym(windows, "SendMessageW"), nullptr) << "the lookup finds what is there";
+  dlclose(windows);
 }
 
 }  // namespace

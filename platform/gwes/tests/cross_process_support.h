@@ -2,12 +2,14 @@
 // the test's device, its log read back as it grows.
 #pragma once
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "window_support.h"
 
@@ -52,6 +54,23 @@ class CrossProcessTest : public WindowTest {
       Sleep(10);
     }
     return false;
+  }
+  // Runs a program of the tests' folder on the test's device to its end, its standard output
+  // into `out`; its exit status, or -1 when it did not start or end by itself.
+  static int Run(const char* program, std::vector<std::string> args, const std::filesystem::path& out) {
+    std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
+    std::vector<char*> argv{path.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    const int started = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (started != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
   }
   pid_t pid_ = -1;
   HANDLE ready_ = nullptr;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "gwes/windows/wm_segment.h"
+#include "testing/table_by_hand.h"
 #include "window_support.h"
 
 namespace {
@@ -15,10 +16,11 @@ constexpr UINT U(int n) { return WM_USER + n; }
 
 // Sends waiting to be served anywhere on the device.
 int PendingSends() {
-  zb::wm::Segment& s = zb::wm::Current();
-  zb::wm::Locked lock(s);
+  zb::testing::TableByHand<zb::wm::Segment> table(zb::wm::kSegmentFile);
+  table.Lock();
   int n = 0;
-  for (const auto& m : s.sends) n += m.state == zb::wm::SendState::Pending;
+  if (table.Mapped())
+    for (const auto& m : table->sends) n += m.state == zb::wm::SendState::Pending;
   return n;
 }
 

@@ -1,18 +1,24 @@
 // The device's close for a program asked to end from outside. A signal handler may do almost
-// nothing, so it only writes the signal's number to a pipe; a thread of its own reads it and
-// posts the WM_CLOSE messages, which the program's threads handle in their own time. A program
-// whose windows' thread does not look at its queue for seconds after the request is stuck and
-// would never close: it ends as the signal would have ended it. Whatever it keeps on disk it
-// writes by replacing whole files, so nothing it keeps is left half written.
+// nothing, so it only writes the signal's number to a pipe; a thread of its own reads it and has
+// another post the WM_CLOSE messages, which the program's threads handle in their own time. A
+// program whose windows' thread does not answer within seconds of the request is stuck and would
+// never close: it ends as the signal would have ended it. That watch takes no lock another program
+// can hold (the device's tables, the debug log), so such a lock cannot keep the program alive.
+// Whatever it keeps on disk it writes by replacing whole files, so nothing is left half written.
 #include "gwes/windows/close_request.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,10 +30,16 @@
 namespace zb::wm {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kSignals[] = {SIGINT, SIGTERM};
-// How long the windows' thread may leave a message unanswered after the close was asked: the
-// program ends within five seconds of the signal either way.
-constexpr UINT kAnswerMs = 4000;
+// How long after the close was asked the windows' thread may take to answer: the program ends
+// within five seconds of the signal either way.
+constexpr auto kAnswerTime = std::chrono::milliseconds(4000);
+// How long the end waits for its line in the debug log, whose lock another program may hold.
+constexpr auto kLogTime = std::chrono::milliseconds(200);
+// What the close's own thread tells the watch through the pipe, beside the signals' numbers.
+constexpr unsigned char kAnswered = 0xF0, kUnanswered = 0xF1;
 
 int wakeFds[2] = {-1, -1};
 struct sigaction before[std::size(kSignals)];  // what each signal did until now
@@ -35,7 +47,7 @@ struct sigaction before[std::size(kSignals)];  // what each signal did until now
 // The exit waits for a look at whether the program is stuck, which uses the window system.
 std::mutex closing;
 std::condition_variable looked;
-bool exiting = false;
+std::atomic<bool> exiting{false};  // read by the watch, which takes no lock the close may hold
 bool exitAsked = false;
 bool looking = false;
 
@@ -69,21 +81,22 @@ std::vector<HWND> MainWindows() {
   return shown.empty() ? hidden : shown;
 }
 
-// Whether a main window's thread leaves a message unanswered for kAnswerMs, while the program is
-// not on its way out. A thread that runs its queue, in a box's loop too, answers at once: sends
+// Whether a main window's thread leaves a message unanswered until the deadline, while the program
+// is not on its way out. A thread that runs its queue, in a box's loop too, answers at once: sends
 // come before the posted close.
-bool Stuck() {
-  std::vector<HWND> windows;
+bool Stuck(Clock::time_point deadline) {
   {
     std::lock_guard guard(closing);
     if (exiting || exitAsked) return false;
     looking = true;
-    windows = MainWindows();
   }
   bool unanswered = false;
-  for (HWND hwnd : windows) {
+  for (HWND hwnd : MainWindows()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     DWORD_PTR ignored = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerMs, &ignored) && IsWindow(hwnd)) {
+    if (!SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(std::max<long long>(left, 1)),
+                             &ignored) &&
+        IsWindow(hwnd)) {
       unanswered = true;
       break;
     }
@@ -94,31 +107,86 @@ bool Stuck() {
   return unanswered && !exitAsked;
 }
 
+void Tell(unsigned char verdict) { [[maybe_unused]] const ssize_t n = ::write(wakeFds[1], &verdict, 1); }
+
+// The close of the first request, on a thread of its own: asking it and looking whether the
+// program answers both take the device's table lock, which another program may hold for good.
+// Open questions end first, as refused: with no display nobody could answer them.
+void CloseThenLook(int signal, Clock::time_point deadline) {
+  bool closed = false;
+  {
+    std::lock_guard guard(closing);
+    if (!exiting) {
+      closed = EndModalLoopsThen([signal] {
+        if (!CloseProgram(CloseKind::kExit)) EndAsBefore(signal);
+      });
+      if (!closed) closed = CloseProgram(CloseKind::kExit);
+    }
+  }
+  if (!closed) {
+    EndAsBefore(signal);
+    return;
+  }
+  Tell(Stuck(deadline) ? kUnanswered : kAnswered);
+}
+
+// Ends a program that did not answer its close, unless its exit is taking it down already.
+void EndStuck(int signal) {
+  if (exiting) return;
+  struct Written {
+    std::mutex lock;
+    std::condition_variable done;
+    bool written = false;
+  };
+  auto line = std::make_shared<Written>();
+  std::thread([line] {
+    zb::device::DebugLog("Close: the program's windows did not answer after the close was asked; ended\r\n");
+    std::lock_guard guard(line->lock);
+    line->written = true;
+    line->done.notify_all();
+  }).detach();
+  {
+    std::unique_lock guard(line->lock);
+    line->done.wait_for(guard, kLogTime, [&] { return line->written; });
+  }
+  EndAsBefore(signal);
+}
+
+// Reads the signals and the close's verdict. A program that does not end after the first request
+// is ended by the next, and one that has not answered by the deadline is ended then.
 void Watch() {
-  bool asked = false;
+  constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+  int asked = 0;
+  Clock::time_point deadline = kNoDeadline;  // while the close waits for the program's answer
   for (;;) {
-    unsigned char signal = 0;
-    const ssize_t n = ::read(wakeFds[0], &signal, 1);
+    int timeout = -1;
+    if (deadline != kNoDeadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      timeout = static_cast<int>(std::max<long long>(left, 0));
+    }
+    pollfd wake{wakeFds[0], POLLIN, 0};
+    const int ready = ::poll(&wake, 1, timeout);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return;
+    if (ready == 0) {
+      deadline = kNoDeadline;
+      EndStuck(asked);
+      continue;
+    }
+    unsigned char byte = 0;
+    const ssize_t n = ::read(wakeFds[0], &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1) return;
-    // A program that does not end after the first request is ended by the next. Open questions
-    // end first, as refused: with no display nobody could answer them.
-    bool closed = false;
-    {
-      std::lock_guard guard(closing);
-      if (!exiting && !asked) {
-        closed = EndModalLoopsThen([signal] {
-          if (!CloseProgram(CloseKind::kExit)) EndAsBefore(signal);
-        });
-        if (!closed) closed = CloseProgram(CloseKind::kExit);
-      }
+    if (byte == kAnswered || byte == kUnanswered) {
+      if (deadline == kNoDeadline) continue;
+      deadline = kNoDeadline;
+      if (byte == kUnanswered) EndStuck(asked);
+      continue;
     }
-    if (!closed) EndAsBefore(signal);
-    if (!asked && Stuck()) {
-      zb::device::DebugLog("Close: the program's windows did not answer after the close was asked; ended\r\n");
-      EndAsBefore(signal);
-    }
-    asked = true;
+    if (asked || exiting) EndAsBefore(byte);
+    asked = byte;
+    deadline = Clock::now() + kAnswerTime;
+    std::thread(CloseThenLook, asked, deadline).detach();
   }
 }
 

@@ -214,8 +214,7 @@ uint32_t WindowAt(Segment& s, POINT screen) { return HitAmong(s, s.topFirst, POI
 
 void WakeQueue(Segment& s, uint32_t q) {
   if (q >= kMaxQueues || !s.queues[q].live) return;
-  kernel::ObjectRef ref{&kernel::Current(), s.queues[q].wakeIndex, s.queues[q].wakeGen, false};
-  kernel::ModifyEvent(ref, kernel::EventOp::Set);
+  kernel::SetEventAt(s.queues[q].wakeIndex, s.queues[q].wakeGen);
 }
 
 void ReleaseQueue(Segment& s, uint32_t q) {

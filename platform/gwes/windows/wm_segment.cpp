@@ -36,7 +36,7 @@ bool HoldsThisLayout(const void* p) { return device::HoldsLayout<Segment>(p, kMa
 
 Segment* Map() {
   return static_cast<Segment*>(
-      device::MapSharedFile("gwes-v1.seg", sizeof(Segment), HoldsThisLayout, Initialise,
+      device::MapSharedFile(kSegmentFile, sizeof(Segment), HoldsThisLayout, Initialise,
                             "gwes: cannot share the device's window table; windows stay in this process\r\n"));
 }
 

@@ -12,6 +12,7 @@
 
 namespace zb::wm {
 
+inline constexpr char kSegmentFile[] = "gwes-v1.seg";  // in the device's state folder
 inline constexpr uint32_t kMaxWindows = 1024;
 inline constexpr uint32_t kMaxQueues = 128;
 inline constexpr uint32_t kQueueMessages = 1024;  // posted messages waiting per thread

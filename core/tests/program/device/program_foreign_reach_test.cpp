@@ -3,13 +3,15 @@
 // refused, so the Open dialog's type box cannot be made to hand the dialog a stray pattern; posts
 // to the player's threads, WM_QUIT among them, are refused; WM_CLOSE reaches the player's main
 // window but none of its workers or hidden windows, so the bound list's saver still writes the
-// user's edit; and refusals without end leave the debug log small and the user's settings kept.
+// user's edit; refusals without end leave the debug log small and the user's settings kept; and a
+// program that answers for the player's id by any name is still refused as itself.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 #include <dirent.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -64,6 +66,17 @@ class ForeignReach : public ::testing::Test {
     const LRESULT result = SendMessageW(hwnd, message, wParam, lParam);
     if (result == 0 && GetLastError() == ERROR_ACCESS_DENIED) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "answered " << result << ", error " << GetLastError();
+  }
+
+  // The user switches repeat on behind what came before: the player answers, ends by its own
+  // close, and its next start has the repeat.
+  void LivesOnAndItsExitKeepsTheUsersChange(const std::string& before) {
+    ASSERT_TRUE(PostMessageW(window, 1428, MAKELONG(107, 1), 3)) << "repeat on, behind " << before;
+    ASSERT_EQ(AskUntil(window, 106, 1), 1) << "the player lives on past " << before;
+    ASSERT_EQ(player->Stop(), 0) << "ended by its own close";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(AskUntil(window, 106, 1), 1) << "the Exit kept the repeat";
+    EXPECT_EQ(player->Stop(), 0);
   }
 
   ProductDevice device;
@@ -145,12 +158,7 @@ TEST_F(ForeignReach, PostsToThePlayersThreadsAreRefusedAndItsExitKeepsTheUsersCh
   for (UINT message : messages)
     for (DWORD thread : threads) posted += PostThreadMessageW(thread, message, kForeignWord, kForeignWord) ? 1 : 0;
   EXPECT_GT(posted, 0) << "the player has threads that take posts";
-  ASSERT_TRUE(PostMessageW(window, 1428, MAKELONG(107, 1), 3)) << "repeat on, behind the posts";
-  ASSERT_EQ(AskUntil(window, 106, 1), 1) << "the player lives on past the posts";
-  ASSERT_EQ(player->Stop(), 0) << "ended by its own close";
-  ASSERT_NO_FATAL_FAILURE(Start());
-  EXPECT_EQ(AskUntil(window, 106, 1), 1) << "the Exit kept the repeat";
-  EXPECT_EQ(player->Stop(), 0);
+  LivesOnAndItsExitKeepsTheUsersChange("the posts");
 }
 
 // The entries of a saved M3U list.
@@ -227,6 +235,29 @@ TEST_F(ForeignReach, RefusedSendsWithoutEndLeaveTheLogBoundedAndTheUsersChangeKe
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(AskUntil(window, 106, 1), 1) << "the Exit kept the repeat";
   EXPECT_EQ(player->Stop(), 0);
+}
+
+// A program that answers for the player's id by every name an id could be asked through (the
+// layer's own and the C library's getpid) asks the player's list updater for its worker, with a
+// number where the pointer to fill would be: it is refused as the other program it is, the player
+// lives on, and its Exit keeps the user's change.
+TEST_F(ForeignReach, AProgramClaimingThePlayersIdIsRefusedAsItselfAndThePlayerLivesOn) {
+  KeepClosableWhilePlaying();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const fs::path said = device.Host("claim.out");
+  FILE* out = std::fopen(said.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  ChildProcess claim(PID_CLAIM_PATH, {std::to_string(playerPid), "ZonbrelPlayListUpdater", "1035",
+                                      std::to_string(0x20000), std::to_string(kForeignWord)},
+                     out);
+  const int status = claim.Wait(kLoadedMachineMs);
+  std::fclose(out);
+  ASSERT_EQ(status, 0) << "the claiming program ran";
+  std::ifstream in(said);
+  std::string answer;
+  std::getline(in, answer);
+  EXPECT_EQ(answer, "refused") << "the updater's worker query from another program";
+  LivesOnAndItsExitKeepsTheUsersChange("the claiming program's query");
 }
 
 }  // namespace

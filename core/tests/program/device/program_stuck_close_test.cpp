@@ -1,17 +1,22 @@
-// A player whose interface thread is stuck for good (a test plug-in's hook that never returns)
-// still ends on the first SIGTERM, within five seconds, and every file it keeps is whole: the
-// list between runs, the bookmarks and the registry read back as the last clean close left them,
-// and nothing half written lies beside them.
+// A player whose interface thread is stuck for good (a test plug-in's hook that never returns, or
+// a lock of the device's tables that another program holds) still ends on the first SIGTERM,
+// within five seconds, and every file it keeps is whole: the list between runs, the bookmarks and
+// the registry read back as the last clean close left them, and nothing half written lies beside
+// them.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "device/device.h"
+#include "device/kernel_segment.h"
+#include "gwes/windows/wm_segment.h"
 #include "player_process.h"
 #include "testing/env_scope.h"
+#include "testing/table_by_hand.h"
 #include "testing/test_device.h"
 
 namespace zb::testing {
@@ -108,6 +113,51 @@ TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsAndEveryFileItKee
             ERROR_SUCCESS);
   EXPECT_GT(values, 10u) << "the settings the clean close saved";
   RegCloseKey(key);
+}
+
+// Another program holds the lock of the device's window table, or of its kernel table, for good:
+// the first SIGTERM still ends the player within five seconds, and every file it keeps is whole.
+TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsWhileAnotherProgramHoldsATablesLock) {
+  KeepClosableWhilePlaying();
+  {
+    PlayerProcess player({"\\Music\\two.m3u"});
+    ASSERT_NE(WaitForShownWindow(), nullptr);
+    ASSERT_EQ(player.Stop(), 0) << "a clean run keeps the list";
+  }
+  ASSERT_EQ(SavedListEntries(Kept("current.dat")), 2);
+  // Taken by hand, as any program of the device can: the layer hands out neither table nor lock.
+  TableByHand<wm::Segment> windows(wm::kSegmentFile);
+  TableByHand<kernel::Segment> objects(kernel::kSegmentFile);
+  ASSERT_TRUE(windows.Mapped() && objects.Mapped()) << "the tables' files";
+  const struct {
+    const char* table;
+    std::function<void()> take, release;
+  } cases[] = {
+      {"window", [&] { windows.Lock(); }, [&] { windows.Unlock(); }},
+      {"kernel", [&] { objects.Lock(); }, [&] { objects.Unlock(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    PlayerProcess player({});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 125, 2), 2);
+    c.take();
+    const auto signalled = std::chrono::steady_clock::now();
+    player.Signal(SIGTERM);
+    const int status = player.Wait(5000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    c.release();
+    ASSERT_NE(status, -1) << "still running " << took.count() << " ms after the first SIGTERM";
+    EXPECT_EQ(status, 128 + SIGTERM) << "ended as the signal ends a program";
+  }
+  for (const auto& entry : fs::directory_iterator(Kept("")))
+    EXPECT_NE(entry.path().extension(), ".new") << entry.path() << ": a save left half done";
+  PlayerProcess next({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(AskUntil(window, 125, 2), 2) << "the list the clean close kept";
+  EXPECT_EQ(next.Stop(), 0);
 }
 
 }  // namespace
