@@ -17,6 +17,7 @@ bool AddRefLocked(Object& o, int32_t pid, bool writer);
 void DropRefLocked(Segment& s, Object& o, int32_t pid, bool writer);
 void DropAllRefsOf(Segment& s, int32_t pid);
 void FreeObject(Segment& s, Object& o);
+// A live object of the reference's generation, which the calling process holds a reference to.
 bool Valid(const ObjectRef& ref);
 inline ObjectRef RefTo(Segment& s, Object& o, bool writeEnd = false) {
   return ObjectRef{&s, static_cast<uint32_t>(&o - s.objects), o.gen, writeEnd};

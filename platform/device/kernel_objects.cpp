@@ -94,7 +94,9 @@ void FreeObject(Segment& s, Object& o) {
 bool Valid(const ObjectRef& ref) {
   if (!ref.segment || ref.index >= kMaxObjects) return false;
   const Object& o = ref.object();
-  return o.kind != Kind::Free && o.gen == ref.gen;
+  if (o.kind == Kind::Free || o.gen != ref.gen) return false;
+  const int32_t me = ThisPid();
+  return std::any_of(std::begin(o.refs), std::end(o.refs), [me](const Ref& r) { return r.count && r.pid == me; });
 }
 
 namespace {
@@ -142,6 +144,7 @@ Created CreateEvent(std::u16string_view name, EventSpec spec) {
     auto* spec = static_cast<const EventSpec*>(a);
     o.manualReset = spec->manualReset;
     o.signalled = spec->initialState;
+    o.wakesQueue = spec->wakesQueue;
   }, &spec);
 }
 
@@ -180,24 +183,38 @@ void Release(const ObjectRef& ref) {
   if (Valid(ref)) DropRefLocked(*ref.segment, ref.object(), ThisPid(), ref.writeEnd);
 }
 
-Status ModifyEvent(const ObjectRef& ref, EventOp op) {
-  Segment& s = *ref.segment;
-  Locked lock(s);
-  if (!Valid(ref) || ref.object().kind != Kind::Event) return Status::Invalid;
-  Object& o = ref.object();
+namespace {
+
+void ModifyEventLocked(Segment& s, Object& o, EventOp op) {
   if (op == EventOp::Reset) {
     o.signalled = 0;
-    return Status::Ok;
+    return;
   }
   o.signalled = 1;
   Rescan(s);
   // A pulse releases only who was waiting at this moment; nobody waiting means nothing happens.
   if (op == EventOp::Pulse) o.signalled = 0;
+}
+
+}  // namespace
+
+Status ModifyEvent(const ObjectRef& ref, EventOp op) {
+  Segment& s = *ref.segment;
+  Locked lock(s);
+  if (!Valid(ref) || ref.object().kind != Kind::Event) return Status::Invalid;
+  ModifyEventLocked(s, ref.object(), op);
   return Status::Ok;
 }
 
 Status SetEventAt(uint32_t index, uint32_t gen) {
-  return ModifyEvent(ObjectRef{&Current(), index, gen, false}, EventOp::Set);
+  if (index >= kMaxObjects) return Status::Invalid;
+  Segment& s = Current();
+  Locked lock(s);
+  Object& o = s.objects[index];
+  // Held by the queue's process only: any process may wake it, and nothing else by its slot.
+  if (o.kind != Kind::Event || o.gen != gen || !o.wakesQueue) return Status::Invalid;
+  ModifyEventLocked(s, o, EventOp::Set);
+  return Status::Ok;
 }
 
 Status ReleaseMutex(const ObjectRef& ref) {

@@ -14,7 +14,8 @@
 
 namespace zb::kernel {
 
-// Names an object of one segment; writeEnd picks a queue's writing side.
+// Names an object of one segment; writeEnd picks a queue's writing side. A reference reaches its
+// object only in a process that holds it: numbers another process makes up reach nothing.
 struct ObjectRef {
   Segment* segment = nullptr;
   uint32_t index = 0;
@@ -46,6 +47,7 @@ struct Created {
 struct EventSpec {
   bool manualReset = false;
   bool initialState = false;
+  bool wakesQueue = false;  // set by any process through SetEventAt, as a window queue's wake
 };
 struct QueueSpec {
   uint32_t maxMessages = 0;  // 0: no limit of the platform's own; the buffer still bounds it
@@ -69,7 +71,8 @@ void Release(const ObjectRef& ref);
 enum class EventOp { Set, Reset, Pulse };
 Status ModifyEvent(const ObjectRef& ref, EventOp op);
 // Sets the event in slot `index` (of generation `gen`) of the current device's segment: how a
-// thread wakes another process's thread, whose queue names its event by slot.
+// thread wakes another process's thread, whose queue names its event by slot. Only an event made
+// as a queue's wake is set this way.
 Status SetEventAt(uint32_t index, uint32_t gen);
 Status ReleaseMutex(const ObjectRef& ref);
 // Marks the mutexes that a thread of this process still owns as abandoned and hands them on.

@@ -36,6 +36,7 @@ struct Object {
   uint8_t manualReset;
   uint8_t abandoned;  // mutex whose owner ended without releasing it
   uint8_t queueFlags;
+  uint8_t wakesQueue;  // an event any process may set, to wake a window queue's thread
   uint32_t signalled;  // event state; threads and processes set it when they end
   int32_t ownerPid, ownerTid;
   uint32_t recursion;

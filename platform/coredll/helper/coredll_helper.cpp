@@ -8,6 +8,8 @@
 #include <vector>
 #include <windows.h>
 
+#include "device/kernel_objects.h"
+#include "device/kernel_segment.h"
 #include "device/text.h"
 
 namespace {
@@ -78,6 +80,27 @@ int DeleteFileCommand(char** argv) {  // PATH
   return DeleteFileW(Wide(argv[0]).c_str()) ? 0 : 2;
 }
 
+// Reaches for every object of the device through references it makes up, each slot of the
+// kernel's table at each of its first generations, by the names the layer exports: sets it as an
+// event, waits on it (which takes a mutex) and ends it as a thread.
+int ForgeReferences(char** argv) {  // GENERATIONS
+  namespace kernel = zb::kernel;
+  const kernel::Created own = kernel::CreateEvent(u"", kernel::EventSpec{});
+  if (own.status != kernel::Status::Ok) return 2;
+  const auto generations = static_cast<uint32_t>(std::strtoul(argv[0], nullptr, 10));
+  for (uint32_t index = 0; index < kernel::kMaxObjects; ++index) {
+    if (index == own.ref.index) continue;
+    for (uint32_t gen = 1; gen <= generations; ++gen) {
+      kernel::SetEventAt(index, gen);
+      const kernel::ObjectRef made{own.ref.segment, index, gen, false};
+      kernel::ModifyEvent(made, kernel::EventOp::Set);
+      kernel::Wait(std::span<const kernel::ObjectRef>(&made, 1), false, 0, nullptr);
+      kernel::EndThread(made, 7);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,5 +115,6 @@ int main(int argc, char** argv) {
   if (command == "make-scratch") return MakeFileCommand(argv + 2, FILE_ATTRIBUTE_TEMPORARY);
   if (command == "move-file" && argc >= 4) return MoveFileCommand(argv + 2);
   if (command == "delete-file") return DeleteFileCommand(argv + 2);
+  if (command == "forge-refs") return ForgeReferences(argv + 2);
   return 100;
 }

@@ -130,4 +130,30 @@ TEST_F(CrossProcessTest, WaitOnAProcessOpenedByIdEndsWhenItDies) {
   EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(helper)), nullptr);
 }
 
+// Another process that makes up references to this one's objects by the names the layer exports
+// (every slot of the device's table at its first generations) reaches none of them: an event of
+// this process stays unset, its mutex untaken, and its thread runs on until it is told to end.
+TEST_F(CrossProcessTest, MadeUpReferencesReachNoObjectOfAnotherProcess) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(
+      nullptr, 0, [](LPVOID stop) -> DWORD { return WaitForSingleObject(stop, INFINITE) == WAIT_OBJECT_0 ? 0 : 1; },
+      stop, 0, nullptr);
+  ASSERT_TRUE(event && mutex && stop && thread);
+  const pid_t helper = SpawnHelper({"forge-refs", "64"});
+  ASSERT_GT(helper, 0);
+  EXPECT_EQ(ReapHelper(helper, std::chrono::seconds(120)), 0);
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "set by the other process";
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "taken by the other process";
+  ReleaseMutex(mutex);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "ended, or told to, by the other process";
+  SetEvent(stop);
+  EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 0u) << "as it ended itself";
+  for (HANDLE h : {event, mutex, stop, thread}) CloseHandle(h);
+}
+
 }  // namespace

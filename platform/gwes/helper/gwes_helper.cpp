@@ -94,8 +94,8 @@ constexpr ZB_CROSSING kFromTests[] = {
 
 // Beside the stand-in, for the tests of what other programs reach: one of each of the layer's
 // standard controls as its children, a hidden worker and a shown, titled window of their own
-// that declare nothing, and shown windows no task list shows (a desktop, a tool window, one
-// without a caption).
+// that declare nothing, shown windows no task list shows (a desktop, a tool window, one without a
+// caption), and a hidden window with a caption, as a plug-in's stand-in for another player keeps.
 void MakeCrowd(HWND player) {
   const struct {
     const char16_t* className;
@@ -122,6 +122,9 @@ void MakeCrowd(HWND player) {
   CreateWindowExW(0, u"DesktopExplorerWindow", u"Today", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   CreateWindowExW(WS_EX_TOOLWINDOW, u"ZbAside", u"Tool", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   CreateWindowExW(0, u"ZbAside", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  wc.lpszClassName = u"ZbKept";
+  RegisterClassW(&wc);
+  CreateWindowExW(0, u"ZbKept", u"Kept", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
 int Player(const char* log, bool visible, bool crowd = false) {

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -158,6 +160,37 @@ TEST_F(ReachTest, TheSystemsNewsIsTakenOnlyAsWhatTheWindowIs) {
                            "_ZN2zb2wm21TakesFromOtherProcessERKNS0_6WindowERKNS0_7ForeignE"})
     EXPECT_EQ(dlsym(RTLD_DEFAULT, word), nullptr) << word;
   EXPECT_NE(dlsym(RTLD_DEFAULT, "SendMessageW"), nullptr) << "the platform's API is there";
+  EndsByItsClose();
+}
+
+// A hidden window is no task list's, however another program shows it: shown from here by
+// ShowWindow or SetWindowPos, it still takes no WM_CLOSE from here, sent or posted, and stays.
+TEST_F(ReachTest, AHiddenWindowAnotherProgramShowsStaysOutOfTheTaskListsClose) {
+  HWND kept = nullptr;
+  for (const zb::wm::ListedWindow& w : zb::wm::ListWindows()) {
+    if (w.pid == pid_ && w.className == u"ZbKept") kept = w.hwnd;
+  }
+  ASSERT_NE(kept, nullptr);
+  ASSERT_FALSE(IsWindowVisible(kept));
+  const struct {
+    const char* way;
+    std::function<void()> show;
+  } ways[] = {
+      {"ShowWindow", [&] { ShowWindow(kept, SW_SHOW); }},
+      {"SetWindowPos", [&] { SetWindowPos(kept, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    w.show();
+    EXPECT_TRUE(IsWindowVisible(kept)) << "another program may show it";
+    EXPECT_FALSE(Answered(kept, WM_CLOSE, 0, 0));
+    PostMessageW(kept, WM_CLOSE, 0, 0);
+    PostMessageW(player_, WM_USER + 12, 0, 0);  // taken after the close above
+    EXPECT_TRUE(Logged("poster " + std::to_string(GetCurrentProcessId())));
+    std::ofstream(log_, std::ios::trunc).flush();
+    EXPECT_TRUE(IsWindow(kept)) << "the hidden window stays";
+    ShowWindow(kept, SW_HIDE);
+  }
   EndsByItsClose();
 }
 

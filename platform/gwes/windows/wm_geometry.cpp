@@ -4,6 +4,7 @@
 // before WM_SIZE, each only when that changed.
 #include <vector>
 
+#include "device/own_ids.h"
 #include "gwes/messages/msg_core.h"
 #include "gwes/windows/wm_focus.h"
 #include "gwes/windows/wm_links.h"
@@ -137,8 +138,16 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int widt
       w->style |= WS_VISIBLE;
       c.shown = true;
     }
+    // Which windows are a program's to list and close is its own choice: another program may
+    // show a hidden one, but that does not make it one the task list shows and closes.
+    if (flags & SWP_SHOWWINDOW) {
+      const bool byOther = w->pid != zb::kernel::ThisPid();
+      if (c.shown) w->shownByOther = byOther;
+      if (!byOther) w->shownByOther = 0;  // shown again by its own program: its choice now
+    }
     if ((flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
       w->style &= ~WS_VISIBLE;
+      w->shownByOther = 0;
       c.hidden = true;
     }
   }

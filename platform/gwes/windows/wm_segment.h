@@ -50,6 +50,7 @@ struct WindowSlot {
   int32_t pid, tid;
   uint32_t queue;  // the owner thread's queue slot
   uint32_t style, exStyle;
+  uint32_t shownByOther;  // visible because another program showed it: still no task list's
   uint64_t parent, owner;                              // HWND values, 0 for none
   uint32_t firstChild, lastChild, prev, next;          // slot indices, kNone for none; first = top
   RECT rect;                                           // in the parent's client area (screen for top-level)

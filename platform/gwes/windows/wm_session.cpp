@@ -91,7 +91,7 @@ ThreadQueue* MyQueueIfAny() {
 ThreadQueue* MyQueue() {
   Session& session = CurrentSession();
   if (t_queue && t_queue->generation == session.generation) return t_queue.get();
-  kernel::Created wake = kernel::CreateEvent(u"", kernel::EventSpec{false, false});
+  kernel::Created wake = kernel::CreateEvent(u"", kernel::EventSpec{false, false, true});
   if (wake.status != kernel::Status::Ok) return nullptr;
   auto queue = std::make_unique<ThreadQueue>();
   queue->wake = wake.ref;

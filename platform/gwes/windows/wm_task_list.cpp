@@ -10,7 +10,7 @@ namespace zb::wm {
 bool TaskListShows(const WindowSlot& w) {
   if (w.parent || w.owner || !(w.style & WS_VISIBLE) || (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)))
     return false;
-  if (!w.title[0]) return false;
+  if (!w.title[0] || w.shownByOther) return false;
   return !SameName(w.className, kDesktopClass);
 }
 

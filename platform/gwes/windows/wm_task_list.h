@@ -9,8 +9,8 @@ struct WindowSlot;
 // The class of the device's desktop (the Today screen's window).
 inline constexpr char16_t kDesktopClass[] = u"DesktopExplorerWindow";
 
-// A top-level window of no owner, shown, one that activates and is no tool window, with a
-// caption to list it by, and not the desktop. The caller holds the segment lock.
+// A top-level window of no owner, shown by its own program, one that activates and is no tool
+// window, with a caption to list it by, and not the desktop. The caller holds the segment lock.
 bool TaskListShows(const WindowSlot& w);
 
 }  // namespace zb::wm
