@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/tests/support/screen_turn.h"
+#include "testing/screen_turn.h"
 #include "core_playlist_fixture.h"
 #include "favorites.h"
 #include "settingsui/filedialogs/dialog_templates.h"
