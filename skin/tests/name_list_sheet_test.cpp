@@ -1,17 +1,23 @@
 // The name-list sheet driven through its callbacks: a script of steps runs inside the sheet's
 // modal loop (posted to a window of the test), tapping its lists and buttons as the user would,
 // while the callbacks keep a list of names. Tap-and-hold on a list tells its parent after the
-// list has taken the press.
+// list has taken the press. Each turn of the screen lays the pages out on the new one.
 #include "skin/ui/name_list_sheet.h"
 
 #include <aygshell.h>
 #include <commctrl.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "skin_test_support.h"
+#include "device/device.h"
+#include "gwes/input/input.h"
+#include "gwes/screen/screen_picture.h"
+#include "gwes/screen/shared_screen.h"
+#include "testing/screen_turn.h"
 
 namespace zb::testing {
 namespace {
@@ -264,6 +270,104 @@ TEST_F(NameListSheet, TapAndHoldTellsTheParentAfterTheListTookThePress) {
   SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, row + row / 2));
   DestroyWindow(parent);
 }
+
+// The sheet's pages across turns of the screen, at 240x320 and 480x640: each turn lays the page
+// out on the new screen, its list and buttons inside the page and apart, and its last button
+// takes a tap there.
+struct SheetScreen {
+  const char* name;
+  int width, height, dpi;
+};
+
+class NameListSheetTurned : public NameListSheet, public ::testing::WithParamInterface<SheetScreen> {
+ protected:
+  void SetUp() override {
+    device_.WriteProfile("[screen]\nwidth = " + std::to_string(GetParam().width) + "\nheight = " +
+                         std::to_string(GetParam().height) + "\ndpi = " + std::to_string(GetParam().dpi) + "\n");
+    NameListSheet::SetUp();
+  }
+  static RECT InPage(HWND page, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(page, id), &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  // The screen with the sheet drawn now, kept for a person to look at.
+  void Keep(HWND sheet, const std::string& name) {
+    PaintAll(sheet);
+    std::string why;
+    auto shared = zb::screen::SharedScreen::Open(zb::device::StateFolder(), why);
+    auto pixels = shared ? shared->Pixels() : nullptr;
+    if (!pixels) return;
+    const std::filesystem::path dir = std::filesystem::path(SCREENSHOT_FOLDER) / "name-list-turn";
+    std::filesystem::create_directories(dir);
+    zb::screen::WritePng(zb::screen::PictureOf(*pixels), dir / (std::string(GetParam().name) + "-" + name + ".png"));
+  }
+  static void PaintAll(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) PaintAll(child);
+  }
+  // Whether the page's list and buttons lie inside its client, the buttons below the list.
+  static bool LaidOut(HWND page, const std::vector<int>& buttons) {
+    RECT client{}, list = InPage(page, IDC_NAMELIST_LIST);
+    GetClientRect(page, &client);
+    if (list.right > client.right || list.bottom > client.bottom || list.bottom <= list.top) return false;
+    for (int id : buttons) {
+      const RECT b = InPage(page, id);
+      if (b.right > client.right || b.bottom > client.bottom || b.top < list.bottom) return false;
+    }
+    return true;
+  }
+};
+
+TEST_P(NameListSheetTurned, EachTurnLaysThePagesOutOnTheNewScreen) {
+  request_.flags = kNameListOfferNew;
+  bool upright = false, laid[2][2] = {};
+  Run({
+      [&](HWND sheet, HWND) { PropSheet_SetCurSel(sheet, nullptr, 1); },
+      [&](HWND sheet, HWND page) {
+        upright = LaidOut(page, {IDC_NAMELIST_SAVE, IDC_NAMELIST_DELETE});
+        Keep(sheet, "1-upright-delete-page");
+      },
+      [&](HWND sheet, HWND) { PropSheet_SetCurSel(sheet, nullptr, 0); },
+      [&](HWND, HWND) { EXPECT_EQ(zb::testing::TurnScreen(DMDO_90), DISP_CHANGE_SUCCESSFUL); },
+      [&](HWND sheet, HWND page) {
+        laid[0][0] = LaidOut(page, {});
+        Keep(sheet, "2-turned-list-page");
+      },
+      [&](HWND sheet, HWND) { PropSheet_SetCurSel(sheet, nullptr, 1); },
+      [&](HWND sheet, HWND page) {
+        laid[0][1] = LaidOut(page, {IDC_NAMELIST_SAVE, IDC_NAMELIST_DELETE});
+        Pick(page, 2);
+        Keep(sheet, "3-turned-delete-page");
+        // A tap on the page's last button, Delete, where the screen shows it.
+        RECT b{};
+        GetWindowRect(GetDlgItem(page, IDC_NAMELIST_DELETE), &b);
+        zb::input::Deliver({zb::input::Kind::StylusDown, (b.left + b.right) / 2, (b.top + b.bottom) / 2});
+        zb::input::Deliver({zb::input::Kind::StylusUp, (b.left + b.right) / 2, (b.top + b.bottom) / 2});
+      },
+      [&](HWND, HWND) {},
+      [&](HWND, HWND) { EXPECT_EQ(zb::testing::TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL); },
+      [&](HWND sheet, HWND page) {
+        laid[1][1] = LaidOut(page, {IDC_NAMELIST_SAVE, IDC_NAMELIST_DELETE});
+        Keep(sheet, "4-upright-again-delete-page");
+      },
+      [&](HWND sheet, HWND) { PropSheet_SetCurSel(sheet, nullptr, 0); },
+      [&](HWND, HWND page) { laid[1][0] = LaidOut(page, {}); },
+      [&](HWND sheet, HWND) { PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); },
+  });
+  EXPECT_TRUE(upright) << "the delete page upright";
+  EXPECT_TRUE(laid[0][0]) << "the list page on the turned screen";
+  EXPECT_TRUE(laid[0][1]) << "the delete page on the turned screen";
+  EXPECT_TRUE(laid[1][1]) << "the delete page turned back";
+  EXPECT_TRUE(laid[1][0]) << "the list page turned back";
+  EXPECT_EQ(entries_.calls, std::vector<std::string>{"delete 2 Classic"}) << "the tap on Delete on the turned screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, NameListSheetTurned,
+                         ::testing::Values(SheetScreen{"S240x320", 240, 320, 96}, SheetScreen{"S480x640", 480, 640, 192}),
+                         [](const ::testing::TestParamInfo<SheetScreen>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zb::testing

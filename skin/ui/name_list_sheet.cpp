@@ -1,10 +1,12 @@
 // The name-list sheet's pages: the list page ("Open"), the delete page ("Add / Delete") and the
 // name page ("Add..."), each holding its own copy of the request. The list is refilled from the
-// caller's enumerate callback whenever a callback says the entries changed.
+// caller's enumerate callback whenever a callback says the entries changed; each page lays its
+// controls out over the room the sheet gives it, on either screen of a turn.
 #include "name_list_sheet.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,40 @@ void ContextMenu(HWND page, POINT screen) {
   if (chosen) SendMessageW(page, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
 }
 
+// Lays a page out over its client, as the sheet sizes it to the screen (and again when the screen
+// turns): the edit and the list span the width inside the list's margin, and a page's two buttons
+// share a row along its foot with the list ending above them.
+void LayOutPage(HWND page) {
+  HWND list = GetDlgItem(page, IDC_NAMELIST_LIST);
+  if (!list) return;
+  RECT client{}, r{};
+  GetClientRect(page, &client);
+  GetWindowRect(list, &r);
+  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+  const int margin = r.left, width = client.right - 2 * margin;
+  if (width <= 0) return;
+  if (HWND edit = GetDlgItem(page, IDC_NAMELIST_EDIT)) {
+    RECT e{};
+    GetWindowRect(edit, &e);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&e), 2);
+    SetWindowPos(edit, nullptr, margin, e.top, width, e.bottom - e.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  std::vector<HWND> buttons;
+  for (int id : {static_cast<int>(IDC_NAMELIST_SAVE), IDCANCEL, static_cast<int>(IDC_NAMELIST_DELETE)})
+    if (HWND button = GetDlgItem(page, id)) buttons.push_back(button);
+  int listBottom = client.bottom - margin;
+  if (!buttons.empty()) {
+    RECT b{};
+    GetWindowRect(buttons.front(), &b);
+    const int height = b.bottom - b.top, count = static_cast<int>(buttons.size());
+    const int each = (width - (count - 1) * margin) / count, y = client.bottom - margin - height;
+    for (int i = 0; i < count; ++i)
+      SetWindowPos(buttons[i], nullptr, margin + i * (each + margin), y, each, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    listBottom = y - margin;
+  }
+  SetWindowPos(list, nullptr, margin, r.top, width, std::max<int>(listBottom - r.top, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void InitPage(HWND page, NameListPage* p) {
   SetWindowLongW(page, DWL_USER, reinterpret_cast<LONG_PTR>(p));
   const DWORD mode = p->mode & kModeMask;
@@ -226,6 +262,9 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_USER:
       Fill(page);
+      return TRUE;
+    case WM_SIZE:
+      LayOutPage(page);
       return TRUE;
     case WM_COMMAND:
       if (PageOf(page)) Command(page, LOWORD(wParam), HIWORD(wParam));

@@ -474,6 +474,9 @@ LRESULT Handle(HWND hwnd, ComboState& c, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CAPTURECHANGED:
       if (c.dropped && reinterpret_cast<HWND>(lParam) != hwnd) CloseUp(hwnd, c, false);
       return 0;
+    case WM_CANCELMODE:
+      CloseUp(hwnd, c, false);
+      return 0;
     case WM_ENABLE:
       if (c.edit) EnableWindow(c.edit, static_cast<BOOL>(wParam));
       if (Kind(hwnd) == CBS_SIMPLE) EnableWindow(c.list, static_cast<BOOL>(wParam));

@@ -1,6 +1,8 @@
 // The "LISTBOX" class (and "ComboLBox", the drop-down list of a combo box): items of text and
 // data, sorted when asked, one selection or several, owner-drawn rows of a fixed height, its own
 // bar under WS_VSCROLL. LBN_SELCHANGE goes to the parent only for changes the user makes.
+#include <winuser_display.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -511,6 +513,11 @@ LRESULT Handle(HWND hwnd, ListState& l, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_ENABLE:
       Repaint(hwnd, l);
+      return 0;
+    case WM_SETTINGCHANGE:
+      // A combo's dropped list hangs where the old screen's layout put its combo: a turn of the
+      // screen closes it, as a tap elsewhere would.
+      if (wParam == SETTINGCHANGE_RESET && l.combo && IsWindowVisible(hwnd)) SendMessageW(l.combo, WM_CANCELMODE, 0, 0);
       return 0;
     case WM_ERASEBKGND:
       return 1;

@@ -1,7 +1,10 @@
 // MessageBoxW: a scripted answer that is one of the box's buttons returns at once; otherwise a
 // real window of our own drawing (caption bar, icon mark, word-wrapped text, a row of buttons)
 // runs its own modal loop with the owner disabled, until a button is tapped or Enter (the default
-// button) or Escape (Cancel, where there is one) is pressed. Either way a test's program records it.
+// button) or Escape (Cancel, where there is one) is pressed; a turn of the screen lays the box out
+// again in the middle of the new one. Either way a test's program records it.
+#include <winuser_display.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -127,6 +130,38 @@ void Paint(HWND hwnd, const Box& box) {
   EndPaint(hwnd, &ps);
 }
 
+// Measures the box for the screen as it is now: as wide as it may be, and wider, up to the
+// screen's width, when a long text would make it taller than the screen.
+void Lay(Box& box) {
+  zb::gdi::ScreenMode mode = zb::gdi::CurrentScreenMode();
+  const int dpi = std::max(96, zb::gdi::ScreenDpi());
+  box.s = Sizes{};
+  for (int* size : {&box.s.caption, &box.s.margin, &box.s.buttonW, &box.s.buttonH, &box.s.gap, &box.s.iconW, &box.s.widest})
+    *size = *size * dpi / 96;
+  for (const int width : {std::min(mode.width - 2 * box.s.margin, box.s.widest), mode.width - 2 * box.s.margin}) {
+    box.width = width;
+    const int textWidth = box.width - 2 * box.s.margin - (box.icon ? box.s.iconW + box.s.gap : 0);
+    RECT measure{0, 0, textWidth, 0};
+    HDC hdc = GetDC(nullptr);
+    DrawTextW(hdc, box.text.c_str(), -1, &measure, DT_CALCRECT | kTextFormat);
+    ReleaseDC(nullptr, hdc);
+    box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? box.s.iconW : 0);
+    box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
+    if (box.height <= mode.height) break;
+  }
+  box.count = ButtonCount(*box.kind);
+  const int row = box.count * box.s.buttonW + (box.count - 1) * box.s.gap;
+  int x = (box.width - row) / 2;
+  const int y = box.height - box.s.margin - box.s.buttonH;
+  for (int i = 0; i < box.count; ++i, x += box.s.buttonW + box.s.gap) box.buttons[i] = RECT{x, y, x + box.s.buttonW, y + box.s.buttonH};
+}
+
+// Where the laid box stands: in the middle of the screen as it is now, its top on the screen.
+POINT Middle(const Box& box) {
+  const zb::gdi::ScreenMode mode = zb::gdi::CurrentScreenMode();
+  return POINT{std::max((mode.width - box.width) / 2, 0), std::max((mode.height - box.height) / 2, 0)};
+}
+
 LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* box = reinterpret_cast<Box*>(GetWindowLongW(hwnd, GWL_USERDATA));
   if (message == WM_CREATE) {
@@ -155,6 +190,15 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
       if (box->kind->cancel) box->answer = box->kind->cancel;
       return 0;
+    case WM_SETTINGCHANGE:
+      // The screen turned: the box is laid out for the new one and stands in its middle again.
+      if (wParam == SETTINGCHANGE_RESET) {
+        Lay(*box);
+        const POINT at = Middle(*box);
+        SetWindowPos(hwnd, nullptr, at.x, at.y, box->width, box->height, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd, nullptr, TRUE);
+      }
+      return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -168,26 +212,6 @@ void RegisterBoxClass() {
   if (!GetClassInfoW(nullptr, kClass, &existing)) RegisterClassW(&wc);
 }
 
-void Lay(Box& box) {
-  zb::gdi::ScreenMode mode = zb::gdi::CurrentScreenMode();
-  const int dpi = std::max(96, zb::gdi::ScreenDpi());
-  for (int* size : {&box.s.caption, &box.s.margin, &box.s.buttonW, &box.s.buttonH, &box.s.gap, &box.s.iconW, &box.s.widest})
-    *size = *size * dpi / 96;
-  box.width = std::min(mode.width - 2 * box.s.margin, box.s.widest);
-  const int textWidth = box.width - 2 * box.s.margin - (box.icon ? box.s.iconW + box.s.gap : 0);
-  RECT measure{0, 0, textWidth, 0};
-  HDC hdc = GetDC(nullptr);
-  DrawTextW(hdc, box.text.c_str(), -1, &measure, DT_CALCRECT | kTextFormat);
-  ReleaseDC(nullptr, hdc);
-  box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? box.s.iconW : 0);
-  box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
-  box.count = ButtonCount(*box.kind);
-  const int row = box.count * box.s.buttonW + (box.count - 1) * box.s.gap;
-  int x = (box.width - row) / 2;
-  const int y = box.height - box.s.margin - box.s.buttonH;
-  for (int i = 0; i < box.count; ++i, x += box.s.buttonW + box.s.gap) box.buttons[i] = RECT{x, y, x + box.s.buttonW, y + box.s.buttonH};
-}
-
 // The answer of a box the program's Exit closes: its way out, else No, else its only button.
 int Refusal(const Box& box) {
   if (box.kind->cancel) return box.kind->cancel;
@@ -199,11 +223,10 @@ int Refusal(const Box& box) {
 int RunBox(HWND owner, Box& box) {
   RegisterBoxClass();
   Lay(box);
-  zb::gdi::ScreenMode mode = zb::gdi::CurrentScreenMode();
+  const POINT at = Middle(box);
   // The owner is out of reach before the box exists, so whoever finds the box finds it modal.
   const bool disabled = owner && EnableWindow(owner, FALSE) == FALSE;
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kClass, box.caption.c_str(), WS_POPUP, (mode.width - box.width) / 2,
-                              (mode.height - box.height) / 2, box.width, box.height, owner, nullptr, nullptr, &box);
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kClass, box.caption.c_str(), WS_POPUP, at.x, at.y, box.width, box.height, owner, nullptr, nullptr, &box);
   if (!hwnd) {
     if (disabled) EnableWindow(owner, TRUE);
     zb::wm::RecordShown(box.caption, box.text, box.type, 0);

@@ -1,10 +1,12 @@
 // TrackPopupMenuEx: the owner is told WM_INITMENUPOPUP, then the popup shows as a window of its
 // own (items in the system font, checks on the left, submenus opening beside their item) and a
-// loop of its own takes the stylus and keys until an item is chosen or the popup dismissed. The
-// answer is the command (TPM_RETURNCMD) or a WM_COMMAND posted to the owner. In a program a test
-// started, a scripted answer skips the showing and every popup is recorded; in any other there is
-// neither script nor record.
+// loop of its own takes the stylus and keys until an item is chosen or the popup dismissed (a
+// turn of the screen dismisses it too). The answer is the command (TPM_RETURNCMD) or a WM_COMMAND
+// posted to the owner. In a program a test started, a scripted answer skips the showing and every
+// popup is recorded; in any other there is neither script nor record.
 #include "gwes/menus/menu_popup.h"
+
+#include <winuser_display.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -412,6 +414,8 @@ UINT Show(HMENU menu, UINT flags, POINT at, HWND owner) {
     if (IsInput(msg.message)) {
       Input(t, msg);
     } else {
+      // A turn of the screen dismisses the menu: it stands where the old screen's layout put it.
+      if (msg.message == WM_SETTINGCHANGE && msg.wParam == SETTINGCHANGE_RESET) t.done = true;
       DispatchMessageW(&msg);
     }
   }

@@ -2,10 +2,12 @@
 // in place, finding, the one or several selections, the answers the platform gives for bad
 // indexes, LBN_SELCHANGE and CBN_SELCHANGE only for the user's choices, and a drop-down list
 // that drops under its combo, takes a tap and closes with the order of notifications the
-// platform sends; entries too long for the list or the field wrap where there is room for lines.
+// platform sends; entries too long for the list or the field wrap where there is room for lines;
+// a turn of the screen closes the dropped list.
 #include <algorithm>
 
 #include "control_support.h"
+#include "turn_support.h"
 
 namespace {
 
@@ -349,6 +351,44 @@ TEST_F(ComboBoxTest, ATapOutsideCancelsTheDropAndKeysStepTheChoice) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3);
   EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_SELCHANGE, CBN_SELCHANGE}));
 }
+
+// A turn of the screen closes the dropped list, placed for the old screen, as a tap elsewhere
+// would, the choice as it was; dropped again on the turned screen, its last row takes a tap. Each
+// way, at both sizes.
+using ComboBoxTurnTest = wtest::OnTestScreen<ControlTest>;
+
+TEST_P(ComboBoxTurnTest, ATurnOfTheScreenClosesTheDroppedList) {
+  const wtest::TestScreen& s = GetParam();
+  HWND combo = Make(u"COMBOBOX", CBS_DROPDOWNLIST | WS_TABSTOP, {10, 10, 150, 200}, 36);
+  for (const char16_t* t : {u"0", u"1", u"2", u"3"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  HWND list = FindWindowW(u"ComboLBox", nullptr);
+  ASSERT_NE(list, nullptr);
+  for (DWORD orientation : {DMDO_90, DMDO_0}) {
+    SCOPED_TRACE(orientation);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    wtest::Pump();
+    Notes().clear();
+    ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+    wtest::Pump();
+    wtest::KeepScreen("combo-turn", std::string(s.name) + "-turned-" + std::to_string(orientation));
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the list dropped for the old screen still shows";
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Codes(WM_COMMAND), (std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    wtest::Pump();
+    RECT last{};
+    ASSERT_EQ(SendMessageW(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&last)), 1);
+    TapAt(list, POINT{(last.left + last.right) / 2, (last.top + last.bottom) / 2});
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3) << "a tap on the last row of the list dropped on the turned screen";
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  }
+  DestroyWindow(combo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ComboBoxTurnTest, ::testing::ValuesIn(wtest::kTurnScreens), wtest::TestScreenName);
 
 TEST_F(ComboBoxTest, DropDownComboEditsItsOwnText) {
   HWND combo = Make(u"COMBOBOX", CBS_DROPDOWN, {10, 10, 150, 120}, 33);

@@ -2,7 +2,7 @@
 // missing item, searches by command that reach into submenus), menu resources, and popups:
 // scripted answers that respect greying, WM_INITMENUPOPUP before the popup is read, the real
 // popup taking taps and keys, where a submenu opens beside its parent, and a popup taller than the
-// screen scrolling within it.
+// screen scrolling within it, and a turn of the screen dismissing the popup that shows.
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +10,7 @@
 #include "gwes/menus/menu_popup.h"
 #include "resources/ids.h"
 #include "testing/deadline.h"
+#include "turn_support.h"
 
 namespace {
 
@@ -281,6 +282,48 @@ TEST_F(MenuTest, ShownPopupTakesTapsAndKeys) {
   DestroyWindow(owner);
   DestroyMenu(bar);
 }
+
+// A turn of the screen dismisses the popup that shows: it was placed for the old screen, low on
+// the upright one where the turned one ends. The owner hears the turn, and a popup opened on the
+// new screen takes a tap on its last item; each way, at both sizes.
+using MenuTurnTest = wtest::OnTestScreen<MenuTest>;
+
+TEST_P(MenuTurnTest, ATurnOfTheScreenDismissesTheShownPopup) {
+  HMENU bar = LoadMenuW(nullptr, MAKEINTRESOURCEW(IDM_POPUP));
+  HMENU popup = GetSubMenu(bar, 0);
+  const wtest::TestScreen& s = GetParam();
+  HWND owner = Driver::Owner();
+  for (DWORD orientation : {DMDO_90, DMDO_0}) {
+    SCOPED_TRACE(orientation);
+    const int low = GetSystemMetrics(SM_CYSCREEN) - 8;
+    bool outlived = false;
+    Driver::Steps() = {[&] { ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL); },
+                       [&] {
+                         if (!zb::wm::ShowingPopupMenu()) return;
+                         outlived = true;
+                         wtest::KeepScreen("menu-turn", std::string(s.name) + "-outlived-" + std::to_string(orientation));
+                         dtest::Key(VK_ESCAPE);
+                       }};
+    PostMessageW(owner, WM_APP, 0, 0);
+    EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_BOTTOMALIGN, 20, low, owner, nullptr), 0);
+    EXPECT_FALSE(outlived) << "the popup placed for the old screen still showed after the turn";
+    wtest::Pump();
+    EXPECT_EQ(FindWindowW(u"ZbPopupMenu", nullptr), nullptr) << "no popup window is left";
+    Driver::Steps() = {[&] {
+      wtest::KeepScreen("menu-turn", std::string(s.name) + "-opened-after-" + std::to_string(orientation));
+      TapItem(4);
+    }};
+    PostMessageW(owner, WM_APP, 0, 0);
+    EXPECT_EQ(TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_BOTTOMALIGN, 20, GetSystemMetrics(SM_CYSCREEN) - 8, owner, nullptr),
+              static_cast<BOOL>(IDM_EXIT))
+        << "a tap on the last item of a popup opened on the turned screen";
+  }
+  DestroyWindow(owner);
+  wtest::Pump();
+  DestroyMenu(bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuTurnTest, ::testing::ValuesIn(wtest::kTurnScreens), wtest::TestScreenName);
 
 // Where a submenu opens, by the room the screen leaves beside its parent popup: to the right, to
 // the left, or, with room on neither side, over the parent only by what the roomier side lacks and

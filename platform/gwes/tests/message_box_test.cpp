@@ -2,7 +2,8 @@
 // return at once and are recorded; without one, a real box is drawn on the screen, disables its
 // owner, and answers the button tapped, Enter (the default button) or Escape (Cancel). An answer
 // the box has no button for, or one another program set, is no answer: the box shows; and
-// another program reads none of this program's boxes.
+// another program reads none of this program's boxes. A box showing across a turn of the screen
+// stands whole in the middle of the new one.
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "gwes/input/input.h"
 #include "gwes/dialogs/message_box.h"
 #include "screen_support.h"
+#include "turn_support.h"
 #include "window_support.h"
 
 namespace {
@@ -65,13 +67,13 @@ LRESULT CALLBACK WatchedOwnerProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
 // Runs a box on a thread of its own with an owner window, and finds it on the screen.
 class ShownBox {
  public:
-  ShownBox(const char16_t* caption, UINT type) {
+  ShownBox(const char16_t* caption, UINT type, std::u16string text = u"Play the files of this folder?") {
     recordedWhenOwnerEnabled = false;
-    thread_ = std::thread([this, caption, type] {
+    thread_ = std::thread([this, caption, type, text] {
       owner_ = Make(WS_VISIBLE);
       ownerProc = reinterpret_cast<WNDPROC>(
           SetWindowLongW(owner_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(WatchedOwnerProc)));
-      answer_ = MessageBoxW(owner_, u"Play the files of this folder?", caption, type);
+      answer_ = MessageBoxW(owner_, text.c_str(), caption, type);
       ownerEnabled_ = IsWindowEnabled(owner_);
       DestroyWindow(owner_);
     });
@@ -223,6 +225,41 @@ TEST_F(MessageBoxTest, TheBoxGrowsWithTheScreensPixelsPerInch) {
   EXPECT_EQ(boxes[1].bottom - boxes[1].top, 2 * (boxes[0].bottom - boxes[0].top)) << "as tall in proportion";
   EXPECT_EQ(buttons[1].right - buttons[1].left, 2 * (buttons[0].right - buttons[0].left)) << "buttons as far apart";
   EXPECT_EQ(boxes[1].left + boxes[1].right, 480) << "centred";
+}
+
+// A box showing while the screen turns is laid out for the new screen and stands in its middle,
+// whole, each way and again; its last button takes a tap there. Its text, taller than the turned
+// screen in a box of the usual width, runs across a wider box there instead of off its foot.
+TEST_F(MessageBoxTest, ATurnedScreenHasTheBoxWholeInItsMiddle) {
+  for (const wtest::TestScreen& s : wtest::kTurnScreens) {
+    SCOPED_TRACE(s.name);
+    device_.WriteProfile(s.Profile());
+    std::u16string text;
+    for (int i = 0; i < 11 * (s.dpi / 96) * (s.dpi / 96); ++i) text += u"Every song of this folder plays next. ";
+    ShownBox shown(u"Turned", MB_YESNOCANCEL | MB_ICONQUESTION, text);
+    ASSERT_NE(shown.box(), nullptr);
+    RECT r{};
+    GetWindowRect(shown.box(), &r);
+    EXPECT_GT(r.bottom - r.top, s.width) << "the text is taller than the turned screen in a box this wide";
+    int shot = 0;
+    for (DWORD orientation : {DMDO_90, DMDO_0, DMDO_90}) {
+      ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+      const bool centred = zb::testing::WaitUntil([&] { return GetWindowRect(shown.box(), &r) && wtest::CentredOnScreen(r); });
+      EXPECT_TRUE(centred) << "the box lies at " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " on the "
+                           << GetSystemMetrics(SM_CXSCREEN) << "x" << GetSystemMetrics(SM_CYSCREEN) << " screen";
+      UpdateWindow(shown.box());
+      SendMessageW(shown.box(), WM_NULL, 0, 0);
+      wtest::KeepScreen("message-box-turn", std::string(s.name) + "-" + std::to_string(++shot));
+    }
+    POINT cancel;
+    ASSERT_TRUE(zb::wm::MessageBoxButton(shown.box(), IDCANCEL, &cancel));
+    EXPECT_LT(cancel.x, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LT(cancel.y, GetSystemMetrics(SM_CYSCREEN));
+    Deliver(Event{Kind::StylusDown, cancel.x, cancel.y});
+    Deliver(Event{Kind::StylusUp, cancel.x, cancel.y});
+    EXPECT_EQ(shown.Answer(), IDCANCEL) << "a tap on the last button";
+    ASSERT_EQ(zb::testing::TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL);
+  }
 }
 
 }  // namespace
