@@ -175,6 +175,14 @@ int JumpedTo(const std::vector<int>& heard, size_t since) {
   return -1;
 }
 
+// The first second heard that the next quarter agrees with: a first quarter holding the start's
+// moment and the resumed place reads as neither. -1 when none is.
+int FirstAgreed(const std::vector<int>& heard) {
+  for (size_t q = 0; q + 1 < heard.size(); ++q)
+    if (heard[q] >= 0 && (heard[q + 1] == heard[q] || heard[q + 1] == heard[q] + 1)) return heard[q];
+  return -1;
+}
+
 // The seconds heard, for a failure's message.
 std::string Listed(const std::vector<int>& heard) {
   std::string text = "\nheard, a quarter of a second each:";
@@ -207,8 +215,7 @@ TEST_P(EpisodeOnScreen, FromAServerWithRangesATapSeeksAndARestartResumes) {
   heard = HeardOnceGrown(0, 8);
   // The sound from there: it started there, or jumped there after a moment of the start.
   const int jumped = JumpedTo(heard, 0);
-  const auto first = std::find_if(heard.begin(), heard.end(), [](int s) { return s >= 0; });
-  EXPECT_NEAR(jumped >= 0 ? jumped : first != heard.end() ? *first : -1, left / 1000, 2) << Listed(heard);
+  EXPECT_NEAR(jumped >= 0 ? jumped : FirstAgreed(heard), left / 1000, 2) << Listed(heard);
   ExpectTimeShownIsWhatPlays();
   Quit();
 }
