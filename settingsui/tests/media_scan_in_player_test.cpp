@@ -130,8 +130,9 @@ TEST_P(MediaScanOnAFullStore, TheScanSaysThatTheLibraryStoppedWritingAndWhatItHa
     return static_cast<LRESULT>(std::atoi(RunTool({"sqlite3", db, "select count(*) from media;"}).out.c_str()));
   };
   // The library holds its file for itself while the player runs, and stores what the scan listed
-  // a moment later: it is read between runs until it holds the first songs.
-  for (int run = 0; run < 5 && stored() < 40; ++run) {
+  // a moment later: it is read between runs until it holds the first songs, however slow the
+  // machine is to store them.
+  for (const Deadline deadline(kLoadedMachineMs); stored() < 40 && !deadline.Passed();) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(AskUntil(window, 125, 40), 40) << "the scan at start-up listed the first songs";
     RealSleep(2000);
