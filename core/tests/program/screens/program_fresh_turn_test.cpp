@@ -2,12 +2,13 @@
 // turns the device with the player showing. Without any skin file it wears the built-in skin's
 // variant for each shape, every control and the volume on the screen each way. With the
 // landscape variant's file copied in, the turn wears that file and keeps it as the turned size's
-// choice, and the turn back the built-in portrait skin, nothing of the landscape one left. The
-// screens are kept for a person to look at.
+// choice, and the turn back the built-in portrait skin, nothing of the landscape one left: the
+// screen is again the upright one, pixel for pixel. The screens are kept for a person to look at.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winuser_display.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -38,7 +39,7 @@ class FreshDeviceTurn : public PlayerOnDisplay, public ::testing::WithParamInter
   }
   // The screen once it shows the skin made for its shape whole, every control as its golden shows
   // it, kept as <case>-<what>.png.
-  void ExpectWholeSkin(const std::string& what) {
+  zb::screen::Picture ExpectWholeSkin(const std::string& what) {
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     const zb::screen::Picture p = ShotShowing(std::string(GetParam().name) + "-" + what, [&](const zb::screen::Picture& now) {
       return now.width == width && now.height == height && ControlsNotShown(now).empty();
@@ -47,6 +48,26 @@ class FreshDeviceTurn : public PlayerOnDisplay, public ::testing::WithParamInter
     for (const std::string& control : ControlsNotShown(p)) missing << "\n  " << control;
     EXPECT_TRUE(missing.str().empty()) << what << ": the " << width << "x" << height
                                        << " skin's controls not on the screen:" << missing.str();
+    return p;
+  }
+  // The screen once it is `before` again, pixel for pixel, kept as <case>-<what>.png: what lies
+  // over the controls (a window or a paint of the other shape left behind) counts as well.
+  void ExpectScreenAgain(const zb::screen::Picture& before, const std::string& what) {
+    const zb::screen::Picture p = ShotShowing(std::string(GetParam().name) + "-" + what,
+                                              [&](const zb::screen::Picture& now) { return now.pixels == before.pixels; });
+    ASSERT_EQ(p.width, before.width);
+    ASSERT_EQ(p.height, before.height);
+    RECT differs{p.width, p.height, 0, 0};
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (At(p, x, y) != At(before, x, y))
+          differs = RECT{std::min<LONG>(differs.left, x), std::min<LONG>(differs.top, y), std::max<LONG>(differs.right, x + 1),
+                         std::max<LONG>(differs.bottom, y + 1)};
+    std::ostringstream missing;
+    for (const std::string& control : ControlsNotShown(p)) missing << "\n  " << control;
+    EXPECT_TRUE(IsRectEmpty(&differs)) << what << ": not the screen it was before the turn; it differs in (" << differs.left
+                                       << "," << differs.top << ")-(" << differs.right << "," << differs.bottom
+                                       << "); controls not on the screen:" << missing.str();
   }
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
@@ -55,7 +76,7 @@ TEST_P(FreshDeviceTurn, EachTurnWearsASkinOfTheScreensShapeWhole) {
   const int width = GetParam().screen.width, height = GetParam().screen.height;
   Start();
   if (HasFatalFailure()) return;
-  ExpectWholeSkin("1-upright");
+  const zb::screen::Picture upright = ExpectWholeSkin("1-upright");
 
   ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_90, height));
   ExpectWholeSkin("2-turned");
@@ -64,7 +85,7 @@ TEST_P(FreshDeviceTurn, EachTurnWearsASkinOfTheScreensShapeWhole) {
         << "the file of the turned size comes first, and stays its choice";
 
   ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_0, width));
-  ExpectWholeSkin("3-upright-again");
+  ExpectScreenAgain(upright, "3-upright-again");
   EXPECT_EQ(player->Stop(), 0);
 }
 
