@@ -38,11 +38,16 @@ class FreshDeviceTurn : public PlayerOnDisplay, public ::testing::WithParamInter
     if (GetParam().landscapeFile) fs::copy_file(GetParam().landscapeFile, device.card() / "landscape.zsz");
   }
   // The screen once it shows the skin made for its shape whole, every control as its golden shows
-  // it, kept as <case>-<what>.png.
+  // it, kept as <case>-<what>.png. The screen is read while the player draws: two looks in a row
+  // must agree, so that a paint still under way (its controls drawn, the ground between them not
+  // yet) is not the picture kept and compared with after the turn back.
   zb::screen::Picture ExpectWholeSkin(const std::string& what) {
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    zb::screen::Picture last;
     const zb::screen::Picture p = ShotShowing(std::string(GetParam().name) + "-" + what, [&](const zb::screen::Picture& now) {
-      return now.width == width && now.height == height && ControlsNotShown(now).empty();
+      const bool again = now.pixels == last.pixels;
+      last = now;
+      return again && now.width == width && now.height == height && ControlsNotShown(now).empty();
     });
     std::ostringstream missing;
     for (const std::string& control : ControlsNotShown(p)) missing << "\n  " << control;
