@@ -1,6 +1,6 @@
 // The running player with the small album art on and a box of its left open while a song ends:
 // the song's end, the art's threads and other programs' sends all meet inside the box's loop.
-// What a user can tell: whether the player answers another program within a second throughout,
+// What a user can tell: whether the player answers another program throughout,
 // whether Cancel closes the box, and whether the next song plays.
 #pragma once
 #include <filesystem>
@@ -14,8 +14,9 @@ namespace zb::testing {
 // The built-in skin's visualisation and menu buttons, in 240x320 points.
 constexpr POINT kVisButton{166, 296}, kMenuButton{212, 296};
 constexpr int kFirstSongSeconds = 21;
-// A frozen player never answers; a working one answers at once, even while a box is open.
-constexpr UINT kAnswerMs = 1000;
+// A frozen player never answers; a working one answers at once, even while a box is open. The
+// bound is what a sanitized player on a loaded machine may take, not a speed goal.
+constexpr UINT kAnswerMs = 5000;
 
 class BoxAtSongEnd : public BrowseOnDisplay {
  protected:
@@ -41,7 +42,7 @@ class BoxAtSongEnd : public BrowseOnDisplay {
         << "the album art's module is loaded";
   }
 
-  // A remote command as another program sends it, given a second to answer.
+  // A remote command as another program sends it, given kAnswerMs to answer.
   bool Ask(WORD command, WORD argument, LRESULT* answer) {
     DWORD_PTR result = 0;
     const bool answered =
@@ -49,13 +50,13 @@ class BoxAtSongEnd : public BrowseOnDisplay {
     if (answered && answer) *answer = static_cast<LRESULT>(result);
     return answered;
   }
-  // The player answers 1428/100 within a second, now and each time until `done` holds.
+  // The player answers 1428/100, now and each time until `done` holds.
   template <class Done>
   ::testing::AssertionResult AnswersUntil(Done done, const std::string& what) {
     for (const Deadline deadline; !deadline.Passed(); RealSleep(100)) {
       LRESULT version = 0;
       if (!Ask(100, 0, &version) || version != 351)
-        return ::testing::AssertionFailure() << "1428/100 went unanswered for a second " << what;
+        return ::testing::AssertionFailure() << "1428/100 went unanswered for " << kAnswerMs << " ms " << what;
       if (done()) return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "never came: " << what;

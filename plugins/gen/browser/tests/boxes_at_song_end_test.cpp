@@ -4,7 +4,7 @@
 // boxes another program asks for (posted, or sent without waiting for the box), the browser's
 // window from the playlist button, the settings sheet and the equaliser window from the skin's
 // menu, the rename box from a saved list's tap-and-hold in the organise box, and a question. The
-// player answers another program within a second throughout, Cancel closes the box, and the
+// player answers another program throughout, Cancel closes the box, and the
 // next song plays.
 #include <fstream>
 #include <functional>
@@ -127,7 +127,7 @@ class BoxesAtSongEnd : public BoxAtSongEnd, public ::testing::WithParamInterface
     const bool shown = PopupsBecome(1);
     return RunTool({"xdotool", "mouseup", "1"}).status == 0 && shown;
   }
-  // A control message sent as another program sends it: true when it came back within a second,
+  // A control message sent as another program sends it: true when it came back in time,
   // as it does when the box it opens opens after the answer.
   bool SentAndAnswered(WPARAM wParam, LPARAM lParam) {
     DWORD_PTR ignored = 0;
