@@ -144,8 +144,9 @@ bool CheckModalEntry(const char* what) {
   if (shared.empty()) return false;
   std::string line = std::string("Modal ") + what + " entered holding a critical section another thread takes:";
   for (const SharedHold& h : shared) {
-    line += " " + Hex(h.section) + " (entered at " + Describe(h.enteredFrom);
-    if (h.enteredFromCaller) line += " from " + Describe(h.enteredFromCaller);
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
+    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
     line += ")";
   }
   zb::device::DebugLog(line + "\r\n");
