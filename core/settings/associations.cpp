@@ -153,7 +153,10 @@ int Associate(const WCHAR* extension, BOOL on, BOOL queryOnly) {
 
 BOOL IsAssociated(const WCHAR* extensionWithoutDot) {
   if (!extensionWithoutDot) return FALSE;
-  return Associate((u"." + std::u16string(extensionWithoutDot)).c_str(), FALSE, TRUE);
+  // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+  std::u16string dotted = u".";
+  dotted += extensionWithoutDot;
+  return Associate(dotted.c_str(), FALSE, TRUE);
 }
 
 void SetExtension(CSettings* settings, const WCHAR* extension, BOOL on) {

@@ -76,7 +76,9 @@ std::u16string UpperExtensionList(LPCWSTR filter) {
   std::u16string list;
   for (LPCWSTR text = filter; text && *text; text += wcslen(text) + 1) {
     if (*text != u'*') continue;
-    list += (list.empty() ? u"" : u";") + std::u16string(text);
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    if (!list.empty()) list += u';';
+    list += text;
   }
   for (WCHAR& c : list) c = towupper(c);
   return list;

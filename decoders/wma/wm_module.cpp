@@ -235,7 +235,9 @@ LPCWSTR BuildExtensionList() {
       if (!video && _wcsicmp(value, u"audio") != 0) continue;
       if (video) g_videoExtensions = true;
       DWORD taken = 0;
-      std::u16string dotted = u"." + std::u16string(name);
+      // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+      std::u16string dotted = u".";
+      dotted += name;
       if (WmHost().PlayerCallback)
         WmHost().PlayerCallback(4127, dotted.data(), UINT((dotted.size() + 1) * sizeof(WCHAR)), &taken, sizeof taken);
       if (taken) continue;

@@ -10,6 +10,15 @@
 
 namespace {
 
+// A lookup needs equal bytes found, not any particular order of them: by size, then by content
+// (g++ 12 at -O3 misreads the bounds of the standard byte-wise order of two vectors).
+struct BySizeThenBytes {
+  bool operator()(const std::vector<BYTE>& a, const std::vector<BYTE>& b) const {
+    if (a.size() != b.size()) return a.size() < b.size();
+    return std::memcmp(a.data(), b.data(), a.size()) < 0;
+  }
+};
+
 class CMemoryBlobStore final : public IBlobStore {
  public:
   DWORD GetBlobHandleForData(const void* bytes, DWORD size) override {
@@ -58,7 +67,7 @@ class CMemoryBlobStore final : public IBlobStore {
     LONG refs;
   };
   std::mutex mutex_;
-  std::map<std::vector<BYTE>, DWORD> byData_;
+  std::map<std::vector<BYTE>, DWORD, BySizeThenBytes> byData_;
   std::map<DWORD, Blob> blobs_;
   DWORD next_ = 1;
 };

@@ -13,7 +13,12 @@ namespace {
 
 constexpr const char16_t* kDateParts[] = {u"%Y", u"-%m", u"-%d", u" %H", u":%M", u":%S"};
 
-std::u16string Literal(const std::u16string& text) { return u"'" + EscapeQuotes(text.c_str()) + u"'"; }
+std::u16string Literal(const std::u16string& text) {
+  // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+  std::u16string quoted = u"'";
+  quoted.append(EscapeQuotes(text.c_str())).append(u"'");
+  return quoted;
+}
 
 constexpr const char16_t* kStringData = u"inner join str_data data on tags.strid=data.strid";
 

@@ -3,6 +3,7 @@
 
 #include "core/common/text_search.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -128,8 +129,9 @@ bool IsAddedHeaderLine(std::string_view line) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("!#$%&'*+-.^_`|~", c)) return false;
   for (const char c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  for (const char* own : {"Host", "Content-Length", "Transfer-Encoding"})
-    if (name.size() == std::strlen(own) && StrFindNoCase(std::string(name).c_str(), own)) return false;
+  const auto sameLetter = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
+  for (const std::string_view own : {"Host", "Content-Length", "Transfer-Encoding"})
+    if (std::ranges::equal(name, own, sameLetter)) return false;
   return true;
 }
 

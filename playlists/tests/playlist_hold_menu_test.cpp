@@ -110,7 +110,9 @@ TEST_F(HoldMenu, TheEntryDialogsRowsSpanTheWindowOnEachScreenItTurnsTo) {
   };
   script_.Paced();
   script_.Run({[&] {
-                 if (DialogScript::Await(u"Playlist Entry")) EXPECT_EQ(TurnScreen(DMDO_90), DISP_CHANGE_SUCCESSFUL);
+                 if (DialogScript::Await(u"Playlist Entry")) {
+                   EXPECT_EQ(TurnScreen(DMDO_90), DISP_CHANGE_SUCCESSFUL);
+                 }
                },
                read, [] { EXPECT_EQ(TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL); }, read,
                [&] { DialogScript::Command(DialogScript::Page(u"Playlist Entry"), IDCANCEL); }},

@@ -143,7 +143,10 @@ std::u16string ChainFileName(const ChainEntry& entry) { return entry.path.substr
 std::u16string ChainKey(const ChainEntry& entry) {
   WCHAR index[16];
   wsprintfW(index, u",%d\\", entry.index);
-  return u"\\" + ChainFileName(entry) + index;
+  // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+  std::u16string key = u"\\";
+  key.append(ChainFileName(entry)).append(index);
+  return key;
 }
 
 std::u16string EnableString(const std::vector<ChainEntry*>& chain, size_t limit) {

@@ -386,8 +386,9 @@ void FillFolder(HWND tree, LPCWSTR searchPath, HTREEITEM parent) {
 
 void GetItemSearchPath(HWND tree, HTREEITEM item, LPWSTR out) {
   std::u16string path;
+  // Put in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
   for (HTREEITEM at = item; at && TreeNext(tree, at, TVGN_PARENT); at = TreeNext(tree, at, TVGN_PARENT))
-    path = u"\\" + TreeItemText(tree, at) + path;
+    path.insert(0, TreeItemText(tree, at)).insert(0, 1, u'\\');
   path += u"\\*.*";
   lstrcpynW(out, path.c_str(), MAX_PATH);
 }

@@ -34,7 +34,7 @@ SIZE SizeOf(HBITMAP bitmap) {
   return SIZE{bm.bmWidth, std::abs(bm.bmHeight)};
 }
 
-void SetName(SkinElementParams* p, const std::u16string& name) {
+void SetName(SkinElementParams* p, std::u16string_view name) {
   const size_t n = std::min<size_t>(name.size(), 259);
   std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), p->name);
   p->name[n] = 0;

@@ -35,15 +35,16 @@ zb_install_packages() {
   $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# zb_build ON|OFF|keep: the sanitized tree, the plain one, or the tree as it is.
-# The sanitized tree is clang's, with AddressSanitizer and UndefinedBehaviorSanitizer, its
-# libraries carrying libFuzzer's coverage hooks: the tests and the fuzz targets (linked with
-# libFuzzer) come from one build. The plain tree is g++'s. A tree configured with the other
-# compiler is configured again from scratch, as CMake cannot change a tree's compiler.
+# zb_build ON|OFF|keep: the sanitized tree, the plain one, or the tree as it is; in each a warning
+# is an error (ZB_WERROR). The sanitized tree is clang's, with AddressSanitizer and
+# UndefinedBehaviorSanitizer, its libraries carrying libFuzzer's coverage hooks: the tests and the
+# fuzz targets (linked with libFuzzer) come from one build. The plain tree is g++'s. A tree
+# configured with the other compiler is configured again from scratch, as CMake cannot change a
+# tree's compiler.
 zb_build() {
   local sanitize=$1
   if [ "$sanitize" = keep ] && [ -f "$ZB_BUILD/CMakeCache.txt" ]; then
-    cmake "$ZB_BUILD" >/dev/null
+    cmake "$ZB_BUILD" -DZB_WERROR=ON >/dev/null
   else
     [ "$sanitize" = keep ] && sanitize=OFF
     local cc=gcc cxx=g++
@@ -51,7 +52,7 @@ zb_build() {
     if [ -f "$ZB_BUILD/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$cxx\$" "$ZB_BUILD/CMakeCache.txt"; then
       rm -rf "$ZB_BUILD/CMakeCache.txt" "$ZB_BUILD/CMakeFiles"
     fi
-    CC=$cc CXX=$cxx cmake -S "$ZB_TOP" -B "$ZB_BUILD" -G Ninja -DZB_SANITIZE="$sanitize" -DZB_LIBFUZZER="$sanitize" >/dev/null
+    CC=$cc CXX=$cxx cmake -S "$ZB_TOP" -B "$ZB_BUILD" -G Ninja -DZB_SANITIZE="$sanitize" -DZB_LIBFUZZER="$sanitize" -DZB_WERROR=ON >/dev/null
   fi
   cmake --build "$ZB_BUILD" -j "$(nproc)"
 }

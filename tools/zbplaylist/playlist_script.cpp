@@ -292,7 +292,7 @@ std::string CPlaylistScript::Listing() const {
             std::to_string(list.GetItemStatus(i)) + "\n";
   }
   text += "  current " + std::to_string(list.GetCurrentIndex()) + ", history";
-  for (int entry : list.GetHistory()) text += " " + std::to_string(entry);
+  for (int entry : list.GetHistory()) text.append(" ").append(std::to_string(entry));
   text += ", position " + std::to_string(list.GetHistoryPosition()) + "\n";
   return text;
 }

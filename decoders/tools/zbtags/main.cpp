@@ -31,7 +31,9 @@ std::string Value(const CTagValue& value) {
     value.GetBytes(nullptr, &size);
     std::string bytes(size, '\0');
     value.GetBytes(bytes.data(), &size);
-    std::string out = "<" + std::to_string(size) + " bytes";
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    std::string out = "<";
+    out.append(std::to_string(size)).append(" bytes");
     for (size_t i = 0; i < bytes.size() && i < 8; ++i) {
       char hex[4];
       std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(bytes[i]));
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& [key, value] : item->Entries()) {
     std::string name = Name(key.id);
-    if (TAG_IS_MULTI(key.id)) name += "[" + std::to_string(static_cast<DWORD>(key.instance)) + "]";
+    if (TAG_IS_MULTI(key.id)) name.append("[").append(std::to_string(static_cast<DWORD>(key.instance))).append("]");
     std::printf("%s = %s\n", name.c_str(), Value(value).c_str());
   }
   item->Release();

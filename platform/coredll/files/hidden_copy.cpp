@@ -24,7 +24,9 @@ bool Gone(pid_t maker) { return maker > 0 && ::kill(maker, 0) != 0 && errno == E
 }  // namespace
 
 std::string HiddenCopyTemplate(const std::filesystem::path& target) {
-  const std::string name = "." + target.filename().string() + std::string(kMark) + std::to_string(::getpid()) + "-XXXXXX";
+  // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+  std::string name = ".";
+  name.append(target.filename().string()).append(kMark).append(std::to_string(::getpid())).append("-XXXXXX");
   return (target.parent_path() / name).string();
 }
 
@@ -56,7 +58,8 @@ bool SweepIfDeadCopy(const std::filesystem::path& entry) {
 }
 
 void SweepDeadCopies(const std::filesystem::path& target) {
-  const std::string prefix = "." + target.filename().string() + std::string(kMark);
+  std::string prefix = ".";
+  prefix.append(target.filename().string()).append(kMark);
   const std::filesystem::path folder = target.parent_path();
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;

@@ -43,7 +43,19 @@ struct HeldList {
     std::vector<Held>().swap(held);
   }
 };
-thread_local HeldList t_list;
+thread_local HeldList t_ownList;
+
+// Every Enter and Leave reaches the list through this pointer: having no destructor it needs no
+// first-use check, and in the static TLS block it is read at a fixed offset from the thread
+// pointer, with no call into the loader. A library opened later would have to fit in the little
+// room the loader keeps there; the programs link this one, none opens it by name.
+[[gnu::tls_model("initial-exec")]] thread_local HeldList* t_list = nullptr;
+
+HeldList& List() {
+  if (HeldList* list = t_list) [[likely]]
+    return *list;
+  return *(t_list = &t_ownList);
+}
 
 ULONG_PTR* Slot(LPCRITICAL_SECTION section, size_t i) { return &section->Storage[i]; }
 
@@ -80,8 +92,9 @@ void ClearSharedMark(LPCRITICAL_SECTION section) {
 
 void NoteEntered(LPCRITICAL_SECTION section, const void* caller, const void* callerOfCaller) {
   MarkTaker(section);
-  if (t_list.gone) return;
-  std::vector<Held>& held = t_list.held;
+  HeldList& list = List();
+  if (list.gone) return;
+  std::vector<Held>& held = list.held;
   for (Held& h : held) {
     if (h.section == section) {
       ++h.depth;
@@ -92,7 +105,7 @@ void NoteEntered(LPCRITICAL_SECTION section, const void* caller, const void* cal
 }
 
 void NoteLeft(LPCRITICAL_SECTION section) {
-  std::vector<Held>& held = t_list.held;
+  std::vector<Held>& held = List().held;
   for (size_t i = held.size(); i-- > 0;) {
     if (held[i].section != section) continue;
     if (--held[i].depth == 0) held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
@@ -101,13 +114,13 @@ void NoteLeft(LPCRITICAL_SECTION section) {
 }
 
 void NoteDeleted(LPCRITICAL_SECTION section) {
-  std::vector<Held>& held = t_list.held;
+  std::vector<Held>& held = List().held;
   std::erase_if(held, [section](const Held& h) { return h.section == section; });
 }
 
 std::vector<SharedHold> SharedSectionsHeld() {
   std::vector<SharedHold> shared;
-  for (const Held& h : t_list.held) {
+  for (const Held& h : List().held) {
     if (__atomic_load_n(Slot(h.section, kShared), __ATOMIC_RELAXED)) shared.push_back({h.section, h.caller, h.callerOfCaller});
   }
   return shared;
@@ -131,8 +144,9 @@ bool CheckModalEntry(const char* what) {
   if (shared.empty()) return false;
   std::string line = std::string("Modal ") + what + " entered holding a critical section another thread takes:";
   for (const SharedHold& h : shared) {
-    line += " " + Hex(h.section) + " (entered at " + Describe(h.enteredFrom);
-    if (h.enteredFromCaller) line += " from " + Describe(h.enteredFromCaller);
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
+    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
     line += ")";
   }
   zb::device::DebugLog(line + "\r\n");

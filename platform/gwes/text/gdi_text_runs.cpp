@@ -44,7 +44,10 @@ constexpr int kLanes = 16;
   return down ? from - q : from + q;
 }
 
-[[gnu::always_inline]] inline void BlendBlock(uint8_t* words, const uint8_t* cover, int n, Words tr, Words tg, Words tb) {
+// The colour comes by reference: clang 14 refuses a vector this wide passed by value from the
+// wide copy below to a function built for any processor, even one always inlined.
+[[gnu::always_inline]] inline void BlendBlock(uint8_t* words, const uint8_t* cover, int n, const Words& tr, const Words& tg,
+                                              const Words& tb) {
   Words u{};
   Bytes cb{};
   std::memcpy(&cb, cover, static_cast<size_t>(n));

@@ -118,9 +118,15 @@ TEST_F(HttpSeek, ASeekLandsOnThePartAskedForOrFailsWithTheStreamWhereItWas) {
     const std::vector<std::string> requests = server->Requests();
     ASSERT_GE(requests.size(), static_cast<size_t>(c.requests));
     EXPECT_EQ(RangeAsked(requests[0]), -1);
-    if (c.requests > 1) EXPECT_EQ(RangeAsked(requests[1]), kTarget);
-    if (c.requests > 2) EXPECT_EQ(RangeAsked(requests[2]), -1) << "the place taken up again from the start";
-    if (c.kind != RangeServer::kCutsPartsShort) EXPECT_EQ(requests.size(), static_cast<size_t>(c.requests));
+    if (c.requests > 1) {
+      EXPECT_EQ(RangeAsked(requests[1]), kTarget);
+    }
+    if (c.requests > 2) {
+      EXPECT_EQ(RangeAsked(requests[2]), -1) << "the place taken up again from the start";
+    }
+    if (c.kind != RangeServer::kCutsPartsShort) {
+      EXPECT_EQ(requests.size(), static_cast<size_t>(c.requests));
+    }
   }
 }
 

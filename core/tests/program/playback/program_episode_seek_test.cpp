@@ -259,7 +259,9 @@ TEST_F(EpisodeOverHttp, WhereNoSeekCanBeMadeATapMovesNothing) {
         },
         playedOn);
     EXPECT_TRUE(playedOn(on)) << "no jump shown: " << on << " ms after " << tapped;
-    if (!c.targetUntilTaken) EXPECT_LT(furthest, tapped + 10000) << "not even for a moment";
+    if (!c.targetUntilTaken) {
+      EXPECT_LT(furthest, tapped + 10000) << "not even for a moment";
+    }
     const std::vector<int> heard = HeardOnceGrown(before, 8);
     EXPECT_EQ(JumpedTo(heard, before), -1) << "no jump heard" << Listed(heard);
     ExpectTimeShownIsWhatPlays();

@@ -85,9 +85,10 @@ TEST_P(FreshDeviceTurn, EachTurnWearsASkinOfTheScreensShapeWhole) {
 
   ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_90, height));
   ExpectWholeSkin("2-turned");
-  if (GetParam().landscapeFile)
+  if (GetParam().landscapeFile) {
     EXPECT_EQ(SettingText(SkinSettingName().c_str()), u"\\Storage Card\\landscape.zsz")
         << "the file of the turned size comes first, and stays its choice";
+  }
 
   ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, DMDO_0, width));
   ExpectScreenAgain(upright, "3-upright-again");
