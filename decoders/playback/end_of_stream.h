@@ -13,3 +13,5 @@ void PostEndOfStream(HWND window, int status);
 // before the length it told, as a card taken out, a file cut while it played or a body cut short
 // leave it; 0 at its whole end, or where it tells no length.
 int SourceEndStatus(InputSource* source);
+// The same for a source that found nothing at `position` (where it stands, or was asked to go).
+int SourceEndStatusAt(InputSource* source, DWORD position);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "device/text.h"
 #include "gwes/dialogs/message_box.h"
@@ -112,15 +113,18 @@ TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
   EXPECT_EQ(said, 1);
 }
 
-// `seconds` of noise as a song of `extension`: the WAVE itself, or encoded from it by oggenc or
-// lame. Noise keeps a high bit rate, so the player's read-ahead holds only seconds of it.
+// `seconds` of noise as a song of `extension`: the WAVE itself, or encoded from it by oggenc,
+// ffmpeg or lame. Noise keeps a high bit rate, so the player's read-ahead holds only seconds of it.
 bool MakeNoiseSong(const fs::path& file, int seconds, const std::string& extension) {
   if (extension == ".wav") return !WriteNoiseWave(file, seconds, 53).empty();
   const fs::path wave = fs::path(file).concat(".wav");
   WriteNoiseWave(wave, seconds, 53);
-  const bool made = (extension == ".ogg" ? RunTool({"oggenc", "-Q", "-q", "2", "-o", file.string(), wave.string()})
-                                         : RunTool({"lame", "--quiet", "-b", "128", wave.string(), file.string()}))
-                        .status == 0;
+  const std::vector<std::string> encoder =
+      extension == ".ogg"   ? std::vector<std::string>{"oggenc", "-Q", "-q", "2", "-o", file.string(), wave.string()}
+      : extension == ".wma" ? std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", wave.string(), "-c:a", "wmav2",
+                                                       "-b:a", "128k", file.string()}
+                            : std::vector<std::string>{"lame", "--quiet", "-b", "128", wave.string(), file.string()};
+  const bool made = RunTool(encoder).status == 0;
   fs::remove(wave);
   return made;
 }
@@ -132,7 +136,7 @@ bool MakeNoiseSong(const fs::path& file, int seconds, const std::string& extensi
 TEST_F(CardOut, ASongCutOffByTheCardGoesOnFromWhereItWasInEveryFormat) {
   constexpr int kSongSeconds = 30;
   constexpr LRESULT kPlayedMs = 1500;
-  for (const char* extension : {".wav", ".ogg", ".mp3"}) {
+  for (const char* extension : {".wav", ".ogg", ".wma", ".mp3"}) {
     SCOPED_TRACE(extension);
     zb::wm::ClearShownMessageBoxes();
     const fs::path music = device.card() / "Music";
