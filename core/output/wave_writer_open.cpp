@@ -3,6 +3,7 @@
 // keeps an open device for the next stream and crossfades into its queued tail.
 #include <algorithm>
 
+#include "core/common/answering_wait.h"
 #include "core/settings/settings.h"
 #include "core/output/wave_writer_state.h"
 
@@ -129,7 +130,8 @@ void ContinueGapless(WaveWriterState& w, const CSettings& s) {
 }
 
 // Waits, without the lock, for the queued audio of the last stream to play out; paused or
-// closed by someone else, it stops waiting.
+// closed by someone else, it stops waiting. That is the seconds of a gapless tail, so the window
+// of a Play waiting here goes on answering.
 void WaitForQueuedAudio(WaveWriterState& w) {
   for (;;) {
     {
@@ -138,7 +140,7 @@ void WaitForQueuedAudio(WaveWriterState& w) {
       ServiceLocked(w, false);
       if (w.queuedBytes <= 0) return;
     }
-    Sleep(kWaitStepMs);
+    WaitAnswering(nullptr, kWaitStepMs);
   }
 }
 

@@ -212,9 +212,11 @@ void WaveWriterClose() {
   if (!w.device) return;
   ServiceLocked(w, false);
   // A stream that ended by itself keeps its tail: it plays out, or the next stream fades into it.
-  // Only a stop in the middle of a stream (a Back or Next without crossfade) silences it.
-  const bool keepForNext = s && s->gaplessPlayback &&
-                           (s->gaplessTransitions || (!w.paused && (w.queuedBytes <= 0 || w.playedOut)));
+  // A stop in the middle of a stream (a Back or Next without crossfade) silences it, and so does
+  // one while paused, as Stop pauses first: a paused device kept would leave the next stream
+  // queued behind a pause nobody lifts, never heard.
+  const bool keepForNext = s && s->gaplessPlayback && !w.paused &&
+                           (s->gaplessTransitions || w.queuedBytes <= 0 || w.playedOut);
   if (!keepForNext) CloseDeviceLocked(w, false);
 }
 

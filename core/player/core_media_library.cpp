@@ -3,6 +3,7 @@
 // reading by the claiming decoder, the playable types, and the core's playback when there is one.
 #include "core/player/core_media_library.h"
 
+#include "core/device/storage_cards.h"
 #include "core/modules/decoder_choice.h"
 #include "core/modules/stream_sources.h"
 #include "core/player/player_core.h"
@@ -110,6 +111,10 @@ class CCoreLibraryLink final : public IMediaLibraryLink, public ILocalContentHos
     CPlayerCore* core = PeekPlayerCore();
     if (!core || !path || !core->IsPlaying()) return;
     const std::u16string playing = core->GetCurrentPath();
+    // A storage card taken out is waited for, not left: its song plays what it holds, then play
+    // stops on it, keeping the place for the card's return. Moving on would only fail on the
+    // next entry of the card, and lose the place.
+    if (!GoneStorageCardOf(playing).empty()) return;
     if (_wcsnicmp(playing.c_str(), path, wcslen(path)) == 0) core->NextItem(FALSE);
   }
 

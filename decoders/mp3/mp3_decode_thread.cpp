@@ -77,8 +77,7 @@ struct Decoder {
     }
     if (got == 0) {
       endOfInput = true;
-      const DWORD length = KnownLength(src);
-      if (length > 0 && static_cast<DWORD>(src->Tell(src)) != length) endStatus = 1;
+      if (SourceEndStatus(src)) endStatus = 1;
       if (s.inputFill == 0) return false;
     }
     s.inputFill += got;

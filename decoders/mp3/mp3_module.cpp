@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/common/answering_wait.h"
 #include "id3_reader.h"
 #include "mp3_play_state.h"
 #include "playing_item.h"
@@ -51,11 +52,8 @@ BOOL ScanAnswering(InputSource* source, mad_header* header, Mp3PlayState& s) {
   StreamScan scan{source, header, &s};
   HANDLE thread = CreateThread(nullptr, 0, ScanThread, &scan, 0, nullptr);
   if (!thread) return ScanMp3Stream(source, header, &s.xing, &s.id3Size, true, &s.audioStart);
-  while (MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_PAINT | QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-  WaitForSingleObject(thread, INFINITE);
+  WaitAnswering(thread, INFINITE);
+  WaitForSingleObject(thread, INFINITE);  // a failed wait above must not free the scan under it
   CloseHandle(thread);
   return scan.found;
 }

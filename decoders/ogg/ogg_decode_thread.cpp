@@ -191,6 +191,7 @@ struct Decoder {
       errorsInARow = 0;
       if (n == 0) {
         eof = true;
+        endStatus = SourceEndStatus(m.source);
         continue;
       }
       if (formatChanged) {

@@ -115,6 +115,11 @@ struct Decoder {
     return true;
   }
 
+  // The data ends where its chunk does; a source that gave out before that ended it early.
+  int EndStatus() const {
+    return s.readPos < static_cast<ULONGLONG>(s.dataStart) + s.dataLength ? SourceEndStatus(source) : 0;
+  }
+
   void Run() {
     int count = 1;  // the last read's
     while (!s.stopFlag) {
@@ -128,7 +133,7 @@ struct Decoder {
           continue;
         }
         s.stopFlag = true;
-        PostEndOfStream(m.hwndParent, 0);
+        PostEndOfStream(m.hwndParent, EndStatus());
         break;
       } else {
         count = Read();

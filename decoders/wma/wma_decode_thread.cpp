@@ -82,7 +82,7 @@ struct Decoder {
       if (!WriteChunk()) continue;
       while (!s.stop && s.seekTarget < 0 && out->IsPlaying()) Sleep(kPollMs);
       if (s.stop || s.seekTarget >= 0) continue;
-      PostEndOfStream(m.hwndParent, 0);
+      PostEndOfStream(m.hwndParent, d.sourceGaveOut ? 1 : 0);
       return;
     }
   }

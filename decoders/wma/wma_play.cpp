@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "asf_reader.h"
+#include "end_of_stream.h"
 #include "playing_item.h"
 #include "tag_text.h"
 #include "wma_decoder.h"
@@ -74,8 +75,15 @@ uint32_t WmaDecoderReadCallback(void* host, uint32_t offset, uint32_t bytes, con
   WmaDecoder.flags = (source->IsSeekable(source) ? DEC_FLAG_SEEKABLE : 0) |
                      ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
   d->cacheBytes = 0;
-  if (offset > 0x7FFFFFFFu || source->Seek(source, INPUT_SEEK_SET, static_cast<int>(offset)) != 0) return 0;
-  const int got = source->Read(source, d->cache, 1, static_cast<int>(kWmaCacheBytes));
+  const bool there = offset <= 0x7FFFFFFFu && source->Seek(source, INPUT_SEEK_SET, static_cast<int>(offset)) == 0;
+  int got = there ? source->Read(source, d->cache, 1, static_cast<int>(kWmaCacheBytes)) : 0;
+  // A source may hand over less while more comes (a stalled network): read on until it gives none.
+  for (int more = got; more > 0 && got < static_cast<int>(kWmaCacheBytes); got += std::max(more, 0))
+    more = source->Read(source, d->cache + got, 1, static_cast<int>(kWmaCacheBytes) - got);
+  // Nothing more short of the source's length: it gave out (a card taken out), and the play ends
+  // early whatever the library reads again of what the cache or the ring still hold.
+  const DWORD reached = offset + static_cast<DWORD>(std::max(got, 0));
+  if (got < static_cast<int>(kWmaCacheBytes) && SourceEndStatusAt(source, reached)) d->sourceGaveOut = true;
   if (got <= 0) return 0;
   d->cacheOffset = offset;
   d->cacheBytes = static_cast<DWORD>(got);
@@ -90,6 +98,7 @@ int WmaPlayFile(LPCWSTR path) {
   OutputModule* out = m.outModule;
   if (!d || !path || !source || !out) return -1;
   ResetWmaPlayState();
+  d->sourceGaveOut = false;
   WmaPlayState& s = WmaState();
   CopyCut(s.path, MAX_PATH, path);
   const bool wasSeekable = source->IsSeekable(source) != 0;  // only a file tells before it opens

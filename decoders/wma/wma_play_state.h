@@ -38,6 +38,7 @@ struct WmaDecoderState {
   uint8_t cache[kWmaCacheBytes];
   DWORD cacheOffset = 0;
   DWORD cacheBytes = 0;  // 0: empty
+  bool sourceGaveOut = false;  // a read found nothing before the source's length: the play ends early
 };
 
 WmaPlayState& WmaState();

@@ -10,8 +10,10 @@ namespace {
 
 constexpr int kTemporaryNames = 99;
 
-// The first of "tmpplaylist[1].tmp" ... "[99]" beside the program that can be created new. A
-// name taken by a stale file is passed over and that file left alone: it is not ours to delete.
+// The first of "tmpplaylist[1].tmp" ... "[99]" beside the program that can be created new, made
+// as the program's scratch: the device lists it to nobody, and what a player killed during the
+// download left goes once that player has. A name taken by another file is passed over and that
+// file left alone: it is not ours to delete.
 class CTemporaryPlaylist {
  public:
   CTemporaryPlaylist() {
@@ -20,7 +22,7 @@ class CTemporaryPlaylist {
     for (int n = 1; n <= kTemporaryNames && file_ == INVALID_HANDLE_VALUE; ++n) {
       WCHAR name[MAX_PATH + 32];
       wsprintfW(name, u"%stmpplaylist[%d].tmp", folder, n);
-      file_ = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      file_ = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
       if (file_ != INVALID_HANDLE_VALUE) path_ = name;
     }
   }

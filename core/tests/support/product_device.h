@@ -1,7 +1,7 @@
 // Test support for the product folders: a fresh device whose program folder is a plain folder of
 // the device ("\Program Files\Zonbrel"), so that files the program keeps beside itself land in
 // the test's device and not beside the test binary; reading device files, running tools (zbreg), and a
-// file-size limit that makes writes come up short.
+// file-size limit that makes writes come up short, and a folder beside the device.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -30,6 +30,24 @@ class ProductDevice : public TestDevice {
   }
   // The host path of a device file given with "/" separators relative to the program folder.
   std::filesystem::path ProgramFile(const std::string& name) const { return Host("Program Files/Zonbrel/" + name); }
+};
+
+// A host folder beside the device's root ("<root>-<suffix>"), out of the device's reach: where a
+// sound device records, say. Made empty, and gone with the helper.
+class FolderBesideDevice {
+ public:
+  FolderBesideDevice(const TestDevice& device, const std::string& suffix)
+      : path_(device.root().parent_path() / (device.root().filename().string() + "-" + suffix)) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~FolderBesideDevice() { std::filesystem::remove_all(path_); }
+  FolderBesideDevice(const FolderBesideDevice&) = delete;
+  FolderBesideDevice& operator=(const FolderBesideDevice&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 inline std::vector<BYTE> ReadBytes(const std::filesystem::path& file) { return FileBytes<BYTE>(file); }

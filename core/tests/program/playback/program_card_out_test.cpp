@@ -1,13 +1,16 @@
 // The player playing a list from the storage card, as a real process, when the card is taken
 // out: play stops on the entry it was at and keeps it, the player says so once, and that entry
-// plays when the card is back. A file missing from the card while it is in is passed over.
+// plays when the card is back, from where it was cut off in any format. A file missing from the
+// card while it is in is passed over.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "device/text.h"
 #include "gwes/dialogs/message_box.h"
@@ -108,6 +111,73 @@ TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
     EXPECT_NE(box.text.find(u"Storage Card is not in the device"), std::u16string::npos) << ToUtf8(box.text);
   }
   EXPECT_EQ(said, 1);
+}
+
+// `seconds` of noise as a song of `extension`: the WAVE itself, or encoded from it by oggenc,
+// ffmpeg or lame. Noise keeps a high bit rate, so the player's read-ahead holds only seconds of it.
+bool MakeNoiseSong(const fs::path& file, int seconds, const std::string& extension) {
+  if (extension == ".wav") return !WriteNoiseWave(file, seconds, 53).empty();
+  const fs::path wave = fs::path(file).concat(".wav");
+  WriteNoiseWave(wave, seconds, 53);
+  const std::vector<std::string> encoder =
+      extension == ".ogg"   ? std::vector<std::string>{"oggenc", "-Q", "-q", "2", "-o", file.string(), wave.string()}
+      : extension == ".wma" ? std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", wave.string(), "-c:a", "wmav2",
+                                                       "-b:a", "128k", file.string()}
+                            : std::vector<std::string>{"lame", "--quiet", "-b", "128", wave.string(), file.string()};
+  const bool made = RunTool(encoder).status == 0;
+  fs::remove(wave);
+  return made;
+}
+
+// The card taken out while a song from it plays: its reads give out before the file's end, as a
+// file cut to nothing under the open handle gives them out here, and the library hears a few
+// seconds later that the card's files are gone. Neither moves play on: every decoder hears the
+// reads giving out as an end cut short, play stops on that song, and goes on inside it.
+TEST_F(CardOut, ASongCutOffByTheCardGoesOnFromWhereItWasInEveryFormat) {
+  constexpr int kSongSeconds = 30;
+  constexpr LRESULT kPlayedMs = 1500;
+  for (const char* extension : {".wav", ".ogg", ".wma", ".mp3"}) {
+    SCOPED_TRACE(extension);
+    zb::wm::ClearShownMessageBoxes();
+    const fs::path music = device.card() / "Music";
+    fs::remove_all(music);
+    fs::create_directories(music);
+    const fs::path whole = device.Host(std::string("My Documents/whole") + extension);
+    ASSERT_TRUE(MakeNoiseSong(whole, kSongSeconds, extension));
+    std::ofstream list(device.Host("My Documents/card.m3u"), std::ios::binary);
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = std::to_string(i + 1) + extension;
+      fs::copy_file(whole, music / name);
+      list << "\\Storage Card\\Music\\" << name << "\r\n";
+    }
+    list.close();
+
+    PlayerProcess player({"\\My Documents\\card.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_GE(ReadUntil([&] { return Ask(window, 121) && Ask(window, 123) == 0 ? Ask(window, 105) : -1; },
+                        [](LRESULT ms) { return ms >= kPlayedMs; }),
+              kPlayedMs);
+    const fs::path away = device.card().string() + ".out";
+    fs::rename(device.card(), away);
+    fs::resize_file(away / "Music" / (std::string("1") + extension), 0);
+    ASSERT_NE(ReadUntil([&] { return static_cast<LRESULT>(ShownBox() != nullptr); }, [](LRESULT shown) { return shown != 0; }), 0)
+        << "the player says the card is out";
+    EXPECT_EQ(Ask(window, 121), 0) << "and has stopped";
+    EXPECT_EQ(Ask(window, 123), 0) << "on the song the card's removal cut off";
+
+    fs::copy_file(whole, away / "Music" / (std::string("1") + extension), fs::copy_options::overwrite_existing);
+    fs::rename(away, device.card());
+    ASSERT_EQ(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i >= 0; }), 0)
+        << "the song cut off plays again with the card back";
+    // From where it was cut off, past kPlayedMs: played from its start, the time would need as
+    // long to get there.
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_GE(ReadUntil([&] { return Ask(window, 105); }, [](LRESULT ms) { return ms >= kPlayedMs; }), kPlayedMs);
+    EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(kPlayedMs)) << "from where it was cut off";
+    EXPECT_EQ(player.Stop(), 0);
+    EXPECT_EQ(Logged("Cannot play"), 0) << "no entry failed to open";
+  }
 }
 
 }  // namespace

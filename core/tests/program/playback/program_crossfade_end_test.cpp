@@ -33,11 +33,8 @@ bool EndsWith(const std::vector<char>& recorded, const std::vector<char>& song, 
 TEST(CrossfadeEnd, TheLastSongOfAListPlaysToItsEnd) {
   ProductDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
-  const fs::path folder = device.root().parent_path() / (device.root().filename().string() + "-recording");
-  struct Cleanup {
-    fs::path folder;
-    ~Cleanup() { fs::remove_all(folder); }
-  } cleanup{folder};
+  const FolderBesideDevice recordings(device, "recording");
+  const fs::path& folder = recordings.path();
   const DWORD on = 1, crossfade = kCrossfadeMs;
   WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
   WriteSetting(u"gaplessAdjustment", REG_DWORD, &crossfade, sizeof crossfade);
@@ -80,6 +77,40 @@ TEST(CrossfadeEnd, TheLastSongOfAListPlaysToItsEnd) {
     EXPECT_EQ(AskUntil(window, 121, 0), 0) << "the list has ended";
     EXPECT_EQ(player.Stop(), 0);
   }
+}
+
+
+// With the fade on Back and Next too, Stop keeps the device for the next play, paused: a Play
+// after it, of the song stopped or another, is heard and goes on, as after any stop.
+TEST(CrossfadeEnd, APlayAfterStopIsHeard) {
+  ProductDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  const FolderBesideDevice recordings(device, "recording");
+  const fs::path& folder = recordings.path();
+  const DWORD on = 1, crossfade = kCrossfadeMs;
+  WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
+  WriteSetting(u"gaplessTransitions", REG_DWORD, &on, sizeof on);
+  WriteSetting(u"gaplessAdjustment", REG_DWORD, &crossfade, sizeof crossfade);
+  KeepClosableWhilePlaying();
+  CreateDirectoryW(u"\\Music", nullptr);
+  WriteNoiseWave(device.Host("Music/song.wav"), 20, 47);
+  EnvScope audio{"ZONBREL_AUDIO", "pacedwav:" + (folder / "out.wav").string()};
+
+  PlayerProcess player({"\\Music\\song.wav"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  auto press = [window](WPARAM command) {
+    SendMessageW(window, 1428, command, 1);
+    SendMessageW(window, 1428, command, 2);
+  };
+  auto position = [window] { return SendMessageW(window, 1428, 105, 3); };
+  ASSERT_GE(ReadUntil(position, [](LRESULT ms) { return ms >= 1500; }), 1500) << "the song plays";
+  press(4);
+  ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
+  press(2);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing again";
+  EXPECT_GE(ReadUntil(position, [](LRESULT ms) { return ms >= 2500; }), 2500) << "and it goes on";
+  EXPECT_EQ(player.Stop(), 0);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The player program given a URL: an MP3 served over HTTP by a scripted server on 127.0.0.1 plays
 // into the WAVE-file device byte for byte as the decoder makes of the file, and an .m3u behind a
 // URL expands into its entries, the first of which plays; a stream that stalls while it opens
-// leaves the window answering, and a command sent meanwhile ends that open and is carried out.
+// leaves the window answering, and a command sent meanwhile ends that open and is carried out; a
+// list's download killed half way leaves nothing listed beside the program.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "device/text.h"
 #include "player_process.h"
 #include "product_device.h"
 #include "scripted_server.h"
@@ -211,6 +214,38 @@ TEST_F(StreamPlayback, ACommandSentWhileAStreamOpensEndsTheOpenAndIsCarriedOut) 
     EXPECT_EQ(asked("/silent.mp3"), 1) << "the silent server was not asked again";
     EXPECT_EQ(player.Stop(), 0);
   }
+}
+
+// A playlist behind a URL is downloaded into a scratch file beside the program. A player killed
+// while the download waits on its server leaves nothing the Open dialog would list there, and the
+// file goes once its player is gone.
+TEST_F(StreamPlayback, AListsDownloadKilledHalfWayLeavesNothingListed) {
+  EnvScope silent{"ZONBREL_AUDIO", "null"};
+  ScriptedServer server([&](ServerConnection& connection, int) {
+    server.Record(connection.ReadHead());
+    connection.Send("HTTP/1.0 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: 4000\r\n\r\n#EXTM3U\r\n");
+    connection.HoldUntilClosed(30000);
+  });
+  const fs::path scratch = device.ProgramFile("tmpplaylist[1].tmp");
+  {
+    PlayerProcess player({server.Url("/list.m3u")});
+    ASSERT_NE(WaitForShownWindow(), nullptr);
+    // The list's first bytes are in the scratch file: the download waits on the server.
+    std::error_code absent;
+    ASSERT_GT(ReadUntil([&] { return static_cast<LRESULT>(fs::file_size(scratch, absent) + 1) - 1; },
+                        [](LRESULT bytes) { return bytes > 0; }),
+              0)
+        << "the download began";
+    player.Signal(SIGKILL);
+    ASSERT_NE(player.Wait(kLoadedMachineMs), -1);
+  }
+  std::vector<std::u16string> listed;
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW(u"\\Program Files\\Zonbrel\\*", &found);
+  for (BOOL more = listing != INVALID_HANDLE_VALUE; more; more = FindNextFileW(listing, &found)) listed.push_back(found.cFileName);
+  if (listing != INVALID_HANDLE_VALUE) FindClose(listing);
+  for (const std::u16string& name : listed) EXPECT_EQ(name.find(u"tmpplaylist"), std::u16string::npos) << ToUtf8(name);
+  EXPECT_FALSE(fs::exists(scratch)) << "the killed download's file is gone";
 }
 
 }  // namespace
