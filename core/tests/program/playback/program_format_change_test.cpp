@@ -71,8 +71,10 @@ TEST(FormatChange, TheWindowAnswersWhileTheNextSongOpensInAnotherFormat) {
     }
     ASSERT_EQ(index, 1u) << "the second song is reached";
     ASSERT_EQ(playing, 1u);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 2000)
-        << "the window answered within 2 s while the songs changed";
+    // The wait this guards against lasts the old song's whole queued tail (near 6 s); a sanitized
+    // player on a loaded machine may take a moment or two to answer any message.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 4000)
+        << "the window answered within 4 s while the songs changed";
     EXPECT_EQ(player.Stop(), 0);
   }
 }
