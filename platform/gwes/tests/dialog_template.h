@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -22,9 +23,11 @@ class Template {
     while (bytes_.size() % 4) bytes_.push_back(0);
     return *this;
   }
+  // Grown first, then copied into: g++ 12 at -O3 misreads the bounds of an insert of a range.
   Template& Raw(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    bytes_.insert(bytes_.end(), b, b + n);
+    const size_t at = bytes_.size();
+    bytes_.resize(at + n);
+    std::memcpy(bytes_.data() + at, p, n);
     return *this;
   }
 
