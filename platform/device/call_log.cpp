@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "device/device.h"
+#include "device/shared_lock_wait.h"
 #include "device/text.h"
 
 namespace zb::device::calllog {
@@ -20,7 +21,10 @@ std::filesystem::path LogPath() { return StateFolder() / "calllog.txt"; }
 uint32_t Count() {
   const int fd = ::open(LogPath().c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  ::flock(fd, LOCK_SH);
+  {
+    SharedLockWait waiting;
+    ::flock(fd, LOCK_SH);
+  }
   uint32_t lines = 0;
   char buffer[4096];
   for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
@@ -40,7 +44,10 @@ void Append(std::u16string_view number) {
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
   line += '\n';
-  ::flock(fd, LOCK_EX);
+  {
+    SharedLockWait waiting;
+    ::flock(fd, LOCK_EX);
+  }
   [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
   ::flock(fd, LOCK_UN);
   ::close(fd);

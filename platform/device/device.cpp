@@ -11,6 +11,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "device/shared_lock_wait.h"
+
 namespace zb::device {
 namespace {
 
@@ -117,7 +119,12 @@ void DebugLog(std::string_view utf8) {
     const int fd = ::open(log.path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) break;
     struct stat now {}, named {};
-    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &now) != 0) {
+    int locked = 0;
+    {
+      SharedLockWait waiting;
+      locked = ::flock(fd, LOCK_EX);
+    }
+    if (locked != 0 || ::fstat(fd, &now) != 0) {
       ::close(fd);
       break;
     }

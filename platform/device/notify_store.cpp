@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "device/device.h"
+#include "device/shared_lock_wait.h"
 #include "device/text.h"
 
 namespace zb::device::notify {
@@ -24,6 +25,7 @@ std::filesystem::path StorePath() { return StateFolder() / "notify_events.txt"; 
 class Locked {
  public:
   Locked() : fd_(::open(StorePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    SharedLockWait waiting;
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
   }
   ~Locked() {

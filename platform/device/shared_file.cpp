@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "device/device.h"
+#include "device/shared_lock_wait.h"
 
 namespace zb::device {
 namespace {
@@ -55,7 +56,10 @@ void* MapSharedFile(std::string_view fileName, size_t size, bool (*current)(cons
   auto path = StateFolder() / std::string(fileName);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return MapPrivate(size, init, privateNote);
-  ::flock(fd, LOCK_EX);
+  {
+    SharedLockWait waiting;
+    ::flock(fd, LOCK_EX);
+  }
   struct stat st {};
   ::fstat(fd, &st);
   const bool fresh = static_cast<uint64_t>(st.st_size) < size;
@@ -110,7 +114,11 @@ void RobustLock::Unlock() {
 }
 
 void RobustLock::Relock() {
-  int r = pthread_mutex_lock(mutex_);
+  int r = pthread_mutex_trylock(mutex_);
+  if (r == EBUSY) {
+    SharedLockWait waiting;
+    r = pthread_mutex_lock(mutex_);
+  }
   held_ = true;
   if (r == EOWNERDEAD) {
     pthread_mutex_consistent(mutex_);

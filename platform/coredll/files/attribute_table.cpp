@@ -18,6 +18,7 @@
 
 #include "device/device.h"
 #include "device/folder_watch.h"
+#include "device/shared_lock_wait.h"
 #include "device/paths.h"
 
 namespace zb::files {
@@ -136,7 +137,10 @@ bool Change(const std::function<bool(Table&)>& change) {
   Cache& c = TheCache();
   std::lock_guard guard(c.lock);
   int lockFd = ::open((device::StateFolder() / "attributes.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
+  if (lockFd >= 0) {
+    device::SharedLockWait waiting;
+    ::flock(lockFd, LOCK_EX);
+  }
   c.loaded = false;
   Refresh(c);
   bool ok = !change(c.table) || Write(c);

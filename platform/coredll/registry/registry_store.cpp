@@ -14,6 +14,7 @@
 
 #include "coredll/registry/registry_text.h"
 #include "device/device.h"
+#include "device/shared_lock_wait.h"
 
 namespace zb::registry {
 namespace {
@@ -33,6 +34,7 @@ class FileLock {
   FileLock(const std::string& path, int operation) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    device::SharedLockWait waiting;
     while (fd_ >= 0 && ::flock(fd_, operation) != 0) {
       if (errno == EINTR) continue;
       ::close(fd_);

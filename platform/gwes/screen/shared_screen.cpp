@@ -14,6 +14,7 @@
 
 #include "device/device.h"
 #include "device/shared_file.h"
+#include "device/shared_lock_wait.h"
 
 namespace zb::screen {
 
@@ -43,7 +44,10 @@ bool MadeFor(const Header& h, const gdi::ScreenMode& m) {
 
 class FileLock {
  public:
-  FileLock(int fd, int op) : fd_(fd) { ::flock(fd_, op); }
+  FileLock(int fd, int op) : fd_(fd) {
+    device::SharedLockWait waiting;
+    ::flock(fd_, op);
+  }
   ~FileLock() { ::flock(fd_, LOCK_UN); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -2,8 +2,10 @@
 // nothing, so it only writes the signal's number to a pipe; a thread of its own reads it and has
 // another post the WM_CLOSE messages, which the program's threads handle in their own time. A
 // program whose windows' thread does not answer within seconds of the request is stuck and would
-// never close: it ends as the signal would have ended it. That watch takes no lock another program
-// can hold (the device's tables, the debug log), so such a lock cannot keep the program alive.
+// never close: it ends as the signal would have ended it. So does one whose close, answered, waits
+// past that deadline for a lock another program holds (the registry's, say): a close slow for any
+// other reason is left to finish. That watch takes no lock another program can hold (the device's
+// tables, the debug log), so such a lock cannot keep the program alive.
 // Whatever it keeps on disk it writes by replacing whole files, so nothing is left half written.
 #include "gwes/windows/close_request.h"
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/shared_lock_wait.h"
 #include "gwes/messages/modal_end.h"
 #include "gwes/windows/wm_session.h"
 
@@ -38,6 +41,10 @@ constexpr int kSignals[] = {SIGINT, SIGTERM};
 constexpr auto kAnswerTime = std::chrono::milliseconds(4000);
 // How long the end waits for its line in the debug log, whose lock another program may hold.
 constexpr auto kLogTime = std::chrono::milliseconds(200);
+// How often a close that answered is looked at after the deadline, for a wait on another
+// program's lock, and how long such a wait lasts before it is more than a moment's contention.
+constexpr auto kLockLook = std::chrono::milliseconds(100);
+constexpr auto kHeldLock = std::chrono::milliseconds(1000);
 // What the close's own thread tells the watch through the pipe, beside the signals' numbers.
 constexpr unsigned char kAnswered = 0xF0, kUnanswered = 0xF1;
 
@@ -152,25 +159,46 @@ void EndStuck(int signal) {
   EndAsBefore(signal);
 }
 
+// Whether a thread waits, at `now`, for a lock another program may hold: one it began waiting for
+// before the deadline and not for a moment only, or one it has waited for as long as the close had
+// to answer.
+bool StuckOnALock(Clock::time_point deadline, Clock::time_point now) {
+  const auto since = zb::device::OldestSharedLockWait();
+  return since && now - *since >= (*since < deadline ? kHeldLock : kAnswerTime);
+}
+
 // Reads the signals and the close's verdict. A program that does not end after the first request
-// is ended by the next, and one that has not answered by the deadline is ended then.
+// is ended by the next, and one that has not answered by the deadline is ended then; one that
+// answered, once past the deadline, when it waits for another program's lock.
 void Watch() {
   constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
   int asked = 0;
   Clock::time_point deadline = kNoDeadline;  // while the close waits for the program's answer
+  Clock::time_point answered = kNoDeadline;  // the deadline of a close that answered
+  Clock::time_point look = kNoDeadline;      // when that close is next looked at
   for (;;) {
     int timeout = -1;
-    if (deadline != kNoDeadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (const Clock::time_point next = std::min(deadline, look); next != kNoDeadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
       timeout = static_cast<int>(std::max<long long>(left, 0));
     }
     pollfd wake{wakeFds[0], POLLIN, 0};
     const int ready = ::poll(&wake, 1, timeout);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return;
-    if (ready == 0) {
+    if (ready == 0 && deadline != kNoDeadline) {
       deadline = kNoDeadline;
       EndStuck(asked);
+      continue;
+    }
+    if (ready == 0) {
+      const Clock::time_point now = Clock::now();
+      if (now < look) continue;
+      look = now + kLockLook;
+      if (StuckOnALock(answered, now)) {
+        answered = look = kNoDeadline;
+        EndStuck(asked);
+      }
       continue;
     }
     unsigned char byte = 0;
@@ -179,8 +207,13 @@ void Watch() {
     if (n != 1) return;
     if (byte == kAnswered || byte == kUnanswered) {
       if (deadline == kNoDeadline) continue;
-      deadline = kNoDeadline;
-      if (byte == kUnanswered) EndStuck(asked);
+      if (byte == kUnanswered) {
+        deadline = kNoDeadline;
+        EndStuck(asked);
+      } else {
+        answered = look = deadline;
+        deadline = kNoDeadline;
+      }
       continue;
     }
     if (asked || exiting) EndAsBefore(byte);

@@ -3,7 +3,10 @@
 // within five seconds, and every file it keeps is whole: the list between runs, the bookmarks and
 // the registry read back as the last clean close left them, and nothing half written lies beside
 // them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -29,6 +32,17 @@ constexpr WORD kStuckCommand = 4242;  // gen_stuck.dll's hook never returns from
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// How many values the player's settings key holds as the registry reads back; 0 without the key.
+DWORD SettingsValues() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  DWORD values = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  return values;
 }
 
 class StuckPlayerClose : public ::testing::Test {
@@ -105,14 +119,7 @@ TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsAndEveryFileItKee
   EXPECT_EQ(next.Stop(), 0);
   EXPECT_EQ(Bytes(Kept("bookmarks.dat")), bookmarks);
   // The registry file reads back whole, the player's settings in it.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
-  DWORD values = 0;
-  EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_GT(values, 10u) << "the settings the clean close saved";
-  RegCloseKey(key);
+  EXPECT_GT(SettingsValues(), 10u) << "the settings the clean close saved";
 }
 
 // Another program holds the lock of the device's window table, or of its kernel table, for good:
@@ -158,6 +165,35 @@ TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsWhileAnotherProgr
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(AskUntil(window, 125, 2), 2) << "the list the clean close kept";
   EXPECT_EQ(next.Stop(), 0);
+}
+
+// Another program holds the registry's lock for good: the player's close answers at once, then its
+// settings save waits for that lock. The first SIGTERM still ends it within five seconds, and the
+// registry file is as it was: the save never began.
+TEST_F(StuckPlayerClose, TheFirstSigtermEndsItWithinFiveSecondsWhileAnotherProgramHoldsTheRegistrysLock) {
+  KeepClosableWhilePlaying();
+  const fs::path registry = zb::device::StateFolder() / "registry.txt";
+  PlayerProcess player({"\\Music\\two.m3u"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+  // Taken by hand, as any program of the device can; this process reads no setting while it holds it.
+  const int lockFd = ::open((zb::device::StateFolder() / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lockFd, 0);
+  ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+  const std::string before = Bytes(registry);
+  const auto signalled = std::chrono::steady_clock::now();
+  player.Signal(SIGTERM);
+  const int status = player.Wait(5000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  ::close(lockFd);
+  ASSERT_NE(status, -1) << "still running " << took.count() << " ms after the first SIGTERM";
+  EXPECT_EQ(status, 128 + SIGTERM) << "ended as the signal ends a program";
+
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(Bytes(registry), before) << "a save began without the lock";
+  EXPECT_FALSE(fs::exists(registry.string() + ".tmp")) << "a save left half done";
+  EXPECT_GT(SettingsValues(), 0u) << "the settings the file holds";
 }
 
 }  // namespace
