@@ -49,7 +49,7 @@ class XServer {
     close(fds[1]);
     FILE* in = fdopen(fds[0], "r");
     char line[32] = {};
-    if (pid_ > 0 && in && std::fgets(line, sizeof line, in)) display_ = ":" + std::string(line, std::strcspn(line, "\n"));
+    if (pid_ > 0 && in && std::fgets(line, sizeof line, in)) display_ = std::string(":").append(line, std::strcspn(line, "\n"));
     if (in) std::fclose(in);
   }
   ~XServer() {

@@ -30,6 +30,14 @@ std::string ButtonScript(int lines) {
   return script;
 }
 
+// "\<name><extension>" on the device. Appended in place: g++ 12 at -O3 misreads the bounds of a
+// joined temporary's inline buffer.
+std::u16string DeviceFile(const std::string& name, std::u16string_view extension) {
+  std::u16string path = u"\\";
+  path.append(name.begin(), name.end()).append(extension);
+  return path;
+}
+
 struct ScriptScene {
   zb::testing::TestDevice device;
   HWND window = nullptr;
@@ -50,7 +58,7 @@ struct ScriptScene {
     zip_t* z = zip_open(device.Host(name + ".zsz").string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     zip_file_add(z, "script.txt", zip_source_buffer(z, script.data(), script.size(), 0), ZIP_FL_ENC_UTF_8);
     zip_close(z);
-    return u"\\" + std::u16string(name.begin(), name.end()) + u".zsz";
+    return DeviceFile(name, u".zsz");
   }
 
   void MakeButtons(int lines) {
@@ -63,13 +71,13 @@ struct ScriptScene {
     const std::string script = CommentScript(lines);
     const std::string name = std::to_string(lines);
     Package(name, script);
-    HANDLE file = CreateFileW((u"\\" + std::u16string(name.begin(), name.end()) + u".txt").c_str(), GENERIC_WRITE, 0,
+    HANDLE file = CreateFileW(DeviceFile(name, u".txt").c_str(), GENERIC_WRITE, 0,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
     CloseHandle(file);
-    packages[lines] = u"\\" + std::u16string(name.begin(), name.end()) + u".zsz";
-    texts[lines] = u"\\" + std::u16string(name.begin(), name.end()) + u".txt";
+    packages[lines] = DeviceFile(name, u".zsz");
+    texts[lines] = DeviceFile(name, u".txt");
   }
 };
 

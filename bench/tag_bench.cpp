@@ -35,7 +35,7 @@ Bytes GenresInFrames(int count) {
 
 Bytes CommentFrames(int count) {
   std::vector<Bytes> frames;
-  for (int k = 0; k < count; ++k) frames.push_back(zbtest::Id3Comment("c" + std::to_string(k)));
+  for (int k = 0; k < count; ++k) frames.push_back(zbtest::Id3Comment(std::string("c").append(std::to_string(k))));
   return zbtest::Id3v2Tag(frames);
 }
 

@@ -45,7 +45,10 @@ inline Bytes Id3v2Tag(const std::vector<Bytes>& frames, int version = 4) {
 }
 
 // A text frame's payload: the encoding byte (0, 8-bit text) and the text.
-inline std::string Id3Text(std::string_view text) { return std::string(1, '\0') + std::string(text); }
+inline std::string Id3Text(std::string_view text) {
+  std::string payload(1, '\0');  // appended in place: g++ 12 at -O3 misreads a joined temporary's bounds
+  return payload.append(text);
+}
 
 // "(1)(2)(1)(2)...": `count` numbered genres, Classic Rock and Country in turn.
 inline std::string NumberedGenres(int count) {
