@@ -30,16 +30,26 @@ bool EndsWith(const std::vector<char>& recorded, const std::vector<char>& song, 
                                                 recorded.end() - static_cast<std::ptrdiff_t>(bytes));
 }
 
-TEST(CrossfadeEnd, TheLastSongOfAListPlaysToItsEnd) {
+// A device with Crossfade on (and on Back and Next too when asked), its recordings beside it.
+class CrossfadeEnd : public ::testing::Test {
+ protected:
+  void CrossfadeOn(bool onBackAndNext) {
+    const DWORD on = 1, crossfade = kCrossfadeMs;
+    WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
+    if (onBackAndNext) WriteSetting(u"gaplessTransitions", REG_DWORD, &on, sizeof on);
+    WriteSetting(u"gaplessAdjustment", REG_DWORD, &crossfade, sizeof crossfade);
+    KeepClosableWhilePlaying();
+    CreateDirectoryW(u"\\Music", nullptr);
+  }
+
   ProductDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
-  const FolderBesideDevice recordings(device, "recording");
+  const FolderBesideDevice recordings{device, "recording"};
   const fs::path& folder = recordings.path();
-  const DWORD on = 1, crossfade = kCrossfadeMs;
-  WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
-  WriteSetting(u"gaplessAdjustment", REG_DWORD, &crossfade, sizeof crossfade);
-  KeepClosableWhilePlaying();
-  CreateDirectoryW(u"\\Music", nullptr);
+};
+
+TEST_F(CrossfadeEnd, TheLastSongOfAListPlaysToItsEnd) {
+  CrossfadeOn(false);
   const std::vector<char> first = WriteNoiseWave(device.Host("Music/first.wav"), kSongSeconds, 41);
   const std::vector<char> last = WriteNoiseWave(device.Host("Music/last.wav"), kSongSeconds, 43);
   const size_t fadeBytes = static_cast<size_t>(kBytesPerSecond) * kCrossfadeMs / 1000;
@@ -82,17 +92,8 @@ TEST(CrossfadeEnd, TheLastSongOfAListPlaysToItsEnd) {
 
 // With the fade on Back and Next too, Stop keeps the device for the next play, paused: a Play
 // after it, of the song stopped or another, is heard and goes on, as after any stop.
-TEST(CrossfadeEnd, APlayAfterStopIsHeard) {
-  ProductDevice device;
-  EnvScope display{"ZONBREL_DISPLAY", "none"};
-  const FolderBesideDevice recordings(device, "recording");
-  const fs::path& folder = recordings.path();
-  const DWORD on = 1, crossfade = kCrossfadeMs;
-  WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
-  WriteSetting(u"gaplessTransitions", REG_DWORD, &on, sizeof on);
-  WriteSetting(u"gaplessAdjustment", REG_DWORD, &crossfade, sizeof crossfade);
-  KeepClosableWhilePlaying();
-  CreateDirectoryW(u"\\Music", nullptr);
+TEST_F(CrossfadeEnd, APlayAfterStopIsHeard) {
+  CrossfadeOn(true);
   WriteNoiseWave(device.Host("Music/song.wav"), 20, 47);
   EnvScope audio{"ZONBREL_AUDIO", "pacedwav:" + (folder / "out.wav").string()};
 
