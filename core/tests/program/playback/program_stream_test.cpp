@@ -221,10 +221,14 @@ TEST_F(StreamPlayback, ACommandSentWhileAStreamOpensEndsTheOpenAndIsCarriedOut) 
 // file goes once its player is gone.
 TEST_F(StreamPlayback, AListsDownloadKilledHalfWayLeavesNothingListed) {
   EnvScope silent{"ZONBREL_AUDIO", "null"};
-  ScriptedServer server([&](ServerConnection& connection, int) {
+  // Without a length, neither read takes the body up again. The first request is the player's
+  // open, which finds no audio and ends on the receive time-out; the second is the list's
+  // download, trickled a comment so that it goes on waiting for the rest.
+  ScriptedServer server([&](ServerConnection& connection, int number) {
     server.Record(connection.ReadHead());
-    connection.Send("HTTP/1.0 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: 4000\r\n\r\n#EXTM3U\r\n");
-    connection.HoldUntilClosed(30000);
+    connection.Send("HTTP/1.0 200 OK\r\nContent-Type: audio/x-mpegurl\r\n\r\n#EXTM3U\r\n");
+    if (number == 0) connection.HoldUntilClosed(30000);
+    else connection.SendSlowly("#" + std::string(4000, ' '), 100);
   });
   const fs::path scratch = device.ProgramFile("tmpplaylist[1].tmp");
   {
