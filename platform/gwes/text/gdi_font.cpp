@@ -203,7 +203,16 @@ int Font::Describe(int size, void* buffer) const {
 }
 
 FontFace& Font::Face() {
-  if (!face_) face_ = Realize(log);
+  ZB_GDI_LOCK;
+  const int height = log.lfHeight == 0 ? DefaultHeight() : log.lfHeight;
+  if (face_ && height != realizedHeight_) {
+    worn_.push_back(std::move(face_));
+    face_ = nullptr;
+  }
+  if (!face_) {
+    face_ = Realize(log);
+    realizedHeight_ = height;
+  }
   return *face_;
 }
 

@@ -79,6 +79,10 @@ class Font : public GdiObject {
 
  private:
   std::shared_ptr<FontFace> face_;
+  // A font of the default height follows the screen's dpi, which a device of another profile
+  // changes; a face it wore before stays alive for a draw that still holds it.
+  int realizedHeight_ = 0;
+  std::vector<std::shared_ptr<FontFace>> worn_;
 };
 
 // The stock SYSTEM_FONT, and the maker GetStockObject uses for it.
