@@ -131,7 +131,7 @@ void Paint(HWND hwnd, const Box& box) {
 }
 
 // Measures the box for the screen as it is now: as wide as it may be, and wider, up to the
-// screen's width, when a long text would make it taller than the screen.
+// screen's width, when a long text would make it taller than the screen; never taller than it.
 void Lay(Box& box) {
   zb::gdi::ScreenMode mode = zb::gdi::CurrentScreenMode();
   const int dpi = std::max(96, zb::gdi::ScreenDpi());
@@ -148,6 +148,12 @@ void Lay(Box& box) {
     box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? box.s.iconW : 0);
     box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
     if (box.height <= mode.height) break;
+  }
+  // Even the screen's width leaves it too tall: the text is cut at the box's foot, so the buttons
+  // stay on the screen to be tapped.
+  if (box.height > mode.height) {
+    box.textHeight = std::max(0, box.textHeight - (box.height - mode.height));
+    box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
   }
   box.count = ButtonCount(*box.kind);
   const int row = box.count * box.s.buttonW + (box.count - 1) * box.s.gap;

@@ -235,7 +235,8 @@ TEST_F(MessageBoxTest, ATurnedScreenHasTheBoxWholeInItsMiddle) {
     SCOPED_TRACE(s.name);
     device_.WriteProfile(s.Profile());
     std::u16string text;
-    for (int i = 0; i < 11 * (s.dpi / 96) * (s.dpi / 96); ++i) text += u"Every song of this folder plays next. ";
+    // The font grows with the pixels per inch as the box does: the same text at either size.
+    for (int i = 0; i < 11; ++i) text += u"Every song of this folder plays next. ";
     ShownBox shown(u"Turned", MB_YESNOCANCEL | MB_ICONQUESTION, text);
     ASSERT_NE(shown.box(), nullptr);
     RECT r{};
@@ -255,6 +256,42 @@ TEST_F(MessageBoxTest, ATurnedScreenHasTheBoxWholeInItsMiddle) {
     ASSERT_TRUE(zb::wm::MessageBoxButton(shown.box(), IDCANCEL, &cancel));
     EXPECT_LT(cancel.x, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_LT(cancel.y, GetSystemMetrics(SM_CYSCREEN));
+    Deliver(Event{Kind::StylusDown, cancel.x, cancel.y});
+    Deliver(Event{Kind::StylusUp, cancel.x, cancel.y});
+    EXPECT_EQ(shown.Answer(), IDCANCEL) << "a tap on the last button";
+    ASSERT_EQ(zb::testing::TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL);
+  }
+}
+
+// A text too long for the screen even across its width is cut at the box's foot: the box is no
+// taller than the screen, upright or turned, and its buttons stay on it to be tapped.
+TEST_F(MessageBoxTest, ATextTallerThanTheScreenLeavesTheButtonsOnIt) {
+  for (const wtest::TestScreen& s : wtest::kTurnScreens) {
+    SCOPED_TRACE(s.name);
+    device_.WriteProfile(s.Profile());
+    std::u16string text;
+    for (int i = 0; i < 80; ++i) text += u"Every song of this folder plays next. ";
+    ShownBox shown(u"Long", MB_OKCANCEL, text);
+    ASSERT_NE(shown.box(), nullptr);
+    for (DWORD orientation : {DMDO_0, DMDO_90}) {
+      ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+      RECT r{};
+      const bool whole = zb::testing::WaitUntil([&] {
+        return GetWindowRect(shown.box(), &r) && r.top >= 0 && r.bottom <= GetSystemMetrics(SM_CYSCREEN) &&
+               r.right - r.left == GetSystemMetrics(SM_CXSCREEN) - 2 * (r.left);
+      });
+      EXPECT_TRUE(whole) << "the box lies at " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " on the "
+                         << GetSystemMetrics(SM_CXSCREEN) << "x" << GetSystemMetrics(SM_CYSCREEN) << " screen";
+      POINT ok;
+      ASSERT_TRUE(zb::wm::MessageBoxButton(shown.box(), IDOK, &ok));
+      EXPECT_LT(ok.y, GetSystemMetrics(SM_CYSCREEN));
+      UpdateWindow(shown.box());
+      SendMessageW(shown.box(), WM_NULL, 0, 0);
+      wtest::KeepScreen("message-box-long", std::string(s.name) + (orientation == DMDO_0 ? "-upright" : "-turned"));
+    }
+    POINT cancel;
+    ASSERT_TRUE(zb::wm::MessageBoxButton(shown.box(), IDCANCEL, &cancel));
+    ASSERT_LT(cancel.y, GetSystemMetrics(SM_CYSCREEN));
     Deliver(Event{Kind::StylusDown, cancel.x, cancel.y});
     Deliver(Event{Kind::StylusUp, cancel.x, cancel.y});
     EXPECT_EQ(shown.Answer(), IDCANCEL) << "a tap on the last button";
