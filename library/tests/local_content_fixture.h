@@ -60,13 +60,14 @@ inline const Music& TestMusic() {
   return music;
 }
 
-// Pumps the thread's messages until `done` or `maxMs` passed; whether `done` came true.
+// Pumps the thread's messages from `first` to `last` until `done` or `maxMs` passed; whether
+// `done` came true.
 template <class Done>
-bool PumpUntil(Done done, DWORD maxMs) {
+bool PumpRangeUntil(UINT first, UINT last, Done done, DWORD maxMs) {
   const DWORD began = GetTickCount();
   for (;;) {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -74,6 +75,19 @@ bool PumpUntil(Done done, DWORD maxMs) {
     if (GetTickCount() - began > maxMs) return false;
     Sleep(5);
   }
+}
+
+template <class Done>
+bool PumpUntil(Done done, DWORD maxMs) {
+  return PumpRangeUntil(0, 0, done, maxMs);
+}
+
+// As PumpUntil, leaving the keys in the queue: a step of the scan that finds input waiting gives
+// way after one song.
+template <class Done>
+bool PumpButKeysUntil(Done done, DWORD maxMs) {
+  static_assert(WM_KEYFIRST < WM_TIMER && WM_TIMER > WM_KEYLAST);
+  return PumpRangeUntil(WM_KEYLAST + 1, 0xFFFF, done, maxMs);
 }
 
 class LocalContentTest : public ::testing::Test {

@@ -332,9 +332,20 @@ TEST_F(LocalContentWatch, TheScanCountsAsAddedOnlyWhatTheFileHolds) {
   auto settled = [](CPlaylist* list) { return list->GetCount() - list->CountPendingItems(); };
   {
     CLibraryLock hold(library_);  // the analysis waits for it: the batch handed over stays uncommitted
-    CreateLocalContentLists();
+    // A batch ends once it holds 80 songs and has been open a second, and a quick machine stores
+    // all 100 in well under that. While a key waits in the queue each step of the scan gives way
+    // after one song, a step at least 120 ms after the last: the batch is held open past its
+    // second, then the key goes and the scan reads on to its 80th song.
+    CreateLocalContentLists();  // its window gives the thread its queue; the scan waits for the pump
     CPlaylist* list = GetLocalContentPlaylist();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, VK_SPACE, 0));
+    ASSERT_TRUE(PumpButKeysUntil([&] { return settled(list) > 0; }, 60000)) << "the scan stored its first song";
+    const DWORD opened = GetTickCount();
+    ASSERT_TRUE(PumpButKeysUntil([&] { return GetTickCount() - opened > 1000; }, 60000));
+    ASSERT_LT(settled(list), 80) << "one song a step while the key waits";
+    MSG key;
+    ASSERT_TRUE(PeekMessageW(&key, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
     ASSERT_TRUE(PumpUntil([&] { return library_->IsBusy(); }, 60000)) << "a batch was handed to the analysis";
     const int written = settled(list);
     ASSERT_GT(written, 0);
