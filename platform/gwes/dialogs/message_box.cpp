@@ -138,21 +138,26 @@ void Lay(Box& box) {
   box.s = Sizes{};
   for (int* size : {&box.s.caption, &box.s.margin, &box.s.buttonW, &box.s.buttonH, &box.s.gap, &box.s.iconW, &box.s.widest})
     *size = *size * dpi / 96;
+  int lineHeight = 1;
   for (const int width : {std::min(mode.width - 2 * box.s.margin, box.s.widest), mode.width - 2 * box.s.margin}) {
     box.width = width;
     const int textWidth = box.width - 2 * box.s.margin - (box.icon ? box.s.iconW + box.s.gap : 0);
     RECT measure{0, 0, textWidth, 0};
     HDC hdc = GetDC(nullptr);
     DrawTextW(hdc, box.text.c_str(), -1, &measure, DT_CALCRECT | kTextFormat);
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(hdc, &metrics) && metrics.tmHeight > 0) lineHeight = metrics.tmHeight;
     ReleaseDC(nullptr, hdc);
     box.textHeight = std::max<int>(measure.bottom - measure.top, box.icon ? box.s.iconW : 0);
     box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
     if (box.height <= mode.height) break;
   }
   // Even the screen's width leaves it too tall: the text is cut at the box's foot, so the buttons
-  // stay on the screen to be tapped.
+  // stay on the screen to be tapped. It is cut between two lines: a line's top half would be
+  // unreadable, and looks like part of the box gone.
   if (box.height > mode.height) {
-    box.textHeight = std::max(0, box.textHeight - (box.height - mode.height));
+    const int room = std::max(0, box.textHeight - (box.height - mode.height));
+    box.textHeight = room / lineHeight * lineHeight;
     box.height = box.s.caption + box.s.margin + box.textHeight + box.s.margin + box.s.buttonH + box.s.margin;
   }
   box.count = ButtonCount(*box.kind);

@@ -299,4 +299,73 @@ TEST_F(MessageBoxTest, ATextTallerThanTheScreenLeavesTheButtonsOnIt) {
   }
 }
 
+// Whether the screen's pixel is the text's ink (black), not the white body, the blue caption or
+// a grey button.
+bool Ink(int x, int y) {
+  const COLORREF c = zb::gdi::ScreenPixel(x, y);
+  return GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96;
+}
+
+// A text cut at the box's foot is cut between two lines: the last line shown is whole, not the
+// top of a line whose foot is under the buttons. Every line is the same, so each shows the ink
+// rows the first one does, a line's height further down.
+TEST_F(MessageBoxTest, ACutTextEndsOnAWholeLine) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"Hg Hg Hg\n";
+  for (const wtest::TestScreen& s : wtest::kTurnScreens) {
+    device_.WriteProfile(s.Profile());
+    struct Shape {
+      const char* name;
+      UINT type;
+    };
+    for (const Shape& kind : {Shape{"ok", MB_OK}, Shape{"yesnocancel-icon", MB_YESNOCANCEL | MB_ICONQUESTION}, Shape{"retrycancel", MB_RETRYCANCEL}}) {
+      ShownBox shown(u"Lines", kind.type, text);
+      ASSERT_NE(shown.box(), nullptr);
+      for (DWORD orientation : {DMDO_0, DMDO_90}) {
+        const std::string name = std::string(s.name) + "-" + kind.name + (orientation == DMDO_0 ? "-upright" : "-turned");
+        SCOPED_TRACE(name);
+        ASSERT_EQ(zb::testing::TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+        RECT r{};
+        ASSERT_TRUE(zb::testing::WaitUntil([&] {
+          return GetWindowRect(shown.box(), &r) && r.bottom <= GetSystemMetrics(SM_CYSCREEN) &&
+                 r.right - r.left == GetSystemMetrics(SM_CXSCREEN) - 2 * r.left;
+        }));
+        ASSERT_TRUE(UpdateWindow(shown.box()));
+        SendMessageW(shown.box(), WM_NULL, 0, 0);
+        HDC hdc = GetDC(nullptr);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(hdc, &tm));
+        ReleaseDC(nullptr, hdc);
+        const int line = tm.tmHeight;
+        POINT ok;
+        ASSERT_TRUE(zb::wm::MessageBoxButton(shown.box(), IDOK, &ok) || zb::wm::MessageBoxButton(shown.box(), IDYES, &ok) ||
+                    zb::wm::MessageBoxButton(shown.box(), IDRETRY, &ok));
+        // Up from the button's middle, past its label and face, to the white body above its frame.
+        int buttonTop = ok.y;
+        while (buttonTop > r.top && zb::gdi::ScreenPixel(ok.x, buttonTop - 1) != RGB(255, 255, 255)) --buttonTop;
+        // The rows of the body above the buttons that have ink, from the border in.
+        auto inked = [&](int y) {
+          for (int x = r.left + 2; x < r.right - 2; ++x)
+            if (Ink(x, y)) return true;
+          return false;
+        };
+        int first = r.top + 1;
+        while (first < buttonTop && !inked(first)) ++first;
+        int last = buttonTop - 1;
+        while (last > first && !inked(last)) --last;
+        ASSERT_LT(first + 2 * line, last) << "the text shows";
+        int firstFoot = first + line - 1;
+        while (firstFoot > first && !inked(firstFoot)) --firstFoot;
+        EXPECT_EQ((last - first) % line, firstFoot - first)
+            << "the lowest ink, at " << last << ", is not a whole line's foot: lines " << line << " high from " << first
+            << ", whose ink ends " << firstFoot - first << " below it";
+        wtest::KeepScreen("message-box-cut", name);
+      }
+      PressEnter();
+      shown.Answer();
+      ASSERT_EQ(zb::testing::TurnScreen(DMDO_0), DISP_CHANGE_SUCCESSFUL);
+    }
+  }
+}
+
 }  // namespace
