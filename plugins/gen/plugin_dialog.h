@@ -18,6 +18,7 @@ State* StoredDialogState(HWND dialog, UINT message, LPARAM lParam) {
 // At WM_INITDIALOG. The dialog's own OK and Cancel buttons are hidden: the bar has them.
 void SetUpFullScreenDialog(GenModule& record, HWND dialog);
 
-// The shell's part of WM_ACTIVATE, WM_SETTINGCHANGE and the Back key's WM_HOTKEY; TRUE when the
-// message was the Back key, which the dialog procedure then answers with TRUE.
+// The shell's part of WM_ACTIVATE, WM_SETTINGCHANGE and the Back key's WM_HOTKEY, and at WM_SIZE
+// the template's rows spanned across the screen the dialog fills; TRUE when the message was the
+// Back key, which the dialog procedure then answers with TRUE.
 BOOL HandleFullScreenDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* activation);

@@ -4,6 +4,10 @@
 // searching nothing; and search-and-play replacing the real player's playlist with what it found.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "platform/testing/screen_turn.h"
 #include "playlist.h"
 #include "search_card.h"
 
@@ -176,6 +180,58 @@ TEST_F(SearchDialog, TheConfigSearchesForTheFirstPlaylistEntryOnly) {
   SearchConfig(window_.Handle());
   ASSERT_NE(g_seen.dialog, nullptr);
   EXPECT_EQ(g_seen.offered, std::vector<std::u16string>{u"Beta"}) << "entry 0's own artist";
+}
+
+// Where the tag list and the keywords lie on each screen the dialog is shown on: upright, turned
+// and upright again; the dialog's width beside them.
+struct Spans {
+  int width;
+  RECT list, keywords;
+};
+std::vector<Spans> g_spans;
+
+void CALLBACK TurnWithDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FindWindowW(nullptr, u"Search");
+  if (!dialog) return;
+  KillTimer(nullptr, id);
+  auto read = [&] {
+    Spans s{};
+    RECT client{};
+    GetClientRect(dialog, &client);
+    s.width = client.right;
+    for (auto [control, rect] : {std::pair{1001, &s.list}, std::pair{1002, &s.keywords}}) {
+      GetWindowRect(GetDlgItem(dialog, control), rect);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(rect), 2);
+    }
+    g_spans.push_back(s);
+  };
+  read();
+  for (DWORD orientation : {DMDO_90, DMDO_0}) {
+    EXPECT_EQ(TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    read();
+  }
+  SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The tag list and the keywords span the dialog on the screen it fills, turned and turned back,
+// with the same margin at either side.
+TEST_F(SearchDialog, ItsRowsSpanEachScreenItTurnsTo) {
+  g_spans.clear();
+  SetTimer(nullptr, 0, 50, TurnWithDialog);
+  IMediaList* list = nullptr;
+  ShowSearchDialog(window_.Handle(), item_, &list);
+  EXPECT_EQ(list, nullptr) << "cancelled";
+  ASSERT_EQ(g_spans.size(), 3u);
+  EXPECT_GT(g_spans[1].width, g_spans[0].width) << "the dialog fills the turned screen";
+  for (const Spans& s : g_spans) {
+    SCOPED_TRACE(s.width);
+    for (const RECT& r : {s.list, s.keywords}) {
+      EXPECT_GT(r.left, 0);
+      EXPECT_EQ(r.right, s.width - r.left) << "the row spans the dialog";
+    }
+  }
 }
 
 }  // namespace
