@@ -143,7 +143,7 @@ class BrowseOnDisplay : public OnXDisplay {
   // The browse window opened with the list button, once its list shows the home list's rows;
   // null when it did not come. Keys sent before the rows are there would find an empty list.
   HWND OpenBrowse() {
-    Tap(kListButton);
+    Tap(OnSkin(kListButton));  // the built-in skin scaled to the screen: the same at 240x320
     HWND box = AwaitWindow(u"Browse");
     if (!box || !ShowsRows(box)) return nullptr;
     return box;

@@ -74,6 +74,37 @@ TEST_P(BrowseAcrossATurn, FillsEachScreenItTurnsToAndTakesATapOnARow) {
   EXPECT_EQ(player->Stop(), 0);
 }
 
+// The search field showing while the screen turns: the field and the results above it span the
+// turned screen, and the results still open with the keys.
+TEST_P(BrowseAcrossATurn, ItsSearchFieldAndResultsSpanEachScreenItTurnsTo) {
+  HWND box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SearchFor("Morning", 1, &box));
+  const struct {
+    DWORD orientation;
+    const char* shot;
+  } turns[] = {{DMDO_90, "search-1-landscape"}, {DMDO_0, "search-2-upright-again"}};
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.shot);
+    ASSERT_EQ(TurnScreen(turn.orientation), DISP_CHANGE_SUCCESSFUL);
+    RECT field{}, list{};
+    auto spans = [&] {
+      return GetWindowRect(GetDlgItem(box, 1006), &field) && GetWindowRect(GetDlgItem(box, 1000), &list) &&
+                     field.left == 0 && field.right == GetSystemMetrics(SM_CXSCREEN) && list.right == field.right &&
+                     list.bottom <= field.top
+                 ? LRESULT{1}
+                 : LRESULT{0};
+    };
+    ReadUntil(spans, [](LRESULT yes) { return yes != 0; });
+    EXPECT_EQ(spans(), 1) << "the field lies at " << field.left << "," << field.top << " " << field.right << ","
+                          << field.bottom << " and the list ends at " << list.right << "," << list.bottom << " on the "
+                          << GetSystemMetrics(SM_CXSCREEN) << " wide screen";
+    ScreenShowing(Png(turn.shot), [&](const zb::screen::Picture& p) { return ShowsListAcross(box, p); });
+  }
+  Keys({"Down", "Right"});
+  ASSERT_TRUE(Gone(box)) << "the result opened";
+  EXPECT_EQ(player->Stop(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, BrowseAcrossATurn, ::testing::Values(kSmallScreen, kLargeScreen),
                          ScreenTestName<NamedScreen>);
 
