@@ -4,10 +4,13 @@
 // searching nothing; and search-and-play replacing the real player's playlist with what it found.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <utility>
 #include <vector>
 
 #include "platform/testing/screen_turn.h"
+#include "plugins/uikit/spinner.h"
 #include "playlist.h"
 #include "search_card.h"
 
@@ -183,10 +186,11 @@ TEST_F(SearchDialog, TheConfigSearchesForTheFirstPlaylistEntryOnly) {
 }
 
 // Where the tag list and the keywords lie on each screen the dialog is shown on: upright, turned
-// and upright again; the dialog's width beside them.
+// and upright again; the dialog's width beside them. The tag list shows as the kit's spinner: the
+// list box behind it, the arrows at its right end, and the part of the combo box left to show.
 struct Spans {
   int width;
-  RECT list, keywords;
+  RECT list, keywords, choice, arrows, shown;
 };
 std::vector<Spans> g_spans;
 
@@ -199,10 +203,15 @@ void CALLBACK TurnWithDialog(HWND, UINT, UINT_PTR id, DWORD) {
     RECT client{};
     GetClientRect(dialog, &client);
     s.width = client.right;
-    for (auto [control, rect] : {std::pair{1001, &s.list}, std::pair{1002, &s.keywords}}) {
+    for (auto [control, rect] : {std::pair{1001, &s.list}, std::pair{1002, &s.keywords},
+                                 std::pair{1001 + KIT_SPINNER_LIST_OFFSET, &s.choice},
+                                 std::pair{1001 + KIT_SPINNER_UPDOWN_OFFSET, &s.arrows}}) {
       GetWindowRect(GetDlgItem(dialog, control), rect);
       MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(rect), 2);
     }
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(GetDlgItem(dialog, 1001), region) != ERROR) GetRgnBox(region, &s.shown);
+    DeleteObject(region);
     g_spans.push_back(s);
   };
   read();
@@ -216,8 +225,12 @@ void CALLBACK TurnWithDialog(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 // The tag list and the keywords span the dialog on the screen it fills, turned and turned back,
-// with the same margin at either side.
+// with the same margin at either side; the spinner's arrows stay at the tag list's right end, with
+// its list box and its shown part up to them and not under them.
 TEST_F(SearchDialog, ItsRowsSpanEachScreenItTurnsTo) {
+  // The spinner's arrows are an up-down control, whose class the player registers.
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_UPDOWN_CLASS};
+  ASSERT_TRUE(InitCommonControlsEx(&classes));
   g_spans.clear();
   SetTimer(nullptr, 0, 50, TurnWithDialog);
   IMediaList* list = nullptr;
@@ -231,6 +244,11 @@ TEST_F(SearchDialog, ItsRowsSpanEachScreenItTurnsTo) {
       EXPECT_GT(r.left, 0);
       EXPECT_EQ(r.right, s.width - r.left) << "the row spans the dialog";
     }
+    EXPECT_EQ(s.arrows.right, s.list.right) << "the arrows at the tag list's right end";
+    EXPECT_GT(s.arrows.right - s.arrows.left, 0);
+    EXPECT_EQ(s.choice.left, s.list.left);
+    EXPECT_EQ(s.choice.right, s.arrows.left) << "the list box ends at the arrows";
+    EXPECT_EQ(s.shown.right, s.arrows.left - s.list.left) << "the tag list shows up to the arrows";
   }
 }
 
