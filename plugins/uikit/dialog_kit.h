@@ -11,6 +11,13 @@
 BOOL InitDialogKit(SHINITDLGINFO* record);
 INT_PTR DialogBoxFromResource(HINSTANCE module, LPCWSTR name, HWND parent, DLGPROC procedure, LPARAM parameter);
 
+// The template's rows span the width it was drawn for. On the screen the dialog fills (another
+// size, or turned), each row that starts near the left edge and reaches past the middle is
+// stretched to the same margin on the right; a combo keeps its field's height, and a spinner's
+// list box and arrows go with their combo box.
+// Call at the dialog's WM_SIZE.
+void SpanDialogRows(HWND dialog);
+
 // Call from an edit-like control's procedure; see dialog_kit.cpp.
 LRESULT ImeFocusHelper(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD mode);
 DWORD GetSavedInputMode();

@@ -73,6 +73,9 @@ INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         EndDialog(dialog, IDCANCEL);
       }
       return TRUE;
+    case WM_SIZE:
+      SpanDialogRows(dialog);
+      break;
     case WM_HOTKEY:
       if (HIWORD(lParam) == VK_ESCAPE) {
         SendBackToFocusWindow(message, wParam, lParam);

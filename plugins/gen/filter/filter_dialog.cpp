@@ -113,6 +113,9 @@ INT_PTR CALLBACK FilterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       if (auto handle = KitShellFunction<BOOL (*)(HWND, WPARAM, LPARAM, SHACTIVATEINFO*)>(83); handle && state)
         handle(dialog, wParam, lParam, &state->activation);
       break;
+    case WM_SIZE:
+      SpanDialogRows(dialog);
+      break;
     case WM_HOTKEY:
       if (HIWORD(lParam) == VK_ESCAPE) SendBackToFocusWindow(message, wParam, lParam);
       return TRUE;

@@ -3,8 +3,10 @@
 // "StayInPlace" events, a search page whose text is escaped into "%QUERY%", and links from a
 // hostile page that would add lines to the request.
 #include <mutex>
+#include <vector>
 
 #include "browser_fixture.h"
+#include "plugins/gen/testing/dialog_turn.h"
 #include "scripted_server.h"
 
 namespace zb::testing {
@@ -190,6 +192,40 @@ TEST_F(BrowserWeb, CancellingTheSearchDialogLoadsNothing) {
   KillTimer(nullptr, timer);
   EXPECT_EQ(title, "Radio Guide at 1") << "the level does not change";
   for (const std::u16string& address : FeedAddresses()) EXPECT_EQ(address.find(u"/find"), std::u16string::npos);
+}
+
+// The search page's dialog open while the screen turns: its prompt and its field span the screen
+// it fills, turned and turned back.
+TEST_F(BrowserWeb, TheSearchDialogsRowsSpanEachScreenItTurnsTo) {
+  StartGuide();
+  struct Places {
+    int width;
+    RECT prompt, field;
+  };
+  static std::vector<Places> seen;
+  seen.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+    HWND search = FindWindowW(nullptr, u"Search");
+    if (!search || search == Browser().dialog || !seen.empty()) return;
+    ReadAcrossATurn([&] {
+      RECT client{};
+      GetClientRect(search, &client);
+      seen.push_back(Places{client.right, PlaceInDialog(search, 1005), PlaceInDialog(search, 1002)});
+    });
+    SendMessageW(search, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Web Guide"); },
+      [&](HWND dialog) { Open(dialog, u"Find"); },
+      [&](HWND) {},
+  });
+  KillTimer(nullptr, timer);
+  ASSERT_EQ(seen.size(), 3u) << "the dialog came up";
+  EXPECT_GT(seen[1].width, seen[0].width) << "the dialog fills the turned screen";
+  for (const Places& p : seen) {
+    SCOPED_TRACE(p.width);
+    ExpectRowsSpan(p.width, {p.prompt, p.field});
+  }
 }
 
 TEST_F(BrowserWeb, ALinkThatWouldAddLinesToTheRequestIsNotLoaded) {

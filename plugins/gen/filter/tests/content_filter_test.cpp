@@ -4,11 +4,17 @@
 // only Local Content playlists get.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <vector>
+
 #include "core/interface/player_messages.h"
 #include "plugins/gen/filter/content_filter.h"
 #include "plugins/gen/player_window.h"
 #include "plugins/gen/plugin_settings.h"
+#include "plugins/gen/testing/dialog_turn.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
+#include "plugins/uikit/spinner.h"
 #include "playlist.h"
 
 namespace zb::testing {
@@ -127,6 +133,45 @@ TEST_F(ContentFilter, OnlyThePlaylistEntryMenuOfLocalContentGetsTheEntry) {
   EXPECT_EQ(GetMenuItemCount(menu), 0) << "the main menu is not extended";
   EXPECT_EQ(Choose(menu, 0, 2301), 2301) << "nor its commands taken";
   DestroyMenu(menu);
+}
+
+// The dialog open while the screen turns: its tag list and its value span the screen it fills,
+// turned and turned back, the tag list's arrows at its right end; its own OK and Cancel keep
+// their size.
+TEST_F(ContentFilter, TheDialogsRowsSpanEachScreenItTurnsTo) {
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_UPDOWN_CLASS};  // the spinner's arrows, as the player has them
+  ASSERT_TRUE(InitCommonControlsEx(&classes));
+  struct Places {
+    int width;
+    RECT list, value, arrows, ok, cancel;
+  };
+  static std::vector<Places> seen;
+  seen.clear();
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dialog = FindWindowW(nullptr, u"Filter");
+    if (!dialog) return;
+    KillTimer(nullptr, id);
+    ReadAcrossATurn([&] {
+      RECT client{};
+      GetClientRect(dialog, &client);
+      seen.push_back(Places{client.right, PlaceInDialog(dialog, 1001), PlaceInDialog(dialog, 1002),
+                            PlaceInDialog(dialog, 1001 + KIT_SPINNER_UPDOWN_OFFSET), PlaceInDialog(dialog, IDOK),
+                            PlaceInDialog(dialog, IDCANCEL)});
+    });
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  HMENU menu = BuildMenu(1, 1);
+  Choose(menu, 1, 2301);
+  DestroyMenu(menu);
+  ASSERT_EQ(seen.size(), 3u) << "the dialog came up";
+  EXPECT_GT(seen[1].width, seen[0].width) << "the dialog fills the turned screen";
+  for (const Places& p : seen) {
+    SCOPED_TRACE(p.width);
+    ExpectRowsSpan(p.width, {p.list, p.value});
+    EXPECT_EQ(p.arrows.right, p.list.right) << "the arrows at the tag list's right end";
+    EXPECT_EQ(p.ok.right - p.ok.left, seen[0].ok.right - seen[0].ok.left) << "OK keeps its size";
+    EXPECT_EQ(p.cancel.right - p.cancel.left, seen[0].cancel.right - seen[0].cancel.left) << "Cancel keeps its size";
+  }
 }
 
 TEST_F(ContentFilter, TheDialogStoresWhatTheUserChose) {

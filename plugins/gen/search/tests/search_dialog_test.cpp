@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/testing/screen_turn.h"
+#include "plugins/gen/testing/dialog_turn.h"
 #include "plugins/uikit/spinner.h"
 #include "playlist.h"
 #include "search_card.h"
@@ -198,29 +198,20 @@ void CALLBACK TurnWithDialog(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = FindWindowW(nullptr, u"Search");
   if (!dialog) return;
   KillTimer(nullptr, id);
-  auto read = [&] {
+  ReadAcrossATurn([&] {
     Spans s{};
     RECT client{};
     GetClientRect(dialog, &client);
     s.width = client.right;
-    for (auto [control, rect] : {std::pair{1001, &s.list}, std::pair{1002, &s.keywords},
-                                 std::pair{1001 + KIT_SPINNER_LIST_OFFSET, &s.choice},
-                                 std::pair{1001 + KIT_SPINNER_UPDOWN_OFFSET, &s.arrows}}) {
-      GetWindowRect(GetDlgItem(dialog, control), rect);
-      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(rect), 2);
-    }
+    s.list = PlaceInDialog(dialog, 1001);
+    s.keywords = PlaceInDialog(dialog, 1002);
+    s.choice = PlaceInDialog(dialog, 1001 + KIT_SPINNER_LIST_OFFSET);
+    s.arrows = PlaceInDialog(dialog, 1001 + KIT_SPINNER_UPDOWN_OFFSET);
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     if (GetWindowRgn(GetDlgItem(dialog, 1001), region) != ERROR) GetRgnBox(region, &s.shown);
     DeleteObject(region);
     g_spans.push_back(s);
-  };
-  read();
-  for (DWORD orientation : {DMDO_90, DMDO_0}) {
-    EXPECT_EQ(TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    read();
-  }
+  });
   SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
@@ -240,10 +231,7 @@ TEST_F(SearchDialog, ItsRowsSpanEachScreenItTurnsTo) {
   EXPECT_GT(g_spans[1].width, g_spans[0].width) << "the dialog fills the turned screen";
   for (const Spans& s : g_spans) {
     SCOPED_TRACE(s.width);
-    for (const RECT& r : {s.list, s.keywords}) {
-      EXPECT_GT(r.left, 0);
-      EXPECT_EQ(r.right, s.width - r.left) << "the row spans the dialog";
-    }
+    ExpectRowsSpan(s.width, {s.list, s.keywords});
     EXPECT_EQ(s.arrows.right, s.list.right) << "the arrows at the tag list's right end";
     EXPECT_GT(s.arrows.right - s.arrows.left, 0);
     EXPECT_EQ(s.choice.left, s.list.left);
