@@ -153,6 +153,12 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
   const bool remove = (flags & PM_REMOVE) != 0;
   std::optional<Posted> taken;  // another program's post its window takes, once looked at
   for (;;) {
+    // The thread has looked at its queue: only what comes after this counts as new to a wait. It
+    // is marked before the sends are taken, so a send that comes in after them still wakes it.
+    {
+      Locked lock(s);
+      s.queues[q->index].changed = 0;
+    }
     DispatchIncoming(*q);
     std::optional<Posted> foreign;
     {
@@ -162,7 +168,6 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         return -1;
       }
       QueueSlot& qs = s.queues[q->index];
-      qs.changed = 0;
       for (uint32_t i = 0; i < qs.count; ++i) {
         const Posted& p = qs.ring[(qs.head + i) % kQueueMessages];
         const uint64_t to = KeyReceiver(s, q->index, p);
