@@ -37,9 +37,7 @@ void FitSpinner(HWND dialog, HWND combo, const Spinner& s) {
   SetWindowPos(s.list, nullptr, box.left, list.top, width - arrowsWidth, list.bottom - list.top, SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(s.arrows, nullptr, box.right - arrowsWidth, arrows.top, arrowsWidth, arrows.bottom - arrows.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowRgn(combo, CreateRectRgn(GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER), width - arrowsWidth,
-                                    height - GetSystemMetrics(SM_CYBORDER)),
-               TRUE);
+  SetWindowRgn(combo, CreateRectRgn(0, 0, width - arrowsWidth, height), TRUE);
 }
 
 }  // namespace

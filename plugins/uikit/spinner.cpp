@@ -68,9 +68,9 @@ void Convert(HWND dialog, HWND combo, int id) {
   } else {
     SetWindowLongW(combo, GWL_STYLE, GetWindowLongW(combo, GWL_STYLE) & ~WS_TABSTOP);
   }
-  SetWindowRgn(combo, CreateRectRgn(GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER), width - spinnerWidth,
-                                    height - GetSystemMetrics(SM_CYBORDER)),
-               FALSE);
+  // The combo box keeps all of its height: a strip cut from it is painted by no one, since the
+  // list box behind is clipped by the combo's whole place, and shows what lay there before.
+  SetWindowRgn(combo, CreateRectRgn(0, 0, width - spinnerWidth, height), FALSE);
 }
 
 // The one-pixel ring around the track bar, in the parent's coordinates.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kit_support.h"
+#include "plugins/uikit/dialog_kit.h"
 #include "plugins/uikit/spinner.h"
 
 namespace zb::testing {
@@ -141,6 +142,56 @@ TEST_F(SpinnerTest, TrackBarsGetAFocusRingOnlyOnSystemsThreeAndFour) {
     const bool ring = std::abs(GetBValue(corner) - GetBValue(highlight)) < 8 && std::abs(GetRValue(corner) - GetRValue(highlight)) < 8 &&
                       std::abs(GetGValue(corner) - GetGValue(highlight)) < 8;
     EXPECT_EQ(ring, c.ring) << "major " << c.major << " pixel " << std::hex << corner;
+    DestroyWindow(dialog);
+  }
+}
+
+// Whatever lay on the screen where a spinner's field is gets painted over once the dialog paints:
+// a strip painted by neither the combo box nor the list box behind it shows slivers of it.
+TEST_F(SpinnerTest, TheFieldLeavesNothingOfWhatLayUnderIt) {
+  struct Case {
+    const char* name;
+    int dialogWidth;  // 0: as the template has it; else the dialog widened and its rows spanned
+  };
+  for (const Case c : {Case{"as converted", 0}, Case{"spanned", 236}}) {
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(200), parent_, FormProc, 0);
+    ASSERT_NE(dialog, nullptr) << GetLastError();
+    ASSERT_EQ(ConvertDialogControls(dialog, 0, nullptr, 0), 2);
+    SendDlgItemMessageW(dialog, 1002, CB_SETCURSEL, 1, 0);
+    if (c.dialogWidth) {
+      RECT r;
+      GetWindowRect(dialog, &r);
+      SetWindowPos(dialog, nullptr, 0, 0, c.dialogWidth, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SpanDialogRows(dialog);
+    }
+    Pump();
+    RECT field, arrows;
+    GetWindowRect(GetDlgItem(dialog, 1002), &field);
+    GetWindowRect(GetDlgItem(dialog, 1002 + KIT_SPINNER_UPDOWN_OFFSET), &arrows);
+    if (c.dialogWidth) EXPECT_GT(field.right - field.left, 200) << c.name << ": the row spans the dialog";
+    field.right = arrows.left;
+    const COLORREF marker = RGB(255, 0, 255);
+    HDC screen = GetDC(nullptr);
+    HBRUSH brush = CreateSolidBrush(marker);
+    FillRect(screen, &field, brush);
+    DeleteObject(brush);
+    InvalidateRect(dialog, nullptr, TRUE);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) InvalidateRect(child, nullptr, TRUE);
+    UpdateWindow(dialog);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) UpdateWindow(child);
+    Pump();
+    int left = 0, firstRow = -1;
+    for (int y = field.top; y < field.bottom; ++y)
+      for (int x = field.left; x < field.right; ++x) {
+        const COLORREF p = GetPixel(screen, x, y);
+        if (GetRValue(p) > 240 && GetGValue(p) < 16 && GetBValue(p) > 240) {
+          ++left;
+          if (firstRow < 0) firstRow = y - field.top;
+        }
+      }
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(left, 0) << c.name << ": pixels left unpainted, the first in row " << firstRow << " of "
+                       << field.bottom - field.top;
     DestroyWindow(dialog);
   }
 }
