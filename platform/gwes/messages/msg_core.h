@@ -62,8 +62,10 @@ void RunOrSendInternal(uint32_t queue, uint32_t queueGen, Internal op, uint64_t 
                        uint64_t a1 = 0, uint64_t a2 = 0);
 void RunInternal(Internal op, uint64_t hwnd, const uint64_t* args);
 
-// Serves the sends waiting for this thread, oldest first; true when any ran.
-bool DispatchIncoming(ThreadQueue& q);
+// Serves the sends waiting for this thread, oldest first; true when any ran. With `markSeen` (a
+// look at the queue) the queue counts as seen from the moment no send is left: only what comes
+// after that is new to a wait, so a send that comes in after the last one served still wakes it.
+bool DispatchIncoming(ThreadQueue& q, bool markSeen = false);
 
 uint32_t NowTick();
 

@@ -153,13 +153,7 @@ int Retrieve(MSG* msg, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
   const bool remove = (flags & PM_REMOVE) != 0;
   std::optional<Posted> taken;  // another program's post its window takes, once looked at
   for (;;) {
-    // The thread has looked at its queue: only what comes after this counts as new to a wait. It
-    // is marked before the sends are taken, so a send that comes in after them still wakes it.
-    {
-      Locked lock(s);
-      s.queues[q->index].changed = 0;
-    }
-    DispatchIncoming(*q);
+    DispatchIncoming(*q, true);  // the look: what comes after the sends it serves is new
     std::optional<Posted> foreign;
     {
       Locked lock(s);

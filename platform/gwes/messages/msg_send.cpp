@@ -288,7 +288,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
   return answeredOk;
 }
 
-bool DispatchIncoming(ThreadQueue& q) {
+bool DispatchIncoming(ThreadQueue& q, bool markSeen) {
   Segment& s = *CurrentSession().seg;
   bool any = false;
   for (;;) {
@@ -303,7 +303,10 @@ bool DispatchIncoming(ThreadQueue& q) {
             (index == kNone || m.seq < s.sends[index].seq))
           index = i;
       }
-      if (index == kNone) break;
+      if (index == kNone) {
+        if (markSeen) s.queues[q.index].changed = 0;
+        break;
+      }
       SendSlot& m = s.sends[index];
       m.state = SendState::Taken;
       if (m.hasData) {
