@@ -34,6 +34,29 @@ bool Excluded(int id, const int* excluded, int count) {
 
 HWND ComboOf(HWND list) { return reinterpret_cast<HWND>(GetWindowLongW(list, GWL_USERDATA)); }
 
+// The combo box shows its field up to the arrows. It keeps all of its height: a strip cut from it
+// is painted by no one, since the list box behind is clipped by the combo's whole place, and shows
+// what lay there before.
+void ShowFieldUpTo(HWND combo, int width, int height, BOOL redraw) {
+  SetWindowRgn(combo, CreateRectRgn(0, 0, width, height), redraw);
+}
+
+// A converted combo box's list box and arrows, by its id; null when it has none.
+struct Spinner {
+  HWND list, arrows;
+};
+Spinner SpinnerOf(HWND dialog, int combo) {
+  HWND list = GetDlgItem(dialog, combo + KIT_SPINNER_LIST_OFFSET), arrows = GetDlgItem(dialog, combo + KIT_SPINNER_UPDOWN_OFFSET);
+  return list && arrows ? Spinner{list, arrows} : Spinner{};
+}
+
+RECT PlaceIn(HWND dialog, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 void Convert(HWND dialog, HWND combo, int id) {
   const auto previous = reinterpret_cast<WNDPROC>(SetWindowLongW(combo, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ConvertedComboProc)));
   if (!g_comboProc) g_comboProc = previous;
@@ -68,9 +91,7 @@ void Convert(HWND dialog, HWND combo, int id) {
   } else {
     SetWindowLongW(combo, GWL_STYLE, GetWindowLongW(combo, GWL_STYLE) & ~WS_TABSTOP);
   }
-  // The combo box keeps all of its height: a strip cut from it is painted by no one, since the
-  // list box behind is clipped by the combo's whole place, and shows what lay there before.
-  SetWindowRgn(combo, CreateRectRgn(0, 0, width - spinnerWidth, height), FALSE);
+  ShowFieldUpTo(combo, width - spinnerWidth, height, FALSE);
 }
 
 // The one-pixel ring around the track bar, in the parent's coordinates.
@@ -83,6 +104,26 @@ RECT RingOf(HWND trackbar) {
 }
 
 }  // namespace
+
+bool IsSpinnerPart(HWND dialog, HWND child) {
+  const int id = GetDlgCtrlID(child);
+  for (int combo : {id - KIT_SPINNER_LIST_OFFSET, id - KIT_SPINNER_UPDOWN_OFFSET}) {
+    const Spinner s = SpinnerOf(dialog, combo);
+    if (combo > 0 && GetDlgItem(dialog, combo) && (s.list == child || s.arrows == child)) return true;
+  }
+  return false;
+}
+
+void FitSpinner(HWND dialog, HWND combo) {
+  const Spinner s = SpinnerOf(dialog, GetDlgCtrlID(combo));
+  if (!s.list) return;
+  const RECT box = PlaceIn(dialog, combo), list = PlaceIn(dialog, s.list), arrows = PlaceIn(dialog, s.arrows);
+  const int width = box.right - box.left, arrowsWidth = arrows.right - arrows.left;
+  SetWindowPos(s.list, nullptr, box.left, list.top, width - arrowsWidth, list.bottom - list.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(s.arrows, nullptr, box.right - arrowsWidth, arrows.top, arrowsWidth, arrows.bottom - arrows.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowFieldUpTo(combo, width - arrowsWidth, box.bottom - box.top, TRUE);
+}
 
 int ConvertDialogControls(HWND dialog, DWORD flags, const int* excludedIds, int count) {
   int converted = 0;

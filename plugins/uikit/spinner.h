@@ -12,6 +12,11 @@ int ConvertDialogControls(HWND dialog, DWORD flags, const int* excludedIds, int 
 LRESULT CALLBACK ConvertedComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK SpinnerListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK TrackbarFocusProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether `child` is the list box or the arrows of one of `dialog`'s converted combo boxes.
+bool IsSpinnerPart(HWND dialog, HWND child);
+// A converted combo box's spinner laid out again for the combo's present place: the arrows at its
+// right end, the list box and the combo's shown part up to them. Nothing for an unconverted one.
+void FitSpinner(HWND dialog, HWND combo);
 
 // RelayoutDialog's flags.
 #define KIT_RELAYOUT_MATCH_UNNAMED 0x01
