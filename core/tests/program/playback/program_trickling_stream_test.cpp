@@ -3,7 +3,8 @@
 // WMA file, the window answers another program within a second all along, the entry fails within
 // the open's bound with a line that says why, play moves on to the next entry and a command
 // posted meanwhile is taken; one SIGTERM in the middle of the open ends the player within five
-// seconds with its settings saved.
+// seconds with its settings saved. A playlist behind a URL whose download trickles is given up
+// within the same bound, as answering.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -170,6 +171,45 @@ TEST_P(TricklingStream, OneSigtermInTheMiddleOfTheOpenEndsThePlayerWithinFiveSec
 
 INSTANTIATE_TEST_SUITE_P(Urls, TricklingStream, ::testing::ValuesIn(kSongs),
                          [](const ::testing::TestParamInfo<Song>& info) { return std::string(info.param.label); });
+
+// A list behind a URL: the player's open of the URL finds a list, not a song (the server holds
+// that request), and the list is then downloaded, which the server trickles a comment at a time.
+class TricklingPlaylist : public Trickling {
+ protected:
+  TricklingPlaylist() {
+    serve = [this](ServerConnection& c, int number) {
+      if (c.ReadHead().empty()) return;
+      if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: audio/x-mpegurl\r\n\r\n#EXTM3U\r\n")) return;
+      if (number == 0) {
+        c.HoldUntilClosed(30000);
+        return;
+      }
+      NoteAsked();
+      c.SendSlowly("#" + std::string(4000, ' '), 200);
+    };
+  }
+};
+
+TEST_F(TricklingPlaylist, TheDownloadGivesUpWithinItsBoundWhileTheWindowAnswers) {
+  PlayerProcess player({server.Url("/list.m3u")});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  const Clock::time_point asked = Asked();
+  EXPECT_TRUE(AnswersWithinASecondFor(window, 2000)) << "the window answered within a second while the list downloaded";
+  PostSettingChange(window);
+  EXPECT_EQ(AskUntil(window, kAutoResume, 1), 1) << "the posted command was taken";
+  const std::string why = "DownloadToFile: the server gave no whole playlist within " +
+                          std::to_string(kStreamOpenBoundMs / 1000) + " s";
+  EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(Logged(why)); }, [](LRESULT n) { return n > 0; }), 1)
+      << "a line says why";
+  EXPECT_LT(MsSince(asked), static_cast<long long>(kStreamOpenBoundMs) + 6000) << "within the bound";
+  EXPECT_EQ(player.Stop(), 0);
+  ExpectSaved();
+}
+
+TEST_F(TricklingPlaylist, OneSigtermInTheMiddleOfTheDownloadEndsThePlayerWithinFiveSecondsSaved) {
+  SigtermInTheWaitEndsThePlayerSaved(server.Url("/list.m3u"), 1000);
+}
 
 }  // namespace
 }  // namespace zb::testing
