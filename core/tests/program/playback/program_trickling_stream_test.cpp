@@ -4,7 +4,8 @@
 // the open's bound with a line that says why, play moves on to the next entry and a command
 // posted meanwhile is taken; one SIGTERM in the middle of the open ends the player within five
 // seconds with its settings saved. A playlist behind a URL whose download trickles is given up
-// within the same bound, as answering.
+// within the same bound, as answering; a Windows Media stream whose connect the server holds
+// leaves the window answering, and the signal ends the player as quickly.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -209,6 +210,31 @@ TEST_F(TricklingPlaylist, TheDownloadGivesUpWithinItsBoundWhileTheWindowAnswers)
 
 TEST_F(TricklingPlaylist, OneSigtermInTheMiddleOfTheDownloadEndsThePlayerWithinFiveSecondsSaved) {
   SigtermInTheWaitEndsThePlayerSaved(server.Url("/list.m3u"), 1000);
+}
+
+// A WMA URL whose first answer the player's own decoder cannot read goes to the Windows Media
+// control, which first connects to the stream to learn its final URL; the server holds that
+// connect, which may take up to the connect time.
+class StalledWindowsMediaConnect : public Trickling {
+ protected:
+  StalledWindowsMediaConnect() {
+    device.WriteProfile("[libraries]\nwmcore = present\nwmpocx = present\n");
+    serve = [this](ServerConnection& c, int number) {
+      if (c.ReadHead().empty()) return;
+      if (number == 0) {
+        const std::string body(512, 'Z');
+        c.Send("HTTP/1.0 200 OK\r\nContent-Type: audio/x-ms-wma\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body);
+        return;
+      }
+      NoteAsked();
+      c.HoldUntilClosed(60000);
+    };
+  }
+};
+
+TEST_F(StalledWindowsMediaConnect, TheWindowAnswersAndOneSigtermEndsThePlayerWithinFiveSecondsSaved) {
+  SigtermInTheWaitEndsThePlayerSaved(server.Url("/clip.wma"), 2000);
 }
 
 }  // namespace
