@@ -9,8 +9,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "coredll/files/attribute_table.h"
 
 namespace zb::files {
 
@@ -23,6 +26,21 @@ bool IsHiddenCopy(std::string_view hostName, pid_t* maker = nullptr);
 // Removes the hidden copy or scratch file `entry` when its process is gone; true when `entry` is
 // one at all (dead or alive), which the device must not see.
 bool SweepIfDeadCopy(const std::filesystem::path& entry);
+
+// The same for every entry of one listing of a folder: the table is read once for the whole
+// folder, not once an entry, and what it keeps for each entry is at hand for describing it.
+class FolderSweep {
+ public:
+  explicit FolderSweep(const std::filesystem::path& folder);
+  // SweepIfDeadCopy of the folder's entry `name`.
+  bool SweepIfDeadCopy(const std::string& name);
+  // What the table keeps for the entry `name`.
+  const StoredAttributes& Stored(const std::string& name) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::map<std::string, StoredAttributes> kept_;
+};
 
 // Removes the dead hidden copies of `target` beside it.
 void SweepDeadCopies(const std::filesystem::path& target);
