@@ -202,6 +202,17 @@ bool StoreAttributes(const fs::path& host, const StoredAttributes& attributes) {
   });
 }
 
+void ForgetIfStill(const fs::path& host, const StoredAttributes& attributes) {
+  const std::string key = Key(host);
+  if (!HasEntries(key)) return;
+  Change([&](Table& t) {
+    auto it = t.find(key);
+    if (it == t.end() || it->second != attributes) return false;
+    t.erase(it);
+    return true;
+  });
+}
+
 void ForgetAttributes(const fs::path& host) {
   std::string key = Key(host);
   if (!HasEntries(key)) return;

@@ -28,6 +28,9 @@ std::map<std::string, StoredAttributes> AttributesIn(const std::filesystem::path
 // Stores (or, for all-zero attributes, drops) the entry of one path; false when the table
 // could not be written (the old one stays).
 bool StoreAttributes(const std::filesystem::path& host, const StoredAttributes& attributes);
+// Drops the entry of one path while it still holds `attributes` (a mark taken back, or one whose
+// file never came), whatever was stored for the path since.
+void ForgetIfStill(const std::filesystem::path& host, const StoredAttributes& attributes);
 // Drops the entries of a path and of everything below it (after a delete).
 void ForgetAttributes(const std::filesystem::path& host);
 // Moves the entries of a path and of everything below it (after a rename).

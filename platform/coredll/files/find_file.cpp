@@ -2,7 +2,7 @@
 // of one folder, sorted by name so results never depend on the host's directory order, with
 // the mounts that sit in that folder (and, in the program folder, the binaries' folder's programs
 // and libraries) and without the layer's state folder or its hidden copies (a dead one met here
-// is removed). Names are the device's: a host name's
+// is removed, and so is the mark of a dead one never made). Names are the device's: a host name's
 // characters that the device refuses show as their stand-ins (see device/names.h). As on the device,
 // there are no "." and ".." entries, and a wildcard that matches nothing reports
 // ERROR_NO_MORE_FILES while a plain name that is missing reports ERROR_FILE_NOT_FOUND.
@@ -122,6 +122,7 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
     }
     if (auto entry = Entry(name, it->path(), false, false, nullptr, &sweep.Stored(hostName))) out.push_back(*entry);
   }
+  if (!ec) sweep.ForgetMarksNotMet();
   for (const std::u16string& name : twice) {
     std::erase_if(out, [&](const WIN32_FIND_DATAW& e) { return name == e.cFileName; });
     std::optional<zb::device::FolderEntry> opened = zb::device::FindFolderEntry(folder.host, name);

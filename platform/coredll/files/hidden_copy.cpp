@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,18 +61,30 @@ bool SweepIfDeadCopy(const std::filesystem::path& entry) {
   return SweepIfDead(entry, entry.filename().string(), LookupAttributes(entry));
 }
 
-FolderSweep::FolderSweep(const std::filesystem::path& folder) : folder_(folder), kept_(AttributesIn(folder)) {}
+FolderSweep::FolderSweep(const std::filesystem::path& folder) : folder_(folder) {
+  for (auto& [name, stored] : AttributesIn(folder)) kept_.emplace(name, Kept{stored});
+}
 
 bool FolderSweep::SweepIfDeadCopy(const std::string& name) {
   auto it = kept_.find(name);
   if (it == kept_.end()) return IsHiddenCopy(name) && SweepIfDead(folder_ / name, name, StoredAttributes{});
-  return SweepIfDead(folder_ / name, name, it->second);
+  it->second.met = true;
+  return SweepIfDead(folder_ / name, name, it->second.stored);
 }
 
 const StoredAttributes& FolderSweep::Stored(const std::string& name) const {
   static const StoredAttributes none;
   auto it = kept_.find(name);
-  return it == kept_.end() ? none : it->second;
+  return it == kept_.end() ? none : it->second.stored;
+}
+
+void FolderSweep::ForgetMarksNotMet() {
+  for (const auto& [name, kept] : kept_) {
+    if (kept.met || !Gone(static_cast<pid_t>(kept.stored.maker))) continue;
+    const std::filesystem::path entry = folder_ / name;
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0 && errno == ENOENT) ForgetIfStill(entry, kept.stored);
+  }
 }
 
 void SweepDeadCopies(const std::filesystem::path& target) {

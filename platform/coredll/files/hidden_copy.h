@@ -4,7 +4,8 @@
 // and goes the next time its target is written or its folder listed, one still being written is
 // left alone, and the device never sees either. A program's own scratch file, made with
 // FILE_ATTRIBUTE_TEMPORARY (a save's file beside its target), is one of them by its maker kept
-// with its attributes: it is opened by its name, but never listed, and goes once its maker has.
+// with its attributes, marked before the file exists: it is opened by its name, but never
+// listed, and goes once its maker has.
 #pragma once
 #include <sys/types.h>
 
@@ -36,10 +37,17 @@ class FolderSweep {
   bool SweepIfDeadCopy(const std::string& name);
   // What the table keeps for the entry `name`.
   const StoredAttributes& Stored(const std::string& name) const;
+  // After a listing that met every entry: drops the marks of gone processes whose files it did not
+  // meet (a save killed before its scratch file was made), which would hide a later file.
+  void ForgetMarksNotMet();
 
  private:
+  struct Kept {
+    StoredAttributes stored;
+    bool met = false;
+  };
   std::filesystem::path folder_;
-  std::map<std::string, StoredAttributes> kept_;
+  std::map<std::string, Kept> kept_;
 };
 
 // Removes the dead hidden copies of `target` beside it.
