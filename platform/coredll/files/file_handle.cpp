@@ -169,7 +169,9 @@ std::shared_ptr<FileObject> OpenHostFile(const std::filesystem::path& host, cons
   // scratch file is marked before an older one is emptied for it, as before a new one is made.
   const bool restamps = created || disposition == CREATE_ALWAYS;
   const bool marksNow = restamps && scratch && !(premarked && created);
-  const StoredAttributes before = marksNow && !created ? LookupAttributes(host) : StoredAttributes{};
+  // What the table kept for the older file, to put back if it is not emptied; a mark of ours
+  // found there is no such thing (another program made the file after we marked its name).
+  const StoredAttributes before = marksNow && !created && !premarked ? LookupAttributes(host) : StoredAttributes{};
   if (marksNow) StoreAttributes(host, stored);
   if (!created && truncates && ::ftruncate(fd, 0) != 0) {
     const DWORD why = ErrorFromErrno(errno);
