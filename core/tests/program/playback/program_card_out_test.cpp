@@ -113,22 +113,6 @@ TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
   EXPECT_EQ(said, 1);
 }
 
-// `seconds` of noise as a song of `extension`: the WAVE itself, or encoded from it by oggenc,
-// ffmpeg or lame. Noise keeps a high bit rate, so the player's read-ahead holds only seconds of it.
-bool MakeNoiseSong(const fs::path& file, int seconds, const std::string& extension) {
-  if (extension == ".wav") return !WriteNoiseWave(file, seconds, 53).empty();
-  const fs::path wave = fs::path(file).concat(".wav");
-  WriteNoiseWave(wave, seconds, 53);
-  const std::vector<std::string> encoder =
-      extension == ".ogg"   ? std::vector<std::string>{"oggenc", "-Q", "-q", "2", "-o", file.string(), wave.string()}
-      : extension == ".wma" ? std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", wave.string(), "-c:a", "wmav2",
-                                                       "-b:a", "128k", file.string()}
-                            : std::vector<std::string>{"lame", "--quiet", "-b", "128", wave.string(), file.string()};
-  const bool made = RunTool(encoder).status == 0;
-  fs::remove(wave);
-  return made;
-}
-
 // The card taken out while a song from it plays: its reads give out before the file's end, as a
 // file cut to nothing under the open handle gives them out here, and the library hears a few
 // seconds later that the card's files are gone. Neither moves play on: every decoder hears the
