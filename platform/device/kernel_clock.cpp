@@ -1,6 +1,7 @@
 // The device clock: the host's monotonic milliseconds, or a test clock kept in the kernel segment
 // so every process a test started sees the same time (a program no test started keeps the host's).
-// Moving the test clock wakes every timed waiter, which then measures its time-out again.
+// Moving the test clock wakes the timed waiters that read it, which then measure their time-outs
+// again.
 #include <ctime>
 
 #include "device/kernel_internal.h"
@@ -15,9 +16,12 @@ uint64_t HostMs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-void PokeTimed(Segment& s) {
+// Wakes the timed waits that read the test clock of `setter`: those of programs that take their
+// test setup from it, as ClockNow decides in each. A user's program reads the host's clock, and a
+// program that named itself a test moves no clock but its own: neither wakes a wait of another.
+void PokeTimed(Segment& s, int32_t setter) {
   for (WaitBlock& b : s.waiters) {
-    if (b.inUse && b.timed) {
+    if (b.inUse && b.timed && b.harness != 0 && setter != 0 && (setter == b.harness || setter == b.pid)) {
       b.wake.store(1);
       FutexWakeAll(b.wake);
     }
@@ -49,10 +53,12 @@ void TakeOverClock(uint64_t startMs) {
   if (!device::TestHarness()) return;
   Segment& s = Current();
   Locked lock(s);
+  const int32_t before = std::atomic_ref(s.clockActive).load() ? std::atomic_ref(s.clockSetter).load() : 0;
   std::atomic_ref(s.clockMs).store(startMs);
   std::atomic_ref(s.clockSetter).store(ThisPid());
   std::atomic_ref(s.clockActive).store(1);
-  PokeTimed(s);
+  PokeTimed(s, ThisPid());
+  if (before != ThisPid()) PokeTimed(s, before);  // its waiters go back to the host's clock
 }
 
 void AdvanceClock(uint64_t ms) {
@@ -60,7 +66,7 @@ void AdvanceClock(uint64_t ms) {
   Locked lock(s);
   if (!MayMoveClock(s)) return;
   std::atomic_ref(s.clockMs).fetch_add(ms);
-  PokeTimed(s);
+  PokeTimed(s, s.clockSetter);
 }
 
 void ReleaseClock() {
@@ -68,7 +74,7 @@ void ReleaseClock() {
   Locked lock(s);
   if (!MayMoveClock(s)) return;
   std::atomic_ref(s.clockActive).store(0);
-  PokeTimed(s);
+  PokeTimed(s, s.clockSetter);
 }
 
 uint32_t TimedWaiters() {

@@ -61,6 +61,7 @@ struct WaitBlock {
   uint32_t count;
   uint32_t all;
   uint32_t timed;  // has a finite timeout (the test clock's waiters)
+  int32_t harness;  // the test that started the waiting program, 0 for a user's program
   int32_t result;  // -1 while pending; else the index granted
   uint32_t abandoned;
   uint32_t index[kMaxWaitObjects];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/kernel_internal.h"
+#include "device/test_harness.h"
 
 namespace zb::kernel {
 namespace {
@@ -143,6 +144,7 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
   b->count = count;
   b->all = all;
   b->timed = timeoutMs != kInfinite;
+  b->harness = device::TestHarness();
   b->result = -1;
   b->abandoned = 0;
   for (uint32_t i = 0; i < count; ++i) {

@@ -21,30 +21,12 @@
 #include "device/kernel_objects.h"
 #include "device/test_harness.h"
 #include "player_process.h"
+#include "process_readings.h"
 #include "product_device.h"
 #include "testing/env_scope.h"
 
 namespace zb::testing {
 namespace {
-
-// The CPU time the process has used so far, in seconds (user and system, all its threads).
-double CpuSeconds(int32_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t name = all.rfind(')');
-  if (name == std::string::npos) return -1;
-  std::istringstream fields(all.substr(name + 2));
-  std::string skipped;
-  for (int field = 3; field < 14; ++field) fields >> skipped;  // state .. cmajflt
-  unsigned long long user = 0, system = 0;
-  fields >> user >> system;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::string Said(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Whether a tool-help snapshot, as any program of the device takes one, lists the process.
 bool Listed(int32_t pid) {
