@@ -65,11 +65,11 @@ int OutputDeviceHook(CPlayerCore& core, const PlayerMessage& m) {
   return 0;
 }
 
-// Keys a plug-in window received and the main window should see.
+// Keys a plug-in window received and the main window should see. Sent without the message lock:
+// from a plug-in's own thread the send waits for the interface thread, which takes that lock too.
 int ForwardKey(CPlayerCore& core, const PlayerMessage& m) {
   const MSG* key = InAs<MSG>(m);
   if (!key) return -1;
-  CSectionLock hold(core.MessageLock());
   switch (key->message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -84,11 +84,12 @@ int ForwardKey(CPlayerCore& core, const PlayerMessage& m) {
 }
 
 // A key for the hardware-button handler; a plug-in window of the player hands the focus back.
+// Without the message lock, as the main window's own keys run it: the keys it injects pass the
+// hooks of the interface thread, which a plug-in's own thread would wait for under the lock.
 int ButtonKey(CPlayerCore& core, const PlayerMessage& m) {
   const MSG* key = InAs<MSG>(m);
   DWORD* answer = OutAs<DWORD>(m);
   if (!key || !answer) return 0;
-  CSectionLock hold(core.MessageLock());
   HWND main = core.GetMainWindow();
   const LRESULT result = HandleHardwareKey(main, key->message, key->wParam, key->lParam);
   if (main && key->hwnd && (key->hwnd == main || IsChild(main, key->hwnd))) SetFocus(main);
