@@ -12,6 +12,7 @@ namespace {
 constexpr int kMinBlocks = 4, kMaxBlocks = 31;
 constexpr int kMaxOpenAttempts = 64;  // the ladder is short; hooks must not keep it going
 constexpr DWORD kWaitStepMs = 10;
+constexpr DWORD kTailSlackMs = 2000;  // beyond the queued tail's length, for a device's late start
 
 bool SameFormat(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
   return a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec && a.wBitsPerSample == b.wBitsPerSample;
@@ -131,16 +132,20 @@ void ContinueGapless(WaveWriterState& w, const CSettings& s) {
 
 // Waits, without the lock, for the queued audio of the last stream to play out; paused or
 // closed by someone else, it stops waiting. That is the seconds of a gapless tail, so the window
-// of a Play waiting here goes on answering.
+// of a Play waiting here goes on answering; a device that stops taking it costs no more than the
+// tail's own length and a little, and a close asked of the program ends the wait at once.
 void WaitForQueuedAudio(WaveWriterState& w) {
-  for (;;) {
+  DWORD boundMs = 0;
+  for (const DWORD start = GetTickCount();;) {
     {
       CSectionLock held(w.lock);
       if (!w.device || w.paused) return;
       ServiceLocked(w, false);
       if (w.queuedBytes <= 0) return;
+      const DWORD rate = w.deviceFormat.nAvgBytesPerSec ? w.deviceFormat.nAvgBytesPerSec : 1;
+      if (!boundMs) boundMs = static_cast<DWORD>(w.queuedBytes * 1000 / rate) + kTailSlackMs;
     }
-    WaitAnswering(nullptr, kWaitStepMs);
+    if (GetTickCount() - start >= boundMs || WaitAnswering(nullptr, kWaitStepMs) == AnswerEnd::kClosing) return;
   }
 }
 

@@ -3,6 +3,7 @@
 // handled under the loop's exception guard, so a fault in one leaves the player running.
 #include "core/program/message_loop.h"
 
+#include "core/common/deferred_close.h"
 #include "core/window/guarded_dispatch.h"
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_protocol.h"
@@ -15,11 +16,27 @@ namespace {
 constexpr UINT kArrowPairKey = 131;  // VK_F20
 constexpr DWORD kWakeMask = 0x7F;
 
+// A close asked while the message is handled waits for the handling to end, and follows at once.
 void DispatchOne(MSG& msg) {
   HWND window = Program().mainWindow;
   SetTimer(window, MAIN_TIMER_LOOP, 1, nullptr);
-  DispatchGuarded(&msg, PreTranslateMessage);
+  {
+    const InterfaceStep step(&msg);
+    DispatchGuarded(&msg, PreTranslateMessage);
+  }
   KillTimer(window, MAIN_TIMER_LOOP);
+  CarryOutWaitingClose();
+}
+
+// The core's deferred calls are steps of the loop as its messages are.
+int RunScheduled(CPlayerCore* core, DWORD* wait) {
+  int ran = 0;
+  {
+    const InterfaceStep step;
+    ran = core->RunScheduledCall(wait);
+  }
+  CarryOutWaitingClose();
+  return ran;
 }
 
 // Dispatches what is queued; false when WM_QUIT came (its wParam in *exitCode).
@@ -64,7 +81,7 @@ int RunMessageLoop() {
     if (!Drain(msg, &exitCode)) return exitCode;
     CPlayerCore* core = PeekPlayerCore();
     DWORD wait = 0;
-    if (core && core->RunScheduledCall(&wait)) {
+    if (core && RunScheduled(core, &wait)) {
       const DWORD start = GetTickCount();
       while (wait && GetTickCount() - start < wait) {
         const DWORD left = wait - (GetTickCount() - start);
@@ -80,7 +97,7 @@ int RunMessageLoop() {
       if (got == 0 || got == -1) return got == 0 ? static_cast<int>(msg.wParam) : 0;
       DispatchOne(msg);
       core = PeekPlayerCore();
-      if (core && core->RunScheduledCall(nullptr) > 0) break;
+      if (core && RunScheduled(core, nullptr) > 0) break;
     }
   }
 }

@@ -2,7 +2,8 @@
 // the messages other programs send meanwhile. A command that comes then runs neither inside that
 // Play (its own play would be dropped as a play inside a play, its stop would close the source
 // under the read of the decoder's thread) nor after a wait for the server: it ends the open and
-// is carried out once the decoder's Play has returned.
+// is carried out once the decoder's Play has returned. A close of the program ends the open too.
+#include "core/common/deferred_close.h"
 #include "core/interface/input_source.h"
 #include "core/player/player_core.h"
 
@@ -39,6 +40,8 @@ bool CPlayerCore::OpenAndNoteCommands(DecModule* decoder, LPCWSTR path, int* res
   opening_ = true;
   *result = decoder && decoder->Play ? decoder->Play(path) : -1;
   opening_ = false;
+  // A close asked meanwhile ended the open's waits: it is the last word, as a stop would be.
+  if (CloseWaitsForLoop()) afterOpen_ = kAfterOpenStop;
   if (!afterOpen_.load()) return false;
   // What opened all the same is not played: the command says what plays now.
   if (*result >= 0 && decoder->Stop) decoder->Stop();

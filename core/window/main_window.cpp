@@ -16,6 +16,7 @@
 #include "core/window/main_window_neighbours.h"
 #include "core/window/main_window_state.h"
 #include "core/window/skin_for_screen.h"
+#include "core/common/deferred_close.h"
 #include "core/common/named_events.h"
 #include "core/player/favorites_entry.h"
 #include "core/player/open_library.h"
@@ -72,6 +73,7 @@ LRESULT OnCreate(HWND window, WPARAM, LPARAM) {
   MakeBackBuffer(window);
   ShowWindow(window, SW_HIDE);
   Program().mainWindow = window;
+  SetClosingWindow(window);
   // The core (and with it the media library) is made now, on the window's own thread.
   SetPlayerCoreOwner(Program().instance, window);
   OpenLibrary(GetPlayerCore());
@@ -89,6 +91,7 @@ LRESULT OnCreate(HWND window, WPARAM, LPARAM) {
 LRESULT OnDestroy(HWND window, WPARAM, LPARAM) {
   MainWindowState& state = MainWindow();
   SetWindowLongW(window, GWL_USERDATA, MAIN_WINDOW_DESTROYED);
+  SetClosingWindow(nullptr);
   MainWindowOffscreenBitmap() = nullptr;
   if (state.backBuffer) DeleteObject(state.backBuffer);
   state.backBuffer = nullptr;
@@ -206,6 +209,10 @@ LRESULT OnClose(HWND window, WPARAM wParam, LPARAM) {
     settings->Save();
     return 1;
   }
+  // Asked inside something still under way beneath (a song's open waiting on its stream, a box,
+  // a send to another program), the close waits for it to end: it would free what that holds.
+  if (!CloseRunsHere(window, wParam)) return 0;
+  const InterfaceStep closing;
   RemoveTrayIcon(window);
   RegisterCallHandling(0, window, 0);
   for (UINT_PTR id : {MAIN_TIMER_STATUS, MAIN_TIMER_DISPLAY, MAIN_TIMER_KEEP_ALIVE, MAIN_TIMER_MINUTE,

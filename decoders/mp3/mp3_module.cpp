@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/common/answering_wait.h"
+#include "core/common/answering_open.h"
 #include "id3_reader.h"
 #include "mp3_play_state.h"
 #include "playing_item.h"
@@ -30,32 +30,13 @@ void PauseSource(InputSource* source, DWORD paused) {
   if (source && source->Control) source->Control(source, kSourcePausedControl, &paused, sizeof paused, nullptr, 0);
 }
 
-// The first frame of a stream is read from the network, which can keep the read waiting for
-// seconds (a server that answers slowly, or not at all). The scan runs on a thread of its own
-// while the calling thread, the interface's, goes on painting and answering what other programs
-// send it; nothing else of its queue is taken meanwhile.
-struct StreamScan {
-  InputSource* source;
-  mad_header* header;
-  Mp3PlayState* state;
-  BOOL found = FALSE;
-};
-
-DWORD WINAPI ScanThread(LPVOID parameter) {
-  auto* scan = static_cast<StreamScan*>(parameter);
-  Mp3PlayState& s = *scan->state;
-  scan->found = ScanMp3Stream(scan->source, scan->header, &s.xing, &s.id3Size, true, &s.audioStart);
-  return 0;
-}
-
+// The first frame of a stream is read from the network, which can keep the read waiting for as
+// long as the server likes. The scan runs on a thread of its own, within the open's bound, while
+// the interface's thread goes on painting and answering what other programs send it.
 BOOL ScanAnswering(InputSource* source, mad_header* header, Mp3PlayState& s) {
-  StreamScan scan{source, header, &s};
-  HANDLE thread = CreateThread(nullptr, 0, ScanThread, &scan, 0, nullptr);
-  if (!thread) return ScanMp3Stream(source, header, &s.xing, &s.id3Size, true, &s.audioStart);
-  WaitAnswering(thread, INFINITE);
-  WaitForSingleObject(thread, INFINITE);  // a failed wait above must not free the scan under it
-  CloseHandle(thread);
-  return scan.found;
+  BOOL found = FALSE;
+  const auto scan = [&] { found = ScanMp3Stream(source, header, &s.xing, &s.id3Size, true, &s.audioStart); };
+  return OpenAnswering(source, scan, u"Mp3Decoder", u"MPEG audio frame") == AnswerEnd::kSignalled && found;
 }
 
 int IsOurFile(LPCWSTR path) {

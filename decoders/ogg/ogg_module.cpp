@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/common/answering_open.h"
 #include "ogg_decoder.h"
 #include "ogg_play_state.h"
 #include "tag_text.h"
@@ -130,11 +131,25 @@ int Play(LPCWSTR path) {
   if (!path || !source || !out || !g_state) return -1;
   OggDecoderState& s = OggState();
   if (s.thread) Stop();  // the transport normally stops first; a second Play must not leak the first
+  // Only a file can tell before it is opened that it seeks; a stream's headers (and whether it
+  // seeks, which its server's answer says) come from the network, off this thread and bounded.
+  const bool stream = source->IsSeekable(source) == 0;
   if (source->Open(source, path) != 0) return Fail(u"Input Open error\r\n");
+  int seekable = 0, opened = -1;
+  const auto open = [&] {
+    seekable = source->IsSeekable(source);
+    opened = OpenVorbisFile(&s.file, source);
+  };
+  if (!stream) {
+    open();
+  } else if (OpenAnswering(source, open, u"OggDecoder", u"Vorbis headers") != AnswerEnd::kSignalled) {
+    ClearVorbisFile(&s.file);
+    source->Close(source);
+    return -1;
+  }
   // The word tells the transport about the file that plays; titles and tags read of other files
   // meanwhile leave it alone.
-  OggDecoder.flags = (source->IsSeekable(source) ? DEC_FLAG_SEEKABLE : 0) |
-                     ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
+  OggDecoder.flags = (seekable ? DEC_FLAG_SEEKABLE : 0) | ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
   auto undo = [&](LPCWSTR message) {
     ClearVorbisFile(&s.file);
     std::free(s.pcmBuffer);
@@ -142,7 +157,7 @@ int Play(LPCWSTR path) {
     source->Close(source);
     return Fail(message);
   };
-  if (OpenVorbisFile(&s.file, source) != 0) {
+  if (opened != 0) {
     source->Close(source);
     return Fail(u"ov_open_callbacks error\r\n");
   }

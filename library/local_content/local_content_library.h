@@ -45,5 +45,10 @@ bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT r
 // The scan has to wait for tags: the values the library has staged go to its main tables
 // meanwhile, once there are enough of them to be worth it, so the batch's end has less to do.
 void FlushStagedWhileWaiting();
+// A scan of `folder` (null: the device root) has listed its files of the `filter`'s types into
+// `listed`: each entry of those types under the folder whose file it did not list and which is
+// not there any more is marked missing, unless the folder at the root it lies in is not there (a
+// card that is out).
+void MarkGoneFiles(const CPlaylist& listed, LPCWSTR folder, LPCWSTR filter);
 // Who reads tags for the scan (null without a host).
 IPlayerItemHost* LocalContentItemHost();

@@ -29,7 +29,9 @@ constexpr DWORD kShortestBatchMs = 1000;
 // few hundred kilobytes of items.
 constexpr size_t kReadAhead = 128;
 constexpr UINT kFirstMouseMessage = 0x200, kLastMouseMessage = 0x20A;
-constexpr DWORD kFolderEvents = SHCNE_RENAMEITEM | SHCNE_CREATE | SHCNE_DELETE;
+// A folder made, deleted or renamed takes its files along without a word about each of them.
+constexpr DWORD kFolderEvents =
+    SHCNE_RENAMEITEM | SHCNE_CREATE | SHCNE_DELETE | SHCNE_MKDIR | SHCNE_RMDIR | SHCNE_RENAMEFOLDER;
 constexpr DWORD kVolumeEvents = SHCNE_DRIVEREMOVED | SHCNE_DRIVEADD;
 
 // Input waiting for the user-interface thread: the validation step gives way to it.
@@ -141,6 +143,9 @@ void CLocalContentUpdater::FinishScan() {
     ValidateStep(0);
     return;
   }
+  // Within the scan's batch: a folder renamed leaves hundreds of entries behind it.
+  SetLibraryState(1);
+  MarkGoneFiles(*playlist_, path_.empty() ? nullptr : path_.c_str(), filter_.empty() ? nullptr : filter_.c_str());
   LibraryInvalidateAll();
   SetLibraryState(2);
   MarkLocalContentScanned();
@@ -305,7 +310,10 @@ void CLocalContentUpdater::OnTimer(UINT_PTR timer) {
 }
 
 void CLocalContentUpdater::RemovePath(LPCWSTR path, BOOL folder) {
-  const std::u16string removed = path;
+  std::u16string removed = path;
+  // A folder's own entries: the library matches what begins with the path, and "\Rock" begins
+  // "\Rock Live" too.
+  if (folder && (removed.empty() || removed.back() != u'\\')) removed += u'\\';
   ++*hold_;
   if (folder) playlist_->Notify(PLM_BATCH, 0, 0);
   for (int i = playlist_->GetCount() - 1; i >= 0; --i) {
@@ -315,7 +323,12 @@ void CLocalContentUpdater::RemovePath(LPCWSTR path, BOOL folder) {
   if (folder) playlist_->Notify(PLM_BATCH, 1, 0);
   --*hold_;
   if (next_ > playlist_->GetCount()) next_ = 0;
-  OnPathRemoved(folder, path);
+  OnPathRemoved(folder, removed.c_str());
+}
+
+void CLocalContentUpdater::ScanFolder(LPCWSTR folder) {
+  scan_.AddSearchFolder(*playlist_, folder, TRUE, TRUE, filter_.empty() ? nullptr : filter_.c_str(), TRUE, minimumSize_);
+  Schedule(LCTIMER_SCAN, kScanDelayMs);
 }
 
 void CLocalContentUpdater::InsertSorted(LPCWSTR path) {
@@ -343,9 +356,17 @@ void CLocalContentUpdater::OnFileChange(const FILECHANGEINFO& info) {
     const size_t before = removals_.size();
     std::erase_if(removals_, [&](const DeferredRemoval& r) { return _wcsicmp(r.folder.c_str(), first) == 0; });
     if (removals_.size() != before) return;  // back within the grace time: nothing was lost
-    scan_.AddSearchFolder(*playlist_, first, TRUE, TRUE, filter_.empty() ? nullptr : filter_.c_str(), TRUE,
-                          minimumSize_);
-    Schedule(LCTIMER_SCAN, kScanDelayMs);
+    ScanFolder(first);
+    return;
+  }
+  if (event == SHCNE_RMDIR || event == SHCNE_MKDIR || event == SHCNE_RENAMEFOLDER) {
+    // A folder renamed is its old name gone and its new one made, with all their files.
+    const auto followed = [&](LPCWSTR folder) {
+      return folder && !((options_ & LCUPDATE_SKIP_IGNORED) && IsFolderIgnored(folder));
+    };
+    if (event != SHCNE_MKDIR && followed(first)) RemovePath(first, TRUE);
+    LPCWSTR made = event == SHCNE_RENAMEFOLDER ? second : event == SHCNE_MKDIR ? first : nullptr;
+    if (subfolders_ && followed(made)) ScanFolder(made);
     return;
   }
   LPCWSTR subject = event == SHCNE_RENAMEITEM && second ? second : first;

@@ -49,6 +49,8 @@ class CLocalContentUpdater {
   void OnFileChange(const FILECHANGEINFO& info);
   void OnListChange(UINT message, WPARAM wParam, LPARAM lParam);
   void RemovePath(LPCWSTR path, BOOL folder);
+  // The folder and all below it become pending in the scan, which is scheduled.
+  void ScanFolder(LPCWSTR folder);
   void InsertSorted(LPCWSTR path);
   // Queues the entries from *fed on whose tags are to be read, as far ahead as the reader goes.
   void FeedReadAhead(int* fed);

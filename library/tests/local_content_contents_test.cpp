@@ -1,5 +1,5 @@
 // What a Local Content scan leaves in the library, row by row: the same as storing each file on
-// its own, and nothing moved by a second scan that finds the card as it was. The library is
+// its own, and nothing moved by a second scan but the marks of files back or gone. The library is
 // dumped by source and value (never by row numbers), leaving out only the clock's dates.
 #include "local_content_fixture.h"
 
@@ -123,7 +123,7 @@ TEST_F(LocalContentContents, AScanStoresWhatStoringEachFileAloneStores) {
   EXPECT_EQ(scanned, reference) << Difference(scanned, reference);
 }
 
-TEST_F(LocalContentContents, ASecondScanOfTheSameCardChangesNoRow) {
+TEST_F(LocalContentContents, ASecondScanChangesOnlyTheRowsOfFilesBackOrGone) {
   const std::vector<std::u16string> sources = PutMusic();
   ASSERT_EQ(RunLocalContentScan(u"\\Storage Card", nullptr, nullptr), static_cast<int>(sources.size()));
   // One entry marked missing (its file came back) and one file gone while the player was off.
@@ -137,9 +137,12 @@ TEST_F(LocalContentContents, ASecondScanOfTheSameCardChangesNoRow) {
   // Past the whole second of the store dates, so a store made again would show.
   Sleep(1100);
   ASSERT_EQ(RunLocalContentScan(u"\\Storage Card", nullptr, nullptr), static_cast<int>(sources.size()) - 1);
+  // Seen again; and the file gone is its entry marked missing, kept with all it holds.
+  const std::string gone = "media|\\Storage Card\\Music\\gamma.mp3|1|";
   std::vector<std::string> expected = before;
   for (std::string& row : expected) {
-    if (row.rfind(missing, 0) == 0) row.replace(missing.size() - 2, 1, "1");  // seen again
+    if (row.rfind(missing, 0) == 0) row.replace(missing.size() - 2, 1, "1");
+    if (row.rfind(gone, 0) == 0) row.replace(gone.size() - 2, 1, "0");
   }
   std::sort(expected.begin(), expected.end());
   const std::vector<std::string> after = Dump(library_, true);

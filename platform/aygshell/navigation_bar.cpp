@@ -198,6 +198,13 @@ extern "C" BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // An icon is its owner window's program's: another program neither takes it away nor changes
+  // its callback, which would leave the owner's taps refused.
+  DWORD owner = 0;
+  if (data->hWnd && (GetWindowThreadProcessId(data->hWnd, &owner), owner != GetCurrentProcessId())) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   switch (message) {
     case NIM_ADD:
       if (!tray::Add(data->hWnd, data->uID)) return FALSE;

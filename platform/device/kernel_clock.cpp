@@ -24,6 +24,12 @@ void PokeTimed(Segment& s) {
   }
 }
 
+// Only a program a test started takes the clock over, and only the test that holds it (or a
+// program that test started) moves it on or lets it go: each move wakes every timed wait of every
+// program, so a user's program calling them in a loop would cost the others a core. The setter is
+// written under the lock the caller holds.
+bool MayMoveClock(const Segment& s) { return device::TakesTestSetupFrom(s.clockSetter); }
+
 }  // namespace
 
 uint64_t ClockNow(Segment& s, bool* test) {
@@ -40,6 +46,7 @@ uint64_t NowMs() {
 }
 
 void TakeOverClock(uint64_t startMs) {
+  if (!device::TestHarness()) return;
   Segment& s = Current();
   Locked lock(s);
   std::atomic_ref(s.clockMs).store(startMs);
@@ -51,6 +58,7 @@ void TakeOverClock(uint64_t startMs) {
 void AdvanceClock(uint64_t ms) {
   Segment& s = Current();
   Locked lock(s);
+  if (!MayMoveClock(s)) return;
   std::atomic_ref(s.clockMs).fetch_add(ms);
   PokeTimed(s);
 }
@@ -58,6 +66,7 @@ void AdvanceClock(uint64_t ms) {
 void ReleaseClock() {
   Segment& s = Current();
   Locked lock(s);
+  if (!MayMoveClock(s)) return;
   std::atomic_ref(s.clockActive).store(0);
   PokeTimed(s);
 }

@@ -253,15 +253,26 @@ Created CreateThreadRecord(int32_t tid) {
   }, &tid);
 }
 
+namespace {
+
+// A thread record of this process: what a process may name or end. A record of another kind, or
+// of a thread of another process (a launcher's record of its child's first thread), ends only
+// with that process.
+bool OwnThread(const ObjectRef& ref) {
+  return Valid(ref) && ref.object().kind == Kind::Thread && ref.object().pid == ThisPid();
+}
+
+}  // namespace
+
 void SetThreadTid(const ObjectRef& ref, int32_t tid) {
   Locked lock(*ref.segment);
-  if (Valid(ref)) ref.object().tid = tid;
+  if (OwnThread(ref)) ref.object().tid = tid;
 }
 
 void EndThread(const ObjectRef& ref, uint32_t exitCode) {
   Segment& s = *ref.segment;
   Locked lock(s);
-  if (!Valid(ref) || ref.object().signalled) return;
+  if (!OwnThread(ref) || ref.object().signalled) return;
   Object& o = ref.object();
   o.exitCode = exitCode;
   o.signalled = 1;

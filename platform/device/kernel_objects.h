@@ -79,16 +79,20 @@ Status ReleaseMutex(const ObjectRef& ref);
 void AbandonMutexesOf(int32_t tid);
 
 // Thread records: created running for this process; End signals waiters and records the code.
+// Both calls below act on a thread record of this process only.
 Created CreateThreadRecord(int32_t tid);
 void SetThreadTid(const ObjectRef& ref, int32_t tid);
 void EndThread(const ObjectRef& ref, uint32_t exitCode);
 std::optional<uint32_t> ThreadExitCode(const ObjectRef& ref);  // none while running
 
-// Process records. RegisterProcess finds or makes the record of (pid, start time); this process
-// registers itself on attach. OpenProcessRecord finds a running process of the device by id.
+// Process records. RegisterProcess finds or makes the record of (pid, start time) for this
+// process or a child it started, as the system confirms both (Status::Invalid for anything else);
+// this process registers itself on attach. OpenProcessRecord finds a running process of the
+// device by id.
 Created RegisterProcess(int32_t pid, uint64_t startTime);
 Created OpenProcessRecord(int32_t pid);
-// A record for the primary thread of a process this one started; it ends with the process.
+// A record for the primary thread of a process this one started and registered; it ends with the
+// process.
 Created CreatePrimaryThreadRecord(const ObjectRef& process);
 // Waits for a process this one started to end, then marks its record of segment `s` ended with
 // its exit status (none given: only reaps it). Returns at once for a process that is not this
@@ -131,7 +135,9 @@ struct QueueInfo {
 std::optional<QueueInfo> QueueState(const ObjectRef& ref);
 
 // The device clock in milliseconds: the host's monotonic clock, or the test clock while a test
-// holds it. Taking it over, advancing it and releasing it wake every timed waiter to re-check.
+// holds it. Taking it over, advancing it and releasing it wake every timed waiter to re-check;
+// they do nothing in a program no test started, and only the test that holds the clock (or a
+// program it started) moves it on or lets it go.
 uint64_t NowMs();
 void TakeOverClock(uint64_t startMs);
 void AdvanceClock(uint64_t ms);

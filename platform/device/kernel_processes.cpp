@@ -16,9 +16,17 @@
 namespace zb::kernel {
 namespace {
 
-// Field 3 (state) and field 22 (start time) of /proc/<pid>/stat; the command name in field 2
-// may hold blanks and parentheses, so parsing starts after its last ')'.
-bool ReadStat(int32_t pid, char* state, uint64_t* startTime) {
+// What the system says of a process: fields 3 (state), 4 (parent) and 22 (start time) of
+// /proc/<pid>/stat; the command name in field 2 may hold blanks and parentheses, so parsing starts
+// after its last ')'.
+struct Stat {
+  char state = 0;
+  int32_t parent = 0;
+  uint64_t startTime = 0;
+};
+
+bool ReadStat(int32_t pid, Stat* stat) {
+  if (pid <= 0) return false;
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
   FILE* f = std::fopen(path, "re");
@@ -29,28 +37,37 @@ bool ReadStat(int32_t pid, char* state, uint64_t* startTime) {
   buf[n] = 0;
   const char* p = std::strrchr(buf, ')');
   if (!p) return false;
+  int parent = 0;
   unsigned long long start = 0;
-  // After ") ": state, then fields 4..21 (18 numbers), then start time.
-  if (std::sscanf(p + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                  state, &start) != 2)
+  // After ") ": state, parent, then fields 5..21 (17 numbers), then start time.
+  if (std::sscanf(p + 2, "%c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                  &stat->state, &parent, &start) != 3)
     return false;
-  *startTime = start;
+  stat->parent = parent;
+  stat->startTime = start;
   return true;
+}
+
+// Whether the system confirms (pid, startTime) as this process or a child it started: the only
+// records a process may make, so that no program can give another's pid a start time no process
+// has and so have every sweep take it for dead.
+bool MayRegister(int32_t pid, uint64_t startTime) {
+  Stat stat;
+  if (!ReadStat(pid, &stat) || stat.startTime != startTime) return false;
+  return pid == ThisPid() || stat.parent == ThisPid();
 }
 
 }  // namespace
 
 uint64_t ProcessStartTime(int32_t pid) {
-  char state = 0;
-  uint64_t start = 0;
-  return pid > 0 && ReadStat(pid, &state, &start) ? start : 0;
+  Stat stat;
+  return ReadStat(pid, &stat) ? stat.startTime : 0;
 }
 
 bool ProcessAlive(int32_t pid, uint64_t startTime) {
-  char state = 0;
-  uint64_t start = 0;
-  if (pid <= 0 || !ReadStat(pid, &state, &start)) return false;
-  return start == startTime && state != 'Z' && state != 'X';
+  Stat stat;
+  if (!ReadStat(pid, &stat)) return false;
+  return stat.startTime == startTime && stat.state != 'Z' && stat.state != 'X';
 }
 
 Created RegisterProcessLocked(Segment& s, int32_t pid, uint64_t startTime) {
@@ -74,9 +91,12 @@ Created RegisterProcessLocked(Segment& s, int32_t pid, uint64_t startTime) {
 }
 
 Created RegisterProcess(int32_t pid, uint64_t startTime) {
+  if (!MayRegister(pid, startTime)) return {Status::Invalid, {}};
   Segment& s = Current();
   Locked lock(s);
-  return RegisterProcessLocked(s, pid, startTime);
+  Created made = RegisterProcessLocked(s, pid, startTime);
+  if (made.status != Status::NoResources && pid != ThisPid()) made.ref.object().launcher = ThisPid();
+  return made;
 }
 
 Created OpenProcessRecord(int32_t pid) {
@@ -95,7 +115,8 @@ Created OpenProcessRecord(int32_t pid) {
 Created CreatePrimaryThreadRecord(const ObjectRef& process) {
   Segment& s = *process.segment;
   Locked lock(s);
-  if (!Valid(process) || process.object().kind != Kind::Process) return {Status::Invalid, {}};
+  if (!Valid(process) || process.object().kind != Kind::Process || process.object().launcher != ThisPid())
+    return {Status::Invalid, {}};
   Object* o = AllocObject(s, Kind::Thread, {});
   if (!o) return {Status::NoResources, {}};
   o->pid = o->tid = process.object().pid;  // the host's main thread id is the process id

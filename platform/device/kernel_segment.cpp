@@ -23,7 +23,7 @@ namespace zb::kernel {
 namespace {
 
 constexpr uint32_t kMagic = 0x5a424b53;  // "ZBKS"
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 
 std::mutex g_mapLock;
 Segment* g_current = nullptr;

@@ -41,6 +41,7 @@ struct Object {
   int32_t ownerPid, ownerTid;
   uint32_t recursion;
   int32_t pid, tid;     // thread and process records
+  int32_t launcher;     // process record: the process that started it, as the system confirmed
   uint64_t startTime;   // process start (clock ticks since boot), defeats pid reuse
   uint32_t exitCode;
   uint32_t capacity, maxSize, head, count, firstChunk, chunks;  // queue ring buffer

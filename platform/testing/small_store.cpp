@@ -98,13 +98,13 @@ size_t SmallStore::FreeBytes() const {
   return static_cast<size_t>(st.f_bavail) * st.f_frsize;
 }
 
-void SmallStore::Fill() {
+void SmallStore::Fill(size_t leave) {
   if (!mounted_) return;
   const int fd = ::open((root_ / kFiller).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
   const std::vector<char> block(4096, 'x');
   for (size_t size = block.size(); size > 0; size /= 2) {
-    while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+    while ((leave == 0 || FreeBytes() >= leave + size) && ::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
     }
   }
   ::close(fd);

@@ -21,8 +21,8 @@ class SmallStore {
   // Empty when the store is there; else why not (the test skips).
   const std::string& unavailable() const { return why_; }
   const std::filesystem::path& root() const { return root_; }
-  // Takes every free byte with a file of its own, or gives them back.
-  void Fill();
+  // Takes every free byte but `leave` with a file of its own, or gives them back.
+  void Fill(size_t leave = 0);
   void Free();
   size_t FreeBytes() const;
 

@@ -4,6 +4,9 @@
 // one test runs past ZB_TEST_SECONDS (600 unless set), saying which test it was. The bound is
 // for hangs: the longest tests (twenty killed scans of a card) take five minutes on a machine
 // loaded four times over. The binary names itself the test harness of every program it starts.
+// What the tests make in the host's temporary folder goes into a folder of the binary's own there,
+// removed when the binary ends: a test that stops half-way, a death test's child that dies where
+// it stands and a program a test started all leave nothing behind in $TMPDIR.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,17 +15,48 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "device/test_harness.h"
 
 namespace {
 
+// The binary's own temporary folder, made current (TMPDIR) for it and every process it starts. A
+// death test's child makes none: it works in its parent's, which the parent removes, as the child
+// may end anywhere, past any cleaning of its own.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(bool own) {
+    if (!own) return;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    std::string pattern = (base / "zbtests-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    path_ = pattern;
+    setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~ScratchFolder() { Remove(); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  void Remove() const {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
 class TestWatchdog : public testing::EmptyTestEventListener {
  public:
-  explicit TestWatchdog(std::chrono::seconds bound) : bound_(bound), thread_([this] { Watch(); }) {}
+  TestWatchdog(std::chrono::seconds bound, const ScratchFolder& scratch)
+      : bound_(bound), scratch_(scratch), thread_([this] { Watch(); }) {}
   ~TestWatchdog() override {
     {
       std::lock_guard lock(mutex_);
@@ -57,6 +91,7 @@ class TestWatchdog : public testing::EmptyTestEventListener {
         std::fprintf(stderr, "\n%s ran past %lld s: the test binary is ended\n", running_.c_str(),
                      static_cast<long long>(bound_.count()));
         std::fflush(stderr);
+        scratch_.Remove();
         // Nothing the hung test holds can be trusted to unwind; 124 is the exit status of a timeout.
         _exit(124);
       }
@@ -64,6 +99,7 @@ class TestWatchdog : public testing::EmptyTestEventListener {
   }
 
   const std::chrono::seconds bound_;
+  const ScratchFolder& scratch_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::string running_;
@@ -87,7 +123,8 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests (CTest does so to shard them) runs none: no watchdog thread for that.
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  auto* watchdog = new TestWatchdog(TestBound());
+  const ScratchFolder scratch(testing::GTEST_FLAG(internal_run_death_test).empty());
+  auto* watchdog = new TestWatchdog(TestBound(), scratch);
   testing::UnitTest::GetInstance()->listeners().Append(watchdog);
   const int status = RUN_ALL_TESTS();
   delete testing::UnitTest::GetInstance()->listeners().Release(watchdog);

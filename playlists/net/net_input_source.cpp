@@ -208,8 +208,10 @@ int Control(InputSource* source, UINT id, void* in, UINT inSize, void* out, UINT
       }
       return 0;
     case INPUT_CONTROL_ABANDON:
-      // Only the flag the worker's waits and the reads look at: the stream stays whole.
+      // Only the flag the worker's waits and the reads look at, and the wake of a question that
+      // waits for the response head: the stream stays whole.
       stream->stop_ = 1;
+      if (stream->dataEvent_) SetEvent(stream->dataEvent_);
       return 0;
     case 0x10000000: if (wordIn) stream->spareOption_ = value; return 0;
     case 0x20000000: if (wordIn) stream->priority_ = value; return 0;

@@ -1,5 +1,6 @@
 // The file dialog's OK: the typed name is joined to the listed folder, cleaned, given its
 // extension and checked against the mode (replace, create, must exist) before the dialog ends.
+// What Save accepts is a file of the folder the dialog shows, named by the whole typed text.
 // A multi-selection then collects the checked files and writes its list into the caller's
 // buffer, asking the hook to grow the buffer when the list does not fit.
 #include <commctrl.h>
@@ -22,6 +23,7 @@ constexpr WCHAR kExistsForMove[] = u"A file with this name already exists. Enter
 constexpr WCHAR kReplace[] = u"File exists - do you want to replace the existing file?";
 constexpr WCHAR kNotFound[] = u"File not found. Please verify that the path and file name are correct.";
 constexpr WCHAR kCreate[] = u"File does not exist - do you want to create a new file?";
+constexpr WCHAR kNoFolder[] = u"The folder shown does not exist. Choose a folder that does.";
 
 bool Exists(LPCWSTR path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -29,10 +31,16 @@ bool EndsWithLnk(const std::u16string& path) {
   return path.size() >= 4 && _wcsicmp(path.c_str() + path.size() - 4, u".lnk") == 0;
 }
 
-// The buffer back to the folder of what was typed; the dialog stays.
-void CutBack(FileDialogState& s, const std::u16string& folder) {
-  lstrcpynW(s.file(), folder.c_str(), static_cast<int>(s.fileSize()));
+// The buffer back to the folder the dialog shows; the dialog stays.
+void CutBack(FileDialogState& s) { lstrcpynW(s.file(), s.listed.c_str(), static_cast<int>(s.fileSize())); }
+
+// The typed text can name no file: said, and the dialog stays on the folder it shows.
+void RefuseName(HWND window, FileDialogState& s) {
+  MessageBoxW(window, kBadName, u"File Information", MB_OK | MB_ICONSTOP);
+  CutBack(s);
 }
+
+bool HasSeparator(const std::u16string& text) { return text.find_first_of(u"\\/") != std::u16string::npos; }
 
 bool Ask(HWND window, LPCWSTR text, LPCWSTR caption) { return MessageBoxW(window, text, caption, MB_YESNO) == IDYES; }
 
@@ -84,10 +92,7 @@ void OnFileDialogOk(HWND window, FileDialogState& s) {
   WCHAR typed[MAX_PATH + 1] = {};
   GetDlgItemTextW(window, IDC_FD_NAME, typed, MAX_PATH);
   WCHAR joined[MAX_PATH];
-  if (!JoinFolderAndName(joined, buffer, typed)) {
-    MessageBoxW(window, kBadName, u"File Information", MB_OK | MB_ICONSTOP);
-    return;
-  }
+  if (!JoinFolderAndName(joined, buffer, typed)) return RefuseName(window, s);
   std::u16string path = joined;
   if (EndsWithLnk(path) && !IsDirectory(path.c_str())) {
     WCHAR target[MAX_PATH];
@@ -101,20 +106,21 @@ void OnFileDialogOk(HWND window, FileDialogState& s) {
     SendDlgItemMessageW(window, IDC_FD_NAME, EM_SETSEL, 0, -1);
     return;
   }
-  const std::u16string folder = FolderOf(path);
-  std::u16string name = path.substr(path.rfind(u'\\') + 1);
-  if (!CleanFileName(name)) {
-    MessageBoxW(window, kBadName, u"File Information", MB_OK | MB_ICONSTOP);
-    return CutBack(s, folder);
+  // Save names a file of the folder shown, by the whole text typed: "Best/Of" is a name with a
+  // "/" in it, refused, not a file "Of" in a folder "Best" that nobody showed. Open may still
+  // be given the path of a file elsewhere.
+  const std::u16string folder = s.save ? s.listed : FolderOf(path);
+  std::u16string name = s.save ? std::u16string(typed) : path.substr(path.rfind(u'\\') + 1);
+  if ((s.save && HasSeparator(name)) || !CleanFileName(name)) return RefuseName(window, s);
+  if (s.save && !IsDirectory(folder.c_str())) {
+    MessageBoxW(window, kNoFolder, s.renameMove() ? u"Rename/Move" : u"Save As", MB_OK | MB_ICONSTOP);
+    return CutBack(s);
   }
   name = WithDialogExtension(name, s.pattern, s.ofn->lpstrDefExt);
   path = (folder == u"\\" ? folder : folder + u"\\") + name;
-  if (path.size() >= static_cast<size_t>(bufferSize) || path.size() >= MAX_PATH) {
-    MessageBoxW(window, kBadName, u"File Information", MB_OK | MB_ICONSTOP);
-    return CutBack(s, folder);
-  }
+  if (path.size() >= static_cast<size_t>(bufferSize) || path.size() >= MAX_PATH) return RefuseName(window, s);
   lstrcpynW(buffer, path.c_str(), bufferSize);
-  if (!MayAccept(window, s, path)) return CutBack(s, folder);
+  if (!MayAccept(window, s, path)) return CutBack(s);
   s.flags |= kAccepted;
   if (s.multiSelect()) {
     AddCheckedFiles(window, s);

@@ -57,6 +57,9 @@ struct FileDialogState {
   std::deque<FileDialogEntry> entries;
   std::vector<std::u16string> results;
   WCHAR work[MAX_PATH] = {};
+  // The folder the list shows and the folder box names: a name is taken as one of its files, and
+  // a name refused leaves the buffer there, never in a folder the typed text made up.
+  std::u16string listed;
   int sortMode = 1;  // +-1 name, +-2 size, +-3 date
   int arrowUp = -1, arrowDown = -1;
   DWORD flags = 0;

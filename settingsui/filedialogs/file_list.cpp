@@ -215,9 +215,12 @@ void FillFileList(HWND list, FileDialogState& s) {
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   s.entries.clear();
   if (!listable) {
+    // Nothing is listed; the folder box shows the buffer as it stands.
+    s.listed = buffer;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     return;
   }
+  s.listed = folder;
   Lister lister{list, s, folder};
   WCHAR patternText[MAX_PATH];
   lstrcpynW(patternText, s.pattern, MAX_PATH);

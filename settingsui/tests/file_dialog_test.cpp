@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/tests/support/product_device.h"
+#include "device/text.h"
 #include "gwes/input/input.h"
 #include "gwes/dialogs/message_box.h"
 #include "dialog_script.h"
@@ -295,6 +296,102 @@ TEST_F(FileDialog, SaveOverAnExistingFileAsksFirst) {
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(ok);
   EXPECT_EQ(std::u16string(path), u"\\Music\\list.m3u");
+}
+
+// Save takes the whole typed text as the name of a file in the folder it shows: a name with "/" or
+// "\\" in it (anywhere, also one leading to a folder that exists) is refused whole with the
+// message, the dialog stays on its folder, and the next good name is saved there. A folder's own
+// name still opens it.
+TEST_F(FileDialog, SaveRefusesANameWithASeparatorWholeAndSavesTheNextOneInTheFolderShown) {
+  const struct {
+    std::vector<const char16_t*> typed;  // OK after each
+    int refused;                         // boxes that said so
+    const char16_t* saved;
+  } cases[] = {
+      {{u"Best/Of", u"Good"}, 1, u"\\Music\\Good.m3u"},
+      {{u"AC/DC: x", u"Clean Name"}, 1, u"\\Music\\Clean Name.m3u"},
+      {{u"Rock\\x", u"Rock/x", u"\\My Documents\\x", u"y"}, 3, u"\\Music\\y.m3u"},
+      {{u"Rock", u"x"}, 0, u"\\Music\\Rock\\x.m3u"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zb::ToUtf8(c.typed[0]));
+    WCHAR path[MAX_PATH] = u"\\Music\\";
+    zb::wm::ClearShownMessageBoxes();
+    for (int i = 0; i < c.refused; ++i) zb::wm::ScriptMessageBox(u"File Information", IDOK);
+    std::vector<std::u16string> shownFolders;
+    std::vector<DialogStep> steps;
+    for (const char16_t* typed : c.typed) {
+      steps.push_back([&, typed] {
+        HWND page = DialogScript::Page(u"Save");
+        SetFocus(GetDlgItem(page, IDC_FD_NAME));  // as a user taps there to type
+        SetDlgItemTextW(page, IDC_FD_NAME, typed);
+        DialogScript::Command(page, IDOK);
+        if (!IsWindow(page)) return;
+        WCHAR folder[MAX_PATH] = {};
+        GetDlgItemTextW(page, IDC_FD_FOLDER, folder, MAX_PATH);
+        shownFolders.push_back(folder);
+      });
+    }
+    const BOOL ok = script_.Run(std::move(steps), [&] {
+      return SaveFileDialog(script_.owner(), path, u"Save", u"Playlists\0*.m3u\0\0");
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(std::u16string(path), c.saved);
+    const std::vector<zb::wm::ShownMessageBox> shown = zb::wm::ShownMessageBoxes();
+    EXPECT_EQ(static_cast<int>(shown.size()), c.refused);
+    for (const auto& box : shown) EXPECT_EQ(box.text.substr(0, 24), u"Enter a unique name that");
+    for (const std::u16string& folder : shownFolders)
+      EXPECT_TRUE(folder == u"\\Music" || (c.refused == 0 && folder == u"\\Music\\Rock")) << zb::ToUtf8(folder);
+    zb::wm::ClearMessageBoxScript();
+  }
+}
+
+// Save on a folder that is not there (gone since it was shown, or never there) takes no name:
+// it says so and stays, and gives no path back when cancelled.
+TEST_F(FileDialog, SaveOnAFolderThatIsNotThereTakesNoName) {
+  WCHAR path[MAX_PATH] = u"\\Gone\\Here\\";
+  zb::wm::ClearShownMessageBoxes();
+  zb::wm::ScriptMessageBox(u"Save As", IDOK);
+  std::u16string shown;
+  const BOOL ok = script_.Run({[&] {
+                                 HWND page = DialogScript::Page(u"Save");
+                                 WCHAR folder[MAX_PATH] = {};
+                                 GetDlgItemTextW(page, IDC_FD_FOLDER, folder, MAX_PATH);
+                                 shown = folder;
+                                 SetDlgItemTextW(page, IDC_FD_NAME, u"x");
+                                 DialogScript::Command(page, IDOK);  // said, and the dialog stays
+                               },
+                               [&] { DialogScript::Command(DialogScript::Page(u"Save"), IDCANCEL); }},
+                              [&] { return SaveFileDialog(script_.owner(), path, u"Save", u"Playlists\0*.m3u\0\0"); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(shown, u"\\Gone\\Here\\") << "the folder box names the folder asked for";
+  ASSERT_EQ(zb::wm::ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(zb::wm::ShownMessageBoxes()[0].text.rfind(u"The folder shown does not exist", 0), 0u);
+  EXPECT_EQ(GetFileAttributesW(u"\\Gone"), INVALID_FILE_ATTRIBUTES);
+  zb::wm::ClearMessageBoxScript();
+}
+
+// A name Open cannot find leaves the dialog on the folder it shows: the next name is looked for
+// there, not in a folder the refused text named.
+TEST_F(FileDialog, AFileOpenCannotFindLeavesItOnTheFolderItShows) {
+  WCHAR path[MAX_PATH] = u"\\Music\\";
+  zb::wm::ClearShownMessageBoxes();
+  // A second answer, for the box a name looked for in the wrong folder would bring.
+  zb::wm::ScriptMessageBox(u"Open", IDOK);
+  zb::wm::ScriptMessageBox(u"Open", IDOK);
+  const BOOL ok = script_.Run({[&] {
+                                 HWND page = DialogScript::Page(u"Open");
+                                 SetDlgItemTextW(page, IDC_FD_NAME, u"Rock/missing.mp3");
+                                 DialogScript::Command(page, IDOK);  // not found: the dialog stays
+                                 SetDlgItemTextW(page, IDC_FD_NAME, u"a.mp3");
+                                 DialogScript::Command(page, IDOK);
+                               }},
+                              [&] { return OpenFileDialog(script_.owner(), path, nullptr, u"Songs\0*.mp3\0\0"); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(std::u16string(path), u"\\Music\\a.mp3");
+  ASSERT_EQ(zb::wm::ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(zb::wm::ShownMessageBoxes()[0].text.substr(0, 14), u"File not found");
+  zb::wm::ClearMessageBoxScript();
 }
 
 // A record for the multi-selection with a hook that records what it was asked for.

@@ -183,6 +183,10 @@ class MediaScanThroughAFullStore : public StoreMadeFirst, public MediaScanInPlay
   // The player started and "Perform Media Scan" run from the Library page: its dialog.
   void StartTheScan(HWND* dialog) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RunTheScan(dialog));
+  }
+  // "Perform Media Scan" run from the Library page of the running player: its dialog.
+  void RunTheScan(HWND* dialog) {
     HWND sheet = OpenSheet();
     ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
     *dialog = RunScanFromTheLibraryPage(sheet);
@@ -200,20 +204,21 @@ class MediaScanThroughAFullStore : public StoreMadeFirst, public MediaScanInPlay
 
 // The store fills while the scan stores, and room comes back before it ends: the library writes
 // again where it stopped, and once the scan says it is done the library holds every song once,
-// whole, and the scan's batches no longer flush.
+// whole, and the scan's batches no longer flush. The scan begins with room for about half of what
+// it writes for these songs (some 1.6 MB): it fills the store itself, however fast the machine
+// stores them.
 TEST_P(MediaScanThroughAFullStore, TheLibraryWritesAgainOnceThereIsRoomAndEndsWithEverySongOnce) {
   if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
   const NamedScreen& s = GetParam();
   UseScreen(s.width, s.height, s.dpi);
   constexpr int kSongs = 600;
+  constexpr size_t kRoomForPartOfTheScan = 768 << 10;
   ASSERT_NO_FATAL_FAILURE(PutSongs(kSongs));
   const fs::path log = Log();
   HWND dialog = nullptr;
-  ASSERT_NO_FATAL_FAILURE(StartTheScan(&dialog));
-  // The store fills once the scan has stored its first songs.
-  ASSERT_GT(ReadUntil([&] { return static_cast<LRESULT>(AddedIn(dialog)); }, [](LRESULT n) { return n > 0; }), 0)
-      << "the scan stored its first songs";
-  store.Fill();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  store.Fill(kRoomForPartOfTheScan);
+  ASSERT_NO_FATAL_FAILURE(RunTheScan(&dialog));
   std::u16string status = StatusOnceItSays(dialog, u"stopped writing");
   ASSERT_NE(status.find(u"The library stopped writing"), std::u16string::npos)
       << "the scan met the full store\n" << std::string(status.begin(), status.end()) << LogTail();

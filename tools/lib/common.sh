@@ -1,8 +1,13 @@
-# Shared by tools/run, tools/test and tools/fuzz: install what a fresh Debian 12 machine lacks,
-# then configure and build the build tree, build/.
+# Shared by tools/run, tools/test, tools/fuzz and .ci/run: install what a fresh Debian 12 machine
+# lacks, then configure and build a tree. Each command has a tree of its own, so that none
+# rebuilds or reconfigures another's: tools/run the player's, build/ (where the README points);
+# tools/test and tools/fuzz the sanitized one, build-test/; .ci/run the player's as CI checks it,
+# build-ci/.
 
 ZB_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ZB_BUILD="$ZB_TOP/build"
+ZB_TEST_BUILD="$ZB_TOP/build-test"
+ZB_CI_BUILD="$ZB_TOP/build-ci"
 # Paths relative to the checkout, so that another clone hits the same compilation cache.
 export CCACHE_BASEDIR="$ZB_TOP"
 # The test binaries' precompiled headers come from the cache too (see zb_add_tests).
@@ -35,26 +40,34 @@ zb_install_packages() {
   $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# zb_build ON|OFF|keep: the sanitized tree, the plain one, or the tree as it is; in each a warning
-# is an error (ZB_WERROR). The sanitized tree is clang's, with AddressSanitizer and
-# UndefinedBehaviorSanitizer, its libraries carrying libFuzzer's coverage hooks: the tests and the
-# fuzz targets (linked with libFuzzer) come from one build. The plain tree is g++'s. A tree
-# configured with the other compiler is configured again from scratch, as CMake cannot change a
-# tree's compiler.
-zb_build() {
-  local sanitize=$1
-  if [ "$sanitize" = keep ] && [ -f "$ZB_BUILD/CMakeCache.txt" ]; then
-    cmake "$ZB_BUILD" -DZB_WERROR=ON >/dev/null
-  else
-    [ "$sanitize" = keep ] && sanitize=OFF
-    local cc=gcc cxx=g++
-    [ "$sanitize" = ON ] && cc=clang-14 cxx=clang++-14
-    if [ -f "$ZB_BUILD/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$cxx\$" "$ZB_BUILD/CMakeCache.txt"; then
-      rm -rf "$ZB_BUILD/CMakeCache.txt" "$ZB_BUILD/CMakeFiles"
-    fi
-    CC=$cc CXX=$cxx cmake -S "$ZB_TOP" -B "$ZB_BUILD" -G Ninja -DZB_SANITIZE="$sanitize" -DZB_LIBFUZZER="$sanitize" -DZB_WERROR=ON >/dev/null
+# zb_configure TREE CC CXX OPTION...: configures TREE with those compilers and options. A tree
+# configured with another compiler is configured again from scratch, as CMake cannot change a
+# tree's compiler; what else a tree was given by hand (its build type) it keeps.
+zb_configure() {
+  local tree=$1 cc=$2 cxx=$3
+  shift 3
+  if [ -f "$tree/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$cxx\$" "$tree/CMakeCache.txt"; then
+    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
   fi
-  cmake --build "$ZB_BUILD" -j "$(nproc)"
+  CC=$cc CXX=$cxx cmake -S "$ZB_TOP" -B "$tree" -G Ninja "$@" >/dev/null
+}
+
+# zb_build_programs TREE ON|OFF: g++'s plain tree, built only as far as what tools/run runs (the
+# target zb_programs: the player, the layer, the plug-ins, the Today item and the tools), with
+# warnings as errors (ON, where CI builds it) or shown (OFF, a user's tools/run: a new compiler's
+# warning must not keep the player from starting).
+zb_build_programs() {
+  local tree=$1 werror=$2
+  zb_configure "$tree" gcc g++ -DZB_SANITIZE=OFF -DZB_LIBFUZZER=OFF -DZB_WERROR="$werror"
+  cmake --build "$tree" -j "$(nproc)" --target zb_programs
+}
+
+# zb_build_sanitized: the tests' tree, build-test/, whole: clang's, with AddressSanitizer and
+# UndefinedBehaviorSanitizer, its libraries carrying libFuzzer's coverage hooks, so that the tests
+# and the fuzz targets (linked with libFuzzer) come from one build; a warning is an error there.
+zb_build_sanitized() {
+  zb_configure "$ZB_TEST_BUILD" clang-14 clang++-14 -DZB_SANITIZE=ON -DZB_LIBFUZZER=ON -DZB_WERROR=ON
+  cmake --build "$ZB_TEST_BUILD" -j "$(nproc)"
 }
 
 # zb_test_tmpdir: points TMPDIR, where the tests make their devices, cards and scratch files, at

@@ -33,12 +33,15 @@ void ExplainOutside(const std::filesystem::path& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs("usage: zbpath ARGUMENT...   (each NUL-terminated: its device path, or as given)\n", stdout);
+  // After "--" every argument is one to convert, even one spelled as this tool's switch: tools/run
+  // passes the player's arguments so, and "-h" meant for the player must not become its usage.
+  const bool ended = argc > 1 && std::strcmp(argv[1], "--") == 0;
+  if (!ended && argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs("usage: zbpath [--] ARGUMENT...   (each NUL-terminated: its device path, or as given)\n", stdout);
     return 0;
   }
   int status = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = ended ? 2 : 1; i < argc; ++i) {
     std::string out = argv[i];
     std::error_code error;
     const std::filesystem::path host = std::filesystem::absolute(argv[i], error);

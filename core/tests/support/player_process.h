@@ -341,19 +341,19 @@ inline int SavedListEntries(const std::filesystem::path& file) {
   return entries;
 }
 
-// `seconds` of seeded 16-bit stereo noise at 44.1 kHz as a WAVE file, `trailer` (whole chunks)
-// after its data; the samples.
+// `seconds` of seeded 16-bit stereo noise at `rate` (44.1 kHz unless said) as a WAVE file,
+// `trailer` (whole chunks) after its data; the samples.
 inline std::vector<char> WriteNoiseWave(const std::filesystem::path& file, int seconds, unsigned seed,
-                                        const std::string& trailer = "") {
+                                        const std::string& trailer = "", uint32_t rate = 44100) {
   std::mt19937 random(seed);
-  std::vector<char> samples(static_cast<size_t>(44100 * 4) * seconds);
+  std::vector<char> samples(static_cast<size_t>(rate) * 4 * static_cast<size_t>(seconds));
   for (char& c : samples) c = static_cast<char>(random());
   std::ofstream out(file, std::ios::binary);
   auto word = [&](uint32_t v, int bytes) { out.write(reinterpret_cast<const char*>(&v), bytes); };
   out.write("RIFF", 4);
   word(static_cast<uint32_t>(36 + samples.size() + trailer.size()), 4);
   out.write("WAVEfmt ", 8);
-  word(16, 4), word(1, 2), word(2, 2), word(44100, 4), word(44100 * 4, 4), word(4, 2), word(16, 2);
+  word(16, 4), word(1, 2), word(2, 2), word(rate, 4), word(rate * 4, 4), word(4, 2), word(16, 2);
   out.write("data", 4);
   word(static_cast<uint32_t>(samples.size()), 4);
   out.write(samples.data(), static_cast<std::streamsize>(samples.size()));

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -97,6 +99,21 @@ int ChangesWithoutInotify() {
   return 0;
 }
 
+// Changes, takes away and adds again the tray icon ID of window HWND (another program's), as that
+// program itself would: the number of those calls that were taken.
+int TouchIcon(char** argv) {  // HWND ID
+  NOTIFYICONDATA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(argv[0], nullptr, 0)));
+  data.uID = static_cast<UINT>(std::strtoul(argv[1], nullptr, 0));
+  data.uFlags = NIF_MESSAGE | NIF_TIP;
+  data.uCallbackMessage = WM_APP + 0x99;
+  wcscpy(data.szTip, u"Taken");
+  int taken = 0;
+  for (DWORD message : {NIM_MODIFY, NIM_DELETE, NIM_ADD}) taken += Shell_NotifyIcon(message, &data) ? 1 : 0;
+  return taken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +121,6 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "watch-without-inotify") return WatchWithoutInotify();
   if (command == "changes-without-inotify") return ChangesWithoutInotify();
+  if (command == "touch-icon" && argc >= 4) return TouchIcon(argv + 2);
   return 100;
 }

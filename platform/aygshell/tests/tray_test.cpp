@@ -4,8 +4,11 @@
 // them except while the Today screen, which has a bar of its own for them, is in front.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "aygshell/shell_state.h"
 #include "aygshell/tray_store.h"
+#include "coredll/tests/support.h"
 #include "shell_support.h"
 
 namespace {
@@ -62,24 +65,23 @@ std::vector<uint32_t> Drawn(COLORREF fill, Draw draw) {
 
 class TrayTest : public ShellTest {
  protected:
-  NOTIFYICONDATA Data(UINT id) {
+  // An icon of the sink window's; with a callback message and a tip when given.
+  NOTIFYICONDATA Data(UINT id, UINT message = 0, const char16_t* tip = nullptr) {
     NOTIFYICONDATA data{};
     data.cbSize = sizeof data;
     data.hWnd = sink_;
     data.uID = id;
+    data.uFlags = (message ? NIF_MESSAGE : 0) | (tip ? NIF_TIP : 0);
+    data.uCallbackMessage = message;
+    if (tip) wcscpy(data.szTip, tip);
     return data;
   }
 };
 
 TEST_F(TrayTest, IconsAreListedInTheirOrderWithWhatWasLastSaidOfThem) {
-  NOTIFYICONDATA first = Data(7);
-  first.uFlags = NIF_MESSAGE | NIF_TIP;
-  first.uCallbackMessage = kTrayMessage;
-  wcscpy(first.szTip, u"First");
+  NOTIFYICONDATA first = Data(7, kTrayMessage, u"First");
   ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &first));
-  NOTIFYICONDATA second = Data(2);
-  second.uFlags = NIF_MESSAGE;
-  second.uCallbackMessage = kTrayMessage + 1;
+  NOTIFYICONDATA second = Data(2, kTrayMessage + 1);
   ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &second));
   second.uCallbackMessage = kTrayMessage + 2;
   ASSERT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &second));
@@ -108,6 +110,24 @@ TEST_F(TrayTest, AnIconGoesWithItsOwnerWindow) {
   DestroyWindow(other);
   EXPECT_TRUE(zb::shell::tray::Icons().empty());
   EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &data)) << "gone already";
+}
+
+// An icon is its owner's program's: another program neither changes its callback and tip, nor
+// takes it away, nor adds one for a window of this program.
+TEST_F(TrayTest, AnotherProgramNeitherChangesNorTakesAwayThisProgramsIcon) {
+  NOTIFYICONDATA data = Data(4, kTrayMessage, u"Mine");
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+  const std::string owner = std::to_string(reinterpret_cast<uintptr_t>(sink_));
+  for (const char* id : {"4", "5"}) {
+    const pid_t helper = zb::testing::SpawnHelper({"touch-icon", owner, id}, "aygshell_helper");
+    EXPECT_EQ(zb::testing::ReapHelper(helper), 0) << "calls taken on icon " << id << " of another program";
+  }
+  const std::vector<zb::shell::tray::Entry> icons = zb::shell::tray::Icons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].id, 4u);
+  EXPECT_EQ(icons[0].message, kTrayMessage) << "the callback this program gave";
+  EXPECT_EQ(icons[0].tip, u"Mine");
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data)) << "this program's own to take away";
 }
 
 TEST_F(TrayTest, AKeptIconDrawsAsTheIconItselfOverAnyBackground) {

@@ -101,6 +101,16 @@ int ForgeReferences(char** argv) {  // GENERATIONS
   return 0;
 }
 
+// Takes the device's test clock over, moves it on N times by a second and lets it go, as a test
+// would: 0 once done, whatever came of it.
+int MoveClock(char** argv) {  // N
+  namespace kernel = zb::kernel;
+  kernel::TakeOverClock(5);
+  for (long i = std::atol(argv[0]); i > 0; --i) kernel::AdvanceClock(1000);
+  kernel::ReleaseClock();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,5 +126,6 @@ int main(int argc, char** argv) {
   if (command == "move-file" && argc >= 4) return MoveFileCommand(argv + 2);
   if (command == "delete-file") return DeleteFileCommand(argv + 2);
   if (command == "forge-refs") return ForgeReferences(argv + 2);
+  if (command == "move-clock") return MoveClock(argv + 2);
   return 100;
 }

@@ -131,10 +131,11 @@ extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
     return FALSE;
   }
   zb::kernel::Created record = zb::kernel::RegisterProcess(pid, zb::kernel::ProcessStartTime(pid));
+  const bool registered = record.status == zb::kernel::Status::Ok || record.status == zb::kernel::Status::Existed;
   // The launcher reaps its child and tells the device at once, exit status included.
-  zb::kernel::Segment* segment = record.status == zb::kernel::Status::NoResources ? nullptr : record.ref.segment;
+  zb::kernel::Segment* segment = registered ? record.ref.segment : nullptr;
   std::thread([pid, segment] { zb::kernel::AwaitChildEnd(segment, pid); }).detach();
-  if (record.status == zb::kernel::Status::NoResources) {
+  if (!registered) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }

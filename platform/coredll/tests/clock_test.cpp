@@ -92,6 +92,22 @@ TEST_F(ClockTest, OnlyAProgramATestStartedFollowsTheTestClock) {
   EXPECT_EQ(zb::testing::ReapHelper(started), 1) << "timed out when the test's clock moved on";
 }
 
+// A program a user started neither takes the clock nor moves it: held by this test at 1000, the
+// clock stays there through that program's taking it over, moving it on and letting it go, and a
+// program this test started still times its wait out only when the test moves the clock.
+TEST_F(ClockTest, AProgramNoTestStartedNeitherTakesNorMovesTheClock) {
+  zb::testing::TakeOverClock(1000);
+  const pid_t started = zb::testing::SpawnHelper({"wait-event", "Zonbrel/Test/Held", "60000"});
+  ASSERT_TRUE(WaitUntil([] { return TimedWaiters() == 1; })) << "the helper never waited";
+  const pid_t user = zb::testing::SpawnHelper({"move-clock", "1000"}, "coredll_helper",
+                                              {zb::device::kTestHarnessVariable});
+  EXPECT_EQ(zb::testing::ReapHelper(user), 0);
+  EXPECT_EQ(GetTickCount(), 1000u) << "the clock stays where this test holds it";
+  EXPECT_EQ(TimedWaiters(), 1u) << "and the program this test started still waits";
+  AdvanceClock(60000);
+  EXPECT_EQ(zb::testing::ReapHelper(started), 1) << "until this test moves the clock on";
+}
+
 TEST_F(ClockTest, TickCountWrapsAtTwoToThe32) {
   zb::testing::TakeOverClock(0xFFFFFF00ull);
   EXPECT_EQ(GetTickCount(), 0xFFFFFF00u);

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "device/device.h"
 #include "device/kernel_objects.h"
@@ -82,13 +84,13 @@ TEST(KernelSegment, UnusableSegmentFileFallsBackToAPrivateSegment) {
 }
 
 // A process's record is ended by its launcher only, when the system says its child ended: a
-// running process that is not this one's child keeps its record, and a child's ends with its code.
+// running process that is not this one's child (this one itself) keeps its record, and a child's
+// ends with its code.
 TEST(KernelSegment, OnlyAChildsEndEndsItsRecord) {
   testing::TestDevice device;
-  const int32_t parent = ::getppid();
-  Created other = RegisterProcess(parent, ProcessStartTime(parent));
-  ASSERT_NE(other.status, Status::NoResources);
-  AwaitChildEnd(other.ref.segment, parent);
+  Created other = OpenProcessRecord(ThisPid());
+  ASSERT_EQ(other.status, Status::Ok);
+  AwaitChildEnd(other.ref.segment, ThisPid());
   EXPECT_EQ(ThreadExitCode(other.ref), std::nullopt) << "a running process that is not a child";
 
   pid_t child = fork();
@@ -99,6 +101,128 @@ TEST(KernelSegment, OnlyAChildsEndEndsItsRecord) {
   EXPECT_EQ(ThreadExitCode(mine.ref), 7u) << "the child's end, with its code";
   Release(mine.ref);
   Release(other.ref);
+}
+
+// A child of this process that runs until it is told to end, with the code it is given.
+class RunningChild {
+ public:
+  RunningChild() {
+    if (::pipe(fds_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      unsigned char code = 0;
+      ::close(fds_[1]);
+      _exit(::read(fds_[0], &code, 1) == 1 ? code : 99);
+    }
+    ::close(fds_[0]);
+  }
+  ~RunningChild() {
+    End(0);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  int32_t pid() const { return pid_; }
+  void End(unsigned char code) {
+    if (fds_[1] < 0) return;
+    (void)!::write(fds_[1], &code, 1);
+    ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // Reaps it, as a launcher does, and marks its record ended.
+  void Reap(Segment* segment) {
+    End(0);
+    if (pid_ > 0) AwaitChildEnd(segment, pid_);
+    pid_ = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int32_t pid_ = -1;
+};
+
+bool Running(int32_t pid) {
+  const std::vector<int32_t> running = RunningProcesses();
+  return std::find(running.begin(), running.end(), pid) != running.end();
+}
+
+// A record is made only for this process or a child it started, at the start time the system
+// gives: one for any other process, or at a time no process has, would be taken by the next sweep
+// for a dead process's, which ends every record of that pid while the process runs.
+TEST(KernelSegment, ARecordIsMadeOnlyForThisProcessOrItsChildAtItsStartTime) {
+  testing::TestDevice device;
+  RunningChild child;
+  ASSERT_GT(child.pid(), 0);
+  const int32_t parent = ::getppid();
+  const uint64_t mine = ProcessStartTime(ThisPid()), its = ProcessStartTime(child.pid());
+  struct Case {
+    const char* what;
+    int32_t pid;
+    uint64_t startTime;
+    Status made;
+  };
+  const Case cases[] = {
+      {"this process at its start time", ThisPid(), mine, Status::Existed},
+      {"this process at a time no process has", ThisPid(), mine + 1, Status::Invalid},
+      {"its child at its start time", child.pid(), its, Status::Ok},
+      {"its child again", child.pid(), its, Status::Existed},
+      {"its child at a later time", child.pid(), its + 1, Status::Invalid},
+      {"its child at no time", child.pid(), 0, Status::Invalid},
+      {"a process it did not start", parent, ProcessStartTime(parent), Status::Invalid},
+      {"no process", -1, 0, Status::Invalid},
+  };
+  std::vector<ObjectRef> made;
+  for (const Case& c : cases) {
+    const Created record = RegisterProcess(c.pid, c.startTime);
+    EXPECT_EQ(record.status, c.made) << c.what;
+    // This process's own record is its own to keep: registering itself adds no reference.
+    if ((record.status == Status::Ok || record.status == Status::Existed) && c.pid != ThisPid())
+      made.push_back(record.ref);
+  }
+  EXPECT_TRUE(Running(ThisPid())) << "a sweep takes this process for a running one";
+  EXPECT_TRUE(Running(child.pid())) << "and its child";
+  const Created opened = OpenProcessRecord(child.pid());
+  ASSERT_EQ(opened.status, Status::Ok);
+  EXPECT_EQ(ThreadExitCode(opened.ref), std::nullopt) << "the child's record is not ended";
+  Release(opened.ref);
+  for (const ObjectRef& ref : made) Release(ref);
+}
+
+// Only a thread of this process is ended through its record: a process's record (this one's or a
+// child's) is no thread to end, the record of a child's first thread ends with the child, and
+// only the launcher that registered a child makes a first-thread record for it.
+TEST(KernelSegment, EndThreadReachesOnlyAThreadOfThisProcess) {
+  testing::TestDevice device;
+  RunningChild child;
+  ASSERT_GT(child.pid(), 0);
+  const Created process = RegisterProcess(child.pid(), ProcessStartTime(child.pid()));
+  ASSERT_EQ(process.status, Status::Ok);
+  const Created primary = CreatePrimaryThreadRecord(process.ref);
+  ASSERT_EQ(primary.status, Status::Ok);
+  const Created own = OpenProcessRecord(ThisPid());
+  ASSERT_EQ(own.status, Status::Ok);
+  EXPECT_EQ(CreatePrimaryThreadRecord(own.ref).status, Status::Invalid) << "a process it did not start";
+  const Created thread = CreateThreadRecord(ThisTid());
+  ASSERT_EQ(thread.status, Status::Ok);
+  struct Case {
+    const char* what;
+    ObjectRef ref;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"this process's record", own.ref, false},
+      {"its child's record", process.ref, false},
+      {"its child's first thread", primary.ref, false},
+      {"a thread of this process", thread.ref, true},
+  };
+  for (const Case& c : cases) {
+    EndThread(c.ref, 7);
+    EXPECT_EQ(ThreadExitCode(c.ref).has_value(), c.ends) << c.what;
+  }
+  EXPECT_TRUE(Running(ThisPid()));
+  EXPECT_TRUE(Running(child.pid()));
+  child.End(3);
+  child.Reap(process.ref.segment);
+  EXPECT_EQ(ThreadExitCode(primary.ref), 3u) << "the child's first thread ended with it";
+  for (const Created* c : {&process, &primary, &own, &thread}) Release(c->ref);
 }
 
 TEST(KernelSegment, ProcessLivenessKnowsReusedPidsByStartTime) {

@@ -11,7 +11,8 @@ namespace zb::wm {
 
 // The next box with this caption (any caption when empty) and a button for `answer` answers it
 // without showing, in this program or one it started for a test; a program no test started
-// shows its boxes whatever was set. Answers are used once each, in the order they were set.
+// sets none, and shows its boxes whatever was set. Answers are used once each, in the order they
+// were set.
 bool ScriptMessageBox(std::u16string_view caption, int answer);
 // Drops the answers this program set that no box took.
 void ClearMessageBoxScript();

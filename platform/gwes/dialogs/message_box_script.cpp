@@ -20,7 +20,8 @@ bool Readable(const ShownBox& b) {
 }  // namespace
 
 bool ScriptMessageBox(std::u16string_view caption, int answer) {
-  if (caption.size() > kClassChars) return false;
+  // A program no test started sets no answer: it would only take the table's room from a test.
+  if (!device::TestHarness() || caption.size() > kClassChars) return false;
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
   for (ScriptedAnswer& a : s.script) {

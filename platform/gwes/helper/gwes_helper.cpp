@@ -176,8 +176,14 @@ int main(int argc, char** argv) {
     g_hang = true;
     return Player(argv[2], true);
   }
-  // The next box of any caption answered ARG; how many boxes this program may read; a yes/no box
-  // of caption ARG asked, its answer the status; a popup menu scripted here, its answer the status.
+  // The next box of any caption answered ARG (or the next N boxes, the status how many answers
+  // were taken); how many boxes this program may read; a yes/no box of caption ARG asked, its
+  // answer the status; a popup menu scripted here, its answer the status.
+  if (command == "script-box" && argc >= 4) {
+    int taken = 0;
+    for (int i = std::atoi(argv[3]); i > 0; --i) taken += zb::wm::ScriptMessageBox(u"", std::atoi(argv[2])) ? 1 : 0;
+    return taken;
+  }
   if (command == "script-box") return zb::wm::ScriptMessageBox(u"", std::atoi(argv[2])) ? 0 : 1;
   if (command == "shown-boxes") return static_cast<int>(zb::wm::ShownMessageBoxes().size());
   if (command == "ask-box") return MessageBoxW(nullptr, u"Go on?", zb::FromUtf8(argv[2]).c_str(), MB_YESNO);

@@ -16,6 +16,8 @@
 
 #include "cross_process_support.h"
 #include "device/text.h"
+#include "gwes/dialogs/dialog_words.h"
+#include "gwes/input/input.h"
 #include "gwes/windows/wm_window_list.h"
 
 namespace {
@@ -191,6 +193,41 @@ TEST_F(ReachTest, AHiddenWindowAnotherProgramShowsStaysOutOfTheTaskListsClose) {
     EXPECT_TRUE(IsWindow(kept)) << "the hidden window stays";
     ShowWindow(kept, SW_HIDE);
   }
+  EndsByItsClose();
+}
+
+// The capture is taken for a window of the program's own only, and let go only by the program that
+// holds it: the helper's button, pressed by the stylus, keeps the stylus through this program's
+// ReleaseCapture and SetCapture, and lets it go itself when the stylus is lifted.
+TEST_F(ReachTest, AnotherProgramNeitherTakesNorLetsGoOfTheCapture) {
+  const HWND button = Control(100);
+  ASSERT_TRUE(SetForegroundWindow(player_));  // above the helper's other windows
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(button, &r));
+  const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ASSERT_EQ(WindowFromPoint(at), button) << "the stylus lands on the helper's button";
+  const auto captured = [](HWND want) {
+    for (int i = 0; i < 2000 && GetCapture() != want; ++i) Sleep(10);
+    return GetCapture() == want;
+  };
+  zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y});
+  ASSERT_TRUE(captured(button)) << "the button holds the stylus";
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(GetCapture(), button) << "let go by another program";
+  EXPECT_EQ(SetCapture(player_), nullptr);
+  EXPECT_EQ(GetCapture(), button) << "taken by another program for another window of the helper";
+  zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y});
+  EXPECT_TRUE(captured(nullptr)) << "the button let go itself";
+  EndsByItsClose();
+}
+
+// Only a program's own windows become dialogs: the helper's window keeps its extra words as it
+// set them, read from here, whatever this program marks.
+TEST_F(ReachTest, AnotherProgramsWindowIsNoDialogOfThisOnes) {
+  EXPECT_FALSE(zb::wm::MarkDialogWindow(player_));
+  EXPECT_EQ(GetWindowLongW(player_, 0), 12);
+  EXPECT_EQ(GetWindowLongW(player_, 4), 4321);
+  EXPECT_EQ(GetWindowLongW(player_, 8), -1);
   EndsByItsClose();
 }
 

@@ -67,4 +67,16 @@ TEST_F(ScriptReachTest, AProgramNoTestStartedTakesNoScriptAndShowsItsBoxesAndMen
   }
 }
 
+// A program no test started sets no answer at all: its answers would only take the table's room,
+// which this test still has for its own, after that program tried to set more than it holds.
+TEST_F(ScriptReachTest, AProgramNoTestStartedSetsNoAnswer) {
+  const std::string helper = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwes_helper").string();
+  Child user(helper, {"script-box", std::to_string(IDYES), "64"}, {zb::device::kTestHarnessVariable});
+  ASSERT_TRUE(user.started());
+  EXPECT_EQ(user.Wait(), 0) << "answers taken from a program no test started";
+  ASSERT_TRUE(zb::wm::ScriptMessageBox(u"Helper", IDNO)) << "the table has room for this test's answer";
+  EXPECT_EQ(RunToEnd(helper, {"ask-box", "Helper"}), IDNO) << "and the program this test started takes it";
+  zb::wm::ClearMessageBoxScript();
+}
+
 }  // namespace

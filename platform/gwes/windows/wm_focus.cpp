@@ -207,11 +207,14 @@ extern "C" HWND GetForegroundWindow() {
   return Valid(s, s.foreground);
 }
 
+// The capture is the device's, but a program takes it only for its own windows and lets go only
+// of its own: another program's would take every tap of the screen, or lose the player's drag.
 extern "C" HWND SetCapture(HWND hwnd) {
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
-  if (!Slot(s, hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  const WindowSlot* w = Slot(s, hwnd);
+  if (!w || w->pid != zb::kernel::ThisPid()) {
+    SetLastError(w ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   HWND previous = Valid(s, s.capture);
@@ -222,7 +225,8 @@ extern "C" HWND SetCapture(HWND hwnd) {
 extern "C" BOOL ReleaseCapture() {
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
-  s.capture = 0;
+  const WindowSlot* w = Slot(s, reinterpret_cast<HWND>(s.capture));
+  if (!w || w->pid == zb::kernel::ThisPid()) s.capture = 0;
   return TRUE;
 }
 

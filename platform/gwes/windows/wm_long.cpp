@@ -59,6 +59,8 @@ void Write(const Word& word, LONG_PTR value) {
 namespace zb::wm {
 
 bool MarkDialogWindow(HWND hwnd) {
+  // A window of this process only: another's extra words would read as a dialog's words.
+  if (!LocalWindow(hwnd)) return false;
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
   WindowSlot* w = Slot(s, hwnd);

@@ -168,7 +168,10 @@ TEST_F(SpinnerTest, TheFieldLeavesNothingOfWhatLayUnderIt) {
     RECT field, arrows;
     GetWindowRect(GetDlgItem(dialog, 1002), &field);
     GetWindowRect(GetDlgItem(dialog, 1002 + KIT_SPINNER_UPDOWN_OFFSET), &arrows);
-    if (c.dialogWidth) EXPECT_GT(field.right - field.left, 200) << c.name << ": the row spans the dialog";
+    // Braced: an assertion is an if with an else of its own, which g++ takes for a dangling one.
+    if (c.dialogWidth) {
+      EXPECT_GT(field.right - field.left, 200) << c.name << ": the row spans the dialog";
+    }
     field.right = arrows.left;
     const COLORREF marker = RGB(255, 0, 255);
     HDC screen = GetDC(nullptr);

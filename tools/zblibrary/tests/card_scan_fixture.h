@@ -1,12 +1,14 @@
 // A device for `zblibrary scan` as a process: the binaries' folder apart from the device, every
 // file size counted (the cards' files are small), and the scan of the card started with its
-// output where the test wants it.
+// output where the test wants it, or run to its end with its output read.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +47,17 @@ class CardScanTest : public ::testing::Test {
       ::_exit(127);
     }
     return pid;
+  }
+
+  // `zblibrary scan "\\Storage Card"` run to its end: its exit status; its output and errors in `out`.
+  int Scan(std::string* out) {
+    FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan '\\Storage Card' 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    out->clear();
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   zb::testing::TestDevice device_;

@@ -43,17 +43,6 @@ class ScanWithARefusedEntry : public CardScanTest {
       fs::copy_file(Version(version), device_.card() / "Music" / Name(k), fs::copy_options::overwrite_existing);
   }
 
-  // The scan's exit status; its output in `out`.
-  int Scan(std::string* out) {
-    FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan '\\Storage Card' 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    out->clear();
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
   // How many of the songs' entries hold a file of this size.
   int StoredAt(uintmax_t size) {
     return std::atoi(ShellValue(database_, "select count(*) from media where source like '%\\Music\\song %' and "

@@ -1,7 +1,7 @@
 // zbpath on a test's device: a file on the storage card and one in the device folder become
-// device paths; switches and paths that do not exist pass unchanged; each argument comes out as
-// one, whatever blanks or line breaks it holds; a host file the device cannot see is refused,
-// saying how to make it visible.
+// device paths; switches and paths that do not exist pass unchanged, its own switches too after
+// "--"; each argument comes out as one, whatever blanks or line breaks it holds; a host file the
+// device cannot see is refused, saying how to make it visible.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,6 +50,23 @@ TEST(Zbpath, AnArgumentWithALineBreakStaysOne) {
   std::ofstream(device.Host("two\nlines.mp3")) << "x";
   EXPECT_EQ(RunZbpath({device.Host("two\nlines.mp3").string(), "not\na file"}),
             (std::vector<std::string>{"\\two\u240Alines.mp3", "not\na file"}));
+}
+
+// tools/run passes the player's arguments after "--": one spelled as zbpath's own switch is
+// passed on, never answered with zbpath's usage, and so is a later "--".
+TEST(Zbpath, AfterTwoDashesItsOwnSwitchesArePassedOnAsGiven) {
+  TestDevice device;
+  std::ofstream(device.Host("a.mp3")) << "x";
+  const std::string own = device.Host("a.mp3").string();
+  struct Case {
+    std::vector<std::string> args, answers;
+  };
+  const Case cases[] = {
+      {{"--", "--help"}, {"--help"}},
+      {{"--", "-h"}, {"-h"}},
+      {{"--", "-h", own, "--"}, {"-h", "\\a.mp3", "--"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunZbpath(c.args), c.answers) << c.args[1];
 }
 
 TEST(Zbpath, AHostFileOutsideTheDeviceIsRefusedWithHowToMakeItVisible) {

@@ -31,6 +31,7 @@ TEST(Zbsettings, ListsSevenPagesWithoutPluginsAndNineWithThem) {
     std::filesystem::copy_file(ZBSETTINGS_PATH, alone / "zbsettings");
     device.WriteProfile("[program]\nhost = " + alone.string() + "\n");
     const ToolRun run = RunTool({(alone / "zbsettings").string(), "--list-pages"});
+    std::filesystem::remove_all(alone);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kSeven);
   }

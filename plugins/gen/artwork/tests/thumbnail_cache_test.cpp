@@ -4,7 +4,9 @@
 // damaged entries refused and rebuilt, and query rows whose empty tags each keep their own place.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "artwork_fixture.h"
@@ -279,17 +281,30 @@ TEST_F(ThumbnailCache, EveryEmptyTagOfARowKeepsItsOwnPlace) {
   EXPECT_EQ(RowIcon(0, nullptr, nullptr, {0, 0}).answer, S_OK) << "no tags: the media type alone";
 }
 
+// What this process has read from files so far (the kernel's count of its reads).
+uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
 TEST_F(ThumbnailCache, PicturesTooLargeToDecodeGiveNoThumbnail) {
   Put("plain.mp3", "Music/d/plain.mp3");
   Ref<IMediaItem> plain;
   plain.p = LibraryItem(u"\\Music\\d\\plain.mp3");
   Put("huge.png", "Music/d/Folder.jpg");
   EXPECT_EQ(AlbumIcon(u"Bare Album", {48, 48}).answer, E_FAIL) << "20000 x 20000 is past the decoder's limits";
-  // A picture file of 100 MB is not read whole.
-  fs::resize_file(device_.Host("Music/d/Folder.jpg"), 100 << 20);
-  const auto start = std::chrono::steady_clock::now();
+  // A picture file of 100 MB is not read whole (a count of bytes, not of seconds, which a busy
+  // machine stretches).
+  constexpr uint64_t kFileSize = uint64_t{100} << 20;
+  fs::resize_file(device_.Host("Music/d/Folder.jpg"), kFileSize);
+  const uint64_t before = BytesRead();
+  ASSERT_GT(before, 0u) << "the process's count of what it read";
   EXPECT_EQ(AlbumIcon(u"Bare Album", {48, 48}).answer, E_FAIL);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(BytesRead() - before, kFileSize);
   Bitmap none;
   EXPECT_EQ(service_->LoadImageFile(u"\\Music\\d\\Folder.jpg", 0, 0, none.out()), E_FAIL);
   EXPECT_EQ(service_->LoadImageFile(u"\\Music\\d\\missing.jpg", 0, 0, none.out()), E_FAIL);

@@ -1,10 +1,12 @@
 // The updater in the real player, as a user meets it: "update now" on the Plugins page of the
 // settings sheet, the question answered, a signed reply from a service on 127.0.0.1 whose
-// download stalls before its end; the player is killed meanwhile. The next start deletes what
-// the download left and never runs it, and nothing of the download's name was ever in the folder.
+// download stalls before its end until the player is gone; the player is killed meanwhile. The
+// next start deletes what the download left and never runs it, and nothing of the download's name
+// was ever in the folder.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -27,15 +29,18 @@ std::string Hex(const unsigned char* bytes, size_t size) {
   return hex;
 }
 
-void SetPluginString(const char16_t* name, const std::string& value) {
+void SetPluginValue(const char16_t* name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kestrane\\Zonbrel\\Plugins\\gen_omnia", 0, nullptr, 0, 0,
                             nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  const std::u16string wide(value.begin(), value.end());
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                 static_cast<DWORD>((wide.size() + 1) * sizeof(char16_t)));
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
+}
+
+void SetPluginString(const char16_t* name, const std::string& value) {
+  const std::u16string wide(value.begin(), value.end());
+  SetPluginValue(name, REG_SZ, wide.c_str(), static_cast<DWORD>((wide.size() + 1) * sizeof(char16_t)));
 }
 
 class UpdaterInPlayer : public SheetInPlayer {
@@ -49,8 +54,11 @@ TEST_F(UpdaterInPlayer, ADownloadCutShortByAKilledPlayerIsRemovedAtTheNextStartA
   unsigned char publicKey[crypto_sign_PUBLICKEYBYTES], secretKey[crypto_sign_SECRETKEYBYTES];
   crypto_sign_keypair(publicKey, secretKey);
   std::ifstream in(MARKED_BODY_PATH, std::ios::binary);
-  const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(body.size(), 1000u);
+  // Padded past the player's read-ahead (half its 64 KB network buffer): what came reaches the
+  // file at once, however small the library came out of the build. It still loads, were it run.
+  body.resize(std::max<size_t>(body.size(), 96 << 10), '\0');
   unsigned char digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(body.data()), body.size());
 
@@ -62,7 +70,7 @@ TEST_F(UpdaterInPlayer, ADownloadCutShortByAKilledPlayerIsRemovedAtTheNextStartA
     } else if (head.find(" /files/gen_marked.dll ") != std::string::npos) {
       // The whole library, but a little less than announced: then nothing, until the player is gone.
       c.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size() + 4096) + "\r\n\r\n" + body);
-      c.Hold(60000);
+      c.HoldUntilClosed(kLoadedMachineMs);
     }
   });
   const std::string list = "OK\nDOWNLOAD\n" + server.Url("/files/gen_marked.dll") + "\ngen_marked.dll\n" +
@@ -74,6 +82,11 @@ TEST_F(UpdaterInPlayer, ADownloadCutShortByAKilledPlayerIsRemovedAtTheNextStartA
   fs::copy_file(GEN_OMNIA_PATH, device.ProgramFile("gen_omnia.dll"));
   SetPluginString(u"UpdateServer", "http://127.0.0.1:" + std::to_string(server.Port()));
   SetPluginString(u"UpdatePublicKey", Hex(publicKey, sizeof publicKey));
+  // The stall lasts until the kill, however long the machine takes to get there: neither the
+  // updater nor the player's network source gives up on a quiet server first.
+  const DWORD patientSeconds = 600;
+  SetPluginValue(u"UpdateTimeout", REG_DWORD, &patientSeconds, sizeof patientSeconds);
+  WriteSetting(u"httpReceiveTimeout", REG_DWORD, &patientSeconds, sizeof patientSeconds);
   ASSERT_NO_FATAL_FAILURE(Start());
   HWND sheet = OpenSheet();
   ASSERT_NE(sheet, nullptr) << "the Options menu opened the settings sheet";
