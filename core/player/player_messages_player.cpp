@@ -72,7 +72,8 @@ HWND MainWindowOf(CPlayerCore& core) {
   return core.GetMainWindow();
 }
 
-// Keys a plug-in window received and the main window should see.
+// Keys a plug-in window received and the main window should see. Sent without the message lock:
+// from a plug-in's own thread the send waits for the interface thread, which takes that lock too.
 int ForwardKey(CPlayerCore& core, const PlayerMessage& m) {
   const MSG* key = InAs<MSG>(m);
   if (!key) return -1;
@@ -90,6 +91,8 @@ int ForwardKey(CPlayerCore& core, const PlayerMessage& m) {
 }
 
 // A key for the hardware-button handler; a plug-in window of the player hands the focus back.
+// Without the message lock, as the main window's own keys run it: the keys it injects pass the
+// hooks of the interface thread, which a plug-in's own thread would wait for under the lock.
 int ButtonKey(CPlayerCore& core, const PlayerMessage& m) {
   const MSG* key = InAs<MSG>(m);
   DWORD* answer = OutAs<DWORD>(m);

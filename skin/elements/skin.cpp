@@ -8,6 +8,19 @@
 #include "skin_panel.h"
 #include "ui_cache.h"
 
+namespace {
+
+// The skin is drawn on other threads too: the view's background on the refresh thread, which holds
+// the view's sections meanwhile. A question to the window is asked only on the window's thread,
+// where it is a call; from any other it would wait for the interface thread under those sections,
+// so it gets the answer of a window that takes no such message, 0.
+LRESULT AskOwnWindow(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return 0;
+  return ::SendMessageW(window, msg, wParam, lParam);
+}
+
+}  // namespace
+
 CSkin::~CSkin() = default;
 
 // Adding costs the same whatever the number of elements before it: a skin of tens of thousands
@@ -110,7 +123,7 @@ LRESULT CSkin::NotifyWindow(CSkinElement* element, UINT msg, WPARAM wParam, BOOL
     PostMessageW(window_, msg, wParam, reinterpret_cast<LPARAM>(element));
     return 0;
   }
-  return ::SendMessageW(window_, msg, wParam, reinterpret_cast<LPARAM>(element));
+  return AskOwnWindow(window_, msg, wParam, reinterpret_cast<LPARAM>(element));
 }
 
 LRESULT CSkin::Forward(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -193,7 +206,7 @@ void CSkin::PaintBackground(HWND window, HDC dc, const RECT& rect) {
   HBITMAP bitmap = cache->GetBitmap(backgroundId_);
   BITMAP bm{};
   if (!bitmap || !GetObjectW(bitmap, sizeof bm, &bm) || bm.bmWidth < 2 || std::abs(bm.bmHeight) < 2) {
-    ::SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    AskOwnWindow(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     return;
   }
   HBITMAP mask = cache->GetMask(backgroundId_);

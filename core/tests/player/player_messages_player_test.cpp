@@ -3,17 +3,22 @@
 // user-interface commands, the player state item's tags, and the ids the player does not serve.
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "core/device/button_engine.h"
 #include "core/settings/button_table.h"
 #include "core/settings/settings.h"
+#include "device/device.h"
 #include "skin/elements/skin.h"
 #include "skin/elements/skin_label.h"
 #include "skin/state/skin_state.h"
 #include "media_item.h"
 #include "player_message_cases.h"
 #include "tagids.h"
+#include "testing/deadline.h"
+#include "testing/env_scope.h"
 
 namespace zb::testing {
 namespace {
@@ -143,6 +148,34 @@ TEST_F(PlayerMessages, KeysAndCommandsRunWithTheMessageLockLetGo) {
   g_probe = nullptr;
   core_->RemoveEventHook(ProbingHook);
   EndButtons();
+}
+
+// A plug-in's own thread hands a key on: its send to the main window waits for the interface
+// thread, which takes the message lock too, so nothing of the kind is reported and the key arrives.
+TEST_F(PlayerMessages, AKeyFromAPlugInsOwnThreadIsSentOutsideTheMessageLock) {
+  EnvScope log("ZONBREL_MODAL_LOCKS", "log");
+  RecordMessagesOf(window_.Handle());
+  // This thread takes the message lock, as the interface thread does.
+  Send(PLAYER_MSG_UI_COMMAND_29, nullptr, 0, nullptr, 0);
+  RecordedMessages().clear();
+  MSG key{};
+  key.message = WM_KEYDOWN;
+  key.wParam = 'B';
+  std::atomic<bool> done{false};
+  std::thread plugIn([&] {
+    Send(PLAYER_MSG_FORWARD_KEY, &key, sizeof key, nullptr, 0);
+    done = true;
+  });
+  for (const Deadline deadline; !done && !deadline.Passed(); Sleep(1)) {
+    MSG queued;
+    while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&queued);
+  }
+  plugIn.join();
+  EXPECT_EQ(MainWindowMessages(WM_KEYDOWN, WM_KEYDOWN), std::vector<UINT>{WM_KEYDOWN});
+  std::ifstream in(zb::device::StateFolder() / "debug.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("Send to another thread's window"), std::string::npos) << text.str();
 }
 
 TEST_F(PlayerMessages, CategoriesPlayerValuesAndCommands) {

@@ -50,7 +50,7 @@ extern "C" void InitializeCriticalSection(LPCRITICAL_SECTION section) {
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
   pthread_mutex_init(HostLock(section), &attr);
   pthread_mutexattr_destroy(&attr);
-  zb::sync::ClearSharedMark(section);
+  zb::sync::ClearTakers(section);
 }
 
 extern "C" void DeleteCriticalSection(LPCRITICAL_SECTION section) {
@@ -59,12 +59,15 @@ extern "C" void DeleteCriticalSection(LPCRITICAL_SECTION section) {
 }
 
 extern "C" void EnterCriticalSection(LPCRITICAL_SECTION section) {
+  // Noted before the wait: a thread stuck waiting here takes the section as much as its holder.
+  zb::sync::NoteTaker(section);
   pthread_mutex_lock(HostLock(section));
   TakeOwnership(section, __builtin_return_address(0), CallerOfCaller(__builtin_frame_address(0)));
 }
 
 extern "C" BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   if (pthread_mutex_trylock(HostLock(section)) != 0) return FALSE;
+  zb::sync::NoteTaker(section);
   TakeOwnership(section, __builtin_return_address(0), CallerOfCaller(__builtin_frame_address(0)));
   return TRUE;
 }

@@ -1,6 +1,6 @@
 // The record behind held_sections.h. What a thread holds is thread-local (no lock on the path of
-// every Enter); whether a second thread ever took a section is marked in the section's own
-// record, in storage the host mutex leaves free, so it costs one atomic read once set.
+// every Enter); which threads took a section is kept in the section's own record, in storage the
+// host mutex leaves free, so that a thread that took it before pays one or two atomic reads.
 #include "coredll/sync/held_sections.h"
 
 #include <pthread.h>
@@ -22,9 +22,12 @@
 namespace zb::sync {
 namespace {
 
-// Storage[0..4] hold the host mutex; the two last words are the first taker and the shared mark.
-constexpr size_t kFirstTaker = 6, kShared = 7;
-static_assert(sizeof(pthread_mutex_t) <= kFirstTaker * sizeof(ULONG_PTR));
+// Storage[0..4] hold the host mutex; the two last words hold the section's takers, two thread
+// ids (positive, so 31 bits) to a word, and in the top bit a mark for a fifth taker and more.
+constexpr size_t kTakerWords = 6;
+constexpr int kTakerSlots = 4;
+constexpr ULONG_PTR kManyTakers = ULONG_PTR{1} << 63;
+static_assert(sizeof(pthread_mutex_t) <= kTakerWords * sizeof(ULONG_PTR));
 
 struct Held {
   LPCRITICAL_SECTION section;
@@ -57,15 +60,25 @@ HeldList& List() {
   return *(t_list = &t_ownList);
 }
 
-ULONG_PTR* Slot(LPCRITICAL_SECTION section, size_t i) { return &section->Storage[i]; }
+ULONG_PTR* TakerWord(LPCRITICAL_SECTION section, int word) { return &section->Storage[kTakerWords + word]; }
 
-void MarkTaker(LPCRITICAL_SECTION section) {
-  if (__atomic_load_n(Slot(section, kShared), __ATOMIC_RELAXED)) return;
-  const ULONG_PTR me = static_cast<ULONG_PTR>(zb::kernel::ThisTid());
-  ULONG_PTR first = 0;
-  if (__atomic_compare_exchange_n(Slot(section, kFirstTaker), &first, me, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
-    return;
-  if (first != me) __atomic_store_n(Slot(section, kShared), ULONG_PTR{1}, __ATOMIC_RELAXED);
+uint32_t TakerIn(ULONG_PTR word, int half) { return static_cast<uint32_t>(word >> (32 * half)) & 0x7FFFFFFF; }
+
+// Whether `tid` took the section: there by name, or one of more takers than the record holds.
+// Those are the process's common sections (the log's, the settings'), the kind every thread
+// takes, the interface thread among them: counting them as everyone's keeps a send under one
+// from passing unseen, at the price of a report for a thread that happened not to take it.
+bool TakenBy(LPCRITICAL_SECTION section, uint32_t tid) {
+  for (int w = 0; w < kTakerSlots / 2; ++w) {
+    const ULONG_PTR word = __atomic_load_n(TakerWord(section, w), __ATOMIC_RELAXED);
+    if (TakerIn(word, 0) == tid || TakerIn(word, 1) == tid) return true;
+    if (word & kManyTakers) return true;
+  }
+  return false;
+}
+
+bool Shared(LPCRITICAL_SECTION section) {
+  return TakerIn(__atomic_load_n(TakerWord(section, 0), __ATOMIC_RELAXED), 1) != 0;
 }
 
 std::string Hex(const void* p) {
@@ -83,15 +96,51 @@ std::string Describe(const void* pc) {
   return Hex(pc);
 }
 
+// A debug-log line naming where each section was taken; where reports are fatal, the report with
+// the stack on stderr and the process ended.
+bool Report(std::string line, const std::vector<SharedHold>& holds) {
+  if (holds.empty()) return false;
+  for (const SharedHold& h : holds) {
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
+    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
+    line += ")";
+  }
+  zb::device::DebugLog(line + "\r\n");
+  if (ModalReportsAreFatal()) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+#ifdef ZB_HAVE_SANITIZER_STACKS
+    __sanitizer_print_stack_trace();
+#endif
+    std::fflush(stderr);
+    std::abort();
+  }
+  return true;
+}
+
 }  // namespace
 
-void ClearSharedMark(LPCRITICAL_SECTION section) {
-  *Slot(section, kFirstTaker) = 0;
-  *Slot(section, kShared) = 0;
+void ClearTakers(LPCRITICAL_SECTION section) {
+  for (int w = 0; w < kTakerSlots / 2; ++w) *TakerWord(section, w) = 0;
+}
+
+void NoteTaker(LPCRITICAL_SECTION section) {
+  const uint32_t me = static_cast<uint32_t>(zb::kernel::ThisTid());
+  for (int w = 0; w < kTakerSlots / 2; ++w) {
+    ULONG_PTR* word = TakerWord(section, w);
+    ULONG_PTR seen = __atomic_load_n(word, __ATOMIC_RELAXED);
+    for (;;) {
+      if (TakerIn(seen, 0) == me || TakerIn(seen, 1) == me) return;
+      if (TakerIn(seen, 1)) break;  // full: the next word, or the mark
+      const ULONG_PTR with = seen | (ULONG_PTR{me} << (TakerIn(seen, 0) ? 32 : 0));
+      if (__atomic_compare_exchange_n(word, &seen, with, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) return;
+    }
+  }
+  ULONG_PTR* last = TakerWord(section, kTakerSlots / 2 - 1);
+  if (!(__atomic_load_n(last, __ATOMIC_RELAXED) & kManyTakers)) __atomic_fetch_or(last, kManyTakers, __ATOMIC_RELAXED);
 }
 
 void NoteEntered(LPCRITICAL_SECTION section, const void* caller, const void* callerOfCaller) {
-  MarkTaker(section);
   HeldList& list = List();
   if (list.gone) return;
   std::vector<Held>& held = list.held;
@@ -121,9 +170,17 @@ void NoteDeleted(LPCRITICAL_SECTION section) {
 std::vector<SharedHold> SharedSectionsHeld() {
   std::vector<SharedHold> shared;
   for (const Held& h : List().held) {
-    if (__atomic_load_n(Slot(h.section, kShared), __ATOMIC_RELAXED)) shared.push_back({h.section, h.caller, h.callerOfCaller});
+    if (Shared(h.section)) shared.push_back({h.section, h.caller, h.callerOfCaller});
   }
   return shared;
+}
+
+std::vector<SharedHold> SectionsHeldTakenBy(int32_t tid) {
+  std::vector<SharedHold> taken;
+  for (const Held& h : List().held) {
+    if (TakenBy(h.section, static_cast<uint32_t>(tid))) taken.push_back({h.section, h.caller, h.callerOfCaller});
+  }
+  return taken;
 }
 
 bool ModalReportsAreFatal() {
@@ -140,25 +197,13 @@ bool ModalReportsAreFatal() {
 }
 
 bool CheckModalEntry(const char* what) {
-  const std::vector<SharedHold> shared = SharedSectionsHeld();
-  if (shared.empty()) return false;
-  std::string line = std::string("Modal ") + what + " entered holding a critical section another thread takes:";
-  for (const SharedHold& h : shared) {
-    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
-    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
-    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
-    line += ")";
-  }
-  zb::device::DebugLog(line + "\r\n");
-  if (ModalReportsAreFatal()) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-#ifdef ZB_HAVE_SANITIZER_STACKS
-    __sanitizer_print_stack_trace();
-#endif
-    std::fflush(stderr);
-    std::abort();
-  }
-  return true;
+  return Report(std::string("Modal ") + what + " entered holding a critical section another thread takes:",
+                SharedSectionsHeld());
+}
+
+bool CheckSendTo(int32_t receiver) {
+  return Report("Send to another thread's window made holding a critical section that thread takes:",
+                SectionsHeldTakenBy(receiver));
 }
 
 }  // namespace zb::sync

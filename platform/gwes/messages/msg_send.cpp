@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "coredll/sync/held_sections.h"
 #include "coredll/sync/waitable.h"
 #include "device/device.h"
 #include "gwes/input/input_route.h"
@@ -168,6 +169,9 @@ bool IsThisThread(const Target& t) { return t.pid == CurrentSession().pid && t.t
 bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
   *result = 0;
   const bool answered = out.kind == SendKind::Send || out.kind == SendKind::Hook;
+  // Waiting for a thread of this process while holding a section it takes is the modal loop's
+  // freeze: reported by the same rule. Another process never takes this one's sections.
+  if (answered && target.pid == CurrentSession().pid && target.tid != MyTid()) zb::sync::CheckSendTo(target.tid);
   ThreadQueue* me = MyQueue();
   if (answered && !me) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
