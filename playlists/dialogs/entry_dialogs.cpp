@@ -57,29 +57,30 @@ RECT Row(HWND window, int index) {
   return RECT{kGap, kGap + index * (kRowHeight + kGap), client.right - kGap, kGap + index * (kRowHeight + kGap) + kRowHeight};
 }
 
-// The height a static's text takes wrapped to `width`, as the static draws it.
-int WrappedHeight(HWND control, int width) {
-  const std::u16string text = ControlText(control);
+// The height `text` takes in the control's font, wrapped to `width` (or on one line when 0).
+int TextHeight(HWND control, const std::u16string& text, int width) {
   HDC dc = GetDC(control);
   if (!dc) return kRowHeight;
-  // A static without a font of its own draws in the system font.
+  // A control without a font of its own draws in the system font.
   const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
   HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
   RECT r{0, 0, width, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  const UINT flags = width > 0 ? DT_WORDBREAK | DT_EXPANDTABS : DT_SINGLELINE;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | flags);
   SelectObject(dc, old);
   ReleaseDC(control, dc);
   return r.bottom - r.top;
 }
 
-bool IsStatic(HWND control) {
+bool IsClass(HWND control, const char16_t* className) {
   WCHAR name[16] = {};
-  return GetClassNameW(control, name, 16) && _wcsicmp(name, u"STATIC") == 0;
+  return GetClassNameW(control, name, 16) && _wcsicmp(name, className) == 0;
 }
 
 // The controls of `ids` one under another across the window as wide as it is now (the screen
 // turned): a static as tall as its text wrapped to that width, so that what follows it never
-// hides a line; every other keeps its height (a combo's is its field's).
+// hides a line, and a field as tall as a line of its font and its border (the rows were made for
+// the small screen's font); a combo keeps its height (its field's).
 void SpanRows(HWND window, std::initializer_list<int> ids) {
   RECT client;
   GetClientRect(window, &client);
@@ -89,7 +90,9 @@ void SpanRows(HWND window, std::initializer_list<int> ids) {
     HWND control = GetDlgItem(window, id);
     RECT now{};
     if (!control || !GetWindowRect(control, &now)) continue;
-    const int height = IsStatic(control) ? std::max(kRowHeight, WrappedHeight(control, width)) : now.bottom - now.top;
+    int height = now.bottom - now.top;
+    if (IsClass(control, u"STATIC")) height = std::max(kRowHeight, TextHeight(control, ControlText(control), width));
+    if (IsClass(control, u"EDIT")) height = std::max(kRowHeight, TextHeight(control, u"Mg" + ControlText(control), 0) + 4 * GetSystemMetrics(SM_CYBORDER));
     SetWindowPos(control, nullptr, kGap, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     top += height + kGap;
   }

@@ -43,12 +43,14 @@ class PlaylistEntryInPlayer : public PlaylistDialogInPlayer, public ::testing::W
     GetWindowRect(w, &r);
     return r;
   }
-  // How tall the text is, wrapped to `width` in the font a static draws without one of its own.
+  // How tall the text is, wrapped to `width` (on one line when 0) in the font a control draws
+  // without one of its own.
   static int WrappedHeight(const std::u16string& text, int width) {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, width, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | (width > 0 ? DT_WORDBREAK | DT_EXPANDTABS : DT_SINGLELINE));
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     return r.bottom - r.top;
@@ -99,6 +101,7 @@ TEST_P(PlaylistEntryInPlayer, ShowsTheUsersCharactersWholeAndTakesThemBack) {
     EXPECT_GT(wrapped, WrappedHeight(u"M", t.right - t.left)) << "the path is longer than a line";
     EXPECT_GE(t.bottom - t.top, wrapped) << "the text's last line is cut";
     EXPECT_GE(f.top, t.bottom) << "the field lies over the text";
+    EXPECT_GT(f.bottom - f.top, WrappedHeight(shown, 0)) << "the field's line is cut";
     EXPECT_LE(t.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_LE(f.bottom, GetSystemMetrics(SM_CYSCREEN));
     const RECT lastLine{t.left, t.top + wrapped / 2, t.right, t.top + wrapped};
