@@ -65,17 +65,23 @@ int OutputDeviceHook(CPlayerCore& core, const PlayerMessage& m) {
   return 0;
 }
 
+// The main window, read under the message lock. What a key or a command then runs (a box, a wait,
+// a send to the window's thread) runs with the lock let go: another thread takes it.
+HWND MainWindowOf(CPlayerCore& core) {
+  CSectionLock hold(core.MessageLock());
+  return core.GetMainWindow();
+}
+
 // Keys a plug-in window received and the main window should see.
 int ForwardKey(CPlayerCore& core, const PlayerMessage& m) {
   const MSG* key = InAs<MSG>(m);
   if (!key) return -1;
-  CSectionLock hold(core.MessageLock());
   switch (key->message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
     case WM_HOTKEY:
-      SendMessageW(core.GetMainWindow(), key->message, key->wParam, key->lParam);
+      SendMessageW(MainWindowOf(core), key->message, key->wParam, key->lParam);
       break;
     default:
       break;
@@ -88,8 +94,7 @@ int ButtonKey(CPlayerCore& core, const PlayerMessage& m) {
   const MSG* key = InAs<MSG>(m);
   DWORD* answer = OutAs<DWORD>(m);
   if (!key || !answer) return 0;
-  CSectionLock hold(core.MessageLock());
-  HWND main = core.GetMainWindow();
+  HWND main = MainWindowOf(core);
   const LRESULT result = HandleHardwareKey(main, key->message, key->wParam, key->lParam);
   if (main && key->hwnd && (key->hwnd == main || IsChild(main, key->hwnd))) SetFocus(main);
   *answer = static_cast<DWORD>(result);
@@ -151,7 +156,6 @@ int GetPlayerValue(CPlayerCore& core, const PlayerMessage& m) {
 }
 
 int UiCommand29(CPlayerCore& core, const PlayerMessage& m) {
-  CSectionLock hold(core.MessageLock());
   core.SendUiCommand(29, m.in);
   return 0;
 }
@@ -162,7 +166,6 @@ int RunPlayerCommand(CPlayerCore& core, const PlayerMessage& m) {
   // A text argument (command 30 names a skin element) is a pointer: a caller that gives a
   // pointer-sized word gets all of it read, never cut to its low half.
   const UINT_PTR value = m.outSize >= sizeof(UINT_PTR) ? *static_cast<const UINT_PTR*>(m.out) : *OutAs<DWORD>(m);
-  CSectionLock hold(core.MessageLock());
   const INT_PTR answer = core.SendUiCommand(static_cast<int>(*command), reinterpret_cast<void*>(value));
   if (*command != kUiFindElement) return static_cast<int>(answer);
   // The element is a pointer: a pointer-sized out word gets it whole, and the result only says

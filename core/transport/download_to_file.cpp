@@ -1,7 +1,9 @@
 // CPlayerCore::DownloadToFile: a URL's content into an open file, for playlists named by URL.
 // A copy in the download cache that has not expired answers first; a fresh download that may be
-// cached is kept there until its expiry (or the default time to live).
+// cached is kept there until its expiry (or the default time to live). The download runs off the
+// caller's thread within the open's bound, the window answering meanwhile (answering_open.h).
 #include "cache_file_set.h"
+#include "core/common/answering_open.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "http_fetch.h"
@@ -48,7 +50,12 @@ int CPlayerCore::DownloadToFile(LPCWSTR url, HANDLE file) {
     SetEndOfFile(file);
   }
   HttpFetchResult result;
-  const int fetched = HttpFetchToFile(url, file, &result, DownloadBounds());
+  const HttpFetchBounds bounds = DownloadBounds();
+  CHttpFetchAbandon abandon;
+  int fetched = -1;
+  const auto fetch = [&] { fetched = HttpFetchToFile(url, file, &result, bounds, &abandon); };
+  if (RunAnswering(fetch, [&] { abandon.Abandon(); }, u"DownloadToFile", u"whole playlist") != AnswerEnd::kSignalled)
+    return E_FAIL;
   // Stopped by a bound or by a failed write, the file holds part of the document; the error says which.
   const bool whole = fetched == 0 && result.complete && !result.cutShort;
   if (!whole && result.error.empty()) result.error = "the download was cut short";

@@ -3,7 +3,8 @@
 // connecting, buffering and playing; the stream's tags reach the item now playing; a live stream
 // marks the record live; the URL is resolved through the player's network stream only for the
 // schemes that call for it, redirects give the final URL, and a server that accepts and never
-// answers holds the interface thread no longer than the stream's connect time.
+// answers holds the interface thread no longer than the stream's connect time, answering, and
+// no longer than a close asked meanwhile.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/deferred_close.h"
 #include "core/interface/player_messages.h"
 #include "core/window/main_window_messages.h"
 #include "core/window/trusted_buffers.h"
@@ -347,6 +349,15 @@ TEST_F(WmStreamTest, ARedirectedStreamIsHandedToTheControlByItsFinalUrl) {
   EXPECT_EQ(fromControl, std::vector<std::string>{"/final.wav"});
 }
 
+// A small shown window of a class of its own, on the test's thread.
+HWND ShownWindow(WNDPROC procedure, const char16_t* className) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = procedure;
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, className, u"", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+}
+
 int g_paints = 0;
 LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
@@ -366,11 +377,7 @@ TEST_F(WmStreamTest, AServerThatAcceptsAndNeverAnswersHoldsPlayForTheConnectTime
   Settings().httpReceiveTimeout = 60;
   Start();
   ScriptedServer server([](ServerConnection& connection, int) { connection.Hold(20000); });
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = CountPaints;
-  wc.lpszClassName = u"ZbPaintCounter";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, wc.lpszClassName, u"", WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  HWND window = ShownWindow(CountPaints, u"ZbPaintCounter");
   ASSERT_NE(window, nullptr);
   g_paints = 0;
   InvalidateRect(window, nullptr, TRUE);
@@ -386,6 +393,60 @@ TEST_F(WmStreamTest, AServerThatAcceptsAndNeverAnswersHoldsPlayForTheConnectTime
   const auto stopping = std::chrono::steady_clock::now();
   WmDecoder.Stop();
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopping).count(), 2.0);
+  DestroyWindow(window);
+}
+
+constexpr UINT kProbe = WM_USER + 7;
+int g_closesRun = 0;
+// The program's window as far as the wait cares: its close runs only where nothing waits beneath.
+LRESULT CALLBACK ProgramWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kProbe) return 42;
+  if (message == WM_CLOSE) {
+    if (CloseRunsHere(hwnd, wParam)) ++g_closesRun;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// While the stream connects, the interface thread answers what another thread sends it, and a close
+// posted to the program's window ends the wait at once: Play gives up with nothing handed to the
+// control, and the close is kept for the program's loop, which then carries it out.
+TEST_F(WmStreamTest, WhileTheStreamConnectsSendsAreAnsweredAndACloseEndsTheWait) {
+  Settings().httpConnectTimeout = 15;
+  Settings().httpReceiveTimeout = 60;
+  Start();
+  std::atomic<bool> asked{false};
+  ScriptedServer server([&](ServerConnection& connection, int) {
+    asked = true;
+    connection.Hold(20000);
+  });
+  HWND window = ShownWindow(ProgramWindow, u"ZbClosingProgram");
+  ASSERT_NE(window, nullptr);
+  SetClosingWindow(window);
+  g_closesRun = 0;
+  DWORD_PTR answer = 0;
+  std::thread other([&] {
+    for (const auto start = std::chrono::steady_clock::now();
+         !asked && std::chrono::steady_clock::now() - start < std::chrono::seconds(10);)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SendMessageTimeoutW(window, kProbe, 0, 0, SMTO_NORMAL, 5000, &answer);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const int played = WmDecoder.Play(Wide(server.Url("/silent")).c_str());
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  other.join();
+  EXPECT_EQ(answer, 42u) << "the send was answered while the stream connected";
+  EXPECT_LT(played, 0) << "nothing more is started once a close is asked";
+  EXPECT_LT(took, 10.0) << "the close ended the wait, well before the 15 s connect time";
+  EXPECT_TRUE(ControlUrl().empty()) << "nothing was handed to the control";
+  EXPECT_EQ(player_.copiesOpen, 0);
+  EXPECT_EQ(g_closesRun, 0) << "the close did not run inside the wait";
+  EXPECT_TRUE(CloseWaitsForLoop());
+  CarryOutWaitingClose();
+  EXPECT_EQ(g_closesRun, 1) << "the loop carried the close out";
+  EXPECT_FALSE(CloseWaitsForLoop());
+  SetClosingWindow(nullptr);
   DestroyWindow(window);
 }
 

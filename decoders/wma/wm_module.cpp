@@ -5,6 +5,7 @@
 #include <cstring>
 #include <objbase.h>
 
+#include "core/common/deferred_close.h"
 #include "core/interface/player_messages.h"
 #include "core/settings/settings.h"
 #include "core/window/main_window_messages.h"
@@ -337,6 +338,12 @@ int PlayFile(LPCWSTR path) {
         }
       }
       s.urlStream = true;
+      // A close asked while the stream connected is carried out once Play is over: nothing more to start.
+      if (CloseWaitsForLoop()) {
+        s.routed = false;
+        SysFreeString(url);
+        return -1;
+      }
     }
     HandUrlToControl(url);
     SysFreeString(url);

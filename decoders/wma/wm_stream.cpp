@@ -1,10 +1,11 @@
 // The Windows Media module's stream URLs: the final URL found through the player's own network
 // stream before the control opens it, the title the player shows while a stream connects and
 // buffers, the stream's tags for the item now playing, and the buffering status text. The wait
-// for the network stream is bounded: a server that accepts and never answers costs the
-// interface thread the stream's connect time at most, with its windows still painted.
+// for the network stream answers and is bounded: a server that accepts and never answers costs
+// the interface thread the stream's connect time at most, and a close ends it at once.
 #include <string>
 
+#include "core/common/answering_wait.h"
 #include "core/interface/player_messages.h"
 #include "playing_item.h"
 #include "tagids.h"
@@ -43,18 +44,14 @@ DWORD StreamState(InputSource* stream) {
   return state;
 }
 
-// Waits on the stream's state event until it is no longer connecting or the limit has passed;
-// paint messages of the interface thread are handled meanwhile, nothing else is run.
+// Waits on the stream's state event until it is no longer connecting, the limit has passed or the
+// program is asked to close, answering meanwhile (answering_wait.h).
 DWORD WaitWhileConnecting(InputSource* stream, HANDLE event) {
   const DWORD limit = ResolveLimit(stream), start = GetTickCount();
   DWORD state = StreamState(stream);
   while (state == kStateConnecting) {
     const DWORD spent = GetTickCount() - start;
-    if (spent >= limit) break;
-    if (MsgWaitForMultipleObjectsEx(1, &event, limit - spent, QS_PAINT, 0) == WAIT_OBJECT_0 + 1) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
-    }
+    if (spent >= limit || WaitAnswering(event, limit - spent) == AnswerEnd::kClosing) break;
     state = StreamState(stream);
   }
   return state;

@@ -41,7 +41,7 @@ void Quit() {
 int Play(LPCWSTR path) {
   g_state->useWmRuntime = 0;
   const int played = WmaPlayFile(path);
-  if (played >= 0) return played;
+  if (played >= 0 || g_state->streamAbandoned) return played;
   g_state->useWmRuntime = 1;
   BindWmDecoder();
   return WmDecoder.Play(path);
@@ -136,6 +136,7 @@ WmaDecoderState* WmaDecoderBlock() { return g_decoder; }
 void ResetWmaPlayState() {
   WmaPlayState& s = *g_state;
   s.useWmRuntime = 0;
+  s.streamAbandoned = false;
   s.thread = nullptr;
   s.stop = false;
   s.paused = false;

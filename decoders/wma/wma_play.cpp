@@ -1,10 +1,12 @@
 // Play of the WMA module through the library: the file's title and artist from its ASF header,
 // the library's set-up over the read callback, the output at the file's rate, the chunk size, the
-// host's status and visualisation calls, and the decode thread's start. The read callback serves
+// host's status and visualisation calls, and the decode thread's start; a stream's header is read
+// within the open's bound while the window answers. The read callback serves
 // the library's many small reads from a 16 KiB cache of the stream object.
 #include <algorithm>
 
 #include "asf_reader.h"
+#include "core/common/answering_open.h"
 #include "end_of_stream.h"
 #include "playing_item.h"
 #include "tag_text.h"
@@ -108,7 +110,16 @@ int WmaPlayFile(LPCWSTR path) {
     source->Close(source);
     return -1;
   };
-  if (!OpenLibrary(d, s)) return fail();
+  // A stream's header comes from the network: off this thread, within the open's bound.
+  bool opened = false;
+  if (wasSeekable) {
+    opened = OpenLibrary(d, s);
+  } else if (OpenAnswering(source, [&] { opened = OpenLibrary(d, s); }, u"WmaDecoder", u"ASF header") !=
+             AnswerEnd::kSignalled) {
+    s.streamAbandoned = true;
+    return fail();
+  }
+  if (!opened) return fail();
   const WmaFormatInfo& format = d->format;
   s.rate = kWmaRates[format.rateIndex];
   s.channels = format.channels;

@@ -16,6 +16,9 @@ constexpr DWORD kWmaDescriptionBytes = 64;
 
 struct WmaPlayState {
   std::atomic<DWORD> useWmRuntime{0};  // the Windows Media module plays the current file
+  // The stream's header did not come within the open's bound, or the program is closing: the
+  // Windows Media module is not to try the URL again.
+  bool streamAbandoned = false;
   HANDLE thread = nullptr;
   std::atomic<bool> stop{false};
   std::atomic<bool> paused{false};

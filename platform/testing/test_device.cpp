@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "device/device.h"
+#include "device/power_state.h"
 #include "device/profile.h"
 #include "device/text.h"
 
@@ -38,6 +39,9 @@ TestDevice::TestDevice() {
   setenv("ZONBREL_DEVICE", root_.c_str(), 1);
   device::UseRoot(root_);
   WriteProfile("");
+  // A new device starts switched on: a test before it in the process may have switched its
+  // device off, and the display would still read as off here.
+  device::power::Reset();
 }
 
 TestDevice::~TestDevice() {

@@ -1,6 +1,7 @@
-// A fresh, empty device folder for one test: made in the host's temp folder, made current for
-// this process (and for children, through ZONBREL_DEVICE), and removed again afterwards. Its
-// profile mounts "Storage Card" from a temp folder of its own, so no test touches the user's music.
+// A fresh, empty device folder for one test, switched on: made in the host's temp folder, made
+// current for this process (and for children, through ZONBREL_DEVICE), and removed again
+// afterwards. Its profile mounts "Storage Card" from a temp folder of its own, so no test touches
+// the user's music.
 #pragma once
 #include <filesystem>
 #include <string>

@@ -75,6 +75,23 @@ std::string BoundText(const char* format, long long value) {
 
 }  // namespace
 
+void CHttpFetchAbandon::Abandon() {
+  std::lock_guard hold(lock_);
+  abandoned_ = true;
+  if (source_ && source_->Control) source_->Control(source_, INPUT_CONTROL_ABANDON, nullptr, 0, nullptr, 0);
+}
+
+void CHttpFetchAbandon::Attach(InputSource* source) {
+  std::lock_guard hold(lock_);
+  source_ = source;
+  if (abandoned_ && source_->Control) source_->Control(source_, INPUT_CONTROL_ABANDON, nullptr, 0, nullptr, 0);
+}
+
+void CHttpFetchAbandon::Detach() {
+  std::lock_guard hold(lock_);
+  source_ = nullptr;
+}
+
 int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out) {
   HttpFetchResult local;
   HttpFetchResult& result = out ? *out : local;
@@ -102,6 +119,7 @@ int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out
   const auto titles = options.onTitle ? std::make_shared<CTitlesAfterHead>(options.onTitle) : nullptr;
   if (titles) stream->titleListener_ = [titles](const char* title) { titles->Title(title); };
   source->Open(source, url);
+  if (options.abandon) options.abandon->Attach(source);
   const DWORD started = GetTickCount();
   stream->readDeadline_ = started + options.maxMs;
   stream->readDeadlineSet_ = options.maxMs != 0;
@@ -153,6 +171,7 @@ int HttpFetch(LPCWSTR url, const HttpFetchOptions& options, HttpFetchResult* out
   } else if (!result.complete) {
     result.error = stream->LastError()[0] ? stream->LastError() : "the body ended before its Content-Length";
   }
+  if (options.abandon) options.abandon->Detach();
   source->Close(source);
   return result.complete ? 0 : -1;
 }
@@ -169,8 +188,10 @@ int HttpFetchToBuffer(LPCWSTR url, std::string* body, HttpFetchResult* result, c
   return HttpFetch(url, options, result);
 }
 
-int HttpFetchToFile(LPCWSTR url, HANDLE file, HttpFetchResult* result, const HttpFetchBounds& bounds) {
+int HttpFetchToFile(LPCWSTR url, HANDLE file, HttpFetchResult* result, const HttpFetchBounds& bounds,
+                    CHttpFetchAbandon* abandon) {
   HttpFetchOptions options;
+  options.abandon = abandon;
   options.maxBytes = bounds.maxBytes;
   options.maxMs = bounds.maxMs;
   options.boundsFail = true;

@@ -5,7 +5,25 @@
 #include <windows.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
+
+struct InputSource;
+
+// Lets another thread give up a fetch under way: its waits and reads end at once and it fails.
+// Given before the fetch reached its server, the fetch fails as soon as it starts.
+class CHttpFetchAbandon {
+ public:
+  void Abandon();
+  // The fetch's own, around the life of its source.
+  void Attach(InputSource* source);
+  void Detach();
+
+ private:
+  std::mutex lock_;
+  InputSource* source_ = nullptr;
+  bool abandoned_ = false;
+};
 
 struct HttpFetchOptions {
   DWORD connectTimeoutMs = 0;  // 0: the settings' "httpConnectTimeout"
@@ -18,6 +36,7 @@ struct HttpFetchOptions {
   std::function<void(const char* head)> onHead;       // the response head, once
   std::function<void(const char* title)> onTitle;     // each new ICY title, on the stream's thread
   std::function<bool(const char* data, int size)> onData;  // false stops the fetch
+  CHttpFetchAbandon* abandon = nullptr;                    // how another thread gives it up
 };
 
 struct HttpFetchResult {
@@ -50,4 +69,4 @@ constexpr HttpFetchBounds kDocumentFetchBounds{4 << 20, 60000};
 int HttpFetchToBuffer(LPCWSTR url, std::string* body, HttpFetchResult* result = nullptr,
                       const HttpFetchBounds& bounds = kDocumentFetchBounds);
 int HttpFetchToFile(LPCWSTR url, HANDLE file, HttpFetchResult* result = nullptr,
-                    const HttpFetchBounds& bounds = kDocumentFetchBounds);
+                    const HttpFetchBounds& bounds = kDocumentFetchBounds, CHttpFetchAbandon* abandon = nullptr);

@@ -1,6 +1,12 @@
 // Player callback messages about the player itself: keys forwarded to the main window and to the
-// button handler, categories, player values, user-interface commands, the player state item's
-// tags, and the ids the player does not serve.
+// button handler (what they run runs with the message lock let go), categories, player values,
+// user-interface commands, the player state item's tags, and the ids the player does not serve.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/device/button_engine.h"
+#include "core/settings/button_table.h"
 #include "core/settings/settings.h"
 #include "skin/elements/skin.h"
 #include "skin/elements/skin_label.h"
@@ -43,6 +49,100 @@ TEST_F(PlayerMessages, KeysReachTheMainWindowAndTheButtonHandler) {
       {"4139 no out", PLAYER_MSG_BUTTON_KEY, [](MessageArgs& a) { a.Pointer(&a.msg, sizeof a.msg); a.Out(2); }, 0,
        [](MessageArgs& a) { EXPECT_TRUE(a.out->Untouched()); }},
   });
+}
+
+// Whether a thread of its own takes the core's message lock while the caller waits for it, with a
+// generous bound in real time (the device's clock stands still here): a lock the caller holds
+// keeps it out until the caller lets go.
+struct LockProbe {
+  CCriticalSection* lock = nullptr;
+  HANDLE thread = nullptr;
+  std::atomic<bool> took{false};
+  int runs = 0;
+  bool taken = true;  // in every run
+
+  void Run() {
+    ++runs;
+    took = false;
+    thread = CreateThread(nullptr, 0, Take, this, 0, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    while (thread && !took && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    taken = taken && took;
+  }
+  // The thread, gone once the lock is free again.
+  void Join() {
+    if (thread) WaitForSingleObject(thread, INFINITE);
+    if (thread) CloseHandle(thread);
+    thread = nullptr;
+  }
+  static DWORD WINAPI Take(LPVOID self) {
+    auto* probe = static_cast<LockProbe*>(self);
+    CSectionLock hold(*probe->lock);
+    probe->took = true;
+    return 0;
+  }
+};
+LockProbe* g_probe = nullptr;
+
+void ProbingButton(int, DWORD code, void*) {
+  if (code & 0x10000) g_probe->Run();
+}
+int ProbingHook(UINT event, void*, UINT, void*, UINT*) {
+  if (event & PLAYER_EVENT_QUERY) return 0;
+  if (event == PLAYER_EVENT_UI_COMMAND) g_probe->Run();
+  return -1;
+}
+LRESULT CALLBACK ProbingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN) g_probe->Run();
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// What a plug-in's key or command runs (a box, a wait, a send to another thread) runs with the
+// core's message lock let go, since other threads take it: the button handler's command, a player
+// command, and a key forwarded to the main window.
+TEST_F(PlayerMessages, KeysAndCommandsRunWithTheMessageLockLetGo) {
+  constexpr int kButton = 5;
+  GetSettings()->ApplyButtonCommands(FALSE);  // only the test's own binding
+  ResetButtonEngine();
+  BindButton(kButton, 3, nullptr, ProbingButton, FALSE);
+  ASSERT_NE(GetButtonEntry(kButton), nullptr);
+  core_->AddEventHook(ProbingHook);
+  SetWindowLongW(window_.Handle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ProbingWindow));
+  const struct {
+    const char* name;
+    UINT id;
+    std::function<void(MessageArgs&)> arrange;
+  } cases[] = {
+      {"4139 button key", PLAYER_MSG_BUTTON_KEY,
+       [](MessageArgs& a) {
+         a.msg.message = WM_HOTKEY;  // the button's hot key, pressed
+         a.msg.wParam = kButton + 1;
+         a.Pointer(&a.msg, sizeof a.msg);
+         a.Out(4);
+       }},
+      {"4373 command", PLAYER_MSG_RUN_PLAYER_COMMAND, [](MessageArgs& a) { a.Word(27); a.Out(4); }},
+      {"4100 key down", PLAYER_MSG_FORWARD_KEY,
+       [](MessageArgs& a) {
+         a.msg.message = WM_KEYDOWN;
+         a.msg.wParam = 'A';
+         a.Pointer(&a.msg, sizeof a.msg);
+       }},
+  };
+  for (const auto& c : cases) {
+    LockProbe probe;
+    probe.lock = &core_->MessageLock();
+    g_probe = &probe;
+    MessageArgs args;
+    c.arrange(args);
+    PlayerCallback(c.id, args.in, args.inSize, args.out ? args.out->get() : nullptr, args.out ? args.out->size() : 0);
+    probe.Join();
+    EXPECT_EQ(probe.runs, 1) << c.name << ": what it runs ran";
+    EXPECT_TRUE(probe.taken) << c.name << ": another thread took the lock meanwhile";
+  }
+  g_probe = nullptr;
+  core_->RemoveEventHook(ProbingHook);
+  EndButtons();
 }
 
 TEST_F(PlayerMessages, CategoriesPlayerValuesAndCommands) {
