@@ -1,4 +1,5 @@
-// SendMessageW round trips on the same thread, to another thread and to another process, each
+// SendMessageW round trips on the same thread, to another thread and to another process, and a
+// look at an empty queue (PeekMessageW, which every idle turn of a message loop makes), each
 // beside what it costs the host to do the like in the same run: a plain call through a pointer,
 // a handoff between two threads on one futex word, and a byte ping-pong over a socket pair
 // between two processes.
@@ -48,6 +49,21 @@ void BM_SendMessageSameThread(benchmark::State& state) {
   DestroyWindow(hwnd);
 }
 BENCHMARK(BM_SendMessageSameThread);
+
+void BM_PeekMessageEmptyQueue(benchmark::State& state) {
+  zb::testing::TestDevice device;
+  HWND hwnd = MakeAnswerer();
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  for (auto _ : state) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      state.SkipWithError("the queue was not empty");
+      break;
+    }
+  }
+  DestroyWindow(hwnd);
+}
+BENCHMARK(BM_PeekMessageEmptyQueue);
 
 void BM_SendMessageCrossThread(benchmark::State& state) {
   zb::testing::TestDevice device;

@@ -3,6 +3,7 @@
 // every device and on this host alike.
 #include "settingsui/data_files.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ const DataFilePath* FindDataFiles(const WCHAR* names, BOOL firstOnly, BOOL alsoW
   if (!names || wcslen(names) > kMaxNames) return g_found.paths;
   WCHAR program[MAX_PATH];
   GetSpecialFolderPath(kProgramFolderId, program);
+  // Listed once for all the names, when the first of them needs them.
+  std::optional<std::vector<std::u16string>> folders;
   std::u16string list(names);
   for (size_t start = 0; start <= list.size() && !Full();) {
     size_t end = list.find(u';', start);
@@ -88,7 +91,8 @@ const DataFilePath* FindDataFiles(const WCHAR* names, BOOL firstOnly, BOOL alsoW
     const bool first = firstOnly != FALSE;
     bool found = FindInFolder(program + name, first);
     if (!(first && found)) {
-      for (const std::u16string& folder : ProjectFolders(secondMode != FALSE)) {
+      if (!folders) folders = ProjectFolders(secondMode != FALSE);
+      for (const std::u16string& folder : *folders) {
         if (first && found) break;
         found = FindInFolder(folder + name, first) || found;
       }

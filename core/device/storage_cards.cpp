@@ -1,6 +1,7 @@
 // The storage cards the player has seen (see storage_cards.h). Once out, a card's folder is gone
-// from the device's root like any folder deleted there: only having seen it as a card, or the
-// shell's word that it went, tells a card taken out from a folder that never was one.
+// from the device's root like any folder deleted there: the storage manager's profiles, which
+// name the folder each card goes to whether it is in or not, tell a card taken out from a folder
+// that never was one, as do the cards seen and the shell's word that one went.
 #include "core/device/storage_cards.h"
 
 #include <algorithm>
@@ -32,6 +33,28 @@ bool KnownCard(const std::u16string& path, bool note) {
                                 [&](const std::u16string& p) { return _wcsicmp(p.c_str(), path.c_str()) == 0; });
   if (!seen && note) known.paths.push_back(path);
   return seen;
+}
+
+// Whether `volume` ("\Storage Card") is the folder of one of the storage manager's profiles.
+bool IsCardFolder(const std::u16string& volume) {
+  HKEY profiles = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\StorageManager\\Profiles", 0, KEY_READ, &profiles) != ERROR_SUCCESS)
+    return false;
+  bool found = false;
+  for (DWORD i = 0; !found; ++i) {
+    WCHAR name[MAX_PATH];
+    DWORD chars = MAX_PATH;
+    if (RegEnumKeyExW(profiles, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY profile = nullptr;
+    if (RegOpenKeyExW(profiles, name, 0, KEY_READ, &profile) != ERROR_SUCCESS) continue;
+    WCHAR folder[MAX_PATH] = {};
+    DWORD type = 0, bytes = sizeof folder - sizeof(WCHAR);
+    found = RegQueryValueExW(profile, u"Folder", nullptr, &type, reinterpret_cast<BYTE*>(folder), &bytes) == ERROR_SUCCESS &&
+            type == REG_SZ && _wcsicmp(folder, volume.c_str() + 1) == 0;
+    RegCloseKey(profile);
+  }
+  RegCloseKey(profiles);
+  return found;
 }
 
 // "\Card" of "\Card\folder\file"; empty for a path that is not a local one below a root folder.
@@ -85,6 +108,7 @@ std::u16string TakeStorageCardNotice(LPARAM notice) {
 
 std::u16string GoneStorageCardOf(const std::u16string& path) {
   const std::u16string volume = VolumeOf(path);
-  if (volume.empty() || !KnownCard(volume, false)) return {};
-  return GetFileAttributesW(volume.c_str()) == INVALID_FILE_ATTRIBUTES ? volume : std::u16string();
+  if (volume.empty() || GetFileAttributesW(volume.c_str()) != INVALID_FILE_ATTRIBUTES) return {};
+  // Asked now, whatever this run saw: the card may have been out since before the start.
+  return KnownCard(volume, false) || IsCardFolder(volume) ? volume : std::u16string();
 }

@@ -55,8 +55,12 @@ void OpenLibrary(CPlayerCore* core) {
   CMediaLibrary* library = core->GetMediaLibrary();
   CSettings* settings = GetSettings();
   if (library && settings &&
-      FAILED(OpenLibrary(library, settings, core->GetMainWindow(), ForwardLibraryEvent, reinterpret_cast<DWORD_PTR>(core))))
+      FAILED(OpenLibrary(library, settings, core->GetMainWindow(), ForwardLibraryEvent, reinterpret_cast<DWORD_PTR>(core)))) {
     SayLibraryUnavailable(core->GetMainWindow(), GetLibraryDatabasePath(*settings));
+    // Unavailable from the start is unavailable all the same: on a card that is out, say, it
+    // opens when the card is back, as one that went while the player ran.
+    CPlayerCore::OnLibraryEvent(LIBRARY_EVENT_UNAVAILABLE, nullptr, core);
+  }
   // The plug-ins registered their commands in their Init: the button slots can find them now.
   if (settings) settings->LoadActions(core);
   CPlaylist* playlist = core->GetPlaylist();

@@ -308,6 +308,24 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   template <class Move>
   int SkipTakenItems(int moved, void* data, UINT size, Move move);
   void OpenCurrentPlaylistItem();
+  // The item ended with its tail still queued and no next item came: it stays open, and stays
+  // the list's current entry, until the tail has played (the drain timer); the entry the list
+  // rewound to is current then, and shown when the end asked for it.
+  struct TailPlayOut {
+    bool playing = false;
+    int endedIndex = -1;
+    int rewoundIndex = -1;
+    bool show = false;
+  };
+  // The end of play shown: the power and the views as after a stop, the state stopped (when
+  // `saved`, the state the item ended in, had it open).
+  void ShowPlayEnded(DWORD saved);
+  // The ended item's tail has played at the list's end: it stops, and the entry the list rewound
+  // to is shown.
+  void EndPlayedOutTail();
+  // After a tail's play-out (`ended`, taken from tail_): the list's current entry becomes the one
+  // it rewound to, unless someone chose another meanwhile, and is shown when the end asked.
+  void RewindAfterTail(const TailPlayOut& ended);
   // Notes how the current item ended; true once every item of the playlist failed to play.
   bool NothingPlayedAfter(int kind);
   // Whether the item ended (early or failed) because its storage card is out; then the wait for
@@ -382,6 +400,7 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   std::vector<bool> failedSincePlayed_;
   CardWait cardWait_;
   WithdrawableBox cardBox_;  // the box that says the card is out
+  TailPlayOut tail_;
   std::u16string openSuffix_;
   CSourceCopy boundSource_;
   std::atomic<bool> opening_{false};  // the bound decoder's Play runs

@@ -52,6 +52,7 @@ void CPlayerCore::OnTimer(UINT_PTR id) {
     if (!IsUsable(library_)) library_->Reopen();
     if (IsUsable(library_)) {
       KillMainWindowTimer(CORE_TIMER_LIBRARY_RETRY);
+      OutputDebugStringW(u"The media library is open again\r\n");
     } else {
       SetMainWindowTimer(CORE_TIMER_LIBRARY_RETRY, kLaterRetryMs);
     }

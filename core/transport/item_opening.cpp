@@ -36,7 +36,8 @@ void GiveEntryTitle(IMediaItem* item, const std::u16string& path, LPCWSTR title)
 
 }  // namespace
 
-IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, const DecModule* record) {
+IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, const DecModule* record,
+                       bool episode) {
   IMediaItem* item = nullptr;
   if (library && FAILED(library->FindItem(path, &item, 0))) item = nullptr;
   if (item) return item;
@@ -54,6 +55,9 @@ IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, 
     }
   }
   GiveEntryTitle(item, file, title);
+  // Opened from a feed, it is a podcast's episode whatever its stream's tags say: the plug-ins
+  // that treat podcasts apart (resumed, kept, skipped while shuffling) know it by the flag.
+  if (episode) item->SetInt(TAG_ITUNES_PODCAST_FLAG, 1);
   return item;
 }
 
@@ -101,7 +105,9 @@ void CPlayerCore::OpenItem(LPCWSTR path, LPCWSTR title) {
 
   UpdateLibraryEntry(GetMediaLibrary(), current.c_str(), decoder_.load());
   if (currentItem_) currentItem_->Release();
-  currentItem_ = LookUpItem(library_, current.c_str(), title, decoder_.load());
+  const int index = playlist_->GetCurrentIndex();
+  const bool episode = playlist_->IsItemEpisode(index) && playlist_->GetItemPath(index) == current;
+  currentItem_ = LookUpItem(library_, current.c_str(), title, decoder_.load(), episode);
 
   RaiseNamedEvent(u"Zonbrel/Context/Switch");
   DispatchToHooks(PLAYER_EVENT_ITEM_OPENED, currentItem_, sizeof(DWORD), nullptr, nullptr);

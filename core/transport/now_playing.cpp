@@ -63,7 +63,8 @@ void ShowOtherEntryTags(CPlayerCore* core, CPlaylist* playlist, int index, const
       record.source = ChooseSource(path.c_str());
     }
     const std::u16string name = playlist->GetItemDisplayName(index);
-    item = LookUpItem(core->GetLibraryLink(), path.c_str(), name.c_str(), record.source ? &record : nullptr);
+    item = LookUpItem(core->GetLibraryLink(), path.c_str(), name.c_str(), record.source ? &record : nullptr,
+                      playlist->IsItemEpisode(index));
   }
   core->SendUiCommand(kUiNowPlayingItem, item);
   if (item) item->Release();

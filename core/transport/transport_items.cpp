@@ -38,6 +38,11 @@ int CPlayerCore::SkipTakenItems(int moved, void* data, UINT size, Move move) {
 }
 
 void CPlayerCore::OpenCurrentPlaylistItem() {
+  // The ended item's tail still plays: the entry comes after it.
+  if (tail_.playing) {
+    tail_.show = true;
+    return;
+  }
   std::u16string path;
   const int index = playlist_->GetCurrentPath(path);
   OpenItem(path.c_str(), playlist_->GetItemDisplayName(index).c_str());

@@ -42,8 +42,10 @@ std::u16string PlaylistNumberPrefix(int index);
 int NowPlayingIndex(CPlayerCore* core);
 // The media item of `path` to show (a reference the caller releases): the library's, else the
 // file's own tags read through `record` or, failing that, what its name and folder tell; an item
-// without a title of its own takes its playlist entry's `title`. Null when none can be made.
-IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, const DecModule* record);
+// without a title of its own takes its playlist entry's `title`, and one of a feed's `episode` the
+// podcast flag. Null when none can be made.
+IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, const DecModule* record,
+                       bool episode = false);
 
 // The open dialogs: the files chosen (multi-select), the folders chosen with their
 // include-subfolders flags, and the text of the "Add URL" dialog; empty when cancelled.

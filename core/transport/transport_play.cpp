@@ -94,6 +94,8 @@ void CPlayerCore::OpenAndPlay(BOOL startPaused) {
     TogglePause();
     return;
   }
+  // A Play while the list's last tail plays starts the list over, as after its end.
+  if (tail_.playing) RewindAfterTail(TailPlayOut{true, tail_.endedIndex, tail_.rewoundIndex, false});
   Stop(FALSE);
   if (DispatchToHooks(PLAYER_EVENT_PLAY, nullptr, 0, nullptr, nullptr) >= 0) return;
 

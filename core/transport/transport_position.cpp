@@ -28,11 +28,12 @@ int CPlayerCore::IsPaused() {
 
 int CPlayerCore::IsSeekable() {
   DecModule* decoder = decoder_.load();
-  return IsPlaying() && decoder && (decoder->flags & DEC_FLAG_SEEKABLE) ? 1 : 0;
+  return IsPlaying() && !tail_.playing && decoder && (decoder->flags & DEC_FLAG_SEEKABLE) ? 1 : 0;
 }
 
 int CPlayerCore::SeekTo(int position, int total) {
-  if (!IsPlaying()) return 0;
+  // A tail playing out has no decoder behind it to seek.
+  if (!IsPlaying() || tail_.playing) return 0;
   int request[2] = {total, position};
   if (DispatchToHooks(PLAYER_EVENT_SEEK, request, sizeof request, nullptr, nullptr) >= 0) return 0;
   DecModule* decoder = decoder_.load();

@@ -1,6 +1,8 @@
 // Pause, unpause and stop of the open item. Stop keeps the resume entry of a seekable item from
 // the position of the last now-playing refresh: past 7.5 s that position, without a refresh
 // since the item opened none at all; within the first 7.5 s the entry stays as it was.
+#include <utility>
+
 #include "core/settings/bookmark_list.h"
 #include "core/player/player_core.h"
 #include "core/interface/player_events.h"
@@ -31,6 +33,10 @@ void CPlayerCore::Stop(BOOL userStop) {
   // A stop the user asked for is not undone by a storage card coming back.
   if (userStop) cardWait_ = CardWait{};
   if (DeferUntilOpened(kAfterOpenStop)) return;
+  // Any stop ends a tail's play-out; after a user's stop the list stands as at its end, any
+  // other stop is one that opens what comes next itself.
+  const TailPlayOut tail = std::exchange(tail_, TailPlayOut{});
+  if (tail.playing) lastPosition_ = -1;  // the item played to its end
   if (!IsPlaying()) {
     RequestLibraryFlush(0, 1);
     return;
@@ -53,4 +59,5 @@ void CPlayerCore::Stop(BOOL userStop) {
   NotifyDspOfTransport(kDspEventStop);
   phase = 1;
   if (DispatchToHooks(PLAYER_EVENT_STOP, &phase, sizeof phase, nullptr, nullptr) < 0) RequestLibraryFlush(0, 1);
+  if (tail.playing && userStop) RewindAfterTail(tail);
 }

@@ -5,6 +5,9 @@
 // playlist moves on from them as from a normal end: a file cut short is no reason to stop playing.
 // Only a whole pass of failed plays stops the player with repeat on, or an item whose storage
 // card is out (transport_card_wait.cpp); the user is told either way.
+// With Crossfade a stream ends with seconds of it still queued for the next to fade into. The
+// item stays open while the next one is chosen; at the list's end it plays that tail out, its
+// time shown going on, and only then does the player stop and show the entry it rewound to.
 #include <algorithm>
 
 #include "core/window/main_window_protocol.h"
@@ -25,6 +28,33 @@ constexpr DWORD kLibraryPlayingBit = 8;
 
 }  // namespace
 
+void CPlayerCore::ShowPlayEnded(DWORD saved) {
+  CSettings* settings = GetSettings();
+  if (settings && settings->postStopWakeup) UpdatePowerIdle();
+  // Play has ended: a full view ends with it, as the user's tap would end it, so that the next
+  // play starts from the plain player and the visualisation button walks the views from there.
+  visHost_->LeaveFullscreen();
+  SetVisMode(1);
+  if (saved & CORE_STATE_OPEN) AddStateBits(CORE_STATE_STOPPED, CORE_STATE_OPEN);
+}
+
+void CPlayerCore::EndPlayedOutTail() {
+  // The item played to its end: it keeps no resume entry, as any that ends.
+  lastPosition_ = -1;
+  restartPosition_ = -1;
+  const DWORD saved = state_.load();
+  const TailPlayOut ended = tail_;
+  Stop(FALSE);
+  RewindAfterTail(ended);
+  ShowPlayEnded(saved);
+}
+
+void CPlayerCore::RewindAfterTail(const TailPlayOut& ended) {
+  if (ended.rewoundIndex != ended.endedIndex && playlist_->GetCurrentIndex() == ended.endedIndex)
+    playlist_->SetCurrentIndex(ended.rewoundIndex);
+  if (ended.show) OpenCurrentPlaylistItem();
+}
+
 bool CPlayerCore::NothingPlayedAfter(int kind) {
   if (kind != STREAM_ENDED_PLAY_FAILED) {
     failedSincePlayed_.clear();
@@ -44,6 +74,7 @@ void CPlayerCore::OnStreamEnded(int kind) {
   if (kind == STREAM_ENDED_DRAIN_CHECK) {
     if (WaveOutWaitDrain(0) == 1) return;
     KillMainWindowTimer(MAIN_TIMER_DRAIN);
+    if (tail_.playing) EndPlayedOutTail();
     DWORD phase = kEndPhaseStopped;
     DispatchToHooks(PLAYER_EVENT_END_OF_STREAM, &phase, sizeof phase, nullptr, nullptr);
     if (suspendLibrary) RequestLibraryFlush(0, kLibraryPlayingBit);
@@ -51,6 +82,7 @@ void CPlayerCore::OnStreamEnded(int kind) {
   }
 
   const std::u16string endedPath = GetCurrentPath();
+  const int endedIndex = playlist_->GetCurrentIndex();
   const bool cardGone = HoldForGoneCard(kind, endedPath);
   const bool nothingPlayed = !cardGone && NothingPlayedAfter(kind);
   LONG keep = -1;
@@ -69,9 +101,13 @@ void CPlayerCore::OnStreamEnded(int kind) {
 
   lastPosition_ = -1;
   restartPosition_ = -1;
-  Stop(FALSE);
+  // A tail still queued keeps the item open: choosing the next stops it, the list's end waits.
+  const bool tailQueued =
+      kind == STREAM_ENDED_NORMAL && settings && settings->gaplessPlayback && WaveOutWaitDrain(0) == 1;
+  if (!tailQueued) Stop(FALSE);
   // The item counts as open while the next one is chosen, so that it is played, not just shown.
   if (saved & CORE_STATE_OPEN) AddStateBits(CORE_STATE_OPEN, CORE_STATE_STOPPED);
+  tail_ = TailPlayOut{tailQueued && IsPlaying()};
 
   UINT size = sizeof advance;
   DispatchToHooks(PLAYER_EVENT_END_OF_STREAM, &phase, sizeof phase, &advance, &size);
@@ -81,18 +117,23 @@ void CPlayerCore::OnStreamEnded(int kind) {
   if (stopUnplayable || cardGone) advance = 0;
   const bool atEnd = !advance || !NextItem(FALSE);
   if (atEnd) {
-    if (settings && settings->postStopWakeup) UpdatePowerIdle();
-    // Play has ended: a full view ends with it, as the user's tap would end it, so that the next
-    // play starts from the plain player and the visualisation button walks the views from there.
-    visHost_->LeaveFullscreen();
-    SetVisMode(1);
     if (advance && settings && settings->autoResumePlaylists && IsSavablePlaylistName(GetPlaylistFileName().c_str()))
       SetResumeEntry(GetPlaylistFileName().c_str(), -1);
-    if (saved & CORE_STATE_OPEN) AddStateBits(CORE_STATE_STOPPED, CORE_STATE_OPEN);
+    if (!tail_.playing) ShowPlayEnded(saved);
+  }
+  if (tail_.playing) {
+    // The entry that still plays stays the list's current one until it has played.
+    tail_.endedIndex = endedIndex;
+    tail_.rewoundIndex = playlist_->GetCurrentIndex();
+    if (tail_.rewoundIndex != endedIndex) playlist_->SetCurrentIndex(endedIndex);
   }
   if (kind != STREAM_ENDED_NORMAL && keep >= 0) SetResumeEntry(endedPath.c_str(), keep);
 
-  if (IsPlaying()) {
+  // Still open without a next item: its tail plays out (the stop that chose a next one ended it).
+  if (tail_.playing) {
+    phase = kEndPhaseDraining;
+    SetMainWindowTimer(MAIN_TIMER_DRAIN, kDrainCheckMs);
+  } else if (IsPlaying()) {
     phase = kEndPhaseNextPlays;
   } else if (WaveOutWaitDrain(0) == 1) {
     phase = kEndPhaseDraining;

@@ -3,6 +3,8 @@
 // built-in skin's variants behind them.
 #include "core/window/skin_for_screen.h"
 
+#include <optional>
+
 #include "core/settings/settings.h"
 #include "core/window/main_window_neighbours.h"
 #include "settingsui/data_files.h"
@@ -31,6 +33,19 @@ std::vector<std::u16string> SearchSkinFiles(LPCWSTR masks) {
   return files;
 }
 
+// The files of one row's type among those a search of every type found: what the row's own search
+// would find, in the same order, unless the whole search was cut at its bound (nullopt then).
+std::optional<std::vector<std::u16string>> FilesOfRow(const std::vector<std::u16string>& all, int row) {
+  if (all.size() >= static_cast<size_t>(kMaxDataFiles)) return std::nullopt;
+  WCHAR extension[16] = {};
+  GetSkinFileExtension(row, extension);
+  const size_t length = wcslen(extension);
+  std::vector<std::u16string> files;
+  for (const std::u16string& file : all)
+    if (file.size() >= length && !_wcsicmp(file.c_str() + file.size() - length, extension)) files.push_back(file);
+  return files;
+}
+
 std::u16string AllSkinMasks() {
   WCHAR masks[64] = {};
   BuildSkinFileMask(-1, masks);
@@ -43,11 +58,12 @@ std::u16string DefaultSkinFile() {
   return path;
 }
 
-// The variant the search finds for the screen: of the stored skin, or of any skin when null. The
-// skin applied now does not count as nothing found: whether anything changed is decided later.
-std::u16string Variant(LPCWSTR stored, int width, int height) {
+// The variant the search finds for the screen among the skin files `files`: of the stored skin,
+// or of any skin when null. The skin applied now does not count as nothing found: whether anything
+// changed is decided later.
+std::u16string Variant(LPCWSTR stored, int width, int height, const std::vector<std::u16string>& files) {
   WCHAR found[MAX_PATH] = {};
-  if (!FindSkinVariantForScreen(stored, width, height, SearchSkinFiles(AllSkinMasks().c_str()), nullptr, found)) return {};
+  if (!FindSkinVariantForScreen(stored, width, height, files, nullptr, found)) return {};
   return found;
 }
 
@@ -76,15 +92,21 @@ std::vector<std::u16string> SkinFilesForScreen(int width, int height, LPCWSTR wo
     if (Usable(file) && SkinFileFitsScreen(file.c_str(), width, height)) AddOnce(&files, file);
   };
   offer(stored);
-  if (worn && *worn) offer(Variant(worn, width, height));
-  const std::u16string variant = Variant(stored.c_str(), width, height);
+  // The device's skin files, searched once for every variant asked of them.
+  const std::vector<std::u16string> all = SearchSkinFiles(AllSkinMasks().c_str());
+  if (worn && *worn) offer(Variant(worn, width, height, all));
+  const std::u16string variant = Variant(stored.c_str(), width, height, all);
   offer(variant.empty() ? DefaultSkinFile() : variant);
   offer(DefaultSkinFile());
-  offer(Variant(nullptr, width, height));
+  offer(Variant(nullptr, width, height, all));
   for (int row = 0; row < kSkinFileExtensionCount; ++row) {
-    WCHAR mask[16] = {};
-    BuildSkinFileMask(row, mask);
-    for (const std::u16string& found : SearchSkinFiles(mask)) offer(found);
+    std::optional<std::vector<std::u16string>> files = FilesOfRow(all, row);
+    if (!files) {
+      WCHAR mask[16] = {};
+      BuildSkinFileMask(row, mask);
+      files = SearchSkinFiles(mask);
+    }
+    for (const std::u16string& found : *files) offer(found);
   }
   return files;
 }

@@ -90,6 +90,8 @@ HRESULT CMediaLibrary::Start(LPCWSTR path, int dataVersion) {
     dataVersion_ = dataVersion;
     db_.reset();
     opened = OpenDatabase(true);
+    // Not opened is closed: a reopening later runs the start's upkeep and starts the scan over.
+    closed_ = !opened;
     CLibraryBlobStore::Instance().Attach(this);
   }
   if (!worker_) {

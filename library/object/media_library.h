@@ -210,6 +210,11 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   // The statement of one changing SQL text, compiled once per connection.
   CSqlStatement* Cached(const std::u16string& sql);
   HRESULT WriteValue(DWORD mid, const CTagValue& value, bool freshEntry);
+  // StoreEntry's values of its new row, as SetTagValue would write them one by one, with the rows
+  // of one table written by one statement where they can be.
+  void WriteEntryValues(DWORD mid, const std::vector<CTagValue>& values, bool freshEntry);
+  // The id of a shared string's row, added when there is none; 0 when none can be had.
+  LONG StringIdOf(const std::u16string& text);
   void RaiseTagEvent(DWORD mid, IMediaItem* item, DWORD kind, DWORD tag, DWORD instance, DWORD blobSize);
   bool Listens(DWORD event, DWORD tag);
   // One changing statement, bound by `bind`, in a transaction: the rows changed or negative.

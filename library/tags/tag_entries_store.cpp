@@ -138,14 +138,15 @@ HRESULT CMediaLibrary::StoreEntry(IMediaItem* item) {
     for (DWORD tag : overriding) kept.erase(tag);
   }
 
+  std::vector<CTagValue> values;
+  values.reserve(entry->Entries().size());
   for (const CMediaItem::Entry& e : entry->Entries()) {
-    if (writeSuspended_) break;
     if (kept.count(e.first.id)) continue;
-    CTagValue value = e.second;
+    CTagValue& value = values.emplace_back(e.second);
     value.id = e.first.id;
     value.instance = static_cast<DWORD>(e.first.instance);
-    SetTagValue(newMid, value, FALSE, nullptr, oldMid == 0);
   }
+  if (!writeSuspended_) WriteEntryValues(newMid, values, oldMid == 0);
 
   if (oldMid != 0 && !writeSuspended_) {
     for (const char16_t* sql : {u"delete from media where mid=?;", u"delete from temp_int_tags where mid=?;",

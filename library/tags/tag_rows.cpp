@@ -52,6 +52,33 @@ bool ReadTagRow(CMediaLibrary* library, DWORD type, const CSqlQuery& row, CTagVa
   return true;
 }
 
+bool DateRowText(const CTagValue& value, std::u16string* text) {
+  return SUCCEEDED(value.ToText(text)) && !text->empty();
+}
+
+int BindTagRow(CSqlStatement& insert, int first, DWORD mid, const CTagValue& value, const std::u16string& dateText) {
+  insert.BindInt(first, static_cast<int>(mid));
+  insert.BindInt(first + 1, static_cast<int>(value.id));
+  insert.BindInt(first + 2, static_cast<int>(value.instance));
+  switch (TAG_TYPE(value.id)) {
+    case TAG_TYPE_INT:
+      insert.BindInt(first + 3, value.integer);
+      return 4;
+    case TAG_TYPE_REAL:
+      insert.BindDouble(first + 3, static_cast<double>(value.real));
+      return 4;
+    case TAG_TYPE_GUID:
+      insert.BindBlob(first + 3, &value.guid, sizeof value.guid);
+      return 4;
+    case TAG_TYPE_DATE:
+      insert.BindText(first + 3, FullDateValue(dateText).c_str());
+      insert.BindText(first + 4, dateText.c_str());
+      return 5;
+    default:
+      return 0;
+  }
+}
+
 std::u16string FullDateValue(const std::u16string& text) {
   struct Step {
     size_t length;

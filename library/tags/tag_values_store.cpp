@@ -47,6 +47,30 @@ void CMediaLibrary::RaiseTagEvent(DWORD mid, IMediaItem* item, DWORD kind, DWORD
   RaiseEvent(LIBEVENT_TAGS_CHANGED, source.c_str(), &info);
 }
 
+LONG CMediaLibrary::StringIdOf(const std::u16string& text) {
+  CSqlStatement* find = Statement(kStmtFindStr);
+  CSqlStatement* insertData = Statement(kStmtInsertStrData);
+  if (!find || !insertData || text.empty()) return 0;
+  const int length = static_cast<int>(text.size());
+  const bool batch = (mode_ & kStringIdModes) != 0;
+  LONG strid = batch ? stringIds_.Find(*db_, text) : -1;
+  if (strid < 0) {
+    strid = 0;
+    find->BindInt(1, length);
+    find->BindText(2, text.c_str());
+    CSqlQuery row = find->ExecQuery();
+    if (!row.Eof()) strid = row.GetInt(0, 0);
+  }
+  if (strid == 0) {
+    insertData->BindText(1, text.c_str());
+    insertData->BindInt(2, length);
+    if (insertData->Execute() <= 0) return 0;
+    strid = static_cast<LONG>(db_->LastInsertRowId());
+    if (batch) stringIds_.Added(text, strid);
+  }
+  return strid;
+}
+
 // The statements of one value; S_OK when every one of them went through. A fresh entry has no
 // value to replace: its rows are only added.
 HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value, bool freshEntry) {
@@ -55,28 +79,11 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value, bool freshE
   auto ran = [](int rc) { return rc >= 0; };
   switch (type) {
     case TAG_TYPE_STR: {
-      CSqlStatement* find = Statement(kStmtFindStr);
-      CSqlStatement* insertData = Statement(kStmtInsertStrData);
       CSqlStatement* remove = Statement(kStmtDeleteStrTag);
       CSqlStatement* insert = Statement(kStmtInsertStrTag);
-      if (!find || !insertData || !remove || !insert || value.text.empty()) return E_FAIL;
-      const int length = static_cast<int>(value.text.size());
-      const bool batch = (mode_ & kStringIdModes) != 0;
-      LONG strid = batch ? stringIds_.Find(*db_, value.text) : -1;
-      if (strid < 0) {
-        strid = 0;
-        find->BindInt(1, length);
-        find->BindText(2, value.text.c_str());
-        CSqlQuery row = find->ExecQuery();
-        if (!row.Eof()) strid = row.GetInt(0, 0);
-      }
-      if (strid == 0) {
-        insertData->BindText(1, value.text.c_str());
-        insertData->BindInt(2, length);
-        if (insertData->Execute() <= 0) return E_FAIL;
-        strid = static_cast<LONG>(db_->LastInsertRowId());
-        if (batch) stringIds_.Added(value.text, strid);
-      }
+      if (!remove || !insert || value.text.empty()) return E_FAIL;
+      const LONG strid = StringIdOf(value.text);
+      if (strid == 0) return E_FAIL;
       if (!freshEntry) {
         BindKey(*remove, mid, tag, value.instance);
         if (!ran(remove->Execute())) return E_FAIL;
@@ -127,19 +134,9 @@ HRESULT CMediaLibrary::WriteValue(DWORD mid, const CTagValue& value, bool freshE
       CSqlStatement* insert = Statement(InsertStatementFor(type, staged));
       if (!insert) return E_FAIL;
       staged_ += staged ? 1 : 0;
-      BindKey(*insert, mid, tag, value.instance);
-      if (type == TAG_TYPE_INT) {
-        insert->BindInt(4, value.integer);
-      } else if (type == TAG_TYPE_REAL) {
-        insert->BindDouble(4, static_cast<double>(value.real));
-      } else if (type == TAG_TYPE_GUID) {
-        insert->BindBlob(4, &value.guid, sizeof value.guid);
-      } else {
-        std::u16string text;
-        if (FAILED(value.ToText(&text)) || text.empty()) return E_FAIL;
-        insert->BindText(4, FullDateValue(text).c_str());
-        insert->BindText(5, text.c_str());
-      }
+      std::u16string dateText;
+      if (type == TAG_TYPE_DATE && !DateRowText(value, &dateText)) return E_FAIL;
+      BindTagRow(*insert, 1, mid, value, dateText);
       return insert->Execute() > 0 ? S_OK : E_FAIL;
     }
     default:

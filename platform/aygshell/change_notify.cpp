@@ -60,8 +60,22 @@ class Watcher {
   bool Add(const Registration& r) {
     std::lock_guard lock(mutex_);
     if (!Start()) return false;
+    // While the watches stand for this device's registrations, the new one adds only the folders
+    // they do not cover: each list the player makes at its start registers, and walking every
+    // watched tree again for each was most of what the start spent listing folders.
+    const bool extends = !polling_ && !registrations_.empty() &&
+                         std::all_of(registrations_.begin(), registrations_.end(),
+                                     [&](const Registration& other) { return other.generation == r.generation; });
+    const std::vector<Folder> before = extends ? Folders() : std::vector<Folder>{};
     registrations_.push_back(r);
-    Rewatch();
+    if (!extends) {
+      Rewatch();
+    } else {
+      for (const Folder& folder : FoldersOf(r)) {
+        if (std::none_of(before.begin(), before.end(), [&](const Folder& by) { return Covers(by, folder); }))
+          Watch(folder.first, kEvents, folder.second);
+      }
+    }
     // Armed once the device's paths have been reached, so that it runs before their destructors.
     static const bool armed = std::atexit([] { Instance().StopAtExit(); }) == 0;
     (void)armed;
@@ -132,21 +146,45 @@ class Watcher {
     }
   }
 
-  // The host folders the registrations cover, each with whether everything below it counts too.
-  // A card is mounted from a folder of its own, outside the device folder: a recursive
-  // registration that covers it takes it in as well.
-  std::vector<std::pair<std::filesystem::path, bool>> Folders() const {
-    std::vector<std::pair<std::filesystem::path, bool>> folders;
-    const auto& cards = zb::device::CurrentProfile()->storageCards;
+  // A host folder, with whether everything below it counts too.
+  using Folder = std::pair<std::filesystem::path, bool>;
+
+  // Whether watching `by` watches `folder` already: the same folder, or one the walk below `by`
+  // reaches (it follows no link).
+  static bool Covers(const Folder& by, const Folder& folder) {
+    if (by.first == folder.first) return by.second || !folder.second;
+    if (!by.second || !zb::device::IsWithin(folder.first, by.first)) return false;
+    std::error_code ec;
+    for (std::filesystem::path p = folder.first; p != by.first && p.has_relative_path(); p = p.parent_path())
+      if (std::filesystem::is_symlink(p, ec)) return false;
+    return true;
+  }
+
+  // The host folders one registration covers. A card is mounted from a folder of its own,
+  // outside the device folder: a recursive registration that covers it takes it in as well.
+  static std::vector<Folder> FoldersOf(const Registration& r) {
+    std::vector<Folder> folders;
+    auto host = zb::device::ToHost(r.folder);
+    if (!host) return folders;
+    folders.emplace_back(*host, r.recursive);
+    if (!r.recursive) return folders;
+    for (const zb::device::StorageCard& card : zb::device::CurrentProfile()->storageCards) {
+      std::error_code ec;
+      if (!card.host.empty() && Inside(r, u"\\" + card.name) && std::filesystem::is_directory(card.host, ec))
+        folders.emplace_back(card.host, true);
+    }
+    return folders;
+  }
+
+  // The host folders the registrations cover, each once: one covered by another is left out, so
+  // that no tree is walked twice.
+  std::vector<Folder> Folders() const {
+    std::vector<Folder> folders;
     for (const Registration& r : registrations_) {
-      auto host = zb::device::ToHost(r.folder);
-      if (!host) continue;
-      folders.emplace_back(*host, r.recursive);
-      if (!r.recursive) continue;
-      for (const zb::device::StorageCard& card : cards) {
-        std::error_code ec;
-        if (!card.host.empty() && Inside(r, u"\\" + card.name) && std::filesystem::is_directory(card.host, ec))
-          folders.emplace_back(card.host, true);
+      for (const Folder& folder : FoldersOf(r)) {
+        if (std::any_of(folders.begin(), folders.end(), [&](const Folder& by) { return Covers(by, folder); })) continue;
+        std::erase_if(folders, [&](const Folder& covered) { return Covers(folder, covered); });
+        folders.push_back(folder);
       }
     }
     return folders;

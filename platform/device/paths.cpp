@@ -186,9 +186,9 @@ bool IsLink(const fs::path& path) {
   return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
-// The mounts as last resolved, with what tells whether they still hold: the stamps of each card's
-// folder and of the program folder, which move on when the folder goes or moves (0: asked of the
-// host each time, as for a card that is out or a folder that is a link).
+// The mounts as last resolved, with what tells whether they still hold: whether each card's
+// folder is there, asked of the host each time, and the stamp of the program folder, which moves
+// on when the folder goes or moves (0: asked of the host each time, as for a link).
 struct MountSnapshot {
   std::shared_ptr<const Profile> profile;
   fs::path root;
@@ -200,20 +200,17 @@ struct MountSnapshot {
   // without a word to the folders it leads to.
   bool rootIsLink = false;
   std::vector<bool> hostIsLink;  // per mount
-  mutable std::vector<uint64_t> cardStamps;
   mutable uint64_t programStamp = 0;
 };
 
-// Whether the cards in place and the program folder are still as the snapshot has them.
+// Whether the cards in place and the program folder are still as the snapshot has them. A card's
+// folder can go without a word from the host to its own watch (a folder above it moved, its file
+// system taken away), and whether a card is in is what a failed play asks: it is looked at.
 bool StillHolds(const MountSnapshot& s, const std::shared_ptr<const Profile>& profile, const fs::path& root) {
   if (s.profile != profile || s.root != root || s.mounts.empty() || s.mounts.back().storageCard) return false;
   std::error_code ec;
   for (size_t i = 0; i < profile->storageCards.size(); ++i) {
-    const fs::path& host = profile->storageCards[i].host;
-    const uint64_t now = FolderStamp(TidyHostPath(host));
-    if (now != 0 && now == s.cardStamps[i]) continue;
-    if (fs::is_directory(host, ec) != s.present[i]) return false;
-    s.cardStamps[i] = now;
+    if (fs::is_directory(profile->storageCards[i].host, ec) != s.present[i]) return false;
   }
   const fs::path& program = s.mounts.back().host;
   const uint64_t now = FolderStamp(program);
@@ -230,12 +227,8 @@ std::shared_ptr<const MountSnapshot> Resolve(std::shared_ptr<const Profile> prof
   s->tidyRoot = TidyHostPath(s->root);
   s->stateFolder = TidyHostPath(s->root / ".zonbrel").string();
   s->rootIsLink = IsLink(s->tidyRoot);
-  // Stamps before the host is asked: a change made meanwhile moves them on.
   std::error_code ec;
-  for (const StorageCard& card : s->profile->storageCards) {
-    s->cardStamps.push_back(FolderStamp(TidyHostPath(card.host)));
-    s->present.push_back(fs::is_directory(card.host, ec));
-  }
+  for (const StorageCard& card : s->profile->storageCards) s->present.push_back(fs::is_directory(card.host, ec));
   s->mounts = ResolveMounts(*s->profile, s->present);
   for (const Mount& m : s->mounts) s->hostIsLink.push_back(IsLink(m.host));
   if (!s->mounts.empty() && !s->mounts.back().storageCard) s->programStamp = FolderStamp(s->mounts.back().host);

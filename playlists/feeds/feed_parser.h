@@ -13,6 +13,7 @@ struct FeedItem {
   std::u16string identifier;
   LONG length = -2;  // ms; -2 unknown, -1 not a timed medium
   DWORD kind = 0;  // 0 a medium, 1 a link to another document or directory
+  bool episode = false;  // a feed's enclosure: a podcast's episode
 };
 
 class CFeedParser {

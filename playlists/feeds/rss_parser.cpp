@@ -83,6 +83,7 @@ void CRssParser::OnStartElement(LPCWSTR name, LPCWSTR* attributes) {
       text_ = url;
       item.url = TakeText();
       item.kind = 0;
+      item.episode = true;
     }
     LPCWSTR type = Attribute(attributes, u"type");
     if (type && AskPlayableMime(type) == 0) mayNotPlay_ = true;

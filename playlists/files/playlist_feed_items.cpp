@@ -28,6 +28,7 @@ int CPlaylist::AppendFeedItems(LPCWSTR title, const std::vector<FeedItem>& items
     if (feed.length != -2) entry.length = feed.length;
     if (!feed.title.empty() && feed.length != -2) entry.infoState = 0;
     if (feed.kind) entry.mediaKind = 1;
+    entry.episode = feed.episode;
     if (first < 0) first = index;
   }
   SetBatching(FALSE);

@@ -44,6 +44,7 @@ struct PlsDetails {
   bool hasTitle = false;
   std::u16string title;
   int length = -2;
+  bool episode = false;
 };
 
 // A line too long for the line buffer is passed over alone; the debug log says where.
@@ -146,6 +147,7 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
     PlaylistItem& item = items_[static_cast<size_t>(index)];
     if (details.hasTitle) item.title = details.title;
     if (details.length != -2) item.length = details.length;
+    if (details.episode) item.episode = true;
     if (item.Settled()) item.infoState = 0;
   };
 
@@ -184,8 +186,11 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
           }
         }
       } else if (result < 0) {
-        // TitleN and LengthN belong to FileN, wherever it stands; without N, to the entry read last.
-        const PlsDetails details = length == -2 ? PlsDetails{true, line, -2} : PlsDetails{false, {}, length};
+        // TitleN, LengthN and EpisodeN belong to FileN, wherever it stands; without N, to the entry
+        // read last.
+        const PlsDetails details = result == -2     ? PlsDetails{false, {}, -2, true}
+                                   : length == -2 ? PlsDetails{true, line, -2}
+                                                  : PlsDetails{false, {}, length};
         const auto entry = numbered.find(number);
         if (number < 0) {
           settle(last, details);
@@ -195,6 +200,7 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
           PlsDetails& waiting = early[number];
           if (details.hasTitle) waiting.hasTitle = true, waiting.title = details.title;
           if (details.length != -2) waiting.length = details.length;
+          waiting.episode = waiting.episode || details.episode;
         }
       }
     } else if (format == PLAYLIST_FORMAT_ASX && result > 0 && entryOpen) {

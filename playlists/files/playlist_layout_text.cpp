@@ -92,6 +92,7 @@ void AppendPls(std::u16string& text, const std::u16string& folder, std::span<con
     text += u"File" + number + u"=" + OneLine(BelowFolder(folder, entry.path)) + u"\r\n";
     if (!entry.title.empty()) text += u"Title" + number + u"=" + OneLine(entry.title) + u"\r\n";
     if (entry.length != kUnknownLength) text += u"Length" + number + u"=" + Number(LengthSeconds(entry.length)) + u"\r\n";
+    if (entry.episode) text += u"Episode" + number + u"=1\r\n";
   }
   // Other players want the count and the layout's version after the entries; our reader passes
   // over both.

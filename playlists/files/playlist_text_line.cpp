@@ -16,13 +16,14 @@
 
 namespace {
 
-enum PlsKey { kPlsEntry, kPlsTitle, kPlsLength };
+enum PlsKey { kPlsEntry, kPlsTitle, kPlsLength, kPlsEpisode };
 
-// The keys by their first letters: the number behind them is not read.
+// The keys by their first letters: the number behind them is not read. "EpisodeN=1" is the
+// player's own, kept for a feed's episode; other readers pass over it.
 constexpr struct {
   const char16_t* prefix;
   PlsKey key;
-} kPlsKeys[] = {{u"File", kPlsEntry}, {u"Title", kPlsTitle}, {u"Lengt", kPlsLength}};
+} kPlsKeys[] = {{u"File", kPlsEntry}, {u"Title", kPlsTitle}, {u"Lengt", kPlsLength}, {u"Episode", kPlsEpisode}};
 
 constexpr std::u16string_view kExtInf = u"#EXTINF:";
 
@@ -139,6 +140,10 @@ int ParsePlsLine(LPCWSTR base, LPWSTR line, int* length) {
         line[0] = 0;
         return -1;
       }
+      case kPlsEpisode:
+        if (TrimTrailing(value) != u"1") return Nothing(line);
+        line[0] = 0;
+        return -2;
     }
   }
   return Nothing(line);

@@ -1,6 +1,7 @@
-// Byte ranges of a stream: whether its server takes them (its own word, or a range it kept), which
-// part a range answer holds, and asking again from a place. An answer that holds another part than
-// the one asked for is never taken for it, and its server is asked for no range again.
+// Byte ranges of a stream: whether its server takes them (any stream of known length, unless the
+// server said "Accept-Ranges: none" or refused a range), which part a range answer holds, and
+// asking again from a place. An answer that holds another part than the one asked for is never
+// taken for it, and its server is asked for no range again.
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -43,8 +44,9 @@ bool ParseContentRange(const char* text, long long* first, long long* whole) {
 }  // namespace
 
 void CHttpStream::TakeRanges(bool rangeAsked, int knownLength) {
+  // Many servers keep ranges without a word of them; only "none" says they will not.
   if (std::unique_ptr<char[]> accept{GetHeaderValue("Accept-Ranges")})
-    rangesAccepted_ = StrFindNoCase(accept.get(), "bytes") != nullptr;
+    rangesDeclined_ = StrFindNoCase(accept.get(), "none") != nullptr;
   rangeKept_ = false;
   if (!rangeAsked) return;
   // An answer that is not the part asked for leaves the length known before: the Content-Length
@@ -61,14 +63,15 @@ void CHttpStream::TakeRanges(bool rangeAsked, int knownLength) {
   contentLength_ = static_cast<int>(whole);
   received_ = readPosition_ = static_cast<int>(first);
   if (host_) host_->flags &= static_cast<WORD>(~INPUT_SOURCE_FLAG_LIVE);
-  rangeKept_ = rangesAccepted_ = true;
+  rangeKept_ = true;
+  rangesDeclined_ = false;
 }
 
 bool CHttpStream::CanSeek() {
   // Asked before the head is in (a decoder asks as it opens), the answer waits for it as a read
   // does: otherwise a stream that can seek would be played as one that cannot.
   if (thread_ && state_ == HTTPSTREAM_CONNECTING && !stop_) WaitForData(kHttpConnectBudgetMs);
-  return contentLength_ > 0 && rangesAccepted_ && !rangesRefused_;
+  return contentLength_ > 0 && !rangesDeclined_ && !rangesRefused_;
 }
 
 bool CHttpStream::ReopenAt(int position) {

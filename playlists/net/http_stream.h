@@ -100,7 +100,7 @@ class CHttpStream {
   WCHAR wideUrl_[kHttpUrlBytes] = {};
   int contentLength_ = 0;
   int rangeStart_ = 0;
-  bool rangesAccepted_ = false;  // the server said "Accept-Ranges: bytes", or kept a range it was asked for
+  bool rangesDeclined_ = false;  // the server said "Accept-Ranges: none" and has kept no range since
   bool rangesRefused_ = false;   // it answered a range with another part: no range is asked of it again
   bool rangeKept_ = false;       // the last answer holds the part from rangeStart_ on
   int noCache_ = 0;

@@ -50,6 +50,8 @@ class CPlaylist {
   int GetCount() const { return static_cast<int>(items_.size()); }
   std::u16string GetItemPath(int index) const;
   std::u16string GetItemDisplayName(int index) const;
+  // Whether the entry is a feed's episode (PlaylistItem::episode); false for no such entry.
+  bool IsItemEpisode(int index) const { return IsValid(index) && items_[static_cast<size_t>(index)].episode; }
   int GetItemLength(int index) const;
   int GetItemStatus(int index) const;
   int CountPendingItems() const;
@@ -97,7 +99,8 @@ class CPlaylist {
   // The index of the first entry added, or -1.
   int LoadFile(LPCWSTR path, LPCWSTR sourceName);
   // One line of a line format (PLAYLIST_FORMAT_*) in a buffer of kPlaylistLineChars, rewritten in
-  // place: 1 an entry's resolved path, -1 a title (possibly empty) with *length, 0 nothing.
+  // place: 1 an entry's resolved path, -1 a title (possibly empty) with *length, -2 the mark of a
+  // feed's episode (PLS), 0 nothing.
   static int ParseTextLine(LPCWSTR base, LPWSTR line, int format, int* length);
   // A playlist file, or a URL the core downloads, read in place of the entry at `insertAt` (-1:
   // appended). 1 when entries were read, else 0.

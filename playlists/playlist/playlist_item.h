@@ -13,6 +13,8 @@ struct PlaylistItem {
   std::u16string title;  // empty: unknown
   LONG length = -2;  // ms; -2 unknown, -1 the source reports none
   DWORD mediaKind = 0;  // non-zero: exported to the library as the other media type
+  // A feed's enclosure: the player knows it for a podcast's episode whatever its tags say.
+  bool episode = false;
 
   PlaylistItem() = default;
   explicit PlaylistItem(LPCWSTR itemPath) : path(itemPath) {}

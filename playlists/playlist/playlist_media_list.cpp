@@ -1,6 +1,7 @@
 // The playlist as a media list and back: exporting hands every entry to the library (found,
 // read or made up for the path) with what the playlist knows of it; appending adds a list's
-// items as entries with their titles (by the song title format) and lengths.
+// items as entries with their titles (by the song title format), lengths and, for a stream, the
+// podcast flag a feed's episode carries.
 #include "media_item.h"
 #include "media_list.h"
 #include "playlist.h"
@@ -82,6 +83,10 @@ HRESULT CPlaylist::AppendMediaList(IMediaList* list) {
         SetItemInfo(index, source.c_str(), title.c_str(), -2);
         items_[static_cast<size_t>(index)].length = length;
       }
+      // A feed's episode, as the list of a feed marks it, stays one in the playlist.
+      LONG episode = 0;
+      if (IsStreamSource(source) && SUCCEEDED(item->GetInt(TAG_ITUNES_PODCAST_FLAG, &episode)) && episode)
+        items_[static_cast<size_t>(index)].episode = true;
     }
     item->Release();
   }
@@ -131,6 +136,7 @@ HRESULT CPlaylist::ExportToMediaList(IPlaylistCore* core, IMediaList** out) {
       } else if (!HasTag(item, TAG_MEDIA_TYPE)) {
         item->SetGuid(TAG_MEDIA_TYPE, kAudioMediaType);
       }
+      if (entry.episode) item->SetInt(TAG_ITUNES_PODCAST_FLAG, 1);
     }
     list->AddItem(item);
     item->Release();

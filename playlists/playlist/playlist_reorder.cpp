@@ -66,8 +66,8 @@ void CPlaylist::SortRange(int mode, int first, int last) {
 }
 
 void CPlaylist::KeepWhatEntriesKnew(const std::vector<PlaylistItem>& before) {
-  // A sort moves entries: each takes back the title and length it had (by its path, in order),
-  // not what the library's item says of it; the entries are read again as after any append.
+  // A sort moves entries: each takes back the title, length and kinds it had (by its path, in
+  // order), not what the library's item says of it; the entries are read again as after any append.
   std::vector<bool> taken(before.size(), false);
   for (PlaylistItem& entry : items_) {
     for (size_t i = 0; i < before.size(); ++i) {
@@ -76,6 +76,7 @@ void CPlaylist::KeepWhatEntriesKnew(const std::vector<PlaylistItem>& before) {
       entry.title = before[i].title;
       entry.length = before[i].length;
       entry.mediaKind = before[i].mediaKind;
+      entry.episode = before[i].episode;
       break;
     }
   }

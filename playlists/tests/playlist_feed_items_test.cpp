@@ -1,6 +1,7 @@
 // What a parsed feed document makes of the playlist: its title, one entry per item with a URL,
-// titles and lengths taken as the feed gives them, links marked as the other media type, and the
-// views told once at the end.
+// titles and lengths taken as the feed gives them, links marked as the other media type,
+// enclosures as a podcast's episodes, and the views told once at the end.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,50 @@ TEST(PlaylistFeedItems, ItemsWithAUrlBecomeEntriesUnderTheDocumentsTitle) {
   EXPECT_EQ(MediaType(list, 2), kPlaylistType);
   EXPECT_EQ(MediaType(list, 3), kPlaylistType);
   list->Release();
+}
+
+// An RSS item's enclosure is a podcast's episode; an item that only links to a page is not. The
+// mark stays with the entry through a sort, the list kept between runs, and the media list the
+// browser plays a feed from.
+TEST(PlaylistFeedItems, AFeedsEpisodeStaysOneThroughASortTheKeptListAndTheMediaList) {
+  ReaderDevice device;
+  const std::u16string rss =
+      u"<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Show</title>"
+      u"<item><title>B side</title><enclosure url=\"http://host/media/b.mp3\" type=\"audio/mpeg\"/></item>"
+      u"<item><title>A page</title><link>http://host/page.html</link></item>"
+      u"</channel></rss>";
+  std::unique_ptr<CFeedParser> parser(CreateFeedParser(rss.c_str()));
+  ASSERT_TRUE(parser);
+  ASSERT_TRUE(parser->Parse(rss.c_str(), u"http://host/feed.xml"));
+  std::vector<FeedItem> items;
+  for (int i = 0; i < parser->GetItemCount(); ++i) items.push_back(*parser->GetItem(i));
+  CPlaylist& playlist = device.Playlist();
+  ASSERT_EQ(playlist.AppendFeedItems(parser->GetTitle().c_str(), items), 0);
+  ASSERT_EQ(playlist.GetCount(), 2);
+  EXPECT_TRUE(playlist.IsItemEpisode(0));
+  EXPECT_FALSE(playlist.IsItemEpisode(1));
+
+  playlist.Reorder(1, 0, -1);  // by title: the page first
+  ASSERT_EQ(playlist.GetItemPath(1), u"http://host/media/b.mp3");
+  EXPECT_FALSE(playlist.IsItemEpisode(0));
+  EXPECT_TRUE(playlist.IsItemEpisode(1)) << "sorted";
+
+  ASSERT_EQ(playlist.SaveState(), ERROR_SUCCESS);
+  CScriptCore nextCore;
+  CPlaylist next(&nextCore);
+  next.RestoreState();
+  ASSERT_EQ(next.GetCount(), 2);
+  EXPECT_FALSE(next.IsItemEpisode(0));
+  EXPECT_TRUE(next.IsItemEpisode(1)) << "kept between runs";
+
+  IMediaList* list = nullptr;
+  ASSERT_EQ(next.ExportToMediaList(&nextCore, &list), S_OK);
+  CPlaylist played(&nextCore);
+  ASSERT_EQ(played.AppendMediaList(list), S_OK);
+  list->Release();
+  ASSERT_EQ(played.GetCount(), 2);
+  EXPECT_FALSE(played.IsItemEpisode(0));
+  EXPECT_TRUE(played.IsItemEpisode(1)) << "through the media list";
 }
 
 TEST(PlaylistFeedItems, ADocumentWithoutItemsAddsNothing) {

@@ -42,14 +42,36 @@ zb_install_packages() {
 
 # zb_configure TREE CC CXX OPTION...: configures TREE with those compilers and options. A tree
 # configured with another compiler is configured again from scratch, as CMake cannot change a
-# tree's compiler; what else a tree was given by hand (its build type) it keeps.
+# tree's compiler; the same compiler by another name (c++, g++-12, a ccache link) is the same
+# compiler. What else a tree was given by hand (its build type, its generator) it keeps.
 zb_configure() {
   local tree=$1 cc=$2 cxx=$3
   shift 3
-  if [ -f "$tree/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$cxx\$" "$tree/CMakeCache.txt"; then
-    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
+  local cache="$tree/CMakeCache.txt" generator=(-G Ninja)
+  if [ -f "$cache" ]; then
+    local had
+    had=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+    if [ "$(zb_real_compiler "$had")" != "$(zb_real_compiler "$cxx")" ]; then
+      rm -rf "$cache" "$tree/CMakeFiles"
+    else
+      generator=()
+    fi
   fi
-  CC=$cc CXX=$cxx cmake -S "$ZB_TOP" -B "$tree" -G Ninja "$@" >/dev/null
+  CC=$cc CXX=$cxx cmake -S "$ZB_TOP" -B "$tree" "${generator[@]}" "$@" >/dev/null
+}
+
+# The compiler a name stands for, through links and ccache's masquerade folder.
+zb_real_compiler() {
+  local path
+  path=$(command -v "$1" 2>/dev/null) || path=$1
+  path=$(readlink -f "$path" 2>/dev/null) || true
+  if [ "$(basename "$path")" = ccache ]; then
+    local name
+    name=$(basename "$1")
+    path=$(PATH=${PATH//\/usr\/lib\/ccache:/} command -v "$name" 2>/dev/null) || path=/usr/bin/$name
+    path=$(readlink -f "$path" 2>/dev/null) || true
+  fi
+  echo "$path"
 }
 
 # zb_build_programs TREE ON|OFF: g++'s plain tree, built only as far as what tools/run runs (the

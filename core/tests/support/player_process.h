@@ -361,6 +361,26 @@ inline std::vector<char> WriteNoiseWave(const std::filesystem::path& file, int s
   return samples;
 }
 
+// `seconds` of seeded noise as a song of `extension`: the WAVE itself, or encoded from it by
+// oggenc, ffmpeg (WMA) or lame, once a build tree. Noise keeps a high bit rate, so the player's
+// read-ahead holds only seconds of it.
+inline bool MakeNoiseSong(const std::filesystem::path& file, int seconds, const std::string& extension, unsigned seed = 53) {
+  if (extension == ".wav") return !WriteNoiseWave(file, seconds, seed).empty();
+  const std::string key = "noise " + std::to_string(seed) + ", " + std::to_string(seconds) + " s, as " + extension;
+  return CachedFixture(key, file, [&](const std::filesystem::path& made) {
+    const std::filesystem::path wave = std::filesystem::path(made).concat(".wav");
+    WriteNoiseWave(wave, seconds, seed);
+    const std::vector<std::string> encoder =
+        extension == ".ogg"   ? std::vector<std::string>{"oggenc", "-Q", "-q", "2", "-o", made.string(), wave.string()}
+        : extension == ".wma" ? std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", wave.string(), "-c:a",
+                                                         "wmav2", "-b:a", "128k", "-f", "asf", made.string()}
+                              : std::vector<std::string>{"lame", "--quiet", "-b", "128", wave.string(), made.string()};
+    const bool encoded = RunTool(encoder).status == 0;
+    std::filesystem::remove(wave);
+    return encoded;
+  });
+}
+
 // The samples of a WAVE file the device wrote (what follows its 44-byte header).
 inline std::vector<char> WaveData(const std::filesystem::path& file) { return FileBytes(file, 44); }
 

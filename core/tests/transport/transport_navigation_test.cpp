@@ -275,7 +275,7 @@ TEST_F(Navigation, TheLastItemEndsWhileTheOutputDrainsAndTheDrainCheckStopsItLat
   core_->Play(FALSE);
   TransportEvents();
   EndStream(STREAM_ENDED_NORMAL);
-  EXPECT_FALSE(core_->IsPlaying());
+  EXPECT_TRUE(core_->IsPlaying()) << "open while its tail plays out";
   EXPECT_EQ(EndEvents(), (Lines{"event 9 in 0", "event 9 in 0 out", "event 9 in 3"}));
   RunTimers(60);  // timer 17 looks: still playing out
   EXPECT_EQ(Timers(), std::vector<UINT_PTR>{MAIN_TIMER_DRAIN});
@@ -291,6 +291,7 @@ TEST_F(Navigation, TheLastItemEndsWhileTheOutputDrainsAndTheDrainCheckStopsItLat
     seen = EndEvents();
   }
   EXPECT_EQ(seen, Lines{"event 9 in 2"});
+  EXPECT_FALSE(core_->IsPlaying()) << "stopped once it has played";
   EXPECT_GE(looks, 1u);
   RunTimers(100);
   EXPECT_TRUE(EndEvents().empty());

@@ -173,6 +173,19 @@ StoredAttributes LookupAttributes(const fs::path& host) {
   return it == c.table.end() ? StoredAttributes{} : it->second;
 }
 
+std::map<std::string, StoredAttributes> AttributesIn(const fs::path& folder) {
+  const std::string key = Key(folder);
+  std::map<std::string, StoredAttributes> found;
+  Cache& c = TheCache();
+  std::lock_guard guard(c.lock);
+  Refresh(c);
+  for (auto it = c.table.lower_bound(key + "/"); it != c.table.end() && Below(it->first, key); ++it) {
+    const std::string_view name = std::string_view(it->first).substr(key.size() + 1);
+    if (name.find('/') == std::string_view::npos) found.emplace(name, it->second);
+  }
+  return found;
+}
+
 bool StoreAttributes(const fs::path& host, const StoredAttributes& attributes) {
   std::string key = Key(host);
   if (attributes == StoredAttributes{} && !HasEntries(key)) return true;
@@ -185,6 +198,17 @@ bool StoreAttributes(const fs::path& host, const StoredAttributes& attributes) {
     }
     if (it != t.end() && it->second == attributes) return false;
     t[key] = attributes;
+    return true;
+  });
+}
+
+void ForgetIfStill(const fs::path& host, const StoredAttributes& attributes) {
+  const std::string key = Key(host);
+  if (!HasEntries(key)) return;
+  Change([&](Table& t) {
+    auto it = t.find(key);
+    if (it == t.end() || it->second != attributes) return false;
+    t.erase(it);
     return true;
   });
 }

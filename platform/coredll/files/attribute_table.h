@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <windows.h>
 
 namespace zb::files {
@@ -20,9 +22,15 @@ constexpr DWORD kStoredFileBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 constexpr DWORD kStoredFolderBits = kStoredFileBits | FILE_ATTRIBUTE_READONLY;
 
 StoredAttributes LookupAttributes(const std::filesystem::path& host);
+// The entries of a folder's own entries (not those further down), by host name: one look at the
+// table for a whole listing.
+std::map<std::string, StoredAttributes> AttributesIn(const std::filesystem::path& folder);
 // Stores (or, for all-zero attributes, drops) the entry of one path; false when the table
 // could not be written (the old one stays).
 bool StoreAttributes(const std::filesystem::path& host, const StoredAttributes& attributes);
+// Drops the entry of one path while it still holds `attributes` (a mark taken back, or one whose
+// file never came), whatever was stored for the path since.
+void ForgetIfStill(const std::filesystem::path& host, const StoredAttributes& attributes);
 // Drops the entries of a path and of everything below it (after a delete).
 void ForgetAttributes(const std::filesystem::path& host);
 // Moves the entries of a path and of everything below it (after a rename).

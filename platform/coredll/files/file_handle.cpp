@@ -128,8 +128,17 @@ std::shared_ptr<FileObject> OpenHostFile(const std::filesystem::path& host, cons
   // anything else the host puts under a device name (a FIFO, a link to a device) is refused.
   int flags = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
   if (request.flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
+  // A file made as temporary is this process's scratch (see hidden_copy.h), marked before it
+  // exists: a process killed the moment after it made the file leaves no ordinary file behind.
+  const bool scratch = request.flagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY;
+  const StoredAttributes stored{request.flagsAndAttributes & kStoredFileBits, 0,
+                                scratch ? static_cast<uint32_t>(::getpid()) : 0u};
+  const bool premarked = scratch && !exists && MayCreate(disposition) && StoreAttributes(host, stored);
   bool created = false;
   int fd = OpenOrCreate(host, flags, disposition, &created, error);
+  // No file made: the mark goes, and another program's file of the name, come meanwhile, is not
+  // ours to mark unless we empty it.
+  if (premarked && !created && (fd < 0 || disposition != CREATE_ALWAYS)) ForgetIfStill(host, stored);
   if (fd < 0) return nullptr;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -156,14 +165,21 @@ std::shared_ptr<FileObject> OpenHostFile(const std::filesystem::path& host, cons
     file = std::make_shared<FileObject>(fd, access, share, id, host);
     others.push_back(file.get());
   }
-  if (!created && truncates && ::ftruncate(fd, 0) != 0) return fail(ErrorFromErrno(errno));
-  if (created || disposition == CREATE_ALWAYS) {
-    // A new file takes the attributes it was created with, never those of an older namesake;
-    // one made as temporary is this process's scratch (see hidden_copy.h).
-    const uint32_t maker = (request.flagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) ? static_cast<uint32_t>(::getpid()) : 0;
-    StoreAttributes(host, {request.flagsAndAttributes & kStoredFileBits, 0, maker});
-    if (created && (request.flagsAndAttributes & FILE_ATTRIBUTE_READONLY)) ::fchmod(fd, st.st_mode & ~0222);
+  // A new file takes the attributes it was created with, never those of an older namesake; a
+  // scratch file is marked before an older one is emptied for it, as before a new one is made.
+  const bool restamps = created || disposition == CREATE_ALWAYS;
+  const bool marksNow = restamps && scratch && !(premarked && created);
+  // What the table kept for the older file, to put back if it is not emptied; a mark of ours
+  // found there is no such thing (another program made the file after we marked its name).
+  const StoredAttributes before = marksNow && !created && !premarked ? LookupAttributes(host) : StoredAttributes{};
+  if (marksNow) StoreAttributes(host, stored);
+  if (!created && truncates && ::ftruncate(fd, 0) != 0) {
+    const DWORD why = ErrorFromErrno(errno);
+    if (marksNow) StoreAttributes(host, before);  // the file kept its contents: it is not ours
+    return fail(why);
   }
+  if (restamps && !scratch) StoreAttributes(host, stored);
+  if (created && (request.flagsAndAttributes & FILE_ATTRIBUTE_READONLY)) ::fchmod(fd, st.st_mode & ~0222);
   *existed = !created;
   return file;
 }

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "coredll/files/attribute_table.h"
 #include "coredll/files/file_time.h"
 #include "coredll/files/host_error.h"
 #include "device/paths.h"
@@ -19,7 +18,8 @@ uint64_t FromStatx(const statx_timestamp& t) {
   return FileTimeFromTimespec(timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)});
 }
 
-std::optional<FileInfo> Describe(int dirFd, const char* path, int flags, const std::filesystem::path& host, DWORD* error) {
+std::optional<FileInfo> Describe(int dirFd, const char* path, int flags, const std::filesystem::path& host, DWORD* error,
+                                 const StoredAttributes* known) {
   struct statx sx {};
   const unsigned want = STATX_BASIC_STATS | STATX_BTIME;
   // The entry itself first: a link is described by what it leads to, and marked.
@@ -32,7 +32,7 @@ std::optional<FileInfo> Describe(int dirFd, const char* path, int flags, const s
     if (error) *error = ErrorFromErrno(errno);
     return std::nullopt;
   }
-  StoredAttributes stored = LookupAttributes(host);
+  const StoredAttributes stored = known ? *known : LookupAttributes(host);
   FileInfo info;
   info.directory = S_ISDIR(sx.stx_mode);
   info.readOnly = !info.directory && (!(sx.stx_mode & S_IWUSR) || device::IsReadOnlyHost(host));
@@ -55,12 +55,12 @@ std::optional<FileInfo> Describe(int dirFd, const char* path, int flags, const s
 
 }  // namespace
 
-std::optional<FileInfo> DescribeHost(const std::filesystem::path& host, DWORD* error) {
-  return Describe(AT_FDCWD, host.c_str(), 0, host, error);
+std::optional<FileInfo> DescribeHost(const std::filesystem::path& host, DWORD* error, const StoredAttributes* stored) {
+  return Describe(AT_FDCWD, host.c_str(), 0, host, error, stored);
 }
 
 std::optional<FileInfo> DescribeOpen(int fd, const std::filesystem::path& host, DWORD* error) {
-  return Describe(fd, "", AT_EMPTY_PATH, host, error);
+  return Describe(fd, "", AT_EMPTY_PATH, host, error, nullptr);
 }
 
 }  // namespace zb::files

@@ -6,6 +6,8 @@
 #include <optional>
 #include <windows.h>
 
+#include "coredll/files/attribute_table.h"
+
 namespace zb::files {
 
 // Storage cards are folders with the temporary bit: that is how device code tells them apart.
@@ -27,8 +29,9 @@ struct FileInfo {
 };
 
 // Of a host path (links followed, and marked with kLinkAttribute); nullopt with *error set when it
-// cannot be stat'ed.
-std::optional<FileInfo> DescribeHost(const std::filesystem::path& host, DWORD* error);
+// cannot be stat'ed. `stored`, when given, is what the attribute table keeps for it, read already.
+std::optional<FileInfo> DescribeHost(const std::filesystem::path& host, DWORD* error,
+                                     const StoredAttributes* stored = nullptr);
 // Of an open file; `host` names it in the attribute table.
 std::optional<FileInfo> DescribeOpen(int fd, const std::filesystem::path& host, DWORD* error);
 

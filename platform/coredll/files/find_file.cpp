@@ -2,7 +2,7 @@
 // of one folder, sorted by name so results never depend on the host's directory order, with
 // the mounts that sit in that folder (and, in the program folder, the binaries' folder's programs
 // and libraries) and without the layer's state folder or its hidden copies (a dead one met here
-// is removed). Names are the device's: a host name's
+// is removed, and so is the mark of a dead one never made). Names are the device's: a host name's
 // characters that the device refuses show as their stand-ins (see device/names.h). As on the device,
 // there are no "." and ".." entries, and a wildcard that matches nothing reports
 // ERROR_NO_MORE_FILES while a plain name that is missing reports ERROR_FILE_NOT_FOUND.
@@ -73,8 +73,8 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
 // it) for a name that device paths cannot reach. A mount (a card, the program folder, a program
 // shown from the binaries' folder) is the device's own entry, whatever the host keeps there.
 std::optional<WIN32_FIND_DATAW> Entry(std::u16string_view name, const fs::path& host, bool storageCard, bool mount,
-                                      DWORD* error = nullptr) {
-  std::optional<FileInfo> info = DescribeHost(host, error);
+                                      DWORD* error = nullptr, const StoredAttributes* stored = nullptr) {
+  std::optional<FileInfo> info = DescribeHost(host, error, stored);
   if (!info) return std::nullopt;  // gone meanwhile, or a dangling link
   if (name.size() >= MAX_PATH || name.find(u'\\') != std::u16string_view::npos) {
     if (error) *error = ERROR_FILE_NOT_FOUND;
@@ -108,17 +108,21 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
   // stands for) show once: as the entry a path of that name opens.
   std::set<std::u16string> twice;
   std::set<std::u16string> seen;
+  // The folder's hidden copies and scratch files are decided by one look at the attribute table.
+  FolderSweep sweep(folder.host);
   std::error_code ec;
   for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
-    if (SweepIfDeadCopy(it->path())) continue;
-    std::u16string name = zb::device::DeviceNameOf(zb::FromUtf8(it->path().filename().string()));
+    const std::string hostName = it->path().filename().string();
+    if (sweep.SweepIfDeadCopy(hostName)) continue;
+    std::u16string name = zb::device::DeviceNameOf(zb::FromUtf8(hostName));
     if ((mayHoldState && zb::device::IsWithin(it->path(), state)) || isMount(name) || !Matches(pattern, name)) continue;
     if (!seen.insert(name).second) {
       twice.insert(name);
       continue;
     }
-    if (auto entry = Entry(name, it->path(), false, false)) out.push_back(*entry);
+    if (auto entry = Entry(name, it->path(), false, false, nullptr, &sweep.Stored(hostName))) out.push_back(*entry);
   }
+  if (!ec) sweep.ForgetMarksNotMet();
   for (const std::u16string& name : twice) {
     std::erase_if(out, [&](const WIN32_FIND_DATAW& e) { return name == e.cFileName; });
     std::optional<zb::device::FolderEntry> opened = zb::device::FindFolderEntry(folder.host, name);

@@ -6,12 +6,11 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-
-#include "coredll/files/attribute_table.h"
 
 namespace zb::files {
 namespace {
@@ -20,6 +19,19 @@ constexpr std::string_view kMark = "\xEF\xB9\x95" "copy-";  // U+FE55 SMALL COLO
 constexpr size_t kRandom = 6;  // mkostemp's "XXXXXX"
 
 bool Gone(pid_t maker) { return maker > 0 && ::kill(maker, 0) != 0 && errno == ESRCH; }
+
+// A hidden copy by its name, or a scratch file by its mark; `stored` is what the table keeps for it.
+bool SweepIfDead(const std::filesystem::path& entry, const std::string& name, const StoredAttributes& stored) {
+  pid_t maker = 0;
+  if (IsHiddenCopy(name, &maker)) {
+    if (Gone(maker)) ::unlink(entry.c_str());
+    return true;
+  }
+  maker = static_cast<pid_t>(stored.maker);
+  if (maker == 0) return false;
+  if (Gone(maker) && ::unlink(entry.c_str()) == 0) ForgetAttributes(entry);
+  return true;
+}
 
 }  // namespace
 
@@ -46,15 +58,33 @@ bool IsHiddenCopy(std::string_view hostName, pid_t* maker) {
 }
 
 bool SweepIfDeadCopy(const std::filesystem::path& entry) {
-  pid_t maker = 0;
-  if (IsHiddenCopy(entry.filename().string(), &maker)) {
-    if (Gone(maker)) ::unlink(entry.c_str());
-    return true;
+  return SweepIfDead(entry, entry.filename().string(), LookupAttributes(entry));
+}
+
+FolderSweep::FolderSweep(const std::filesystem::path& folder) : folder_(folder) {
+  for (auto& [name, stored] : AttributesIn(folder)) kept_.emplace(name, Kept{stored});
+}
+
+bool FolderSweep::SweepIfDeadCopy(const std::string& name) {
+  auto it = kept_.find(name);
+  if (it == kept_.end()) return IsHiddenCopy(name) && SweepIfDead(folder_ / name, name, StoredAttributes{});
+  it->second.met = true;
+  return SweepIfDead(folder_ / name, name, it->second.stored);
+}
+
+const StoredAttributes& FolderSweep::Stored(const std::string& name) const {
+  static const StoredAttributes none;
+  auto it = kept_.find(name);
+  return it == kept_.end() ? none : it->second.stored;
+}
+
+void FolderSweep::ForgetMarksNotMet() {
+  for (const auto& [name, kept] : kept_) {
+    if (kept.met || !Gone(static_cast<pid_t>(kept.stored.maker))) continue;
+    const std::filesystem::path entry = folder_ / name;
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0 && errno == ENOENT) ForgetIfStill(entry, kept.stored);
   }
-  maker = static_cast<pid_t>(LookupAttributes(entry).maker);
-  if (maker == 0) return false;
-  if (Gone(maker) && ::unlink(entry.c_str()) == 0) ForgetAttributes(entry);
-  return true;
 }
 
 void SweepDeadCopies(const std::filesystem::path& target) {

@@ -4,13 +4,17 @@
 // and goes the next time its target is written or its folder listed, one still being written is
 // left alone, and the device never sees either. A program's own scratch file, made with
 // FILE_ATTRIBUTE_TEMPORARY (a save's file beside its target), is one of them by its maker kept
-// with its attributes: it is opened by its name, but never listed, and goes once its maker has.
+// with its attributes, marked before the file exists: it is opened by its name, but never
+// listed, and goes once its maker has.
 #pragma once
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "coredll/files/attribute_table.h"
 
 namespace zb::files {
 
@@ -23,6 +27,28 @@ bool IsHiddenCopy(std::string_view hostName, pid_t* maker = nullptr);
 // Removes the hidden copy or scratch file `entry` when its process is gone; true when `entry` is
 // one at all (dead or alive), which the device must not see.
 bool SweepIfDeadCopy(const std::filesystem::path& entry);
+
+// The same for every entry of one listing of a folder: the table is read once for the whole
+// folder, not once an entry, and what it keeps for each entry is at hand for describing it.
+class FolderSweep {
+ public:
+  explicit FolderSweep(const std::filesystem::path& folder);
+  // SweepIfDeadCopy of the folder's entry `name`.
+  bool SweepIfDeadCopy(const std::string& name);
+  // What the table keeps for the entry `name`.
+  const StoredAttributes& Stored(const std::string& name) const;
+  // After a listing that met every entry: drops the marks of gone processes whose files it did not
+  // meet (a save killed before its scratch file was made), which would hide a later file.
+  void ForgetMarksNotMet();
+
+ private:
+  struct Kept {
+    StoredAttributes stored;
+    bool met = false;
+  };
+  std::filesystem::path folder_;
+  std::map<std::string, Kept> kept_;
+};
 
 // Removes the dead hidden copies of `target` beside it.
 void SweepDeadCopies(const std::filesystem::path& target);

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include "coredll/registry/registry_text.h"
+#include "coredll/registry/storage_profiles.h"
 #include "device/device.h"
+#include "device/profile.h"
 #include "device/shared_lock_wait.h"
 
 namespace zb::registry {
@@ -157,11 +159,14 @@ void Store::Refresh() {
     Roots empty = MakeRoots();
     for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->Adopt(std::move(*empty[i]));
     loaded_ = true;
+    PutStorageProfiles(roots_, *device::CurrentProfile());
     return;
   }
   Stamp seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   if (loaded_ && stamp_ && *stamp_ == seen) return;
   Load(seen);
+  // The device's own keys, whatever the file holds; written with the next change.
+  PutStorageProfiles(roots_, *device::CurrentProfile());
 }
 
 void Store::Load(const Stamp& seen) {

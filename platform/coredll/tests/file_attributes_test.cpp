@@ -49,6 +49,42 @@ TEST_F(FileAttributesTest, CardWithoutItsFolderIsNotThere) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// A card whose folder goes with the folder above it, which tells the card's own watch nothing:
+// the card is out at once, for its attributes and in the root's listing, and in again when back.
+TEST_F(FileAttributesTest, ACardWhoseFolderGoesWithTheFolderAboveItIsOutAtOnce) {
+  const fs::path slot = device_.root().string() + "-slot", away = device_.root().string() + "-slot-out";
+  struct Gone {
+    fs::path a, b;
+    ~Gone() {
+      fs::remove_all(a);
+      fs::remove_all(b);
+    }
+  } gone{slot, away};
+  fs::create_directories(slot / "card" / "Music");
+  device_.WriteProfile("[storage cards]\nStorage Card = " + (slot / "card").string() + "\n");
+  auto listed = [] {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(u"\\*", &found);
+    bool card = false;
+    if (find == INVALID_HANDLE_VALUE) return card;
+    do card = card || _wcsicmp(found.cFileName, u"Storage Card") == 0;
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    return card;
+  };
+  const DWORD card = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY;
+  ASSERT_EQ(GetFileAttributesW(u"\\Storage Card"), card);
+  ASSERT_EQ(GetFileAttributesW(u"\\Storage Card\\Music"), FILE_ATTRIBUTE_DIRECTORY);
+  ASSERT_TRUE(listed());
+  fs::rename(slot, away);
+  EXPECT_EQ(GetFileAttributesW(u"\\Storage Card"), INVALID_FILE_ATTRIBUTES) << "out";
+  EXPECT_EQ(GetFileAttributesW(u"\\Storage Card\\Music"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(listed());
+  fs::rename(away, slot);
+  EXPECT_EQ(GetFileAttributesW(u"\\Storage Card"), card) << "back";
+  EXPECT_TRUE(listed());
+}
+
 struct AttributeCase {
   DWORD set;
   DWORD file;    // read back from a file

@@ -114,7 +114,10 @@ TEST_F(RegistrySharing, AnotherProcessesChangeIsSeenAndKeptByTheNextWrite) {
   theirs.replace(theirs.find("\"Mine\"=dword:00000001"), 21, "\"Mine\"=dword:00000002");
   ReplaceHostFile(RegistryFile(), theirs);
   EXPECT_EQ(Query(key.get(), u"Mine"), (RegValue{REG_DWORD, DwordBytes(2)}));
-  ReplaceHostFile(RegistryFile(), before + "\"Theirs\"=dword:00000003\n");
+  // Their value beside ours, in our key's section: the device's own keys may follow it.
+  std::string added = before;
+  added.insert(added.find("\"Mine\"=dword:00000001\n") + 22, "\"Theirs\"=dword:00000003\n");
+  ReplaceHostFile(RegistryFile(), added);
   SetDword(key.get(), u"Next", 4);
   Reload();
   ScopedKey again(Open(HKEY_CURRENT_USER, u"Software\\Seen"));

@@ -26,6 +26,7 @@ namespace zb::wm {
 namespace {
 
 void FreeSend(Segment& s, SendSlot& m) {
+  ForgetPendingSend(s, m);
   if (m.hasData) FreeChunks(s, m.firstChunk, m.chunks);
   m = SendSlot{};
 }
@@ -215,6 +216,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
     m.wParam = out.wParam;
     m.lParam = static_cast<uint64_t>(out.lParam);
     std::copy_n(out.aux, 4, m.aux);
+    ++s.queues[target.queue].sends;  // first: a count never falls short of the sends
     m.state = SendState::Pending;
     s.queues[target.queue].changed |= QS_SENDMESSAGE;
     WakeQueue(s, target.queue);
@@ -297,17 +299,20 @@ bool DispatchIncoming(ThreadQueue& q, bool markSeen) {
     std::vector<uint8_t> data, answer;
     {
       Locked lock(s);
-      for (uint32_t i = 0; i < kMaxSends; ++i) {
+      QueueSlot& qs = s.queues[q.index];
+      for (uint32_t i = 0; qs.sends && i < kMaxSends; ++i) {
         const SendSlot& m = s.sends[i];
         if (m.state == SendState::Pending && m.to == q.index && m.toGen == q.gen &&
             (index == kNone || m.seq < s.sends[index].seq))
           index = i;
       }
       if (index == kNone) {
-        if (markSeen) s.queues[q.index].changed = 0;
+        qs.sends = 0;
+        if (markSeen) qs.changed = 0;
         break;
       }
       SendSlot& m = s.sends[index];
+      ForgetPendingSend(s, m);
       m.state = SendState::Taken;
       if (m.hasData) {
         const uint8_t* p = ChunkData(s, m.firstChunk);

@@ -19,7 +19,8 @@ DWORD QueueBits(const ThreadQueue& q, bool available) {
     if (available) {
       for (uint32_t i = 0; i < qs.count; ++i) bits |= WakeBit(qs.ring[(qs.head + i) % kQueueMessages].kind);
       if (qs.quit) bits |= QS_POSTMESSAGE;
-      for (const SendSlot& m : s.sends) {
+      for (uint32_t i = 0; qs.sends && i < kMaxSends; ++i) {
+        const SendSlot& m = s.sends[i];
         if (m.state == SendState::Pending && m.to == q.index && m.toGen == q.gen) bits |= QS_SENDMESSAGE;
       }
     } else {

@@ -246,6 +246,7 @@ void ReleaseQueue(Segment& s, uint32_t q) {
       if (m.state == SendState::Taken) {
         m.from = kNone;  // the receiver frees it when done
       } else {
+        ForgetPendingSend(s, m);
         if (m.hasData) FreeChunks(s, m.firstChunk, m.chunks);
         m = SendSlot{};
       }
@@ -254,7 +255,7 @@ void ReleaseQueue(Segment& s, uint32_t q) {
   uint32_t gen = queue.gen + 1;
   queue.live = 0;
   queue.gen = gen;
-  queue.count = queue.head = 0;
+  queue.count = queue.head = queue.sends = 0;
 }
 
 }  // namespace zb::wm

@@ -18,7 +18,7 @@ namespace zb::wm {
 namespace {
 
 constexpr uint32_t kMagic = 0x5a425753;  // "ZBWS"
-constexpr uint32_t kVersion = 5;
+constexpr uint32_t kVersion = 6;
 
 std::mutex g_mapLock;
 Segment* g_current = nullptr;

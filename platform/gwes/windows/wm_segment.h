@@ -72,6 +72,9 @@ struct QueueSlot {
   uint32_t quit;
   int32_t quitCode;
   uint32_t changed;  // QS_ bits of what arrived since the thread last looked
+  // Sends waiting for the thread, counted as they come and go, so that a look at an idle queue
+  // need not walk every send slot; never fewer than there are (a look that finds none sets 0).
+  uint32_t sends;
   uint64_t active, focus;
   Posted ring[kQueueMessages];
 };
@@ -160,6 +163,14 @@ struct Segment {
   SendSlot sends[kMaxSends];
   alignas(4096) uint8_t arena[kChunkBytes * kChunks];
 };
+
+// A send no longer waiting for its receiver (taken, taken back, or its sender gone): one fewer in
+// the receiving queue's count.
+inline void ForgetPendingSend(Segment& s, const SendSlot& m) {
+  if (m.state != SendState::Pending || m.to >= kMaxQueues) return;
+  QueueSlot& q = s.queues[m.to];
+  if (q.live && q.gen == m.toGen && q.sends) --q.sends;
+}
 
 // The current device's segment, mapped on first use and again after the device changes.
 Segment& Current();

@@ -111,7 +111,7 @@ ThreadQueue* MyQueue() {
         slot.startTime = session.startTime;
         slot.wakeIndex = wake.ref.index;
         slot.wakeGen = wake.ref.gen;
-        slot.head = slot.count = slot.quit = slot.changed = 0;
+        slot.head = slot.count = slot.quit = slot.changed = slot.sends = 0;
         slot.quitCode = 0;
         slot.active = slot.focus = 0;
         queue->index = q;

@@ -31,10 +31,17 @@ void ServeRanged(ScriptedServer& server, ServerConnection& c, const std::string&
                  const std::string& type) {
   const std::string head = c.ReadHead();
   server.Record(head);
+  AnswerRanged(c, head, body, kind, type);
+}
+
+void AnswerRanged(ServerConnection& c, const std::string& head, const std::string& body, RangeServer kind,
+                  const std::string& type) {
   const long long asked = RangeAsked(head);
-  const std::string accept = kind == RangeServer::kNoRanges ? "" : "Accept-Ranges: bytes\r\n";
-  const bool whole = asked < 0 || kind == RangeServer::kNoRanges || kind == RangeServer::kSaysButIgnores ||
-                     static_cast<size_t>(asked) >= body.size();
+  const std::string accept = kind == RangeServer::kSaysNone                                        ? "Accept-Ranges: none\r\n"
+                             : kind == RangeServer::kNoRanges || kind == RangeServer::kKeepsRangesUnsaid ? ""
+                                                                                                        : "Accept-Ranges: bytes\r\n";
+  const bool whole = asked < 0 || kind == RangeServer::kNoRanges || kind == RangeServer::kSaysNone ||
+                     kind == RangeServer::kSaysButIgnores || static_cast<size_t>(asked) >= body.size();
   if (whole) {
     c.Send(Head("200 OK", type, accept + LengthLine(body.size())) + body);
     return;

@@ -68,7 +68,7 @@ TEST_F(HttpSeek, WhetherAStreamSeeksIsAnsweredOnceItsHeadIsIn) {
   const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
   const Case cases[] = {
       {"ranges and a length", "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + length, 1},
-      {"no word of ranges", "HTTP/1.1 200 OK\r\n" + length, 0},
+      {"no word of ranges: a length is enough", "HTTP/1.1 200 OK\r\n" + length, 1},
       {"ranges refused", "HTTP/1.1 200 OK\r\nAccept-Ranges: none\r\n" + length, 0},
       {"ranges but no length (live)", "HTTP/1.0 200 OK\r\nAccept-Ranges: bytes\r\n", 0},
   };
@@ -84,9 +84,9 @@ TEST_F(HttpSeek, WhetherAStreamSeeksIsAnsweredOnceItsHeadIsIn) {
   }
 }
 
-// After 4 KiB read, a seek to 150000: from a server that keeps ranges the bytes come from there;
-// every other answer fails the seek, the bytes go on from where they were, and the server is asked
-// for no range again.
+// After 4 KiB read, a seek to 150000: from a server that keeps ranges, whether it said so or not,
+// the bytes come from there; every other answer fails the seek, the bytes go on from where they
+// were, and the server is asked for no range again; one that said "none" is asked for none.
 TEST_F(HttpSeek, ASeekLandsOnThePartAskedForOrFailsWithTheStreamWhereItWas) {
   struct Case {
     const char* what;
@@ -97,8 +97,10 @@ TEST_F(HttpSeek, ASeekLandsOnThePartAskedForOrFailsWithTheStreamWhereItWas) {
   };
   const Case cases[] = {
       {"keeps ranges", RangeServer::kKeepsRanges, 0, 1, 2},
+      {"keeps ranges without saying so", RangeServer::kKeepsRangesUnsaid, 0, 1, 2},
       {"a part cut short", RangeServer::kCutsPartsShort, 0, 1, 2},
-      {"no ranges: not even asked", RangeServer::kNoRanges, -1, 0, 1},
+      {"says none: not even asked", RangeServer::kSaysNone, -1, 0, 1},
+      {"no word of ranges, answers 200", RangeServer::kNoRanges, -1, 0, 3},
       {"says ranges, answers 200", RangeServer::kSaysButIgnores, -1, 0, 3},
       {"a Content-Range of another part", RangeServer::kWrongPart, -1, 0, 3},
       {"a Content-Range of another length", RangeServer::kOtherLength, -1, 0, 3},

@@ -9,7 +9,6 @@
 
 // The media subtype a podcast gets; only items of no subtype or of MEDIASUBTYPE_DEFAULT get it.
 DEFINE_GUID(MEDIASUBTYPE_PODCAST, 0x6B2C5E3A, 0x1499, 0x421C, 0x9E, 0x36, 0xC9, 0x11, 0x57, 0xB3, 0x87, 0xE1);
-#define TAG_ITUNES_PODCAST_FLAG TAG_ID(11603, TAG_TYPE_INT)
 #define TAG_CATEGORY TAG_ID(30, TAG_TYPE_STR)
 
 // Whether `item` is a podcast with the keywords of "podcast_match" as stored now: a keyword

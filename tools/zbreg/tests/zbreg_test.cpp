@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sstream>
 
 #include "registry_support.h"
 
@@ -192,7 +193,10 @@ TEST_F(ZbregTool, ARegistryThatIsNoRegularFileIsReadAsEmptyAndReplacedAtTheNextW
     c.plant(RegistryFile());
     Outcome run = RunZbreg({"dump"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find("\n["), std::string::npos) << "no key: " << run.out;
+    // No key of its own: only the device's, its storage manager's profiles.
+    std::istringstream sections(run.out);
+    for (std::string line; std::getline(sections, line);)
+      if (line.starts_with("[")) EXPECT_TRUE(line.starts_with("[HKEY_LOCAL_MACHINE\\System")) << run.out;
     EXPECT_NE(DebugLogText().find("registry.txt is not a regular file; it is read as empty and replaced at the next write"),
               std::string::npos)
         << DebugLogText();

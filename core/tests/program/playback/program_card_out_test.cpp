@@ -1,7 +1,7 @@
 // The player playing a list from the storage card, as a real process, when the card is taken
-// out: play stops on the entry it was at and keeps it, the player says so once, and that entry
-// plays when the card is back, from where it was cut off in any format, the box gone. A file
-// missing from the card while it is in is passed over.
+// out, or was out before the start: play stops on the entry it was at and keeps it, the player
+// says so once, and that entry plays when the card is back, from where it was cut off in any
+// format, the box gone. A file missing from the card while it is in is passed over.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,6 +51,18 @@ class CardOut : public ::testing::Test {
     return count;
   }
   LRESULT Ask(HWND window, WORD query) { return SendMessageW(window, 1428, query, 3); }
+  // "\My Documents\card.m3u", a list of kEntries songs of the card's "Music" folder, each
+  // `seconds` long, the one at `missing` (-1: none) named but not on the card.
+  void PutListOnCard(uint32_t seconds, int missing) {
+    const fs::path music = device.card() / "Music";
+    fs::create_directories(music);
+    ASSERT_TRUE(MakeMp3(music / SongName(0), seconds));
+    std::ofstream list(device.Host("My Documents/card.m3u"), std::ios::binary);
+    for (int i = 0; i < kEntries; ++i) {
+      if (i > 0 && i != missing) fs::copy_file(music / SongName(0), music / SongName(i));
+      list << "\\Storage Card\\Music\\" << SongName(i) << "\r\n";
+    }
+  }
   static HWND ShownBox() { return FindWindowW(u"ZbMessageBox", nullptr); }
 
   ProductDevice device;
@@ -59,15 +71,7 @@ class CardOut : public ::testing::Test {
 };
 
 TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
-  const fs::path music = device.card() / "Music";
-  fs::create_directories(music);
-  ASSERT_TRUE(MakeMp3(music / SongName(0), kCardSongSeconds));
-  std::ofstream list(device.Host("My Documents/card.m3u"), std::ios::binary);
-  for (int i = 0; i < kEntries; ++i) {
-    if (i > 0 && i != kMissing) fs::copy_file(music / SongName(0), music / SongName(i));
-    list << "\\Storage Card\\Music\\" << SongName(i) << "\r\n";
-  }
-  list.close();
+  ASSERT_NO_FATAL_FAILURE(PutListOnCard(kCardSongSeconds, kMissing));
 
   PlayerProcess player({"\\My Documents\\card.m3u"});
   HWND window = WaitForShownWindow();
@@ -115,20 +119,51 @@ TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
   EXPECT_EQ(said, 1);
 }
 
-// `seconds` of noise as a song of `extension`: the WAVE itself, or encoded from it by oggenc,
-// ffmpeg or lame. Noise keeps a high bit rate, so the player's read-ahead holds only seconds of it.
-bool MakeNoiseSong(const fs::path& file, int seconds, const std::string& extension) {
-  if (extension == ".wav") return !WriteNoiseWave(file, seconds, 53).empty();
-  const fs::path wave = fs::path(file).concat(".wav");
-  WriteNoiseWave(wave, seconds, 53);
-  const std::vector<std::string> encoder =
-      extension == ".ogg"   ? std::vector<std::string>{"oggenc", "-Q", "-q", "2", "-o", file.string(), wave.string()}
-      : extension == ".wma" ? std::vector<std::string>{"ffmpeg", "-v", "error", "-y", "-i", wave.string(), "-c:a", "wmav2",
-                                                       "-b:a", "128k", file.string()}
-                            : std::vector<std::string>{"lame", "--quiet", "-b", "128", wave.string(), file.string()};
-  const bool made = RunTool(encoder).status == 0;
-  fs::remove(wave);
-  return made;
+// A 30-song list from the card, left at its ninth entry; the card taken out while the player is
+// closed, then the player started and Play tapped: whether the card is in is asked at the failed
+// play, whatever this run saw, so play stops on that entry, says so once, and goes on from there
+// when the card is back.
+TEST_F(CardOut, ACardOutBeforeTheStartStopsPlayOnItsEntryAndItGoesOnWhenTheCardIsBack) {
+  constexpr int kLeftAt = 8;
+  constexpr uint32_t kUserSongSeconds = 20;
+  ASSERT_NO_FATAL_FAILURE(PutListOnCard(kUserSongSeconds, -1));
+  {
+    PlayerProcess player({"\\My Documents\\card.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 125, kEntries), kEntries);
+    PressButton(window, 4);
+    ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
+    ASSERT_EQ(SendMessageW(window, 1428, MAKEWPARAM(124, kLeftAt), 3), 1);
+    ASSERT_EQ(Ask(window, 123), kLeftAt) << "left at the ninth entry";
+    ASSERT_EQ(player.Stop(), 0);
+  }
+  const fs::path away = device.card().string() + ".out";
+  fs::rename(device.card(), away);
+
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 125, kEntries), kEntries);
+  ASSERT_EQ(AskUntil(window, 123, kLeftAt), kLeftAt) << "the list as it was left";
+  PressButton(window, 2);
+  ReadUntil([&] { return static_cast<LRESULT>(ShownBox() != nullptr || Logged("Cannot play") > 3); },
+            [](LRESULT done) { return done != 0; });
+  ASSERT_NE(ShownBox(), nullptr) << "the player says the card is out";
+  EXPECT_EQ(Ask(window, 121), 0) << "and has stopped";
+  EXPECT_EQ(Ask(window, 123), kLeftAt) << "on the entry it was left at";
+  EXPECT_EQ(Logged("Cannot play"), 1) << "one failed play: that entry's";
+
+  fs::rename(away, device.card());
+  EXPECT_EQ(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i >= 0; }), kLeftAt)
+      << "the entry it stopped on plays with the card back";
+  EXPECT_GE(ReadUntil([&] { return Ask(window, 105); }, [](LRESULT ms) { return ms >= 2000; }), 2000) << "and plays on";
+  EXPECT_EQ(Logged("Cannot play"), 1);
+  EXPECT_EQ(player.Stop(), 0);
+  int said = 0;
+  for (const auto& box : zb::wm::ShownMessageBoxes())
+    said += box.caption == u"Zonbrel" && box.text.find(u"Storage Card is not in the device") != std::u16string::npos;
+  EXPECT_EQ(said, 1) << "said once";
 }
 
 // The card taken out while a song from it plays: its reads give out before the file's end, as a

@@ -12,6 +12,7 @@
 
 #include "player_process.h"
 #include "product_device.h"
+#include "testing/deadline.h"
 #include "testing/env_scope.h"
 
 namespace zb::testing {
@@ -89,6 +90,111 @@ TEST_F(CrossfadeEnd, TheLastSongOfAListPlaysToItsEnd) {
   }
 }
 
+
+// Two songs of user length, or one, with Crossfade ticked as a user ticks it: the fade left at its
+// default (4000 ms) unless the slider was moved. Each song's stream ends with the fade and half
+// the padding still queued; at the end of a list the player says it has stopped only once that
+// has played, its time shown going to the song's end, so a user who closes it then has heard the
+// last song to its very end (after the fade unmixed, as the decoder alone makes it).
+class CrossfadeEndAtUserLength : public CrossfadeEnd {
+ protected:
+  static constexpr int kUserSongSeconds = 20;
+
+  struct Case {
+    const char* name;
+    const char* extension;
+    DWORD fadeMs;  // 0: the slider left where a new device has it
+    int songs;
+  };
+
+  // The slider moved to `ms`, or, for 0, left where a new device has it.
+  static void LeaveFadeAt(DWORD ms) {
+    if (ms) {
+      WriteSetting(u"gaplessAdjustment", REG_DWORD, &ms, sizeof ms);
+      return;
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, 0, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, u"gaplessAdjustment");
+    RegCloseKey(key);
+  }
+
+  void PlaysToItsEnd(const Case& c) {
+    SCOPED_TRACE(c.name);
+    const DWORD on = 1;
+    WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
+    LeaveFadeAt(c.fadeMs);
+    const DWORD fadeMs = c.fadeMs ? c.fadeMs : 4000;
+    KeepClosableWhilePlaying();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::create_directories(device.Host("Music"));
+    const std::string extension = c.extension;
+    std::string entries;
+    std::vector<char> first, last;
+    for (int i = 0; i < c.songs; ++i) {
+      const std::string name = "song" + std::to_string(i + 1) + extension;
+      ASSERT_TRUE(MakeNoiseSong(device.Host("Music/" + name), kUserSongSeconds, extension, 41 + 2u * i));
+      // What the decoder alone makes of the song.
+      const fs::path decoded = folder / (name + ".wav");
+      ASSERT_EQ(RunTool({ZBDECODE_PATH, device.Host("Music/" + name).string(), decoded.string()}).status, 0);
+      (i + 1 == c.songs ? last : first) = WaveData(decoded);
+      entries += "\\Music\\" + name + "\r\n";
+    }
+    ASSERT_GT(last.size(), static_cast<size_t>(kBytesPerSecond) * (kUserSongSeconds - 1));
+    std::ofstream(device.Host("Music/list.m3u"), std::ios::binary) << entries;
+    const size_t fadeBytes = static_cast<size_t>(kBytesPerSecond) * fadeMs / 1000;
+    const fs::path recording = folder / "out.wav";
+    EnvScope audio{"ZONBREL_AUDIO", "pacedwav:" + recording.string()};
+
+    PlayerProcess player({"\\Music\\list.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    // The time shown for the last song, as far as it went before the player said the list ended.
+    LRESULT furthest = 0;
+    const LRESULT open = ReadUntil(
+        [&] {
+          const LRESULT playing = SendMessageW(window, 1428, 121, 3);
+          const LRESULT ms = SendMessageW(window, 1428, 105, 3);
+          if (playing && SendMessageW(window, 1428, 123, 3) == c.songs - 1) furthest = std::max(furthest, ms);
+          return playing;
+        },
+        [](LRESULT playing) { return playing == 0; });
+    ASSERT_EQ(open, 0) << "the list has ended";
+    EXPECT_GE(furthest, (kUserSongSeconds - 1) * 1000) << "the time shown went to the last song's end";
+    // Said stopped, closed as a user closes it then: the last song was heard to its very end.
+    EXPECT_EQ(player.Stop(), 0);
+    const std::vector<char> recorded = WaveData(recording);
+    const size_t unmixed = c.songs > 1 ? last.size() - fadeBytes : last.size();
+    EXPECT_TRUE(EndsWith(recorded, last, unmixed)) << "seconds recorded: " << recorded.size() / double(kBytesPerSecond);
+    // The songs, less one fade between two; no song is cut.
+    const size_t whole = first.size() + last.size();
+    EXPECT_GE(recorded.size(), whole - (first.empty() ? 0 : fadeBytes))
+        << "seconds recorded: " << recorded.size() / double(kBytesPerSecond);
+    EXPECT_LE(recorded.size(), whole);
+  }
+};
+
+TEST_F(CrossfadeEndAtUserLength, TheLastOfTwoSongsPlaysToItsEndInEveryFormat) {
+  const Case cases[] = {
+      {"WAVE", ".wav", 0, 2},
+      {"MP3", ".mp3", 0, 2},
+      {"Ogg Vorbis", ".ogg", 0, 2},
+      {"WMA", ".wma", 0, 2},
+  };
+  for (const Case& c : cases) PlaysToItsEnd(c);
+}
+
+TEST_F(CrossfadeEndAtUserLength, AtEveryFadeLengthTheLastSongPlaysToItsEnd) {
+  const Case cases[] = {
+      {"a fade of 1.5 s", ".wav", 1500, 2},
+      {"a fade of 8 s", ".wav", 8000, 2},
+      {"a list of one song, the fade at its default", ".mp3", 0, 1},
+      {"a list of one song, a fade of 8 s", ".wav", 8000, 1},
+  };
+  for (const Case& c : cases) PlaysToItsEnd(c);
+}
 
 // With the fade on Back and Next too, Stop keeps the device for the next play, paused: a Play
 // after it, of the song stopped or another, is heard and goes on, as after any stop.

@@ -1,7 +1,8 @@
 // An episode over HTTP in the running player, its sound recorded: from a server that keeps byte
 // ranges the seek bar shows its thumb, a tap on it jumps there (the time shown and the sound both),
-// and after a restart the episode goes on from its bookmark. From a server without ranges no thumb
-// shows and a tap moves nothing; from hostile servers the time shown is always what plays.
+// and after a restart the episode goes on from its bookmark. From a server that says it takes no
+// ranges no thumb shows, and where a range is refused a tap moves nothing; from hostile servers the
+// time shown is always what plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,9 +49,10 @@ class EpisodeOverHttp : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  // What the server serves from now on: the stepped tone as an `extension` file, of `contentType`.
-  void Serve(const std::string& extension, const char* contentType) {
-    const fs::path file = folder / ("episode" + extension);
+  // What the server serves from now on: the stepped tone as an `extension` file, of `contentType`,
+  // named `stem` (an address of its own has no bookmark of an earlier case).
+  void Serve(const std::string& extension, const char* contentType, const std::string& stem = "episode") {
+    const fs::path file = folder / (stem + extension);
     ASSERT_TRUE(MakeSteppedEpisode(file, kEpisodeSeconds, extension));
     const std::vector<char> bytes = FileBytes(file);
     episode.assign(bytes.begin(), bytes.end());
@@ -234,7 +236,8 @@ TEST_F(EpisodeOverHttp, WhereNoSeekCanBeMadeATapMovesNothing) {
     bool targetUntilTaken;  // the WAVE decoder shows a seek's target until its thread takes the seek
   };
   const Case cases[] = {
-      {"no_ranges", RangeServer::kNoRanges, 0, ".mp3", "audio/mpeg", false},
+      {"says_no_ranges", RangeServer::kSaysNone, 0, ".mp3", "audio/mpeg", false},
+      {"no_word_of_ranges_answers_200", RangeServer::kNoRanges, 1, ".mp3", "audio/mpeg", false},
       {"says_ranges_answers_200", RangeServer::kSaysButIgnores, 1, ".mp3", "audio/mpeg", false},
       {"wrong_content_range", RangeServer::kWrongPart, 1, ".mp3", "audio/mpeg", false},
       {"wave_says_ranges_answers_200", RangeServer::kSaysButIgnores, 1, ".wav", "audio/wav", true},
@@ -270,8 +273,9 @@ TEST_F(EpisodeOverHttp, WhereNoSeekCanBeMadeATapMovesNothing) {
 }
 
 // The same episode as an Ogg Vorbis file and as a WAVE file, whose decoders ask the source whether
-// it seeks as the MP3 decoder does; and from a server that cuts each part short, where what a part
-// lacks comes by asking again from where it broke. The tap lands each time.
+// it seeks as the MP3 decoder does; from a server that cuts each part short, where what a part
+// lacks comes by asking again from where it broke; and from one that keeps ranges without saying
+// so, as many do. The tap lands each time.
 TEST_F(EpisodeOverHttp, EachFormatAndPartsCutShortAreSoughtByATap) {
   struct Case {
     const char* extension;
@@ -282,11 +286,14 @@ TEST_F(EpisodeOverHttp, EachFormatAndPartsCutShortAreSoughtByATap) {
       {".ogg", "audio/ogg", RangeServer::kKeepsRanges},
       {".wav", "audio/wav", RangeServer::kKeepsRanges},
       {".mp3", "audio/mpeg", RangeServer::kCutsPartsShort},
+      {".mp3", "audio/mpeg", RangeServer::kKeepsRangesUnsaid},
   };
   for (const Case& c : cases) {
-    const std::string name = std::string(c.extension + 1) + (c.kind == RangeServer::kCutsPartsShort ? "_cut_short" : "");
+    const std::string name = std::string(c.extension + 1) + (c.kind == RangeServer::kCutsPartsShort       ? "_cut_short"
+                                                             : c.kind == RangeServer::kKeepsRangesUnsaid ? "_ranges_unsaid"
+                                                                                                         : "");
     SCOPED_TRACE(name);
-    ASSERT_NO_FATAL_FAILURE(Serve(c.extension, c.type));
+    ASSERT_NO_FATAL_FAILURE(Serve(c.extension, c.type, name + "-episode"));
     kind = c.kind;
     ASSERT_NO_FATAL_FAILURE(Start(name));
     EXPECT_NEAR(Ask(104) / 1000, kEpisodeSeconds, 1) << "its length";

@@ -1,0 +1,95 @@
+// A library the user moved to the storage card, as a real player process: with the card out at
+// the start the player asks whether to open one in its own folder, and told no, the library opens
+// when the card is back, without a restart, and takes the songs played from then on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gwes/dialogs/message_box.h"
+#include "player_process.h"
+#include "product_device.h"
+#include "testing/env_scope.h"
+
+namespace zb::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kSongSeconds = 30;  // above the scan's least size for a song, as the user's are
+
+class LibraryOnCard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zb::wm::ClearMessageBoxScript();
+    zb::wm::ClearShownMessageBoxes();
+    WriteSettingText(u"metadataLocation", u"\\Storage Card\\Library\\");
+    fs::create_directories(device.card() / "Library");
+    fs::create_directories(device.card() / "Music");
+  }
+  void TearDown() override { zb::wm::ClearMessageBoxScript(); }
+
+  // The debug log's lines that hold `text`.
+  int Logged(const std::string& text) const {
+    std::ifstream log(device.Host(".zonbrel/debug.log"), std::ios::binary);
+    int count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find(text) != std::string::npos;
+    return count;
+  }
+  static LRESULT Ask(HWND window, WORD query) { return SendMessageW(window, 1428, query, 3); }
+  // The sources the library on the card holds, a line each (read once the player is closed: it
+  // keeps its library to itself while it runs).
+  std::string Stored() const {
+    return RunTool({"sqlite3", (device.card() / "Library" / "metadata.db").string(), "select source from media order by source;"})
+        .out;
+  }
+
+  ProductDevice device;
+  EnvScope display{"ZONBREL_DISPLAY", "none"};
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+TEST_F(LibraryOnCard, OutAtTheStartItOpensWhenTheCardIsBackWithoutARestart) {
+  const fs::path music = device.card() / "Music";
+  ASSERT_TRUE(MakeMp3(music / "a.mp3", kSongSeconds));
+  {
+    // A song played is stored as it opens.
+    PlayerProcess player({"\\Storage Card\\Music\\a.mp3"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    ASSERT_EQ(player.Stop(), 0);
+    ASSERT_EQ(Stored(), "\\Storage Card\\Music\\a.mp3\n") << "in the library on the card";
+  }
+  const fs::path away = device.card().string() + ".out";
+  fs::rename(device.card(), away);
+  ASSERT_TRUE(zb::wm::ScriptMessageBox(u"Library", IDNO));
+
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  auto asked = [] {
+    LRESULT boxes = 0;
+    for (const auto& box : zb::wm::ShownMessageBoxes())
+      boxes += box.caption == u"Library" && box.text.find(u"will remain unavailable until the folder comes back") != std::u16string::npos;
+    return boxes;
+  };
+  ASSERT_EQ(ReadUntil(asked, [](LRESULT boxes) { return boxes > 0; }), 1)
+      << "asked whether to open one in the program's folder, and told no";
+  fs::copy_file(away / "Music" / "a.mp3", away / "Music" / "b.mp3");
+  fs::rename(away, device.card());
+  EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(Logged("The media library is open again")); },
+                      [](LRESULT lines) { return lines > 0; }),
+            1)
+      << "the library opened with the card back";
+  // A song from the card now, handed over by a second start as another program would: stored too.
+  PlayerProcess second({"\\Storage Card\\Music\\b.mp3"});
+  EXPECT_EQ(second.Wait(kLoadedMachineMs), 0);
+  EXPECT_EQ(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 125) : 0; }, [](LRESULT n) { return n == 1; }), 1);
+  EXPECT_EQ(player.Stop(), 0);
+  EXPECT_EQ(Stored(), "\\Storage Card\\Music\\a.mp3\n\\Storage Card\\Music\\b.mp3\n") << "the library took it";
+}
+
+}  // namespace
+}  // namespace zb::testing
