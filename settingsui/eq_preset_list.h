@@ -60,3 +60,6 @@ class CEqPresetList {
 
 // The path of an EQF file: a name without "\" lies in the program's folder.
 std::u16string EqfFilePath(const WCHAR* fileName);
+// Why an EQF file could not keep `name` as it is, in words for the user; empty when it can. The
+// files hold names as narrow text in the device's code page, at most 256 bytes of it.
+std::u16string PresetNameRefusal(const std::u16string& name);

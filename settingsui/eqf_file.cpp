@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/common/file_replace.h"
 #include "settingsui/eq_preset_list.h"
@@ -33,6 +34,18 @@ std::string NarrowName(const std::u16string& name) {
   return {};
 }
 
+// Whether `text` comes back from the code page as it went in.
+bool KeptWhole(std::u16string_view text) {
+  const int length = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return false;
+  std::string narrow(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), length, narrow.data(), bytes, nullptr, nullptr);
+  std::u16string back(text.size() + 1, u'\0');
+  const int got = MultiByteToWideChar(CP_ACP, 0, narrow.data(), bytes, back.data(), static_cast<int>(back.size()));
+  return got == length && back.compare(0, text.size(), text) == 0;
+}
+
 std::u16string WideName(const char* field) {
   const int bytes = static_cast<int>(strnlen(field, kNameField - 1));
   if (bytes == 0) return {};
@@ -52,6 +65,29 @@ void AddRecord(CEqPresetList& list, const BYTE* bytes) {
 }
 
 }  // namespace
+
+std::u16string PresetNameRefusal(const std::u16string& name) {
+  WCHAR text[200];
+  for (size_t at = 0; at < name.size();) {
+    const size_t units = name[at] >= 0xD800 && name[at] <= 0xDBFF && at + 1 < name.size() ? 2 : 1;
+    const std::u16string one = name.substr(at, units);
+    if (!KeptWhole(one)) {
+      wsprintfW(text, u"The name cannot hold \"%s\": equalizer presets keep their names in the device's character set "
+                      u"(code page %u), which does not have it. Please choose a name without it.",
+                one.c_str(), GetACP());
+      return text;
+    }
+    at += units;
+  }
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, nullptr, nullptr);
+  if (bytes > static_cast<int>(kNameField - 1)) {
+    wsprintfW(text, u"The name is too long: equalizer presets keep at most %u bytes of it in code page %u. Please "
+                    u"choose a shorter name.",
+              static_cast<unsigned>(kNameField - 1), GetACP());
+    return text;
+  }
+  return {};
+}
 
 std::u16string EqfFilePath(const WCHAR* fileName) {
   if (!fileName) return {};

@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+struct NameStandIn {
+  char16_t standIn, named;
+};
+inline constexpr NameStandIn kNameStandIns[] = {
+    {u'\uFE68', u'\\'}, {u'\uFE55', u':'}, {u'\uFE61', u'*'}, {u'\uFE56', u'?'},
+    {u'\u02BA', u'"'},  {u'\uFE64', u'<'}, {u'\uFE65', u'>'}, {u'\u2223', u'|'},
+};
+
 inline char16_t NamedCharacter(char16_t c) {
-  constexpr struct {
-    char16_t standIn, named;
-  } kStandIns[] = {
-      {u'\uFE68', u'\\'}, {u'\uFE55', u':'}, {u'\uFE61', u'*'}, {u'\uFE56', u'?'},
-      {u'\u02BA', u'"'},  {u'\uFE64', u'<'}, {u'\uFE65', u'>'}, {u'\u2223', u'|'},
-  };
-  for (const auto& s : kStandIns)
+  for (const NameStandIn& s : kNameStandIns)
     if (s.standIn == c) return s.named;
   return c;
 }
@@ -25,6 +27,29 @@ inline std::u16string NameAsTitle(std::u16string_view name) {
   std::u16string title(name);
   for (char16_t& c : title) c = NamedCharacter(c);
   return title;
+}
+
+// A whole path as the user wrote its names. A name's small reverse solidus stays as it is: shown
+// as "\" it would read as a folder, and could not come back as the name it is.
+inline std::u16string PathAsTitle(std::u16string_view path) {
+  std::u16string title(path);
+  for (char16_t& c : title)
+    if (c != u'\uFE68') c = NamedCharacter(c);
+  return title;
+}
+
+// The device's spelling of a path the user wrote as PathAsTitle shows it: each character the
+// device's names refuse becomes its stand-in again, the folder separators and a drive's colon
+// ("C:\") aside. PathFromTitle(PathAsTitle(path)) is the path again.
+inline std::u16string PathFromTitle(std::u16string_view title) {
+  std::u16string path(title);
+  for (size_t i = 0; i < path.size(); ++i) {
+    const bool driveColon = i == 1 && path[1] == u':' && ((path[0] | 0x20) >= u'a' && (path[0] | 0x20) <= u'z');
+    if (path[i] == u'\\' || path[i] == u'/' || driveColon) continue;
+    for (const NameStandIn& s : kNameStandIns)
+      if (s.named == path[i]) path[i] = s.standIn;
+  }
+  return path;
 }
 
 // Where a path's last name starts: after its last "\" or "/".

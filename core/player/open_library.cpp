@@ -4,7 +4,6 @@
 #include "core/player/open_library.h"
 
 #include <string>
-#include <vector>
 
 #include "core/settings/bookmark_list.h"
 #include "core/player/core_media_library.h"
@@ -12,6 +11,7 @@
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "library_location.h"
+#include "library_room.h"
 #include "playlist.h"
 #include "recent_list.h"
 #include "unattended_mode.h"
@@ -20,26 +20,6 @@
 namespace {
 
 constexpr UINT kEventLibraryOpened = 8197;
-// What a new library takes at least: its schema fills a few dozen pages.
-constexpr DWORD kRoomForLibrary = 64 * 1024;
-
-bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
-
-// Whether the store of `folder` has no room for a library: a file of that size cannot be written
-// there. The store's figures are not asked, as they are the device's whole store and not the
-// folder's. The probe is gone afterwards; a file of its name is never touched.
-bool NoRoomForLibrary(const std::u16string& folder) {
-  const std::u16string probe = folder + u"\\metadata.db-room";
-  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return IsDiskFull(GetLastError());
-  const std::vector<BYTE> pages(kRoomForLibrary);
-  DWORD written = 0;
-  const bool whole = WriteFile(file, pages.data(), kRoomForLibrary, &written, nullptr) && written == kRoomForLibrary;
-  const DWORD error = whole ? 0 : GetLastError();
-  CloseHandle(file);
-  DeleteFileW(probe.c_str());
-  return !whole && (IsDiskFull(error) || error == 0);
-}
 
 // A library that cannot be opened or made leaves the player without what it knows of the
 // device's music: the user is told on screen, with a full store as the reason when it is one. A
@@ -49,11 +29,10 @@ void SayLibraryUnavailable(HWND owner, const std::u16string& path) {
   const std::u16string folder = slash == 0 || slash == std::u16string::npos ? u"\\" : path.substr(0, slash);
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  const bool full = NoRoomForLibrary(folder);
+  const bool full = NoRoomForLibrary(path);
   const std::u16string text =
-      u"The media library could not be opened or created (" + path + u")" +
-      (full ? u": there is no room left on the storage. Music still plays; free some room and start Zonbrel again "
-              u"to keep the library."
+      LibraryUnavailableText(path, full) +
+      (full ? u". Music still plays; free some room and start Zonbrel again to keep the library."
             : u". Music still plays without it.");
   OutputDebugStringW((text + u"\r\n").c_str());
   MessageBoxW(owner, text.c_str(), u"Library", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common/critical_section.h"
+#include "core/common/withdrawable_box.h"
 #include "core/interface/dec_module.h"
 #include "core/modules/deferred_timers.h"
 #include "core/output/dsp_choice.h"
@@ -398,6 +399,7 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // early); once they are every position, going round again would only fail again.
   std::vector<bool> failedSincePlayed_;
   CardWait cardWait_;
+  WithdrawableBox cardBox_;  // the box that says the card is out
   TailPlayOut tail_;
   std::u16string openSuffix_;
   CSourceCopy boundSource_;

@@ -1,7 +1,8 @@
 // Play stopped by a storage card taken out. An entry that fails to open, or ends early, because
 // its card is out is no bad entry: stepping on would fail on every entry of the card, one after
 // another. Play stops on it with its place kept, the user is told once, and the card's return
-// plays it again (from where it was cut short, when its decoder could seek).
+// plays it again (from where it was cut short, when its decoder could seek) and takes the box
+// that says the card is out away.
 #include <string>
 
 #include "core/device/storage_cards.h"
@@ -27,11 +28,14 @@ void CPlayerCore::SayCardGone() {
   OutputDebugStringW((u"Stopped: the storage card \"" + cardWait_.card + u"\" is out\r\n").c_str());
   const std::u16string text = cardWait_.card.substr(1) + u" is not in the device, so \"" + title +
                               u"\" cannot play. It plays on when the card is back.";
-  MessageBoxW(window_, text.c_str(), u"Zonbrel", MB_OK | MB_ICONWARNING);
+  cardBox_.Show(window_, cardWait_.card, text.c_str(), u"Zonbrel", MB_OK | MB_ICONWARNING);
 }
 
 void CPlayerCore::OnStorageCardArrived(const std::u16string& card) {
-  if (card.empty() || _wcsicmp(card.c_str(), cardWait_.card.c_str()) != 0 || IsPlayingOrOpening()) return;
+  if (card.empty()) return;
+  // Whatever plays now, the box that says this card is out says so no longer.
+  cardBox_.Withdraw(card);
+  if (_wcsicmp(card.c_str(), cardWait_.card.c_str()) != 0 || IsPlayingOrOpening()) return;
   // Only the entry play stopped on: the user may have chosen another since.
   const int index = playlist_->GetCurrentIndex();
   if (index != cardWait_.index || playlist_->GetItemPath(index) != cardWait_.path) return;

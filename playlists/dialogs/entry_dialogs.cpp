@@ -1,15 +1,19 @@
 // The small text dialogs of the playlist: the entry dialog, which edits one entry's path, and the
 // URL dialog, which offers the recently used URLs, their rows across the window on any screen. A
-// text too long for the caller's buffer is refused with a message, never cut.
+// text too long for the caller's buffer is refused with a message, never cut. The entry's path is
+// shown and edited with the user's characters where its names hold the device's stand-ins.
 #include <aygshell.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "core/player/player_core.h"
 #include "dialog_controls.h"
 #include "playlist_dialogs.h"
+#include "playlist_file_format.h"
 #include "recent_list.h"
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 #include "settingsui/filedialogs/dialog_templates.h"
@@ -30,27 +34,67 @@ struct TextRequest {
   HMENU popup = nullptr;
 };
 
+// An entry's path as the dialog shows it: a device path with the user's characters; a URL as it is.
+std::u16string ShownPath(const std::u16string& path) { return IsUrlPath(path) ? path : PathAsTitle(path); }
+
+// The entry for the path the user confirmed: the entry as it was when the text was not changed,
+// else the device's spelling of a device path, and a URL as typed.
+std::u16string EntryPath(const std::u16string& typed, const std::u16string& before) {
+  if (typed == ShownPath(before)) return before;
+  return IsUrlPath(typed) ? typed : PathFromTitle(typed);
+}
+
 void StartDialog(HWND window, LPCWSTR title, HMENU popup) {
   StartFullScreenDialog(window, title);
   CreateDialogMenuBar(window, u"OK", IDOK, popup);
 }
 
+constexpr int kRowHeight = 22, kGap = 6;
+
 RECT Row(HWND window, int index) {
   RECT client;
   GetClientRect(window, &client);
-  const int height = 22, gap = 6;
-  return RECT{gap, gap + index * (height + gap), client.right - gap, gap + index * (height + gap) + height};
+  return RECT{kGap, kGap + index * (kRowHeight + kGap), client.right - kGap, kGap + index * (kRowHeight + kGap) + kRowHeight};
 }
 
-// The controls of `ids` in the rows they were made in, across the window as wide as it is now (the
-// screen turned); each keeps its height (a combo's is its field's).
+// The height `text` takes in the control's font, wrapped to `width` (or on one line when 0).
+int TextHeight(HWND control, const std::u16string& text, int width) {
+  HDC dc = GetDC(control);
+  if (!dc) return kRowHeight;
+  // A control without a font of its own draws in the system font.
+  const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+  RECT r{0, 0, width, 0};
+  const UINT flags = width > 0 ? DT_WORDBREAK | DT_EXPANDTABS : DT_SINGLELINE;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | flags);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return r.bottom - r.top;
+}
+
+bool IsClass(HWND control, const char16_t* className) {
+  WCHAR name[16] = {};
+  return GetClassNameW(control, name, 16) && _wcsicmp(name, className) == 0;
+}
+
+// The controls of `ids` one under another across the window as wide as it is now (the screen
+// turned): a static as tall as its text wrapped to that width, so that what follows it never
+// hides a line, and a field as tall as a line of its font and its border (the rows were made for
+// the small screen's font); a combo keeps its height (its field's).
 void SpanRows(HWND window, std::initializer_list<int> ids) {
-  int index = 0;
+  RECT client;
+  GetClientRect(window, &client);
+  const int width = client.right - 2 * kGap;
+  int top = kGap;
   for (int id : ids) {
-    const RECT row = Row(window, index++);
+    HWND control = GetDlgItem(window, id);
     RECT now{};
-    if (HWND control = GetDlgItem(window, id); control && GetWindowRect(control, &now))
-      SetWindowPos(control, nullptr, row.left, row.top, row.right - row.left, now.bottom - now.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!control || !GetWindowRect(control, &now)) continue;
+    int height = now.bottom - now.top;
+    if (IsClass(control, u"STATIC")) height = std::max(kRowHeight, TextHeight(control, ControlText(control), width));
+    if (IsClass(control, u"EDIT")) height = std::max(kRowHeight, TextHeight(control, u"Mg" + ControlText(control), 0) + 4 * GetSystemMetrics(SM_CYBORDER));
+    SetWindowPos(control, nullptr, kGap, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    top += height + kGap;
   }
 }
 
@@ -74,11 +118,14 @@ INT_PTR CALLBACK EntryDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
       SetWindowLongW(window, DWL_USER, lParam);
       request = reinterpret_cast<TextRequest*>(lParam);
       StartDialog(window, u"Playlist Entry", nullptr);
-      MakeControl(window, u"STATIC", request->text.c_str(), SS_LEFT, IDC_ENTRY_PATH, Row(window, 0));
-      HWND edit = MakeControl(window, u"EDIT", request->text.c_str(), WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP,
-                              IDC_ENTRY_EDIT, Row(window, 1));
+      const std::u16string shown = ShownPath(request->text);
+      // A name's "&" is a character of the name, not the mark of a key.
+      MakeControl(window, u"STATIC", shown.c_str(), SS_LEFT | SS_NOPREFIX, IDC_ENTRY_PATH, Row(window, 0));
+      HWND edit = MakeControl(window, u"EDIT", shown.c_str(), WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, IDC_ENTRY_EDIT,
+                              Row(window, 1));
       SendMessageW(edit, EM_LIMITTEXT, kEntryChars, 0);
       SendMessageW(edit, EM_SETSEL, 0, -1);
+      SpanRows(window, {IDC_ENTRY_PATH, IDC_ENTRY_EDIT});
       SetFocus(edit);
       ShellSipPreference(window, SIP_UP);
       return FALSE;
@@ -87,7 +134,13 @@ INT_PTR CALLBACK EntryDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
       SpanRows(window, {IDC_ENTRY_PATH, IDC_ENTRY_EDIT});
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK && request && Accept(window, *request, IDC_ENTRY_EDIT, u"path")) EndDialog(window, IDOK);
+      if (LOWORD(wParam) == IDOK && request) {
+        const std::u16string before = request->text;
+        if (Accept(window, *request, IDC_ENTRY_EDIT, u"path")) {
+          request->text = EntryPath(request->text, before);
+          EndDialog(window, IDOK);
+        }
+      }
       if (LOWORD(wParam) == IDCANCEL) EndDialog(window, IDCANCEL);
       return TRUE;
     default:

@@ -21,7 +21,16 @@ BOOL DeleteName(void* context, HWND window, int, LPCWSTR name) {
   return static_cast<CEqPresetList*>(context)->DeleteWithConfirm(window, name);
 }
 
-BOOL StoreName(void* context, HWND, LPCWSTR name) { return static_cast<CEqPresetList*>(context)->StoreCurrent(name); }
+// A name the presets file would keep otherwise than typed is refused with the reason; the sheet
+// stays open with the name, to be mended.
+BOOL StoreName(void* context, HWND window, LPCWSTR name) {
+  const std::u16string refusal = PresetNameRefusal(name ? name : u"");
+  if (!refusal.empty()) {
+    MessageBoxW(window, refusal.c_str(), u"Zonbrel", MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+  return static_cast<CEqPresetList*>(context)->StoreCurrent(name);
+}
 
 // The sheet's request over a list: its names, and the given buffers and titles.
 SaveNameRequest RequestFor(CEqPresetList* list, HWND owner, DWORD flags, LPCWSTR initial, LPWSTR picked, LPWSTR name) {

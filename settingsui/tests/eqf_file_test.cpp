@@ -4,6 +4,7 @@
 
 #include "core/tests/support/fake_core.h"
 #include "core/tests/support/product_device.h"
+#include "device/text.h"
 #include "settingsui/eq_preset_list.h"
 
 namespace zb::testing {
@@ -170,6 +171,38 @@ TEST_F(EqfFiles, AFailedSaveKeepsTheEarlierFile) {
     EXPECT_FALSE(list.SaveEqf(u"Presets.EQF"));
   }
   EXPECT_EQ(ReadBytes(device.ProgramFile("Presets.EQF")), File({Record("Old", 1, {})}));
+}
+
+// The dialog's check before a typed name is stored: a name the file would keep otherwise than
+// typed (a character the device's code page lacks, more bytes than a record holds) is refused
+// with the character or the bound named; on a device of another code page its characters pass.
+TEST(EqPresetNames, ANameTheFileCannotKeepAsTypedIsRefusedWithWhy) {
+  const struct {
+    const char* profile;
+    std::u16string name;
+    const char16_t* said;  // in the refusal; null: kept
+  } cases[] = {
+      {"", u"Mein Klang \u00FC", nullptr},
+      {"", u"Caf\u00E9 \u20AC 5", nullptr},
+      {"", u"Mein Klang \u00FC \u591C", u"\"\u591C\": equalizer presets keep their names in the device's character set (code page 1252)"},
+      {"", u"\u0100dam", u"\"\u0100\""},  // no look-alike stands in for it
+      {"", u"Beat \U0001F3B5", u"\"\U0001F3B5\""},
+      {"", std::u16string(256, u'n'), nullptr},
+      {"", std::u16string(257, u'n'), u"too long: equalizer presets keep at most 256 bytes of it in code page 1252"},
+      {"[system]\ncode page = 932\n", u"\u591C\u306E\u97F3", nullptr},
+      {"[system]\ncode page = 932\n", std::u16string(129, u'\u591C'), u"at most 256 bytes of it in code page 932"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zb::ToUtf8(c.name.substr(0, 20)));
+    TestDevice device;
+    device.WriteProfile(c.profile);
+    const std::u16string refusal = PresetNameRefusal(c.name);
+    if (!c.said) {
+      EXPECT_EQ(refusal, u"") << zb::ToUtf8(refusal);
+    } else {
+      EXPECT_NE(refusal.find(c.said), std::u16string::npos) << zb::ToUtf8(refusal);
+    }
+  }
 }
 
 TEST(EqPresetList, EntriesByNameAndIndex) {

@@ -154,26 +154,50 @@ TEST_F(NameListSheet, OnePageOpensOnTheNamePageAndSavesOnlyANamedEntry) {
   EXPECT_GT(result, 0);
 }
 
+// However the name is given (the page's Save, Enter in the field, the sheet's OK), a name the
+// caller refuses keeps the sheet open with the name in its field, to be mended.
 TEST_F(NameListSheet, ARefusedNameKeepsTheSheetOpenAndCancelClearsTheChoice) {
-  request_.flags = kNameListOnePage;
-  entries_.saveAnswer = FALSE;
-  bool stillOpen = false;
-  Run({
-      [&](HWND, HWND page) {
-        SetDlgItemTextW(page, IDC_NAMELIST_EDIT, u"Taken");
-        Click(page, IDC_NAMELIST_SAVE);
-      },
-      [&](HWND sheet, HWND page) {
-        stillOpen = IsWindow(sheet) && IsWindow(page);
-        Pick(page, 1);  // picking a name on the name page puts it into the edit
-        EXPECT_EQ(Text(page, IDC_NAMELIST_EDIT), u"Jazz");
-        PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-      },
-  });
-  EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(entries_.calls, std::vector<std::string>{"save Taken"});
-  EXPECT_EQ(selected_, -1);
-  EXPECT_EQ(std::u16string(name_), u"");
+  const struct {
+    const char* way;
+    std::function<void(HWND sheet, HWND page)> give;
+  } ways[] = {
+      {"Save", [](HWND, HWND page) { Click(page, IDC_NAMELIST_SAVE); }},
+      {"Enter", [](HWND, HWND page) { Click(page, IDOK); }},
+      {"the sheet's OK", [](HWND sheet, HWND) { PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    request_.flags = kNameListOnePage;
+    entries_ = Entries{};
+    entries_.saveAnswer = FALSE;
+    bool stillOpen = false;
+    std::u16string kept;
+    int waits = 0;
+    Run({
+        [&](HWND sheet, HWND page) {
+          SetDlgItemTextW(page, IDC_NAMELIST_EDIT, u"Taken");
+          way.give(sheet, page);
+        },
+        [&](HWND sheet, HWND page) {
+          // The sheet's OK reaches the page through the sheet's own messages: this step comes
+          // again until the name was given.
+          if (entries_.calls.empty() && ++waits < 200) {
+            --g_script.next;
+            return;
+          }
+          stillOpen = IsWindow(sheet) && IsWindow(page);
+          kept = Text(page, IDC_NAMELIST_EDIT);
+          Pick(page, 1);  // picking a name on the name page puts it into the edit
+          EXPECT_EQ(Text(page, IDC_NAMELIST_EDIT), u"Jazz");
+          PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        },
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(kept, u"Taken");
+    EXPECT_EQ(entries_.calls, std::vector<std::string>{"save Taken"});
+    EXPECT_EQ(selected_, -1);
+    EXPECT_EQ(std::u16string(name_), u"");
+  }
 }
 
 TEST_F(NameListSheet, TheListPageClosesOnADoubleTappedChoice) {

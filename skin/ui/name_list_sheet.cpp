@@ -94,16 +94,23 @@ void OnListChange(HWND page, bool doubleTap) {
   if ((p->mode & kModeMask) == kModeList && any && (doubleTap || !(p->state & kStateListFocus))) PressSheetButton(page, PSBTN_OK);
 }
 
-void Save(HWND page) {
+// The name page's name saved through the caller; false when the caller refused it (and said why).
+bool Save(HWND page) {
   NameListPage* p = PageOf(page);
   WCHAR text[kNameListNameLength] = {};
   GetDlgItemTextW(page, IDC_NAMELIST_EDIT, text, kNameListNameLength);
   if (p->name) wcscpy(p->name, text);
-  if (!text[0] || !p->save) return;
-  if (p->save(p->context, page, text)) {
-    p->state |= kStateSaved;
-    PressSheetButton(page, PSBTN_OK);
+  if (!text[0] || !p->save) return true;
+  if (!p->save(p->context, page, text)) {
+    // The name stays in its field, which has the focus back to be mended where it ends.
+    HWND edit = GetDlgItem(page, IDC_NAMELIST_EDIT);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, wcslen(text), wcslen(text));
+    return false;
   }
+  p->state |= kStateSaved;
+  PressSheetButton(page, PSBTN_OK);
+  return true;
 }
 
 // The delete page's "Add...": the one-page name sheet with the same context and callbacks.
@@ -278,10 +285,12 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
           Fill(page);
           SetWindowLongW(page, DWL_MSGRESULT, 0);
           return TRUE;
-        case PSN_APPLY:
-          if ((p->mode & kModeMask) == kModeName && !(p->state & kStateSaved)) Save(page);
-          SetWindowLongW(page, DWL_MSGRESULT, PSNRET_NOERROR);
+        case PSN_APPLY: {
+          // A refused name keeps the sheet open with the name in its field, to be mended.
+          const bool accepted = (p->mode & kModeMask) != kModeName || (p->state & kStateSaved) || Save(page);
+          SetWindowLongW(page, DWL_MSGRESULT, accepted ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE);
           return TRUE;
+        }
         case PSN_RESET:
           SetSelected(p, -1);
           if (p->name) p->name[0] = 0;

@@ -5,42 +5,21 @@
 // area again and a tap on the play button plays. The screens are kept for a person to look at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "device_screen.h"
 #include "screen_turn.h"
 #include "today/today_items.h"
-#include "today_screen_process.h"
-#include "x_display.h"
+#include "today_on_display.h"
 
 namespace zb::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kPlay = 2351, kPause = 2352;
 
-class TodayAcrossATurn : public OnXDisplay, public ::testing::WithParamInterface<NamedScreen> {
+class TodayAcrossATurn : public TodayOnDisplay {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    const NamedScreen& s = GetParam();
-    device.WriteProfile(std::string("[program]\nhost = ") + TODAY_BIN_FOLDER + "\n[screen]\nwidth = " +
-                        std::to_string(s.width) + "\nheight = " + std::to_string(s.height) +
-                        "\ndpi = " + std::to_string(s.dpi) + "\n");
-    fs::create_directories(shots);
-    CreateDirectoryW(u"\\Music", nullptr);
-    ASSERT_TRUE(MakeMp3(device.Host("Music/Evening Walk.mp3"), 200));
-    KeepClosableWhilePlaying();
-    EnableThePlayersItem();
-  }
-  std::string Png(const std::string& what) const { return (shots / (std::string(GetParam().name) + "-" + what + ".png")).string(); }
-  static RECT RectOf(HWND w) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    return r;
-  }
+  TodayAcrossATurn() : TodayOnDisplay("today-turn") {}
   static POINT Middle(HWND w) {
     const RECT r = RectOf(w);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -59,19 +38,13 @@ class TodayAcrossATurn : public OnXDisplay, public ::testing::WithParamInterface
     return itemMiddle == itemRight && itemMiddle != 0 && barLeft == barMiddle && barLeft != 0;
   }
 
-  fs::path shots = fs::path(SCREENSHOT_FOLDER) / "today-turn";
-  EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
 
 TEST_P(TodayAcrossATurn, CoversEachScreenItTurnsToAndItsItemTakesTaps) {
-  PlayerProcess player({"\\Music\\Evening Walk.mp3"});
-  HWND window = WaitForShownWindow();
-  ASSERT_NE(window, nullptr);
-  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  ChildProcess todayScreen(ZBTODAYSCREEN_PATH, {});
-  ASSERT_TRUE(todayScreen.Started());
-  const TodayScreenWindows w = WaitForTheItem();
-  ASSERT_NE(w.item, nullptr) << "the Today screen with the player's item";
+  PlayerThenToday both;
+  ASSERT_NO_FATAL_FAILURE(both.Start());
+  HWND window = both.window;
+  const TodayScreenWindows& w = both.w;
   const std::optional<std::string> shownOn = PresenterWindow();
   ASSERT_TRUE(shownOn) << "no window on the display";
   ScreenShowing(Png("1-upright"), [&](const zb::screen::Picture& p) { return ShowsTodayAcross(w, p); });
@@ -98,8 +71,8 @@ TEST_P(TodayAcrossATurn, CoversEachScreenItTurnsToAndItsItemTakesTaps) {
               turn.paused)
         << "the tap on the item's button reached the player";
   }
-  EXPECT_EQ(todayScreen.Stop(), 0);
-  EXPECT_EQ(player.Stop(), 0);
+  EXPECT_EQ(both.todayScreen->Stop(), 0);
+  EXPECT_EQ(both.player->Stop(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TodayAcrossATurn, ::testing::Values(kSmallScreen, kLargeScreen),

@@ -12,6 +12,7 @@
 #include "core/player/player_core_neighbours.h"
 #include "core/settings/settings.h"
 #include "library_location.h"
+#include "library_room.h"
 #include "local_content.h"
 #include "media_library.h"
 #include "utf8_text.h"
@@ -97,8 +98,12 @@ int RunScanCommand(int argc, char** argv) {
   IMediaLibraryLink* link = CreateCoreMediaLibrary(GetModuleHandleW(nullptr));
   if (!link) return 1;
   CMediaLibrary* library = link->Object();
+  const std::u16string path = GetLibraryDatabasePath(*settings);
   if (FAILED(OpenLibrary(library, settings, nullptr, nullptr, 0))) {
-    std::fputs("zblibrary: the library cannot be opened (see the device's debug log)\n", stderr);
+    // As the player's box says it: a full store is named as the reason.
+    const bool noRoom = NoRoomForLibrary(path);
+    std::fprintf(stderr, "zblibrary: %s%s\n", WideToUtf8(LibraryUnavailableText(path, noRoom)).c_str(),
+                 noRoom ? "; free some room and scan again" : " (see the device's debug log)");
     link->Release();
     return 1;
   }
@@ -107,15 +112,9 @@ int RunScanCommand(int argc, char** argv) {
   bool stopped = false;
   const int found = RunLocalContentScan(folder.empty() ? nullptr : folder.c_str(), ShowProgress, &shown, &stopped);
   std::printf("\n");
-  int status = 0;
-  if (found >= 0 && library->WriteSuspended()) {
-    // A full store (or a failing one) stopped the library's writes: what it wrote before stays,
-    // and the person learns why the rest is missing.
-    std::fputs("zblibrary: the library stopped writing: the store is full or failing; what it stored "
-               "before is kept (see the device's debug log)\n",
-               stderr);
-    status = 1;
-  }
+  std::fflush(stdout);  // the progress line ends before anything is said on standard error
+  const bool writesStopped = found >= 0 && library->WriteSuspended();
+  int status = writesStopped ? 1 : 0;
   if (found < 0) {
     std::fputs("zblibrary: the scan could not start\n", stderr);
     status = 1;
@@ -136,6 +135,18 @@ int RunScanCommand(int argc, char** argv) {
     if (smallest != 0)
       std::printf("media files smaller than %lu bytes, not counted: %d (setting \"minimumSizeAudioFile\")\n",
                   static_cast<unsigned long>(smallest), small);
+  }
+  if (writesStopped) {
+    // A full store (or a failing one) stopped the library's writes: what it wrote before stays,
+    // and the person learns why the rest is missing, last, below the counts it explains.
+    std::fflush(stdout);
+    if (NoRoomForLibrary(path))
+      std::fprintf(stderr, "zblibrary: the library stopped writing: %s; what it stored before is kept. Free some room "
+                           "and scan again to add the rest.\n", WideToUtf8(kNoRoomForLibrary).c_str());
+    else
+      std::fputs("zblibrary: the library stopped writing: the storage is failing; what it stored before is kept "
+                 "(see the device's debug log)\n",
+                 stderr);
   }
   link->Release();
   return status;

@@ -1,14 +1,31 @@
 // The device's screen turned as its own rotation turns it (the turn every room's tests share),
-// and where the shell puts a full-screen dialog on the screen as it is now.
+// where the shell puts a full-screen dialog on the screen as it is now, and the screens a test
+// runs at upright and turned.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
+
 #include "testing/screen_turn.h"
 
 #include "player_process.h"
+#include "x_display.h"
 
 namespace zb::testing {
+
+// A screen a test runs at, turned to `orientation` once the player shows.
+struct TurnedScreen {
+  const char* name;
+  NamedScreen screen;
+  DWORD orientation;
+};
+inline void PrintTo(const TurnedScreen& s, std::ostream* out) { *out << s.name; }
+// The small and the large screen, each upright and turned to landscape.
+inline auto ScreensUprightAndTurned() {
+  return ::testing::Values(TurnedScreen{"240x320", kSmallScreen, DMDO_0}, TurnedScreen{"240x320-turned", kSmallScreen, DMDO_90},
+                           TurnedScreen{"480x640", kLargeScreen, DMDO_0}, TurnedScreen{"480x640-turned", kLargeScreen, DMDO_90});
+}
 
 // The work area less the soft-key bar at the screen's foot (as high as the navigation bar).
 inline RECT FullScreenDialogPlace() {

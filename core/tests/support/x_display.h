@@ -110,10 +110,19 @@ inline HWND ShownPlayerWindow(std::string* shownOn) {
 // of the window's pixels that show that device pixel (the device's width as the test's own
 // process sees the device). Empty when the window's size cannot be read.
 inline std::vector<std::string> OnPresenter(const std::string& shownOn, POINT at) {
-  const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
-  const size_t geometry = out.find("Geometry: ");
-  if (geometry == std::string::npos) return {};
-  const int shownWidth = std::stoi(out.substr(geometry + 10)), width = GetSystemMetrics(SM_CXSCREEN);
+  // The window follows a turned screen a little after the device: its size is read once it has
+  // the screen's shape, or a point would be mapped by the screen it showed before.
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  int shownWidth = 0;
+  ReadUntil(
+      [&] {
+        const std::string out = RunTool({"xdotool", "getwindowgeometry", shownOn}).out;
+        const size_t geometry = out.find("Geometry: "), by = out.find('x', geometry);
+        if (geometry == std::string::npos || by == std::string::npos) return LRESULT{0};
+        shownWidth = std::stoi(out.substr(geometry + 10));
+        return LRESULT{static_cast<long long>(shownWidth) * height == std::stoll(out.substr(by + 1)) * width};
+      },
+      [](LRESULT same) { return same != 0; });
   if (shownWidth <= 0 || width <= 0) return {};
   auto shown = [&](int device) { return std::to_string((2 * device + 1) * shownWidth / (2 * width)); };
   return {"mousemove", "--window", shownOn, shown(at.x), shown(at.y)};

@@ -368,6 +368,36 @@ TEST_F(PresenterOnX, OneProcessOfTheDeviceShowsTheScreenAtATime) {
   EXPECT_EQ(third->Wait(), 0);
 }
 
+// The screen is the device's, not the first program's that drew on it: while one program shows
+// it, another that shows a window stands by, and once the first has ended the other shows the
+// screen in a window of its own, which follows the screen and takes the clicks.
+TEST_F(PresenterOnX, AnotherProgramShowsTheScreenOnceItsPresenterHasEnded) {
+  auto first = Present();
+  ASSERT_EQ(first->ReadLine(), "presenting yes");
+  ASSERT_TRUE(FindWindow());
+  auto second = Present();
+  ASSERT_EQ(second->ReadLine(), "presenting no") << "one program shows the screen at a time";
+  EXPECT_EQ(first->Wait(), 0);
+
+  // The new window may have the ended one's X id: the device's log tells the two apart.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return DebugLogText(device_.root()).find("presenter: the screen is free again") != std::string::npos; }, 60s))
+      << "no program took the screen once its first presenter had ended";
+  const auto window = FindWindow();
+  ASSERT_TRUE(window) << "no window shows the screen";
+  const auto shot = device_.Host("shot.png");
+  ASSERT_EQ(RunToEnd(ZBDEV_PATH, {"screenshot", shot.string()}), 0);
+  auto expected = ReadPng(shot);
+  ASSERT_TRUE(expected);
+  XClient x(server_->display());
+  ASSERT_TRUE(x.open());
+  EXPECT_TRUE(ComesToShow(x, *window, *expected));
+  ASSERT_EQ(Xdotool({"mousemove", "--window", std::to_string(*window), "101", "61", "click", "1"}), 0);
+  EXPECT_EQ(second->ReadLine(), "WM_LBUTTONDOWN 50 30");
+  EXPECT_EQ(second->ReadLine(), "WM_LBUTTONUP 50 30");
+  EXPECT_EQ(second->Wait(), 0);
+}
+
 TEST_F(PresenterOnX, AHostWhoseDisplayDoesNotAnswerStaysHeadless) {
   std::vector<std::string> env = Env();
   env[0] = "DISPLAY=:" + std::to_string(9000 + ::getpid() % 1000);  // no server there

@@ -2,7 +2,8 @@
 // a folder off the card are the device's reparse points, which the scan never enters, so every
 // file is stored once and nothing from off the card; and the first SIGTERM ends a long scan at
 // its next step, keeping a sound library with what it stored, which the next scan completes. On a
-// store that fills up the scan says that the library stopped writing, and what it had is kept.
+// store that fills up the scan says that the library stopped writing and why, and what it had is
+// kept; on a store full before there is a library it says why none could be made.
 // Long folder names in any script show in the progress line cut between two characters.
 #include <gtest/gtest.h>
 
@@ -159,6 +160,18 @@ TEST_F(ScanOfACard, TheProgressLineCutsLongFolderNamesBetweenCharacters) {
   EXPECT_EQ(width, 60u);
 }
 
+// `zblibrary scan '\Storage Card'` to its end: its exit status (-1 when it could not run) and what
+// it said on either stream, in the order it said it.
+int ScanTheCard(std::string* out) {
+  *out = "";
+  FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan '\\Storage Card' 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(ScanOnAFullStore, SaysTheLibraryStoppedWritingAndKeepsWhatItHad) {
   zb::testing::SmallStore store(48 << 20);
   if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
@@ -179,29 +192,42 @@ TEST(ScanOnAFullStore, SaysTheLibraryStoppedWritingAndKeepsWhatItHad) {
       fs::copy_file(mp3, folder / ("track " + std::to_string(k) + ".mp3"));
     }
   };
-  auto scan = [](std::string* out) {
-    *out = "";
-    FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan '\\Storage Card' 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
   put(0, 40);
   std::string out;
-  ASSERT_EQ(scan(&out), 0) << out;
+  ASSERT_EQ(ScanTheCard(&out), 0) << out;
   const fs::path db = device.Host("Program Files/Zonbrel/metadata.db");
   ASSERT_EQ(ShellValue(db, "select count(*) from media;"), "40");
 
   put(40, 400);
   store.Fill();
-  EXPECT_EQ(scan(&out), 1) << out;
-  EXPECT_NE(out.find("zblibrary: the library stopped writing: the store is full"), std::string::npos) << out;
+  EXPECT_EQ(ScanTheCard(&out), 1) << out;
+  // Why, on a line of its own below the counts it explains: not glued to the progress line, where
+  // a person reading the counts does not see it.
+  const size_t why = out.find("\nzblibrary: the library stopped writing: there is no room left on the storage; what it "
+                              "stored before is kept. Free some room and scan again to add the rest.\n");
+  EXPECT_NE(why, std::string::npos) << out;
+  EXPECT_LT(out.find("entries added: "), why) << out;
   EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
   store.Free();
   EXPECT_EQ(ShellValue(db, "PRAGMA integrity_check;"), "ok");
   EXPECT_GE(std::atoi(ShellValue(db, "select count(*) from media;").c_str()), 40) << "what it had is kept";
+}
+
+// A scan into a store that is full before there is any library: the library cannot be made, and
+// the scan says why, as the player's box does, instead of sending the person to a log that the
+// full store could not take either.
+TEST(ScanOnAFullStore, SaysTheLibraryCannotBeMadeForWantOfRoom) {
+  zb::testing::SmallStore store(48 << 20);
+  if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+  zb::testing::TestDevice device;
+  store.Fill();
+  std::string out;
+  EXPECT_EQ(ScanTheCard(&out), 1) << out;
+  EXPECT_NE(out.find("zblibrary: The media library could not be opened or created (\\Program Files\\Zonbrel\\metadata.db): "
+                     "there is no room left on the storage; free some room and scan again\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
 }
 
 }  // namespace

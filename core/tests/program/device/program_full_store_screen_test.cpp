@@ -217,12 +217,7 @@ class FullStoreRows : public StoreFirst, public PlaylistDialogInPlayer, public :
   // The hold menu of the dialog's first row, then "Add To Playlist" and its third item, the first
   // saved playlist (after "New Playlist" and "Favorites"), with the keys.
   void AddFirstRowToFirstSaved(HWND rows) {
-    RECT row{LVIR_BOUNDS, 0, 0, 0};
-    ASSERT_TRUE(SendMessageW(rows, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
-    MapWindowPoints(rows, nullptr, reinterpret_cast<POINT*>(&row), 2);
-    Hold(POINT{row.left + (row.right - row.left) / 3, (row.top + row.bottom) / 2});
-    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; }), 1)
-        << "the row's menu opened";
+    ASSERT_NO_FATAL_FAILURE(HoldRow(rows, 0));
     // Play, Remove from list, Invert selection, Playlist Entry, Add To Playlist.
     Key("Down", 5);
     Key("Right");

@@ -1,7 +1,7 @@
 // The player playing a list from the storage card, as a real process, when the card is taken
 // out, or was out before the start: play stops on the entry it was at and keeps it, the player
 // says so once, and that entry plays when the card is back, from where it was cut off in any
-// format. A file missing from the card while it is in is passed over.
+// format, the box gone. A file missing from the card while it is in is passed over.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -97,17 +97,19 @@ TEST_F(CardOut, PlayWaitsOnItsEntryForTheCardAndGoesOnFromThereWhenItIsBack) {
   EXPECT_EQ(Logged("Cannot play \"\\Storage Card\\Music\\" + SongName(static_cast<int>(stoppedAt)) + "\""), 1);
 
   fs::rename(away, device.card());
-  // The box still shows: the card's return plays the entry it stopped on without waiting for it.
+  // The card's return plays the entry it stopped on without waiting for the box, and takes the
+  // box away: what it says is no longer true.
   EXPECT_EQ(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 123) : -1; }, [](LRESULT i) { return i >= 0; }),
             stoppedAt)
       << "the entry it stopped on plays again with the card back";
   EXPECT_GT(ReadUntil([&] { return Ask(window, 123); }, [&](LRESULT i) { return i > stoppedAt; }), stoppedAt)
       << "and goes on through the list";
   EXPECT_EQ(Logged("Cannot play"), 2);
-  EXPECT_NE(ShownBox(), nullptr);
+  EXPECT_EQ(ReadUntil([&] { return reinterpret_cast<LRESULT>(ShownBox()); }, [](LRESULT w) { return w == 0; }), 0)
+      << "the box went with the card's return";
   EXPECT_EQ(player.Stop(), 0);
 
-  // The box, answered as the program's exit answers it, said it once.
+  // The box said it once.
   int said = 0;
   for (const auto& box : zb::wm::ShownMessageBoxes()) {
     if (box.caption != u"Zonbrel") continue;

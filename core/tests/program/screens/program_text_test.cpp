@@ -1,9 +1,10 @@
 // Text as a user meets it in the player on a display, at 240x320 and 480x640: the host's keyboard
 // is the device's, so a playlist named by typing into Save Playlist As (plain letters, accents and
 // Japanese, through the presenter's window) is saved under that name in the documents folder a
-// fresh device has; a save that cannot be written says so on screen; and Japanese titles are
-// drawn with a font that has their characters. The screens are kept as PNG files for a person to
-// look at.
+// fresh device has; a save that cannot be written says so on screen; Japanese titles are drawn
+// with a font that has their characters; and an equaliser preset named with a character the
+// device's code page lacks is refused with the reason. The screens are kept as PNG files for a
+// person to look at.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 
 #include "device/text.h"
 #include "device_screen.h"
+#include "device_windows.h"
 #include "gwes/dialogs/message_box.h"
 #include "player_process.h"
 #include "save_playlist_as.h"
@@ -175,6 +177,87 @@ TEST_P(TextOnScreen, TwoJapaneseTitlesOfAsManyCharactersLookDifferent) {
       ScreenShowing(Png("7-summer"), [&](const zb::screen::Picture& p) { return RegionDiffers(spring, p, Title()); });
   EXPECT_TRUE(RegionDiffers(spring, summer, Title())) << "each title shows its own characters";
   EXPECT_EQ(player.Stop(), 0);
+}
+
+// An equaliser preset named by typing with a character the device's code page lacks: the presets
+// file keeps code-page names, so the name is refused with the reason, the sheet staying open with
+// the name; mended, it is saved as typed.
+TEST_P(TextOnScreen, APresetNameOutsideTheCodePageIsRefusedWithTheReason) {
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  zb::wm::ClearShownMessageBoxes();
+  PlayerProcess player({});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  const std::optional<std::string> shownOn = PresenterWindow();
+  ASSERT_TRUE(shownOn) << "no window on the display";
+  // The menu, up from Exit past More..., Seek/Resume and Playlist to Equalizer; its menu, down
+  // past Enabled, Adjust, Auto-load Presets and Equalizer Presets to Add Equalizer Preset.
+  const int k = GetParam().width / 240;
+  ASSERT_NO_FATAL_FAILURE(TapOnDisplay(*shownOn, POINT{210 * k, 296 * k}));
+  // The menu shown now, once it is another than `before`.
+  auto menuAfter = [](HWND before) {
+    HWND shown = nullptr;
+    ReadUntil(
+        [&] {
+          const std::vector<HWND> menus = ShownTopLevel(u"ZbPopupMenu");
+          shown = menus.size() == 1 && menus[0] != before ? menus[0] : nullptr;
+          return reinterpret_cast<LRESULT>(shown);
+        },
+        [](LRESULT w) { return w != 0; });
+    return shown;
+  };
+  HWND menu = menuAfter(nullptr);
+  ASSERT_NE(menu, nullptr) << "the menu opened";
+  Keys({"Up", "Up", "Up", "Up", "Up", "Return"});
+  ASSERT_NE(menuAfter(menu), nullptr) << "the equaliser's menu opened";
+  Keys({"Down", "Down", "Down", "Down", "Down", "Return"});
+  HWND sheet = nullptr;
+  ReadUntil([&] { return reinterpret_cast<LRESULT>(sheet = FindWindowW(nullptr, u"Add Preset")); }, [](LRESULT w) { return w != 0; });
+  ASSERT_NE(sheet, nullptr) << "Add Preset opened";
+  HWND name = nullptr;
+  ReadUntil([&] { return reinterpret_cast<LRESULT>(name = GetDlgItem(ShownPage(sheet), 1057)); }, [](LRESULT w) { return w != 0; });
+  ASSERT_NE(name, nullptr);
+  Keys({"End"});
+  for (size_t typed = TextOf(name).size(); typed > 0; --typed) Keys({"BackSpace"});
+  const std::string typed = "Mein Klang \xc3\xbc \xe5\xa4\x9c";  // Mein Klang ü 夜
+  Type(typed);
+  EXPECT_EQ(ReadUntil([&] { return TextOf(name) == zb::FromUtf8(typed) ? 1 : 0; }, [](LRESULT v) { return v == 1; }), 1)
+      << zb::ToUtf8(TextOf(name));
+  Keys({"Return"});
+  HWND box = nullptr;
+  ReadUntil([&] { return reinterpret_cast<LRESULT>(box = FindWindowW(u"ZbMessageBox", nullptr)); }, [](LRESULT w) { return w != 0; });
+  ASSERT_NE(box, nullptr) << "the name is not taken without a word";
+  const RECT place = [&] {
+    RECT r{};
+    GetWindowRect(box, &r);
+    return r;
+  }();
+  ScreenShowing(Png("8-preset-name-refused"), [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, place); });
+  Keys({"Return"});
+  std::u16string said;
+  ReadUntil(
+      [&] {
+        for (const zb::wm::ShownMessageBox& shown : zb::wm::ShownMessageBoxes()) said = shown.text;
+        return static_cast<LRESULT>(!said.empty());
+      },
+      [](LRESULT v) { return v != 0; });
+  EXPECT_NE(said.find(u"\"\u591C\""), std::u16string::npos) << zb::ToUtf8(said);
+  EXPECT_NE(said.find(u"code page 1252"), std::u16string::npos) << zb::ToUtf8(said);
+  EXPECT_TRUE(IsWindow(sheet)) << "the sheet stays open";
+  EXPECT_EQ(zb::ToUtf8(TextOf(name)), typed) << "with the name as typed, to be mended";
+
+  // Mended: the last character and the space before it taken back, the name is saved as typed.
+  Keys({"BackSpace", "BackSpace"});
+  EXPECT_EQ(ReadUntil([&] { return TextOf(name) == u"Mein Klang \u00FC" ? 1 : 0; }, [](LRESULT v) { return v == 1; }), 1)
+      << zb::ToUtf8(TextOf(name));
+  Keys({"Return"});
+  EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(IsWindow(sheet)); }, [](LRESULT v) { return !v; }), 0)
+      << "the mended name is taken";
+  EXPECT_EQ(player.Stop(), 0);
+  std::ifstream in(device.Host("Program Files/Zonbrel/Presets.EQF"), std::ios::binary);
+  const std::string presets((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(presets.find(std::string("Mein Klang \xFC\0", 13)), std::string::npos) << "kept under the name typed";
+  EXPECT_EQ(presets.find("Mein Klang \xFC ?"), std::string::npos) << "no name other than typed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextOnScreen,

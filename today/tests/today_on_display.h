@@ -1,0 +1,35 @@
+// The player and the Today screen as processes of a device shown on a private X server, at the
+// screen the test's parameter names: the device made ready for both, and the screens kept for a
+// person to look at in a folder of the test's own.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "today_screen_process.h"
+#include "x_display.h"
+
+namespace zb::testing {
+
+class TodayOnDisplay : public OnXDisplay, public ::testing::WithParamInterface<NamedScreen> {
+ protected:
+  explicit TodayOnDisplay(const char* shotsName) : shots(std::filesystem::path(SCREENSHOT_FOLDER) / shotsName) {}
+  void SetUp() override {
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const NamedScreen& s = GetParam();
+    ASSERT_NO_FATAL_FAILURE(PrepareForTheTodayScreen(device, s.width, s.height, s.dpi));
+    std::filesystem::create_directories(shots);
+  }
+  std::string Png(const std::string& what) const { return (shots / (std::string(GetParam().name) + "-" + what + ".png")).string(); }
+  static RECT RectOf(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+  }
+
+  std::filesystem::path shots;
+  EnvScope audio{"ZONBREL_AUDIO", "null"};
+};
+
+}  // namespace zb::testing
