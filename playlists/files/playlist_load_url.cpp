@@ -51,24 +51,30 @@ class CTemporaryPlaylist {
 
 int CPlaylist::LoadFromPathOrUrl(LPCWSTR path, int insertAt, IPlaylistCore* core) {
   if (!path || !*path) return 0;
-  const int before = GetCount();
+  // A download waits answering other programs, and what they asked for meanwhile may have moved
+  // or removed the entry by the time its list comes: it is found again by its serial, and a list
+  // whose entry is gone stays where it was appended.
+  const DWORD entry = GetItemSerial(insertAt);
+  int before = GetCount();
   int first = -1;
   if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
     first = LoadFile(path, nullptr);
   } else if (core && wcschr(path, u'/')) {
-    first = DownloadAndRead(path, core);
+    first = DownloadAndRead(path, core, &before);
   }
   if (first < 0) return 0;
-  if (insertAt != -1) ReplaceEntryWithRead(insertAt, before);
+  if (insertAt != -1) ReplaceEntryWithRead(FindEntry(entry), before);
   return 1;
 }
 
-int CPlaylist::DownloadAndRead(LPCWSTR url, IPlaylistCore* core) {
+int CPlaylist::DownloadAndRead(LPCWSTR url, IPlaylistCore* core, int* before) {
   CTemporaryPlaylist temporary;
   if (!temporary.Created()) return -1;
   const int fetched = core->DownloadToFile(url, temporary.File());
   temporary.Close();
-  return fetched >= 0 ? LoadFile(temporary.Path(), url) : -1;
+  if (fetched < 0) return -1;
+  *before = GetCount();
+  return LoadFile(temporary.Path(), url);
 }
 
 void CPlaylist::ReplaceEntryWithRead(int index, int firstRead) {

@@ -27,6 +27,7 @@ int CPlaylist::InsertItem(LPCWSTR path, int index, LPCWSTR title, int length) {
   const int count = GetCount();
   const int at = index == -1 || static_cast<unsigned>(index) > static_cast<unsigned>(count) ? count : index;
   PlaylistItem item = !title ? PlaylistItem(path) : length == -2 ? PlaylistItem(path, title) : PlaylistItem(path, title, length);
+  item.serial = ++lastSerial_ ? lastSerial_ : ++lastSerial_;  // 0 names no entry
   items_.insert(items_.begin() + at, std::move(item));
   if (at < count) {
     for (int& entry : history_) entry += entry >= at ? 1 : 0;
@@ -49,6 +50,14 @@ int CPlaylist::InsertItem(LPCWSTR path, int index, LPCWSTR title, int length) {
   }
   pendingCurrent_.clear();
   return at;
+}
+
+int CPlaylist::FindEntry(DWORD serial) const {
+  if (!serial) return -1;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].serial == serial) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void CPlaylist::SetPendingCurrentPath(LPCWSTR path) { pendingCurrent_ = path ? path : u""; }

@@ -54,6 +54,10 @@ class CPlaylist {
   bool IsItemEpisode(int index) const { return IsValid(index) && items_[static_cast<size_t>(index)].episode; }
   int GetItemLength(int index) const;
   int GetItemStatus(int index) const;
+  // The entry's serial: it names that entry for as long as it is listed, wherever it moves; 0
+  // for no such entry. FindEntry gives its index now, or -1 once it is gone.
+  DWORD GetItemSerial(int index) const { return IsValid(index) ? items_[static_cast<size_t>(index)].serial : 0; }
+  int FindEntry(DWORD serial) const;
   int CountPendingItems() const;
   // Index -1 is the current entry.
   void SetItemInfo(int index, LPCWSTR path, LPCWSTR title, int length);
@@ -145,13 +149,14 @@ class CPlaylist {
   int ReadTextLines(const std::u16string& text, LPCWSTR base, int format);
   int ReadPltFile(LPCWSTR path);
   bool ReadFeed(const std::u16string& text, LPCWSTR source, int& first);
-  int DownloadAndRead(LPCWSTR url, IPlaylistCore* core);
+  int DownloadAndRead(LPCWSTR url, IPlaylistCore* core, int* before);
   void ReplaceEntryWithRead(int index, int firstRead);
 
   IPlaylistCore* core_;
   BOOL batching_ = FALSE;
   std::vector<int> held_;  // PLM_ITEMCHANGED indices held back while batching
   std::vector<PlaylistItem> items_;
+  DWORD lastSerial_ = 0;  // the serial the last inserted entry was given
   int current_ = -1;
   std::vector<int> history_;  // entry indices in play order
   int position_ = 0;  // history slots played; slot position-1 is the current entry

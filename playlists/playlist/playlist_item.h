@@ -15,6 +15,9 @@ struct PlaylistItem {
   DWORD mediaKind = 0;  // non-zero: exported to the library as the other media type
   // A feed's enclosure: the player knows it for a podcast's episode whatever its tags say.
   bool episode = false;
+  // Which entry this is, for a caller that must find it again after the list may have changed
+  // (CPlaylist::FindEntry); given by the playlist it is inserted into, 0 before that.
+  DWORD serial = 0;
 
   PlaylistItem() = default;
   explicit PlaylistItem(LPCWSTR itemPath) : path(itemPath) {}

@@ -1,6 +1,7 @@
 // LoadFromPathOrUrl: an existing file is read as it is; a URL is downloaded by the core into a
 // temporary file beside the program that is read under the URL's name and never left behind;
 // with an insert position the list's own entry gives way to its entries, in order.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,52 @@ TEST(PlaylistLoadFromPathOrUrl, TheViewsSeeTheEntryRemovedAndTheNewEntriesMoved)
             "  1: PLM_REMOVED 1 0\n"
             "  1: PLM_MOVED 1 0x00010002\n"
             "  1: PLM_MOVED 1 0x00020003\n");
+}
+
+// The playlist another program edits while the download waits answering.
+class EditingCore : public DownloadCore {
+ public:
+  std::function<void()> edit;
+  int DownloadToFile(LPCWSTR url, HANDLE file) override {
+    if (edit) edit();
+    return DownloadCore::DownloadToFile(url, file);
+  }
+};
+
+struct EditCase {
+  const char* name;
+  std::function<void(CPlaylist&)> edit;
+  const char* listing;
+};
+
+TEST(PlaylistLoadFromPathOrUrl, AnEditDuringTheDownloadLeavesTheEntriesInTheirPlaces) {
+  const EditCase cases[] = {
+      {"an entry before the list's entry removed: its entries take the entry where it now stands",
+       [](CPlaylist& p) { p.RemoveItem(0); },
+       "  * 0 \\M\\b.mp3 \"b.mp3\" -2 1\n    1 \\M\\c.mp3 \"c.mp3\" -2 1\n    2 \\M\\z.mp3 \"z.mp3\" -2 1\n"
+       "  current 0, history, position 0\n"},
+      {"an entry inserted before it: the same",
+       [](CPlaylist& p) { p.InsertItem(u"\\M\\y.mp3", 0, nullptr, -2); },
+       "    0 \\M\\y.mp3 \"y.mp3\" -2 1\n    1 \\M\\a.mp3 \"a.mp3\" -2 1\n  * 2 \\M\\b.mp3 \"b.mp3\" -2 1\n"
+       "    3 \\M\\c.mp3 \"c.mp3\" -2 1\n    4 \\M\\z.mp3 \"z.mp3\" -2 1\n  current 2, history, position 0\n"},
+      {"the list's entry removed: every other entry stays, the list's appended",
+       [](CPlaylist& p) { p.RemoveItem(1); },
+       "  * 0 \\M\\a.mp3 \"a.mp3\" -2 1\n    1 \\M\\z.mp3 \"z.mp3\" -2 1\n    2 \\M\\b.mp3 \"b.mp3\" -2 1\n"
+       "    3 \\M\\c.mp3 \"c.mp3\" -2 1\n  current 0, history, position 0\n"},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderDevice device;
+    EditingCore core;
+    core.body = "\\M\\b.mp3\r\n\\M\\c.mp3\r\n";
+    for (const char16_t* entry : {u"\\M\\a.mp3", u"http://h/list.m3u", u"\\M\\z.mp3"})
+      device.Playlist().InsertItem(entry, -1, nullptr, -2);
+    device.Playlist().SetCurrentIndex(1);
+    device.Playlist().ClearHistory();
+    core.edit = [&] { c.edit(device.Playlist()); };
+    EXPECT_EQ(device.Playlist().LoadFromPathOrUrl(u"http://h/list.m3u", 1, &core), 1);
+    EXPECT_EQ(device.Listing(), c.listing);
+  }
 }
 
 }  // namespace
