@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -291,9 +292,27 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // True when an open is in progress: `step` (with the item's path and title for kAfterOpenItem)
   // waits for it and the open is told to end.
   bool DeferUntilOpened(int step, LPCWSTR path = nullptr, LPCWSTR title = nullptr);
+  // Runs `work` as the open in progress; whether a command came meanwhile.
+  bool NoteCommandsDuring(const std::function<void()>& work);
   // Runs the decoder's Play as the open in progress; whether a command came meanwhile, in which
   // case what it opened is stopped again.
   bool OpenAndNoteCommands(DecModule* decoder, LPCWSTR path, int* result);
+  // An answering wait whose caller holds the playlist (a stream's open, a list's download), for
+  // its lifetime. A command that edits the list then is held (HoldListEdit) and run in order as
+  // soon as the wait is over, against the list as its sender saw it; the caller finds its entry
+  // again by its serial, since a held edit may have moved it.
+  class CListWait {
+   public:
+    explicit CListWait(CPlayerCore& core);
+    ~CListWait();
+    CListWait(const CListWait&) = delete;
+    CListWait& operator=(const CListWait&) = delete;
+
+   private:
+    CPlayerCore& core_;
+  };
+  // True when a list wait runs: `edit` is kept for its end.
+  bool HoldListEdit(std::function<void()> edit);
   // What the commands that came during the open asked, done now the open has returned.
   void CarryOutAfterOpen();
   bool IsPlayingOrOpening() const { return IsPlaying() || opening_.load(); }
@@ -405,6 +424,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   CSourceCopy boundSource_;
   std::atomic<bool> opening_{false};  // the bound decoder's Play runs
   std::atomic<int> afterOpen_{0};     // AfterOpen steps asked meanwhile
+  int listWaits_ = 0;                 // CListWaits in progress (the interface thread's)
+  std::vector<std::function<void()>> heldEdits_;  // the list's edits asked meanwhile
   bool afterOpenPathGiven_ = false;   // kAfterOpenItem's arguments
   std::u16string afterOpenPath_, afterOpenTitle_;
   IMediaItem* currentItem_ = nullptr;

@@ -54,8 +54,12 @@ int CPlayerCore::DownloadToFile(LPCWSTR url, HANDLE file) {
   CHttpFetchAbandon abandon;
   int fetched = -1;
   const auto fetch = [&] { fetched = HttpFetchToFile(url, file, &result, bounds, &abandon); };
-  if (RunAnswering(fetch, [&] { abandon.Abandon(); }, u"DownloadToFile", u"whole playlist") != AnswerEnd::kSignalled)
-    return E_FAIL;
+  AnswerEnd answered;
+  {
+    const CListWait wait(*this);  // the caller reads the list into the playlist afterwards
+    answered = RunAnswering(fetch, [&] { abandon.Abandon(); }, u"DownloadToFile", u"whole playlist");
+  }
+  if (answered != AnswerEnd::kSignalled) return E_FAIL;
   // Stopped by a bound or by a failed write, the file holds part of the document; the error says which.
   const bool whole = fetched == 0 && result.complete && !result.cutShort;
   if (!whole && result.error.empty()) result.error = "the download was cut short";

@@ -3,6 +3,9 @@
 // Play (its own play would be dropped as a play inside a play, its stop would close the source
 // under the read of the decoder's thread) nor after a wait for the server: it ends the open and
 // is carried out once the decoder's Play has returned. A close of the program ends the open too.
+// An edit of the list that comes during a wait whose caller holds the list (that open, or the
+// download of a list behind a URL) is held until the wait is over, so the caller's entry stays
+// where it left it.
 #include "core/common/deferred_close.h"
 #include "core/interface/input_source.h"
 #include "core/player/player_core.h"
@@ -35,18 +38,43 @@ bool CPlayerCore::DeferUntilOpened(int step, LPCWSTR path, LPCWSTR title) {
   return true;
 }
 
-bool CPlayerCore::OpenAndNoteCommands(DecModule* decoder, LPCWSTR path, int* result) {
+bool CPlayerCore::NoteCommandsDuring(const std::function<void()>& work) {
   afterOpen_ = 0;
   opening_ = true;
-  *result = decoder && decoder->Play ? decoder->Play(path) : -1;
+  work();
   opening_ = false;
   // A close asked meanwhile ended the open's waits: it is the last word, as a stop would be.
   if (CloseWaitsForLoop()) afterOpen_ = kAfterOpenStop;
-  if (!afterOpen_.load()) return false;
+  return afterOpen_.load() != 0;
+}
+
+bool CPlayerCore::OpenAndNoteCommands(DecModule* decoder, LPCWSTR path, int* result) {
+  *result = -1;
+  const bool noted = NoteCommandsDuring([&] {
+    const CListWait wait(*this);
+    if (decoder && decoder->Play) *result = decoder->Play(path);
+  });
+  if (!noted) return false;
   // What opened all the same is not played: the command says what plays now.
   if (*result >= 0 && decoder->Stop) decoder->Stop();
   RequestLibraryFlush(0, 1);
   AddStateBits(CORE_STATE_STOPPED, CORE_STATE_OPENING | CORE_STATE_OPEN);
+  return true;
+}
+
+CPlayerCore::CListWait::CListWait(CPlayerCore& core) : core_(core) { ++core_.listWaits_; }
+
+CPlayerCore::CListWait::~CListWait() {
+  if (--core_.listWaits_ > 0) return;
+  // Still inside the open in progress, so a play or a stop an edit makes is noted as one sent.
+  std::vector<std::function<void()>> edits;
+  edits.swap(core_.heldEdits_);
+  for (const std::function<void()>& edit : edits) edit();
+}
+
+bool CPlayerCore::HoldListEdit(std::function<void()> edit) {
+  if (listWaits_ == 0) return false;
+  heldEdits_.push_back(std::move(edit));
   return true;
 }
 

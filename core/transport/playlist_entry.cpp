@@ -56,9 +56,11 @@ int CPlayerCore::GetItemCount() { return playlist_->GetCount(); }
 std::u16string CPlayerCore::GetItemPath(int index) { return playlist_->GetItemPath(index); }
 std::u16string CPlayerCore::GetItemDisplayName(int index) { return playlist_->GetItemDisplayName(index); }
 
+// The edits below are held while a wait's caller holds the list (CListWait) and answered as the
+// list stands when they are asked, which is the list they then run against.
 int CPlayerCore::RemoveItem(int index) {
   if (!InRange(playlist_.get(), index)) return 0;
-  playlist_->RemoveItem(index);
+  if (!HoldListEdit([this, index] { playlist_->RemoveItem(index); })) playlist_->RemoveItem(index);
   return 1;
 }
 
@@ -75,13 +77,24 @@ int CPlayerCore::ClearItemInfo(int index, LPCWSTR path) {
 }
 
 int CPlayerCore::InsertItem(int index, LPCWSTR path) {
-  return playlist_->InsertItem(path, static_cast<SHORT>(index), nullptr, -2);
+  const int at = static_cast<SHORT>(index);
+  if (!path || !*path) return -1;
+  const std::u16string kept = path;
+  if (!HoldListEdit([this, at, kept] { playlist_->InsertItem(kept.c_str(), at, nullptr, -2); }))
+    return playlist_->InsertItem(path, at, nullptr, -2);
+  const int count = playlist_->GetCount();
+  return at == -1 || static_cast<unsigned>(at) > static_cast<unsigned>(count) ? count : at;
 }
 
-void CPlayerCore::ReorderPlaylist(int mode) { playlist_->Reorder(mode, 0, -1); }
+void CPlayerCore::ReorderPlaylist(int mode) {
+  if (!HoldListEdit([this, mode] { playlist_->Reorder(mode, 0, -1); })) playlist_->Reorder(mode, 0, -1);
+}
 
 int CPlayerCore::AddFilesFromPath(LPCWSTR spec) {
   if (!spec) return -1;
+  // Whatever it adds is appended.
+  if (HoldListEdit([this, kept = std::u16string(spec)] { AddFilesFromPath(kept.c_str()); }))
+    return playlist_->GetCount();
   const std::u16string text = WithoutFolderMark(spec);
   if (text.empty() || text[0] != u'*') return playlist_->AddPath(text.c_str());
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -104,6 +117,7 @@ int CPlayerCore::AddFilesFromPath(LPCWSTR spec) {
 }
 
 void CPlayerCore::EnqueuePath(LPCWSTR spec, BOOL play) {
+  if (HoldListEdit([this, kept = std::u16string(spec ? spec : u""), play] { EnqueuePath(kept.c_str(), play); })) return;
   Stop(FALSE);
   SetPlaylistFileName(nullptr);
   playlist_->Clear();

@@ -137,7 +137,10 @@ void CPlayerCore::OpenAndPlay(BOOL startPaused) {
 
     // Without any record to play it (no module claims the path), the item fails like a bad file.
     int result = -1;
+    // The open may wait answering, and an edit held meanwhile may move or remove the entry.
+    const DWORD entry = playlist_->GetItemSerial(index);
     if (OpenAndNoteCommands(decoder, path.c_str(), &result)) return;
+    index = playlist_->FindEntry(entry);
     if (result >= 0) {
       cardWait_ = CardWait{};
       AddStateBits(CORE_STATE_OPEN, CORE_STATE_OPENING);
@@ -162,10 +165,19 @@ void CPlayerCore::OpenAndPlay(BOOL startPaused) {
       openSuffix_ = kWindowsMediaSuffix;
       continue;
     }
-    if (code & DEC_PLAY_EXPAND_AS_PLAYLIST) {
+    // An entry removed while it opened is no list to expand.
+    if ((code & DEC_PLAY_EXPAND_AS_PLAYLIST) && index >= 0) {
       SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-      const BOOL expanded = ExpandPlaylistItem(playlist_.get(), path.c_str(), index, this);
+      // A list behind a URL downloads answering: a command then waits for it as during an open.
+      BOOL expanded = FALSE;
+      const bool noted =
+          NoteCommandsDuring([&] { expanded = ExpandPlaylistItem(playlist_.get(), path.c_str(), index, this); });
       SetCursor(nullptr);
+      if (noted) {
+        RequestLibraryFlush(0, 1);
+        AddStateBits(CORE_STATE_STOPPED, CORE_STATE_OPENING | CORE_STATE_OPEN);
+        return;
+      }
       // The list's first entry took the item's place: it plays, as the user asked the list to.
       // Lists naming lists are followed only so deep, so a list naming itself ends.
       std::u16string entry;
