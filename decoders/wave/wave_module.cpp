@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "decode_stop.h"
 #include "source_reading.h"
 #include "wave_chunks.h"
 #include "wave_decoder.h"
@@ -52,15 +53,14 @@ void UnPause() {
 
 int IsPaused() { return WaveState().paused ? 1 : 0; }
 
-// The thread closes the stream object when it ends; a seek asked for now must not reach the
-// next file.
+// A network read the thread waits in is abandoned (decode_stop.h); the stream object is closed
+// once the thread is gone. A seek asked for now must not reach the next file.
 void Stop() {
   WaveDecoderState& s = WaveState();
   s.stopFlag = true;
   if (s.thread) {
-    WaitForSingleObject(s.thread, INFINITE);
-    CloseHandle(s.thread);
-    s.thread = nullptr;
+    EndDecodeThread(&s.thread, WaveDecoder.source, u"WaveDecoder");
+    if (WaveDecoder.source) WaveDecoder.source->Close(WaveDecoder.source);
   }
   s.seekPending = false;
   s.paused = false;
