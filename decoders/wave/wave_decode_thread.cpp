@@ -44,9 +44,8 @@ struct Decoder {
     return true;
   }
 
-  // The source stays open: Stop closes it once the thread is gone, so that its abandon of a
-  // read never meets a close here.
   void Finish() {
+    source->Close(source);
     header.cbSrcLength = s.blockBytes;
     if (input && output) converter->UnprepareHeader(&header);
     LocalFree(input);
@@ -152,7 +151,10 @@ namespace {
 DWORD DecodeThreadBody(std::atomic<int>* step, void*) {
   DecModule& m = WaveDecoder;
   step->store(2);
-  if (!WaveState().converter) return 0;
+  if (!WaveState().converter) {
+    m.source->Close(m.source);
+    return 0;
+  }
   Decoder decoder;
   if (decoder.Start()) {
     decoder.Run();

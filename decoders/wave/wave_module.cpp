@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "decode_stop.h"
 #include "source_reading.h"
 #include "wave_chunks.h"
 #include "wave_decoder.h"
@@ -53,14 +52,15 @@ void UnPause() {
 
 int IsPaused() { return WaveState().paused ? 1 : 0; }
 
-// A network read the thread waits in is abandoned (decode_stop.h); the stream object is closed
-// once the thread is gone. A seek asked for now must not reach the next file.
+// The thread closes the stream object when it ends; a seek asked for now must not reach the
+// next file.
 void Stop() {
   WaveDecoderState& s = WaveState();
   s.stopFlag = true;
   if (s.thread) {
-    EndDecodeThread(&s.thread, WaveDecoder.source, u"WaveDecoder");
-    if (WaveDecoder.source) WaveDecoder.source->Close(WaveDecoder.source);
+    WaitForSingleObject(s.thread, INFINITE);
+    CloseHandle(s.thread);
+    s.thread = nullptr;
   }
   s.seekPending = false;
   s.paused = false;
