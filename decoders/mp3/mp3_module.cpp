@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/common/answering_open.h"
+#include "decode_stop.h"
 #include "id3_reader.h"
 #include "mp3_play_state.h"
 #include "playing_item.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr UINT kSourcePausedControl = 0x80000;
-constexpr DWORD kStopWaitMs = 30000;  // how long Stop waits for the decode thread before it ends it
-constexpr DWORD kEndWaitMs = 5000;    // and then for the ended thread to be gone
 Mp3PlayState* g_state = new (std::nothrow) Mp3PlayState();  // lives as long as the program
 const WCHAR* const kMimeTypes[] = {u"audio/mpeg", u"audio/x-mpeg", u"audio/mpeg3", u"audio/x-mpeg-3"};
 
@@ -80,20 +79,13 @@ int SetEqualizer(int mode, int, const signed char* values, int, int) {
 
 int Command(UINT, void*, UINT, void*, UINT) { return -1; }
 
-// Stopping is cooperative: the thread sees the flag between frames or in its output wait. One
-// stuck where it cannot look (a network read that never returns) must not hold the interface:
-// after 30 s it is ended.
+// Stopping is cooperative: the thread sees the flag between frames or in its output wait, and a
+// network read it waits in is abandoned (decode_stop.h).
 void Stop() {
   Mp3PlayState& s = PlayState();
   if (s.thread) {
     s.stop = true;
-    if (WaitForSingleObject(s.thread, kStopWaitMs) == WAIT_TIMEOUT) {
-      OutputDebugStringW(u"Mp3Decoder: the decode thread did not stop within 30 s and is ended\r\n");
-      TerminateThread(s.thread, 0);
-      WaitForSingleObject(s.thread, kEndWaitMs);
-    }
-    CloseHandle(s.thread);
-    s.thread = nullptr;
+    EndDecodeThread(&s.thread, Mp3Decoder.source, u"Mp3Decoder");
   }
   if (InputSource* source = Mp3Decoder.source) {
     source->Close(source);

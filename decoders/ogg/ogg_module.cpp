@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/common/answering_open.h"
+#include "decode_stop.h"
 #include "ogg_decoder.h"
 #include "ogg_play_state.h"
 #include "tag_text.h"
@@ -97,15 +98,14 @@ int SetEqualizer(int mode, int, const signed char* values, int, int) {
 
 int Command(UINT, void*, UINT, void*, UINT) { return -1; }
 
-// The thread sees the stop flag between reads and in its output waits; the wait has no bound.
+// The thread sees the stop flag between reads and in its output waits, and a network read it
+// waits in is abandoned (decode_stop.h).
 void Stop() {
   OggDecoderState& s = OggState();
   InputSource* source = OggDecoder.source;
   if (s.thread) {
     s.stopFlag = 1;
-    WaitForSingleObject(s.thread, INFINITE);
-    CloseHandle(s.thread);
-    s.thread = nullptr;
+    EndDecodeThread(&s.thread, source, u"OggDecoder");
     {
       CSectionLock hold(s.fileLock);  // a title asked of the playing file meanwhile sees none
       s.streamOpen = false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "decode_stop.h"
 #include "decoder_test_support.h"
 #include "file_source.h"
 #include "item_text.h"
@@ -139,9 +140,49 @@ int HangingRead(InputSource* source, void* buffer, int size, int count) {
   return 0;
 }
 
-// Stop gives a decode thread stuck in a read 30 s (on the device's clock), then ends it: the
-// interface gets its answer, and the output is closed.
-TEST_F(Mp3ModuleTest, StopEndsADecodeThreadStuckInAReadAfterThirtySeconds) {
+// The network source's abandon, as the hanging read sees it: the read comes back with nothing.
+std::atomic<int> g_abandons{0};
+int AbandoningControl(InputSource*, UINT id, void*, UINT, void*, UINT) {
+  if (id == INPUT_CONTROL_ABANDON && g_abandons.fetch_add(1) == 0) SetEvent(g_never);
+  return 0;
+}
+
+// Stop abandons the source first, so that a read the decode thread waits in comes back at once
+// (the clock, held, never reaches the bound); the read's nothing is the stop's, not an end of
+// stream.
+TEST_F(Mp3ModuleTest, StopAbandonsTheSourceSoThatAReadItWaitsInComesBackAtOnce) {
+  const std::u16string path = MakeFile("abandoned.mp3");
+  g_fileRead = source_.Read;
+  source_.Read = HangingRead;
+  source_.Control = AbandoningControl;
+  g_openingThread = GetCurrentThreadId();
+  g_never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_stuck = false;
+  g_abandons = 0;
+  BoundDecoder bound(Mp3Decoder, &source_);
+  ASSERT_EQ(Mp3Decoder.Play(path.c_str()), 0);
+  for (int i = 0; i < 3000 && !g_stuck; ++i) Sleep(5);
+  ASSERT_TRUE(g_stuck) << "the decode thread reads";
+  zb::testing::TakeOverClock(5000000);
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    Mp3Decoder.Stop();
+    stopped = true;
+  });
+  for (int i = 0; i < 6000 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(stopped) << "Stop came back without its bound";
+  if (!stopped) SetEvent(g_never);  // lets a Stop that waits without abandoning come back
+  stopper.join();
+  zb::testing::ReleaseClock();
+  EXPECT_EQ(g_abandons.load(), 1);
+  EXPECT_EQ(bound.output().closes, 1);
+  EXPECT_FALSE(bound.EndOfStreamPosted()) << "a stopped play reports no end of stream";
+  CloseHandle(g_never);
+}
+
+// A decode thread stuck in a read its abandon does not reach gets kDecodeStopWaitMs (on the
+// device's clock), then is ended: the interface gets its answer, and the output is closed.
+TEST_F(Mp3ModuleTest, StopEndsADecodeThreadStuckInAReadAfterItsBound) {
   const std::u16string path = MakeFile("stuck.mp3");
   g_fileRead = source_.Read;
   source_.Read = HangingRead;
@@ -161,9 +202,9 @@ TEST_F(Mp3ModuleTest, StopEndsADecodeThreadStuckInAReadAfterThirtySeconds) {
   });
   for (int i = 0; i < 2000 && zb::testing::TimedWaiters() <= waiters; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  zb::testing::AdvanceClock(29000);
+  zb::testing::AdvanceClock(kDecodeStopWaitMs - 1000);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(stopped) << "still waiting within the 30 s";
+  EXPECT_FALSE(stopped) << "still waiting within the bound";
   zb::testing::AdvanceClock(1100);
   for (int i = 0; i < 2000 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(stopped) << "Stop came back";

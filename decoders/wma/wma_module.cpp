@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "decode_stop.h"
 #include "wm_decoder.h"
 #include "wma_decoder.h"
 #include "wma_play_state.h"
@@ -74,9 +75,7 @@ void Stop() {
   WmaPlayState& s = *g_state;
   if (s.thread) {
     s.stop = true;
-    WaitForSingleObject(s.thread, INFINITE);
-    CloseHandle(s.thread);
-    s.thread = nullptr;
+    EndDecodeThread(&s.thread, WmaDecoder.source, u"WmaDecoder");
   }
   s.seekTarget = -1;
   if (WmaDecoder.source) WmaDecoder.source->Close(WmaDecoder.source);

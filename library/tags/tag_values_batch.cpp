@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media_library.h"
@@ -19,12 +20,12 @@ namespace {
 constexpr size_t kMostRowsAStatement = 16;
 
 // "<verb> into <table> values (?, ...), ..." for `rows` rows of `columns` columns.
-std::u16string MultiRowInsert(const char16_t* verb, const char16_t* table, size_t columns, size_t rows) {
-  std::u16string row = u"(?";
-  for (size_t c = 1; c < columns; ++c) row += u", ?";
-  row += u")";
-  std::u16string sql = verb;
-  sql.append(u" into ").append(table).append(u" values ");
+std::u16string MultiRowInsert(std::u16string_view verb, std::u16string_view table, size_t columns, size_t rows) {
+  std::u16string row(1, u'(');  // not from a literal: g++ 12 warns falsely at the appends to one
+  for (size_t c = 0; c < columns; ++c) row.append(c ? u", ?" : u"?");
+  row += u')';
+  std::u16string sql;
+  sql.append(verb).append(u" into ").append(table).append(u" values ");
   for (size_t r = 0; r < rows; ++r) sql.append(r ? u", " : u"").append(row);
   sql += u";";
   return sql;

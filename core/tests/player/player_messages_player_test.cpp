@@ -166,7 +166,8 @@ TEST_F(PlayerMessages, AKeyFromAPlugInsOwnThreadIsSentOutsideTheMessageLock) {
     Send(PLAYER_MSG_FORWARD_KEY, &key, sizeof key, nullptr, 0);
     done = true;
   });
-  for (const Deadline deadline; !done && !deadline.Passed(); Sleep(1)) {
+  // Real time between looks: the device's clock stands still here, and its Sleep with it.
+  for (const Deadline deadline; !done && !deadline.Passed(); std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
     MSG queued;
     while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&queued);
   }

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,9 +48,30 @@ long long StalledMsSince(Clock::time_point then) {
 
 void PrintTo(const StalledFormat& format, std::ostream* out) { *out << format.extension; }
 
+// The start of a song of the format, served to every request before the server holds the
+// connection with nothing more.
+ScriptedServer::Script StalledServing(const StalledFormat& format, const std::string& served) {
+  return [type = std::string(format.type), served](ServerConnection& c, int) {
+    if (c.ReadHead().empty()) return;
+    if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\n\r\n" + served)) return;
+    while (!c.Stopping() && !c.HoldUntilClosed(1000)) {
+    }
+  };
+}
+
 class StalledStream : public ::testing::TestWithParam<StalledFormat> {
  protected:
   void SetUp() override { KeepClosableWhilePlaying(); }
+
+  // The first kStalledServedBytes of a song of the format, or empty when none was made.
+  std::string ServedStart() {
+    const FolderBesideDevice scratch(device, "stalled");
+    const auto song = scratch.path() / (std::string("song") + GetParam().extension);
+    if (!MakeSteppedEpisode(song, 30, GetParam().extension)) return {};
+    const std::vector<char> bytes = FileBytes(song);
+    if (bytes.size() <= kStalledServedBytes) return {};
+    return std::string(bytes.begin(), bytes.begin() + kStalledServedBytes);
+  }
 
   ProductDevice device;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
@@ -56,18 +79,9 @@ class StalledStream : public ::testing::TestWithParam<StalledFormat> {
 };
 
 TEST_P(StalledStream, TheCloseEndsThePlayerWithinFiveSecondsSaved) {
-  const FolderBesideDevice scratch(device, "stalled");
-  const auto song = scratch.path() / (std::string("song") + GetParam().extension);
-  ASSERT_TRUE(MakeSteppedEpisode(song, 30, GetParam().extension));
-  const std::vector<char> bytes = FileBytes(song);
-  ASSERT_GT(bytes.size(), kStalledServedBytes);
-  const std::string served(bytes.begin(), bytes.begin() + kStalledServedBytes);
-  ScriptedServer server([&](ServerConnection& c, int) {
-    if (c.ReadHead().empty()) return;
-    if (!c.Send(std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + GetParam().type + "\r\n\r\n" + served)) return;
-    while (!c.Stopping() && !c.HoldUntilClosed(1000)) {
-    }
-  });
+  const std::string served = ServedStart();
+  ASSERT_FALSE(served.empty());
+  ScriptedServer server(StalledServing(GetParam(), served));
   for (const StalledClose& close : kStalledCloses) {
     SCOPED_TRACE(close.label);
     const DWORD off = 0;
@@ -99,6 +113,49 @@ TEST_P(StalledStream, TheCloseEndsThePlayerWithinFiveSecondsSaved) {
     EXPECT_TRUE(ReadSetting(u"autoResume", &autoResume, sizeof autoResume));
     EXPECT_EQ(autoResume, 1u) << "the changed setting was saved";
   }
+}
+
+// The user's transport keys while the stream stalls: the stop (4) and the next (5) are carried
+// out, and the window answers again, well within the read's wait (its budget is seconds), which
+// a stop that waited for the read would sit out.
+struct StalledKey {
+  const char* label;
+  WORD command;
+};
+constexpr StalledKey kStalledKeys[] = {{"Stop", 4}, {"Next", 5}};
+constexpr long long kStalledKeyMs = 2500;
+
+TEST_P(StalledStream, StopAndNextAnswerAtOnce) {
+  const std::string served = ServedStart();
+  ASSERT_FALSE(served.empty());
+  ScriptedServer server(StalledServing(GetParam(), served));
+  CreateDirectoryW(u"\\Music", nullptr);
+  const auto list = device.Host("Music/stalled.m3u");
+  std::ofstream(list, std::ios::binary) << server.Url(std::string("/first") + GetParam().extension) << "\r\n"
+                                        << server.Url(std::string("/second") + GetParam().extension) << "\r\n";
+  for (const StalledKey& key : kStalledKeys) {
+    SCOPED_TRACE(key.label);
+    PlayerProcess player({"\\Music\\stalled.m3u"});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 125, 2), 2) << "the list's two streams";
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "the first plays";
+    ASSERT_GE(ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 500; }), 500)
+        << "its sound goes on";
+    const Clock::time_point asked = Clock::now();
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(window, 1428, key.command, 1, SMTO_NORMAL, kLoadedMachineMs, &ignored));
+    EXPECT_TRUE(SendMessageTimeoutW(window, 1428, key.command, 2, SMTO_NORMAL, kLoadedMachineMs, &ignored));
+    if (key.command == 4) {
+      EXPECT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
+    } else {
+      EXPECT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second stream";
+    }
+    EXPECT_LT(StalledMsSince(asked), kStalledKeyMs) << "carried out, the window answering, while the stream stalls";
+    if (key.command == 5) EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the second stream plays";
+    EXPECT_EQ(player.Stop(), 0);
+  }
+  std::filesystem::remove(list);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StalledStream, ::testing::ValuesIn(kStalledFormats),
