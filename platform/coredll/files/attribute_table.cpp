@@ -90,12 +90,13 @@ Table Parse(const fs::path& file) {
 }
 
 // Re-reads the table when the file changed (or the device did); call with the cache locked.
-void Refresh(Cache& c) {
+// `fresh`: whatever the folder's stamp says, which a call that only looks reads once.
+void Refresh(Cache& c, bool fresh = false) {
   fs::path file = TableFile();
   // The table is only ever replaced whole, by a rename into the state folder: while the folder's
   // entries stand, so does the file.
   const uint64_t stamp = device::FolderStamp(device::TidyHostPath(file.parent_path()));
-  if (c.loaded && c.file == file && stamp != 0 && stamp == c.stamp) return;
+  if (!fresh && c.loaded && c.file == file && stamp != 0 && stamp == c.stamp) return;
   c.stamp = stamp;
   struct stat now {};
   bool exists = ::stat(file.c_str(), &now) == 0;
@@ -165,20 +166,20 @@ bool HasEntries(const std::string& key) {
 
 }  // namespace
 
-StoredAttributes LookupAttributes(const fs::path& host) {
+StoredAttributes LookupAttributes(const fs::path& host, bool fresh) {
   Cache& c = TheCache();
   std::lock_guard guard(c.lock);
-  Refresh(c);
+  Refresh(c, fresh);
   auto it = c.table.find(Key(host));
   return it == c.table.end() ? StoredAttributes{} : it->second;
 }
 
-std::map<std::string, StoredAttributes> AttributesIn(const fs::path& folder) {
+std::map<std::string, StoredAttributes> AttributesIn(const fs::path& folder, bool fresh) {
   const std::string key = Key(folder);
   std::map<std::string, StoredAttributes> found;
   Cache& c = TheCache();
   std::lock_guard guard(c.lock);
-  Refresh(c);
+  Refresh(c, fresh);
   for (auto it = c.table.lower_bound(key + "/"); it != c.table.end() && Below(it->first, key); ++it) {
     const std::string_view name = std::string_view(it->first).substr(key.size() + 1);
     if (name.find('/') == std::string_view::npos) found.emplace(name, it->second);

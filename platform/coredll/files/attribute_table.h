@@ -21,10 +21,13 @@ struct StoredAttributes {
 constexpr DWORD kStoredFileBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 constexpr DWORD kStoredFolderBits = kStoredFileBits | FILE_ATTRIBUTE_READONLY;
 
-StoredAttributes LookupAttributes(const std::filesystem::path& host);
+// Inside one call that only looks (see folder_watch.h) the table is read as it was when the call
+// began; `fresh` reads it as it is on the host, for a decision that must not rest on an older look
+// (a file removed as a dead program's scratch, a listing's last look at what it shows).
+StoredAttributes LookupAttributes(const std::filesystem::path& host, bool fresh = false);
 // The entries of a folder's own entries (not those further down), by host name: one look at the
 // table for a whole listing.
-std::map<std::string, StoredAttributes> AttributesIn(const std::filesystem::path& folder);
+std::map<std::string, StoredAttributes> AttributesIn(const std::filesystem::path& folder, bool fresh = false);
 // Stores (or, for all-zero attributes, drops) the entry of one path; false when the table
 // could not be written (the old one stays).
 bool StoreAttributes(const std::filesystem::path& host, const StoredAttributes& attributes);

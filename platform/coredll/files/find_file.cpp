@@ -110,9 +110,10 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
   std::set<std::u16string> seen;
   // The folder's hidden copies and scratch files are decided by one look at the attribute table.
   FolderSweep sweep(folder.host);
+  std::vector<std::string> hostNames;  // of the entries in `out` so far
   std::error_code ec;
   for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string hostName = it->path().filename().string();
+    std::string hostName = it->path().filename().string();
     if (sweep.SweepIfDeadCopy(hostName)) continue;
     std::u16string name = zb::device::DeviceNameOf(zb::FromUtf8(hostName));
     if ((mayHoldState && zb::device::IsWithin(it->path(), state)) || isMount(name) || !Matches(pattern, name)) continue;
@@ -120,9 +121,30 @@ std::vector<WIN32_FIND_DATAW> List(const ResolvedPath& folder, std::u16string_vi
       twice.insert(name);
       continue;
     }
-    if (auto entry = Entry(name, it->path(), false, false, nullptr, &sweep.Stored(hostName))) out.push_back(*entry);
+    if (auto entry = Entry(name, it->path(), false, false, nullptr, &sweep.Stored(hostName))) {
+      out.push_back(*entry);
+      hostNames.push_back(std::move(hostName));
+    }
   }
-  if (!ec) sweep.ForgetMarksNotMet();
+  if (!ec) {
+    // What another program marked as its scratch, or stamped, while the folder was read is shown
+    // as the table keeps it now: a scratch file made meanwhile is hidden like any other.
+    const std::set<std::string> changed = sweep.ChangedMeanwhile();
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (changed.contains(hostNames[i])) {
+        const StoredAttributes& stored = sweep.Stored(hostNames[i]);
+        if (stored.maker != 0) continue;
+        std::optional<WIN32_FIND_DATAW> again =
+            Entry(out[i].cFileName, folder.host / hostNames[i], false, false, nullptr, &stored);
+        if (!again) continue;
+        out[i] = *again;
+      }
+      out[kept++] = out[i];
+    }
+    out.resize(kept);
+    sweep.ForgetMarksNotMet();
+  }
   for (const std::u16string& name : twice) {
     std::erase_if(out, [&](const WIN32_FIND_DATAW& e) { return name == e.cFileName; });
     std::optional<zb::device::FolderEntry> opened = zb::device::FindFolderEntry(folder.host, name);

@@ -20,16 +20,21 @@ constexpr size_t kRandom = 6;  // mkostemp's "XXXXXX"
 
 bool Gone(pid_t maker) { return maker > 0 && ::kill(maker, 0) != 0 && errno == ESRCH; }
 
-// A hidden copy by its name, or a scratch file by its mark; `stored` is what the table keeps for it.
-bool SweepIfDead(const std::filesystem::path& entry, const std::string& name, const StoredAttributes& stored) {
+// A hidden copy by its name, or a scratch file by its mark; *stored is what the table kept for it
+// at the caller's look. A mark whose maker is gone is read again before the file goes, and
+// *stored with it: another program may have put a file of its own there since, and the old mark
+// is no longer that file's.
+bool SweepIfDead(const std::filesystem::path& entry, const std::string& name, StoredAttributes* stored) {
   pid_t maker = 0;
   if (IsHiddenCopy(name, &maker)) {
     if (Gone(maker)) ::unlink(entry.c_str());
     return true;
   }
-  maker = static_cast<pid_t>(stored.maker);
-  if (maker == 0) return false;
-  if (Gone(maker) && ::unlink(entry.c_str()) == 0) ForgetAttributes(entry);
+  if (stored->maker == 0) return false;
+  if (!Gone(static_cast<pid_t>(stored->maker))) return true;
+  *stored = LookupAttributes(entry, true);
+  if (stored->maker == 0) return false;
+  if (Gone(static_cast<pid_t>(stored->maker)) && ::unlink(entry.c_str()) == 0) ForgetIfStill(entry, *stored);
   return true;
 }
 
@@ -58,7 +63,8 @@ bool IsHiddenCopy(std::string_view hostName, pid_t* maker) {
 }
 
 bool SweepIfDeadCopy(const std::filesystem::path& entry) {
-  return SweepIfDead(entry, entry.filename().string(), LookupAttributes(entry));
+  StoredAttributes stored = LookupAttributes(entry);
+  return SweepIfDead(entry, entry.filename().string(), &stored);
 }
 
 FolderSweep::FolderSweep(const std::filesystem::path& folder) : folder_(folder) {
@@ -67,9 +73,28 @@ FolderSweep::FolderSweep(const std::filesystem::path& folder) : folder_(folder) 
 
 bool FolderSweep::SweepIfDeadCopy(const std::string& name) {
   auto it = kept_.find(name);
-  if (it == kept_.end()) return IsHiddenCopy(name) && SweepIfDead(folder_ / name, name, StoredAttributes{});
+  if (it == kept_.end()) {
+    StoredAttributes none;
+    return IsHiddenCopy(name) && SweepIfDead(folder_ / name, name, &none);
+  }
   it->second.met = true;
-  return SweepIfDead(folder_ / name, name, it->second.stored);
+  return SweepIfDead(folder_ / name, name, &it->second.stored);
+}
+
+std::set<std::string> FolderSweep::ChangedMeanwhile() {
+  std::map<std::string, StoredAttributes> now = AttributesIn(folder_, true);
+  std::set<std::string> changed;
+  for (const auto& [name, kept] : kept_) {
+    auto it = now.find(name);
+    if (it == now.end() || it->second != kept.stored) changed.insert(name);
+  }
+  for (const auto& [name, stored] : now) {
+    auto [at, added] = kept_.try_emplace(name, Kept{stored});
+    if (added) changed.insert(name);
+    at->second.stored = stored;
+  }
+  std::erase_if(kept_, [&](const auto& entry) { return !now.contains(entry.first); });
+  return changed;
 }
 
 const StoredAttributes& FolderSweep::Stored(const std::string& name) const {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,10 @@ class FolderSweep {
   bool SweepIfDeadCopy(const std::string& name);
   // What the table keeps for the entry `name`.
   const StoredAttributes& Stored(const std::string& name) const;
+  // Reads the table again as it is now, once the folder has been read: the entries another
+  // program marked, unmarked or stamped since the first look, Stored() then telling what the
+  // table keeps now.
+  std::set<std::string> ChangedMeanwhile();
   // After a listing that met every entry: drops the marks of gone processes whose files it did not
   // meet (a save killed before its scratch file was made), which would hide a later file.
   void ForgetMarksNotMet();

@@ -80,6 +80,19 @@ int DeleteFileCommand(char** argv) {  // PATH
   return DeleteFileW(Wide(argv[0]).c_str()) ? 0 : 2;
 }
 
+int ListCommand(char** argv) {  // PATTERN HOST-FILE: the names found, one a line, into the file
+  FILE* out = std::fopen(argv[1], "w");
+  if (!out) return 2;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Wide(argv[0]).c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do std::fprintf(out, "%s\n", zb::ToUtf8(found.cFileName).c_str());
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  return std::fclose(out) == 0 ? 0 : 3;
+}
+
 // Reaches for every object of the device through references it makes up, each slot of the
 // kernel's table at each of its first generations, by the names the layer exports: sets it as an
 // event, waits on it (which takes a mutex) and ends it as a thread.
@@ -125,6 +138,7 @@ int main(int argc, char** argv) {
   if (command == "make-scratch") return MakeFileCommand(argv + 2, FILE_ATTRIBUTE_TEMPORARY);
   if (command == "move-file" && argc >= 4) return MoveFileCommand(argv + 2);
   if (command == "delete-file") return DeleteFileCommand(argv + 2);
+  if (command == "list" && argc >= 4) return ListCommand(argv + 2);
   if (command == "forge-refs") return ForgeReferences(argv + 2);
   if (command == "move-clock") return MoveClock(argv + 2);
   return 100;

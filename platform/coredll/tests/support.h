@@ -31,9 +31,9 @@ inline std::filesystem::path HelperPath(const std::string& program = "coredll_he
 }
 
 // Starts the helper with arguments; the device folder reaches it through ZONBREL_DEVICE, and the
-// rest of this test's environment but for the variables `without` names.
+// rest of this test's environment but for the variables `without` names, and `extra` ("NAME=value").
 inline pid_t SpawnHelper(const std::vector<std::string>& args, const std::string& program = "coredll_helper",
-                         const std::vector<std::string>& without = {}) {
+                         const std::vector<std::string>& without = {}, const std::vector<std::string>& extra = {}) {
   std::string path = HelperPath(program).string();
   std::vector<char*> argv{path.data()};
   std::vector<std::string> copy = args;
@@ -46,6 +46,8 @@ inline pid_t SpawnHelper(const std::vector<std::string>& args, const std::string
     for (const std::string& name : without) dropped |= entry.starts_with(name + "=");
     if (!dropped) envp.push_back(*e);
   }
+  std::vector<std::string> added = extra;
+  for (auto& a : added) envp.push_back(a.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
