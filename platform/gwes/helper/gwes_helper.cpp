@@ -4,11 +4,13 @@
 // message loop until it is closed; with "crowded-player" it has controls and windows beside it.
 // Or, once, another program's use of the message boxes' script, its status the outcome.
 // Works on the device named by ZONBREL_DEVICE.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <windows.h>
 #include <kfuncs.h>
 #include <zbcrossing.h>
@@ -16,6 +18,8 @@
 #include "device/text.h"
 #include "gwes/dialogs/message_box.h"
 #include "gwes/menus/menu_popup.h"
+#include "gwes/windows/wm_segment.h"
+#include "testing/table_by_hand.h"
 
 namespace {
 
@@ -164,6 +168,30 @@ int AskMenu() {
   return TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr);
 }
 
+// Sends WM_USER + 7 with a time-out to the window HWND (hex) and is killed at the step of taking
+// that send back where the receiver's count of its sends is lowered and the slot not yet freed,
+// the window table's lock held: the table reached by hand stands in for a kill at that moment.
+int DieTakingBackASend(const char* window) {
+  const auto hwnd = static_cast<uint64_t>(std::strtoull(window, nullptr, 16));
+  std::thread([hwnd] {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(reinterpret_cast<HWND>(hwnd), WM_USER + 7, 0, 0, SMTO_NORMAL, 60000, &answer);
+  }).detach();
+  zb::testing::TableByHand<zb::wm::Segment> table(zb::wm::kSegmentFile);
+  if (!table.Mapped()) return 2;
+  for (int tries = 0; tries < 20000; ++tries) {
+    table.Lock();
+    for (const zb::wm::SendSlot& m : table->sends) {
+      if (m.state != zb::wm::SendState::Pending || m.hwnd != hwnd || m.message != WM_USER + 7) continue;
+      if (m.to < zb::wm::kMaxQueues && table->queues[m.to].sends) --table->queues[m.to].sends;
+      std::raise(SIGKILL);
+    }
+    table.Unlock();
+    Sleep(1);
+  }
+  return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,5 +216,6 @@ int main(int argc, char** argv) {
   if (command == "shown-boxes") return static_cast<int>(zb::wm::ShownMessageBoxes().size());
   if (command == "ask-box") return MessageBoxW(nullptr, u"Go on?", zb::FromUtf8(argv[2]).c_str(), MB_YESNO);
   if (command == "ask-menu") return AskMenu();
+  if (command == "die-taking-back-a-send") return DieTakingBackASend(argv[2]);
   return 100;
 }

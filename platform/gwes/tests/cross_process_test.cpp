@@ -14,6 +14,8 @@
 
 #include "cross_process_support.h"
 #include "gwes/input/input.h"
+#include "gwes/windows/wm_segment.h"
+#include "testing/table_by_hand.h"
 
 namespace {
 
@@ -156,6 +158,50 @@ TEST_F(CrossProcessTest, SendWithATimeOutGivesUpOnAProcessThatDoesNotAnswer) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   Kill();
   EXPECT_FALSE(IsWindow(player));
+}
+
+// A program killed while it takes back a send it gave up on, holding the window table's lock,
+// leaves every other send to the same thread served: what the lock's recovery sweeps away is
+// the dead program's, never the count of the sends still waiting.
+TEST_F(CrossProcessTest, AProgramKilledTakingBackItsSendLeavesTheOtherSendsServed) {
+  RegisterTraced(0, TracedProc, u"Receiver", {{WM_USER + 7, ZBCROSS_VALUES}});
+  HWND receiver = Make(0, nullptr, {0, 0, 1, 1}, u"Receiver");
+  std::atomic<bool> returned{false};
+  BOOL answered = FALSE;
+  DWORD_PTR answer = 0;
+  std::thread sender([&] {
+    answered = SendMessageTimeoutW(receiver, WM_USER + 8, 0, 0, SMTO_NORMAL, 40000, &answer);
+    returned = true;
+  });
+  auto waiting = [] {
+    zb::testing::TableByHand<zb::wm::Segment> table(zb::wm::kSegmentFile);
+    table.Lock();
+    int n = 0;
+    if (table.Mapped())
+      for (const auto& m : table->sends) n += m.state == zb::wm::SendState::Pending && m.message == WM_USER + 8;
+    return n;
+  };
+  for (int tries = 0; tries < 20000 && waiting() != 1; ++tries) Sleep(1);
+  ASSERT_EQ(waiting(), 1) << "the first send never reached the receiver";
+  const std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwes_helper").string();
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(receiver)));
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("die-taking-back-a-send"), hex, nullptr};
+  pid_t killed = -1;
+  ASSERT_EQ(posix_spawn(&killed, path.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the helper ended by itself: " << status;
+  // The receiver looks at its queue until the first sender has its answer.
+  const uint64_t until = GetTickCount() + 20000;
+  while (!returned && GetTickCount() < until) {
+    Pump();
+    Sleep(1);
+  }
+  EXPECT_TRUE(returned) << "the send waiting beside the killed program's was never served";
+  sender.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(answer, 8u);
 }
 
 TEST_F(CrossProcessTest, TextsOfSystemMessagesAreCarriedBothWays) {

@@ -67,8 +67,18 @@ Locked::Locked(Segment& s)
                  [](void* table) {
                    device::DebugLog("gwes: recovered the window table's lock from a process that died holding it\r\n");
                    SweepDead(*static_cast<Segment*>(table));
+                   RecountSends(*static_cast<Segment*>(table));
                  },
                  &s) {}
+
+void RecountSends(Segment& s) {
+  for (QueueSlot& q : s.queues) q.sends = 0;
+  for (const SendSlot& m : s.sends) {
+    if (m.state != SendState::Pending || m.to >= kMaxQueues) continue;
+    QueueSlot& q = s.queues[m.to];
+    if (q.live && q.gen == m.toGen) ++q.sends;
+  }
+}
 
 WindowSlot* Slot(Segment& s, HWND hwnd) {
   uint64_t v = HwndValue(hwnd);

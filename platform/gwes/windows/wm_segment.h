@@ -172,6 +172,10 @@ inline void ForgetPendingSend(Segment& s, const SendSlot& m) {
   if (q.live && q.gen == m.toGen && q.sends) --q.sends;
 }
 
+// Sets every queue's count to the sends that wait for it: after a process died holding the lock,
+// between a send's change and its count's, a count kept step by step would stay wrong for good.
+void RecountSends(Segment& s);
+
 // The current device's segment, mapped on first use and again after the device changes.
 Segment& Current();
 
