@@ -33,7 +33,7 @@ class ListingMeetsChangesTest : public FilesTest {
       return {};
     }
     const pid_t lister = SpawnHelper({"list", "\\Docs\\*", out.string()}, "coredll_helper", {},
-                                     {"LD_PRELOAD=" PAUSE_AT_FOLDER_PATH, "ZB_PAUSE_FOLDER=" + Host("Docs").string(),
+                                     {"LD_PRELOAD=" PAUSE_AT_FOLDER_PATH, "ZB_PAUSE_FOLDER=" + fs::canonical(Host("Docs")).string(),
                                       "ZB_PAUSE_FIFO=" + fifo.string()});
     // The FIFO opens for writing once the lister waits on its other end, inside its listing.
     int held = -1;

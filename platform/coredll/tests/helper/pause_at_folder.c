@@ -1,8 +1,8 @@
 // A library a test preloads into a program it starts, to hold that program still in the middle of
-// a folder listing: the first time the program opens the folder ZB_PAUSE_FOLDER (a host path) for
-// reading its entries, it waits there until the test has opened the FIFO ZB_PAUSE_FIFO for writing
-// and closed it again. What the test changes meanwhile, the listing meets as another program's
-// change made while it ran.
+// a folder listing: the first time the program opens the folder ZB_PAUSE_FOLDER (a host path with
+// no link in it) for reading its entries, it waits there until the test has opened the FIFO
+// ZB_PAUSE_FIFO for writing and closed it again. What the test changes meanwhile, the listing
+// meets as another program's change made while it ran.
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -20,7 +20,9 @@ static atomic_int g_paused;
 static void PauseIfChosen(const char* path) {
   const char* folder = getenv("ZB_PAUSE_FOLDER");
   const char* fifo = getenv("ZB_PAUSE_FIFO");
-  if (!folder || !fifo || !path || strcmp(path, folder) != 0 || atomic_exchange(&g_paused, 1)) return;
+  char real[4096];
+  if (!folder || !fifo || !path || !realpath(path, real) || strcmp(real, folder) != 0) return;
+  if (atomic_exchange(&g_paused, 1)) return;
   // Blocks until the test opens the other end, then reads until the test closes it.
   const int fd = open(fifo, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -39,7 +41,7 @@ EXPORT DIR* opendir(const char* path) {
 EXPORT DIR* fdopendir(int fd) {
   char link[64], path[4096];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path - 1);
+  const ssize_t n = readlink(link, path, sizeof path - 1);  // the folder's path, links resolved
   if (n > 0) {
     path[n] = '\0';
     PauseIfChosen(path);
