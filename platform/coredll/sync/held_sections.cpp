@@ -96,16 +96,9 @@ std::string Describe(const void* pc) {
   return Hex(pc);
 }
 
-// A debug-log line naming where each section was taken; where reports are fatal, the report with
-// the stack on stderr and the process ended.
-bool Report(std::string line, const std::vector<SharedHold>& holds) {
-  if (holds.empty()) return false;
-  for (const SharedHold& h : holds) {
-    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
-    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
-    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
-    line += ")";
-  }
+// A debug-log line; where reports are fatal, the report with the stack on stderr and the process
+// ended.
+void ReportLine(const std::string& line) {
   zb::device::DebugLog(line + "\r\n");
   if (ModalReportsAreFatal()) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -115,6 +108,18 @@ bool Report(std::string line, const std::vector<SharedHold>& holds) {
     std::fflush(stderr);
     std::abort();
   }
+}
+
+// The line names where each section was taken.
+bool Report(std::string line, const std::vector<SharedHold>& holds) {
+  if (holds.empty()) return false;
+  for (const SharedHold& h : holds) {
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
+    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
+    line += ")";
+  }
+  ReportLine(line);
   return true;
 }
 
@@ -205,5 +210,11 @@ bool CheckSendTo(int32_t receiver) {
   return Report("Send to another thread's window made holding a critical section that thread takes:",
                 SectionsHeldTakenBy(receiver));
 }
+
+bool CheckWaitForThread(int32_t tid) {
+  return Report("Wait for another thread made holding a critical section that thread takes:", SectionsHeldTakenBy(tid));
+}
+
+void ReportRing(const std::string& ring) { ReportLine("Wait for another thread that waits for this one: " + ring); }
 
 }  // namespace zb::sync
