@@ -1,6 +1,6 @@
-// The album-art view's Render: the first frame after Init shows "Loading..." and fetches the
-// entry's image, later frames fetch the next entry's image ahead once the item is well under way,
-// and every frame draws what is due.
+// The album-art view's Render: the first frame after Init fetches the entry's image on a worker
+// while the frames go on (the clock keeps moving), later frames fetch the next entry's image
+// ahead once the item is well under way, and every frame draws what is due.
 #include <algorithm>
 #include <cstring>
 
@@ -12,25 +12,26 @@
 
 namespace {
 
+constexpr DWORD kWaitStepMs = 100;
+
 struct FetchJob {
   VisModule* module;
   AlbumArtView* view;
   RECT area;
 };
 
-// Render runs holding the host's module section, which Stop and the unload on the interface
-// thread take: the fetches run here, not on a worker waited for under that section, whose player
-// calls may wait for the interface thread (and the player for good). They read local images and
-// leave a web lookup to later frames, so they are short.
-void FetchCurrent(const FetchJob& job) {
-  AlbumArtView& view = *job.view;
-  view.fetched = FetchAlbumArt(job.module, view, job.module->artwork, job.area, false, &view.watched, &view.leftLookup);
+DWORD WINAPI FetchCurrent(void* argument) {
+  auto* job = static_cast<FetchJob*>(argument);
+  AlbumArtView& view = *job->view;
+  view.fetched = FetchAlbumArt(job->module, view, job->module->artwork, job->area, false, &view.watched, &view.leftLookup);
+  return 0;
 }
 
 // The next entry's image, with its path and reflection, for when the host opens that entry.
-void FetchNext(const FetchJob& job) {
-  VisModule* module = job.module;
-  AlbumArtView& view = *job.view;
+DWORD WINAPI FetchNext(void* argument) {
+  auto* job = static_cast<FetchJob*>(argument);
+  VisModule* module = job->module;
+  AlbumArtView& view = *job->view;
   WCHAR path[259] = {};
   module->playerCallback(PLAYER_MSG_PEEK_PLAYLIST_PATH, nullptr, 0, path, sizeof path);
   path[258] = 0;
@@ -39,9 +40,9 @@ void FetchNext(const FetchJob& job) {
   if (path[0])
     module->playerCallback(PLAYER_MSG_GET_ITEM_BY_PATH, path, static_cast<UINT>((wcslen(path) + 1) * sizeof(WCHAR)),
                            &item, sizeof item);
-  HBITMAP image = FetchAlbumArt(module, view, item, job.area, true, nullptr, nullptr);
+  HBITMAP image = FetchAlbumArt(module, view, item, job->area, true, nullptr, nullptr);
   if (item) item->Release();
-  if (!image) return;
+  if (!image) return 0;
   BITMAP current = {};
   const bool sized = view.current && GetObjectW(view.current, sizeof current, &current);
   HDC screen = GetDC(nullptr);
@@ -53,6 +54,26 @@ void FetchNext(const FetchJob& job) {
   std::memcpy(view.prefetchedPath, path, sizeof path);
   view.prefetchedPath[258] = 0;
   view.prefetched = image;
+  return 0;
+}
+
+// Runs `work` on a worker at this thread's priority and draws frames while it lasts, the
+// position moved on by the time waited so that the clock keeps going.
+void RunWhileDrawing(VisModule* module, LPTHREAD_START_ROUTINE work, FetchJob* job) {
+  HANDLE thread = CreateThread(nullptr, 0, work, job, CREATE_SUSPENDED, nullptr);
+  if (!thread) {
+    work(job);
+    return;
+  }
+  SetThreadPriority(thread, GetThreadPriority(GetCurrentThread()));
+  ResumeThread(thread);
+  const DWORD start = GetTickCount();
+  const int position = module->position;
+  while (WaitForSingleObject(thread, kWaitStepMs) == WAIT_TIMEOUT) {
+    if (position != 0) module->position = position + static_cast<int>(GetTickCount() - start);
+    DrawAlbumArtFrame(module);
+  }
+  CloseHandle(thread);
 }
 
 RECT ImageAreaOf(VisModule* module, const AlbumArtView& view) {
@@ -66,8 +87,11 @@ int AlbumArtRender(VisModule* module) {
   if (!view.started) {
     FetchJob job{module, &view, ImageAreaOf(module, view)};
     if (!view.current) view.current = MakeTextBitmap(module, u"Loading...", job.area);
-    if (view.current) DrawAlbumArtFrame(module);  // "Loading..." while it fetches
-    FetchCurrent(job);
+    if (view.current) {
+      RunWhileDrawing(module, FetchCurrent, &job);
+    } else {
+      FetchCurrent(&job);
+    }
     DropBitmap(view.current);
     DropBitmap(view.reflection);
     view.current = view.fetched;
@@ -87,7 +111,7 @@ int AlbumArtRender(VisModule* module) {
     view.prefetchWanted = false;
     view.prefetchTried = true;
     FetchJob job{module, &view, ImageAreaOf(module, view)};
-    FetchNext(job);
+    RunWhileDrawing(module, FetchNext, &job);
   }
   DrawAlbumArtFrame(module);
   return view.result;
