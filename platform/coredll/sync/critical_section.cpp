@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "coredll/sync/held_sections.h"
+#include "coredll/sync/wait_ring.h"
 #include "device/device.h"
 #include "device/kernel_segment.h"
 
@@ -40,6 +41,18 @@ void TakeOwnership(LPCRITICAL_SECTION section, const void* caller, const void* c
   zb::sync::NoteEntered(section, caller, callerOfCaller);
 }
 
+// A section held by another thread: this one waits for that holder, which may wait for it.
+[[gnu::noinline]] void WaitForHolder(LPCRITICAL_SECTION section) {
+  const auto holder = static_cast<int32_t>(
+      reinterpret_cast<uintptr_t>(__atomic_load_n(&section->OwnerThread, __ATOMIC_RELAXED)));
+  if (holder && holder != zb::kernel::ThisTid()) {
+    zb::sync::WaitingFor waiting(holder, zb::sync::WaitKind::kSection);
+    pthread_mutex_lock(HostLock(section));
+    return;
+  }
+  pthread_mutex_lock(HostLock(section));
+}
+
 }  // namespace
 
 extern "C" void InitializeCriticalSection(LPCRITICAL_SECTION section) {
@@ -58,10 +71,12 @@ extern "C" void DeleteCriticalSection(LPCRITICAL_SECTION section) {
   pthread_mutex_destroy(HostLock(section));
 }
 
+
 extern "C" void EnterCriticalSection(LPCRITICAL_SECTION section) {
   // Noted before the wait: a thread stuck waiting here takes the section as much as its holder.
   zb::sync::NoteTaker(section);
-  pthread_mutex_lock(HostLock(section));
+  if (pthread_mutex_trylock(HostLock(section)) != 0) [[unlikely]]
+    WaitForHolder(section);
   TakeOwnership(section, __builtin_return_address(0), CallerOfCaller(__builtin_frame_address(0)));
 }
 

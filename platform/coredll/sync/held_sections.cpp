@@ -67,12 +67,14 @@ uint32_t TakerIn(ULONG_PTR word, int half) { return static_cast<uint32_t>(word >
 // Whether `tid` took the section: there by name, or one of more takers than the record holds.
 // Those are the process's common sections (the log's, the settings'), the kind every thread
 // takes, the interface thread among them: counting them as everyone's keeps a send under one
-// from passing unseen, at the price of a report for a thread that happened not to take it.
-bool TakenBy(LPCRITICAL_SECTION section, uint32_t tid) {
+// from passing unseen, at the price of a report for a thread that happened not to take it. A
+// thread waited for to end is most often a worker just made, which that price would always hit:
+// there only takers by name count (`byName`), and the wait's ring is seen as it closes.
+bool TakenBy(LPCRITICAL_SECTION section, uint32_t tid, bool byName) {
   for (int w = 0; w < kTakerSlots / 2; ++w) {
     const ULONG_PTR word = __atomic_load_n(TakerWord(section, w), __ATOMIC_RELAXED);
     if (TakerIn(word, 0) == tid || TakerIn(word, 1) == tid) return true;
-    if (word & kManyTakers) return true;
+    if ((word & kManyTakers) && !byName) return true;
   }
   return false;
 }
@@ -96,16 +98,9 @@ std::string Describe(const void* pc) {
   return Hex(pc);
 }
 
-// A debug-log line naming where each section was taken; where reports are fatal, the report with
-// the stack on stderr and the process ended.
-bool Report(std::string line, const std::vector<SharedHold>& holds) {
-  if (holds.empty()) return false;
-  for (const SharedHold& h : holds) {
-    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
-    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
-    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
-    line += ")";
-  }
+// A debug-log line; where reports are fatal, the report with the stack on stderr and the process
+// ended.
+void ReportLine(const std::string& line) {
   zb::device::DebugLog(line + "\r\n");
   if (ModalReportsAreFatal()) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -115,6 +110,18 @@ bool Report(std::string line, const std::vector<SharedHold>& holds) {
     std::fflush(stderr);
     std::abort();
   }
+}
+
+// The line names where each section was taken.
+bool Report(std::string line, const std::vector<SharedHold>& holds) {
+  if (holds.empty()) return false;
+  for (const SharedHold& h : holds) {
+    // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+    line.append(" ").append(Hex(h.section)).append(" (entered at ").append(Describe(h.enteredFrom));
+    if (h.enteredFromCaller) line.append(" from ").append(Describe(h.enteredFromCaller));
+    line += ")";
+  }
+  ReportLine(line);
   return true;
 }
 
@@ -175,13 +182,19 @@ std::vector<SharedHold> SharedSectionsHeld() {
   return shared;
 }
 
-std::vector<SharedHold> SectionsHeldTakenBy(int32_t tid) {
+namespace {
+
+std::vector<SharedHold> HeldTakenBy(int32_t tid, bool byName) {
   std::vector<SharedHold> taken;
   for (const Held& h : List().held) {
-    if (TakenBy(h.section, static_cast<uint32_t>(tid))) taken.push_back({h.section, h.caller, h.callerOfCaller});
+    if (TakenBy(h.section, static_cast<uint32_t>(tid), byName)) taken.push_back({h.section, h.caller, h.callerOfCaller});
   }
   return taken;
 }
+
+}  // namespace
+
+std::vector<SharedHold> SectionsHeldTakenBy(int32_t tid) { return HeldTakenBy(tid, false); }
 
 bool ModalReportsAreFatal() {
   // ZONBREL_MODAL_LOCKS ("fatal" or "log") overrides the build's choice.
@@ -205,5 +218,11 @@ bool CheckSendTo(int32_t receiver) {
   return Report("Send to another thread's window made holding a critical section that thread takes:",
                 SectionsHeldTakenBy(receiver));
 }
+
+bool CheckWaitForThread(int32_t tid) {
+  return Report("Wait for another thread made holding a critical section that thread takes:", HeldTakenBy(tid, true));
+}
+
+void ReportRing(const std::string& ring) { ReportLine("Wait for another thread that waits for this one: " + ring); }
 
 }  // namespace zb::sync

@@ -2,8 +2,9 @@
 // runs the thread's messages, timers and other programs' sends inside itself, and a send to
 // another thread's window waits for that thread: holding across either a section that the other
 // thread takes is a freeze waiting for its moment (the other thread waits for the section, this
-// one for the other thread). The window manager asks CheckModalEntry at the start of every modal
-// loop and CheckSendTo at the start of every send that waits; the test build makes a report fatal.
+// one for the other thread); so is a wait for the other thread's end. The window manager asks
+// CheckModalEntry at the start of every modal loop and CheckSendTo at the start of every send that
+// waits, every wait for a thread asks CheckWaitForThread; the test build makes a report fatal.
 #pragma once
 #include <windows.h>
 
@@ -38,6 +39,12 @@ bool CheckModalEntry(const char* what);
 // The same for a send that waits for thread `receiver` of this process, reported when this thread
 // holds a section that the receiver takes.
 bool CheckSendTo(int32_t receiver);
+
+// The same for a wait for the end of thread `tid` of this process.
+bool CheckWaitForThread(int32_t tid);
+
+// Reports a ring of threads waiting for each other (wait_ring.h), `ring` naming who waits for what.
+void ReportRing(const std::string& ring);
 
 // True in the build the tests run (the sanitized tree), where a report ends the process;
 // ZONBREL_MODAL_LOCKS=fatal or =log chooses otherwise.

@@ -2,7 +2,11 @@
 // every waiting call goes through (so cancellation works the same in each).
 #include "coredll/sync/waitable.h"
 
+#include <optional>
+
+#include "coredll/sync/held_sections.h"
 #include "coredll/sync/threads.h"
+#include "coredll/sync/wait_ring.h"
 
 namespace zb {
 
@@ -52,7 +56,31 @@ void EndIfCancelled(kernel::Status status) {
   if (status == kernel::Status::Cancelled && self.ours) throw ThreadEnd{self.cancelCode.load()};
 }
 
+namespace {
+
+// Another thread of this process, still running, whose end the wait waits for; 0 for none.
+int32_t ThreadWaitedFor(std::span<const kernel::ObjectRef> refs) {
+  for (const kernel::ObjectRef& ref : refs) {
+    const kernel::Object& o = ref.object();
+    if (o.kind != kernel::Kind::Thread) continue;  // fixed while a handle holds it
+    const int32_t tid = __atomic_load_n(&o.tid, __ATOMIC_RELAXED);
+    if (__atomic_load_n(&o.pid, __ATOMIC_RELAXED) == kernel::ThisPid() && tid != kernel::ThisTid() &&
+        !__atomic_load_n(&o.signalled, __ATOMIC_RELAXED))
+      return tid;
+  }
+  return 0;
+}
+
+}  // namespace
+
 kernel::WaitResult WaitAsThread(std::span<const kernel::ObjectRef> refs, bool all, DWORD timeoutMs) {
+  // A wait for another thread's end is a send's wait in one respect: under a section that thread
+  // takes, or while it waits for this one, it may never end.
+  std::optional<sync::WaitingFor> waiting;
+  if (timeoutMs != 0) {
+    if (const int32_t tid = ThreadWaitedFor(refs))
+      waiting.emplace(tid, sync::ThreadWaitKind(), !sync::CheckWaitForThread(tid));
+  }
   kernel::WaitResult r = kernel::Wait(refs, all, timeoutMs, CancelMark());
   EndIfCancelled(r.status);
   return r;

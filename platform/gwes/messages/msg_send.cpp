@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coredll/sync/held_sections.h"
+#include "coredll/sync/wait_ring.h"
 #include "coredll/sync/waitable.h"
 #include "device/device.h"
 #include "gwes/input/input_route.h"
@@ -170,8 +171,11 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
   *result = 0;
   const bool answered = out.kind == SendKind::Send || out.kind == SendKind::Hook;
   // Waiting for a thread of this process while holding a section it takes is the modal loop's
-  // freeze: reported by the same rule. Another process never takes this one's sections.
-  if (answered && target.pid == CurrentSession().pid && target.tid != MyTid()) zb::sync::CheckSendTo(target.tid);
+  // freeze: reported by the same rule, as is a send to a thread that waits for this one. Another
+  // process never takes this one's sections.
+  std::optional<zb::sync::WaitingFor> waiting;
+  if (answered && target.pid == CurrentSession().pid && target.tid != MyTid())
+    waiting.emplace(target.tid, zb::sync::WaitKind::kSend, !zb::sync::CheckSendTo(target.tid));
   ThreadQueue* me = MyQueue();
   if (answered && !me) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

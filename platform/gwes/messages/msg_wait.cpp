@@ -1,6 +1,7 @@
 // MsgWaitForMultipleObjectsEx: waits on the caller's handles and on the thread's queue at once,
 // by adding the queue's wake event to the kernel wait. Without MWMO_INPUTAVAILABLE only what
 // arrived since the thread last looked at its queue counts; with it, anything waiting does.
+#include "coredll/sync/wait_ring.h"
 #include "coredll/sync/waitable.h"
 #include "gwes/messages/msg_core.h"
 #include "gwes/messages/msg_sources.h"
@@ -49,6 +50,8 @@ extern "C" DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles,
   }
   refs[count] = q->wake;
   const bool available = (flags & MWMO_INPUTAVAILABLE) != 0;
+  // Woken by a send, the caller answers it: a thread it waits for may send to it meanwhile.
+  const zb::sync::AnsweringSends answering((wakeMask & QS_SENDMESSAGE) != 0);
   const uint64_t start = zb::kernel::NowMs();
   for (;;) {
     // Handles come first, by index, as the queue's wake is the last object of the wait.

@@ -5,16 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "coredll/sync/held_sections.h"
 #include "device/device.h"
-#include "testing/deadline.h"
+#include "lock_receiver.h"
 #include "testing/env_scope.h"
 #include "window_support.h"
 
@@ -23,58 +21,6 @@ namespace {
 using namespace wtest;
 
 constexpr char kReport[] = "Send to another thread's window made holding a critical section that thread takes";
-
-bool WithinBound(const std::function<bool()>& done) {
-  for (const zb::testing::Deadline deadline; !deadline.Passed(); Sleep(1)) {
-    if (done()) return true;
-  }
-  return done();
-}
-
-std::atomic<int> g_hookRuns{0};
-
-LRESULT CALLBACK CountKey(int code, WPARAM wParam, LPARAM lParam) {
-  ++g_hookRuns;
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// A thread with a window and a keyboard hook, serving its queue until the object goes. `first`
-// runs there before it serves: where the thread takes a section, or waits for one.
-class Receiver {
- public:
-  explicit Receiver(std::function<void()> first = {}) {
-    thread_ = std::thread([this, first] {
-      window_ = Make(0);
-      hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, CountKey, nullptr, 0);
-      tid_ = GetCurrentThreadId();
-      if (first) first();
-      serving_ = true;
-      while (MsgWaitForMultipleObjectsEx(1, &stop_, 20000, QS_ALLINPUT, 0) != WAIT_OBJECT_0) Pump();
-      UnhookWindowsHookEx(hook_);
-      DestroyWindow(window_);
-    });
-    WithinBound([this] { return tid_.load() != 0; });
-  }
-  ~Receiver() {
-    SetEvent(stop_);
-    thread_.join();
-    CloseHandle(stop_);
-  }
-  Receiver(const Receiver&) = delete;
-  Receiver& operator=(const Receiver&) = delete;
-
-  HWND window() const { return window_; }
-  int32_t tid() const { return static_cast<int32_t>(tid_.load()); }
-  bool WaitServing() const { return WithinBound([this] { return serving_.load(); }); }
-
- private:
-  HANDLE stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<HWND> window_{nullptr};
-  HHOOK hook_ = nullptr;
-  std::atomic<DWORD> tid_{0};
-  std::atomic<bool> serving_{false};
-  std::thread thread_;
-};
 
 // Each way of sending that waits for the receiver, and how many sends it makes; true when the
 // receiver answered.
@@ -100,15 +46,7 @@ const Send kSends[] = {
      }},
 };
 
-int ReportsLogged() {
-  std::ifstream in(zb::device::StateFolder() / "debug.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string log = text.str();
-  int n = 0;
-  for (size_t at = log.find(kReport); at != std::string::npos; at = log.find(kReport, at + 1)) ++n;
-  return n;
-}
+int ReportsLogged() { return LoggedTimes(kReport); }
 
 class SendLockTest : public WindowTest {
  protected:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "album_art_offline.h"
+#include "answering_player.h"
 #include "device_screen.h"
 #include "gwes/input/input.h"
 #include "player_process.h"
@@ -36,7 +37,7 @@ void TapAt(POINT at) {
 
 HWND ShownMenu() { return FindWindowW(u"ZbPopupMenu", nullptr); }
 
-class StopUnderView : public ::testing::Test {
+class StopUnderView : public AnsweringPlayerTest<> {
  protected:
   void SetUp() override {
     fs::create_directories(device.Host("Music"));
@@ -45,48 +46,9 @@ class StopUnderView : public ::testing::Test {
     KeepClosableWhilePlaying();
   }
 
-  // The player's answer to a remote query, asked with a bound: false when it gave none.
-  bool Answer(WORD query, LRESULT* answer, WORD argument = 0) {
-    DWORD_PTR value = 0;
-    if (!SendMessageTimeoutW(window, 1428, MAKELONG(query, argument), 3, SMTO_NORMAL, kLoadedMachineMs, &value))
-      return false;
-    *answer = static_cast<LRESULT>(value);
-    return true;
-  }
-  // Asks until the answer is `want`, each ask bounded; false when the player stopped answering or
-  // never answered `want`.
-  bool AnswersUntil(WORD query, LRESULT want, WORD argument = 0) {
-    for (const Deadline deadline; !deadline.Passed(); RealSleep(20)) {
-      LRESULT value = 0;
-      if (!Answer(query, &value, argument)) return false;
-      if (value == want) return true;
-    }
-    return false;
-  }
-  // Asks until the answer is at least `least`.
   bool AnswersAtLeast(WORD query, LRESULT least) {
-    for (const Deadline deadline; !deadline.Passed(); RealSleep(20)) {
-      LRESULT value = 0;
-      if (!Answer(query, &value)) return false;
-      if (value >= least) return true;
-    }
-    return false;
+    return AnswersUntil(query, [least](LRESULT v) { return v >= least; });
   }
-  // A button's command from another program, pressed and released.
-  void Command(WORD command) {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, 1428, command, 1, SMTO_NORMAL, kLoadedMachineMs, &ignored);
-    SendMessageTimeoutW(window, 1428, command, 2, SMTO_NORMAL, kLoadedMachineMs, &ignored);
-  }
-
-  ProductDevice device;
-  EnvScope display{"ZONBREL_DISPLAY", "none"};
-  EnvScope audio{"ZONBREL_AUDIO", "null"};
-  // A send made under a section the interface thread takes ends the player at once, in any tree,
-  // instead of freezing it only when a Stop meets that send.
-  EnvScope locks{"ZONBREL_MODAL_LOCKS", "fatal"};
-  std::unique_ptr<PlayerProcess> player;
-  HWND window = nullptr;
 };
 
 TEST_F(StopUnderView, StopByAKeyATapOrAnotherProgramWhileTheArtRendersLeavesThePlayerAnswering) {
