@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "plugins/uikit/stylus_time.h"
+
 namespace {
 
 constexpr DWORD kHoldMs = 1000, kLongHoldMs = 2000, kHoldStepMs = 250;
@@ -75,7 +77,9 @@ void Press(HWND list, POINT at) {
     POINT onScreen = at;
     ClientToScreen(list, &onScreen);
     TellGesture(list, KIT_TOUCH_HOLD, onScreen, g_touch.pressed);
+    // The press ended in the hold: a move after it is no swipe, nor a press of the row it reaches.
     g_touch.pressed = -1;
+    g_touch.watchSwipes = false;
   }
 }
 
@@ -180,17 +184,19 @@ DWORD RecogniseHold(SHRGINFO* record, int threshold, int item) {
   HWND window = record->hwndClient;
   const POINT down = record->ptDown;
   const DWORD wait = (record->dwFlags & SHRG_LONGDELAY) ? kLongHoldMs : kHoldMs;
-  const DWORD start = GetTickCount();
+  // The hold is the stylus's own: from the press's time to that of the release or move that ends
+  // it, so a thread busy meanwhile still sees it. A press a program sent is timed from now.
+  DWORD start = GetTickCount();
+  const bool stamped = StylusTime(window, down, &start);
+  const auto heldThrough = [&](const MSG& m) { return stamped && m.time - start >= wait; };
   SetCapture(window);
-  DWORD answer = 0;
+  bool held = false;
   for (int pass = 0;; ++pass) {
-    if (GetTickCount() - start >= wait) {
-      answer = KIT_TOUCH_HOLD;
-      if (record->dwFlags & SHRG_NOTIFYPARENT) answer = static_cast<DWORD>(TellGesture(window, KIT_TOUCH_HOLD, down, item));
+    MSG msg;
+    if (PeekMessageW(&msg, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) {
+      held = heldThrough(msg);
       break;
     }
-    MSG msg;
-    if (PeekMessageW(&msg, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) break;
     bool movedAway = false;
     while (!movedAway && PeekMessageW(&msg, window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
       const POINT at = PointOf(msg.lParam);
@@ -198,12 +204,22 @@ DWORD RecogniseHold(SHRGINFO* record, int threshold, int item) {
         // The move is the list's again, once the hold has let go of the stylus.
         PostMessageW(window, WM_MOUSEMOVE, msg.wParam, msg.lParam);
         movedAway = true;
+        held = heldThrough(msg);
       }
     }
     if (movedAway) break;
+    if (GetTickCount() - start >= wait) {
+      held = true;
+      break;
+    }
     if (pass >= 1 && (record->dwFlags & KIT_SHRG_PROGRESS) && TellGesture(window, KIT_TOUCH_HOLD_PROGRESS, down, item) != 0)
       break;
     Sleep(kHoldStepMs);
+  }
+  DWORD answer = 0;
+  if (held) {
+    answer = KIT_TOUCH_HOLD;
+    if (record->dwFlags & SHRG_NOTIFYPARENT) answer = static_cast<DWORD>(TellGesture(window, KIT_TOUCH_HOLD, down, item));
   }
   ReleaseCapture();
   return answer;

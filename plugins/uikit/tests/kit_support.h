@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "gwes/input/input.h"
 #include "plugins/uikit/platform_probe.h"
+#include "testing/test_clock.h"
 #include "testing/test_device.h"
 
 namespace zb::testing {
@@ -23,6 +25,23 @@ struct Told {
   int item;
   POINT at;
   DWORD when;
+};
+
+// The stylus on a list whose thread was busy for the whole of it: the press and what ended it
+// wait together when the thread gets round to them. A hold is the stylus's own second, so neither
+// is the hold the user made lost nor one made of a tap or a drag.
+struct BusyStylus {
+  const char* what;
+  uint64_t heldMs;  // from the press to what ended it
+  int movedBy;      // the stylus moved down this far before it was lifted
+  bool held;        // the hold recognised
+};
+inline constexpr BusyStylus kBusyStylus[] = {
+    {"held a second and a half", 1500, 0, true},
+    {"held for just the second", 1000, 0, true},
+    {"held, then moved away", 1200, 40, true},
+    {"tapped", 200, 0, false},
+    {"dragged away at once", 300, 40, false},
 };
 
 class KitTest : public ::testing::Test {
@@ -57,6 +76,17 @@ class KitTest : public ::testing::Test {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+  }
+  // The stylus pressed at `at` (screen) and ended as `c` says, by the test's clock, while this
+  // thread takes none of it; then the thread takes it all. The clock moves on a while after, so
+  // that the next press is no second tap.
+  static void StylusWhileBusy(POINT at, const BusyStylus& c) {
+    ASSERT_TRUE(zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y}));
+    AdvanceClock(c.heldMs);
+    if (c.movedBy) zb::input::Deliver({zb::input::Kind::StylusMove, at.x, at.y + c.movedBy});
+    zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y + c.movedBy});
+    Pump();
+    AdvanceClock(2000);
   }
   std::vector<UINT> Codes() const {
     std::vector<UINT> codes;

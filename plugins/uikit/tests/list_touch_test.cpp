@@ -131,6 +131,29 @@ TEST_F(TouchTest, AMoveOfTheThresholdKeepsTheHoldAndOnePixelMoreEndsIt) {
   EXPECT_EQ(GetCapture(), nullptr) << "the hold let go of the stylus";
 }
 
+// A list whose thread was busy while the stylus was down keeps the hold the user made, and makes
+// none of a tap or a drag.
+TEST_F(TouchTest, AHoldIsTheStylussSecondWhateverKeptTheListBusy) {
+  MakeList(5);
+  Pump();
+  for (const BusyStylus& c : kBusyStylus) {
+    SCOPED_TRACE(c.what);
+    told_.clear();
+    POINT at{40, Y(1)};
+    ClientToScreen(list_, &at);
+    ASSERT_NO_FATAL_FAILURE(StylusWhileBusy(at, c));
+    const auto holds = Only(KIT_TOUCH_HOLD);
+    ASSERT_EQ(holds.size(), c.held ? 1u : 0u);
+    if (c.held) {
+      EXPECT_EQ(holds[0].item, 1) << "the pressed row";
+      EXPECT_EQ(holds[0].at.y, at.y) << "where it was pressed";
+    }
+    EXPECT_EQ(Only(LVN_ITEMACTIVATE).size(), !c.held && !c.movedBy ? 1u : 0u) << "a tap activates; a hold or a drag does not";
+    EXPECT_EQ(Only(LVN_BEGINDRAG).size(), !c.held && c.movedBy ? 1u : 0u) << "only a move before the hold drags";
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 TEST_F(TouchTest, ATapActivatesItsRowWithTheItemsData) {
   MakeList(5);
   PostMessageW(list_, WM_LBUTTONUP, 0, At(40, Y(3)));

@@ -3,6 +3,7 @@
 // from past either end, a horizontal stroke is a swipe, and the bar can be dragged or tapped.
 #include <algorithm>
 
+#include "plugins/uikit/stylus_time.h"
 #include "uberlist_state.h"
 
 namespace uberlist {
@@ -92,6 +93,13 @@ void HoldDone(State& s) {
   SendPressNote(s, KIT_TOUCH_HOLD, at, item);
 }
 
+// The stylus message being handled at `at` came the whole hold after the press: the hold was
+// made, whatever kept the thread from its timer.
+bool HeldThrough(const State& s, POINT at) {
+  DWORD time = 0;
+  return s.pressed >= 0 && s.stamped && StylusTime(s.hwnd, at, &time) && time - s.holdFrom >= kHoldMs;
+}
+
 }  // namespace
 
 void StopHoldTimers(State& s) {
@@ -158,13 +166,18 @@ void OnPress(State& s, POINT at) {
   if (row < 0) return;
   SelectItem(s, row);
   UpdateWindow(s.hwnd);
-  SetTimer(s.hwnd, kTimerHold, kHoldMs, nullptr);
+  s.holdFrom = s.downTime;
+  s.stamped = StylusTime(s.hwnd, at, &s.holdFrom);
+  // What is left of the hold since the press: at once when the thread took the press that late.
+  const DWORD waited = s.downTime - s.holdFrom;
+  SetTimer(s.hwnd, kTimerHold, waited < kHoldMs ? kHoldMs - waited : 1, nullptr);
   SetTimer(s.hwnd, kTimerHoldProgress, kHoldProgressMs, nullptr);
 }
 
 void OnMove(State& s, POINT at) {
   // Only a stylus that is down drags; a pointer passing over the list does nothing.
   if (!s.buttonDown) return;
+  if (HeldThrough(s, at)) HoldDone(s);
   const int dy = at.y - s.last.y;
   s.last = at;
   s.bounds.left = std::min(s.bounds.left, at.x);
@@ -194,6 +207,7 @@ void OnMove(State& s, POINT at) {
 void OnRelease(State& s, POINT at) {
   s.up = at;
   s.upTime = GetTickCount();
+  if (HeldThrough(s, at)) HoldDone(s);
   if (s.buttonDown) {
     s.buttonDown = false;
     if (GetCapture() == s.hwnd) ReleaseCapture();

@@ -79,6 +79,10 @@ struct State {
   bool barDrag = false;
   POINT down{}, last{}, up{};
   DWORD downTime = 0, upTime = 0;
+  // The hold is timed from the press's own time when the stylus made it (stamped), so a thread
+  // busy meanwhile still sees the hold; from when it was handled when a program sent it.
+  DWORD holdFrom = 0;
+  bool stamped = false;
   int velocity = 0;
   int overshoot = 0;
   RECT bounds{};  // smallest and largest x and y since the press

@@ -72,6 +72,30 @@ TEST_F(InputTest, AHoldReportsEveryQuarterSecondThenCancelsAndHolds) {
   }
 }
 
+// A list whose thread was busy while the stylus was down keeps the hold the user made, and makes
+// none of a tap or a drag: what ended the press is timed from the press's own time.
+TEST_F(InputTest, AHoldIsTheStylussSecondWhateverKeptTheListBusy) {
+  Make(UBERLIST_FINGER);
+  Column();
+  FillNumbered(10);
+  Pump();
+  for (const BusyStylus& c : kBusyStylus) {
+    SCOPED_TRACE(c.what);
+    told_.clear();
+    POINT at{40, Y(2) + Offset()};  // where row 2 is, whatever the last case scrolled
+    ClientToScreen(list_, &at);
+    const DWORD pressed = GetTickCount() - kStart;
+    const DWORD ended = pressed + static_cast<DWORD>(c.heldMs);
+    ASSERT_NO_FATAL_FAILURE(StylusWhileBusy(at, c));
+    Notes expected{{1004, 2, ended}};
+    expected.emplace_back(c.held ? 1000 : kActivate, 2, ended);
+    if (!c.held && c.movedBy) expected.pop_back();  // a drag activates nothing
+    EXPECT_EQ(Timeline(), expected);
+    EXPECT_EQ(GetCapture(), nullptr);
+    for (int i = 0; i < 10; ++i) Step(200);  // a fling the drag began has settled
+  }
+}
+
 TEST_F(InputTest, ADragPastHalfARowCancelsThePressAndFlingsOn) {
   Make(UBERLIST_FINGER);
   Column();
