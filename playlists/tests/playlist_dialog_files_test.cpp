@@ -1,10 +1,12 @@
 // The playlist dialog's file work driven as a user drives it, each result read back from the files
 // on the device: adding a file, a folder and a URL (offered among the recent ones) to a saved
 // list, the select bar's saved playlists with "More Playlists..." past what fits, renaming the
-// shown list, deleting it (the first remaining one is shown), and organising the saved ones.
+// shown list, deleting it (the first remaining one is shown), and organising the saved ones: a
+// name typed there that no file can have is refused with the reason, the sheet left open.
 #include <gtest/gtest.h>
 
 #include "core_playlist_fixture.h"
+#include "device/text.h"
 #include "folder_chooser_steps.h"
 #include "recent_list.h"
 #include "settingsui/filedialogs/dialog_templates.h"
@@ -45,6 +47,15 @@ class PlaylistDialogFiles : public CorePlaylistTest {
       if (!sheet || !PropSheet_GetCurrentPageHwnd(sheet)) return DialogScript::NotYet();
       PropSheet_SetCurSel(sheet, nullptr, 1);
       if (!GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_NAMELIST_DELETE)) DialogScript::NotYet();
+    };
+  }
+  // "Add..." on the delete page, which opens the name sheet over it: by the queue, so that this
+  // step ends and the next one runs inside the name sheet's loop.
+  static DialogStep OrganiseAdd() {
+    return [] {
+      HWND page = DialogScript::Page(u"Organize Playlists");
+      if (!page || GetDlgItem(page, IDC_NAMELIST_DELETE) == nullptr) return DialogScript::NotYet();
+      PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_NAMELIST_SAVE, BN_CLICKED), 0);
     };
   }
   // The stylus on the select bar's playlist button; the menu it opens answers `command`.
@@ -237,13 +248,7 @@ TEST_F(PlaylistDialogFiles, OrganiseAddsTheShownListUnderATypedNameAndOpensAPick
   RunDialog({
       Choosing(kOrganize),
       OrganiseDeletePage(),
-      // "Add..." on the delete page opens the name sheet over it: by the queue, so that this
-      // step ends and the next one runs inside the name sheet's loop.
-      [&] {
-        HWND page = DialogScript::Page(u"Organize Playlists");
-        if (!page || GetDlgItem(page, IDC_NAMELIST_DELETE) == nullptr) return DialogScript::NotYet();
-        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_NAMELIST_SAVE, BN_CLICKED), 0);
-      },
+      OrganiseAdd(),
       [&] {
         HWND add = DialogScript::Await(u"Add Playlist");
         if (!add) return;
@@ -277,6 +282,58 @@ TEST_F(PlaylistDialogFiles, OrganiseAddsTheShownListUnderATypedNameAndOpensAPick
   });
   EXPECT_EQ(Playlist().GetFileName(), u"\\Lists\\Alpha.m3u");
   EXPECT_EQ(Paths(), std::vector<std::u16string>{u"\\Music\\only.mp3"});
+}
+
+// The organise sheet's "Add..." names a file of the documents folder by the whole typed text, as
+// the Save dialog does: a name with a "/" or "\\" (or another character no file name holds) is
+// refused with the reason, the sheet stays with the name to mend, and nothing is written, not
+// even into a folder of the documents the name happens to name.
+TEST_F(PlaylistDialogFiles, OrganiseRefusesATypedNameNoFileCanHaveAndSaysWhy) {
+  CreateDirectoryW(u"\\My Documents", nullptr);
+  CreateDirectoryW(u"\\My Documents\\Best", nullptr);
+  CreateDirectoryW(u"\\My Documents\\AC", nullptr);
+  WriteDeviceFile(u"\\Lists\\Alpha.m3u", "#EXTM3U\r\n\\Music\\only.mp3\r\n");
+  ASSERT_TRUE(WaitForSaved({u"Alpha"}));
+  const std::u16string bound = Playlist().GetFileName();
+  const char16_t* const names[] = {u"Best/Of", u"AC\\DC", u"Best/", u"What?Now"};
+  wm::ClearShownMessageBoxes();
+  for (size_t i = 0; i < std::size(names); ++i) wm::ScriptMessageBox(u"File Information", IDOK);
+  std::vector<DialogStep> steps{
+      Choosing(kOrganize),
+      OrganiseDeletePage(),
+      OrganiseAdd(),
+  };
+  for (size_t i = 0; i < std::size(names); ++i) {
+    steps.push_back([&, i] {
+      HWND add = DialogScript::Await(u"Add Playlist");
+      if (!add) return;
+      SetDlgItemTextW(add, IDC_NAMELIST_EDIT, names[i]);
+      DialogScript::Command(add, IDC_NAMELIST_SAVE);
+    });
+    steps.push_back([&, i] {
+      if (wm::ShownMessageBoxes().size() < i + 1) return DialogScript::NotYet();
+      HWND add = DialogScript::Page(u"Add Playlist");
+      EXPECT_NE(add, nullptr) << "the sheet stays after " << zb::ToUtf8(names[i]);
+      WCHAR kept[64] = {};
+      if (add) GetDlgItemTextW(add, IDC_NAMELIST_EDIT, kept, 64);
+      EXPECT_EQ(std::u16string(kept), names[i]) << "the name stays to be mended";
+    });
+  }
+  steps.push_back([&] { DialogScript::Command(DialogScript::Await(u"Add Playlist"), IDCANCEL); });
+  steps.push_back([&] {
+    if (FindWindowW(nullptr, u"Add Playlist")) return DialogScript::NotYet();
+    DialogScript::Command(DialogScript::Page(u"Organize Playlists"), IDCANCEL);
+  });
+  steps.push_back(Done());
+  RunDialog(std::move(steps));
+
+  ASSERT_EQ(wm::ShownMessageBoxes().size(), std::size(names)) << "each name refused with a word";
+  for (const wm::ShownMessageBox& box : wm::ShownMessageBoxes())
+    EXPECT_EQ(box.text.rfind(u"Enter a unique name that does not contain", 0), 0u) << zb::ToUtf8(box.text);
+  for (const char16_t* made : {u"\\My Documents\\Best\\Of.m3u", u"\\My Documents\\AC\\DC.m3u", u"\\My Documents\\Best.m3u",
+                               u"\\My Documents\\What.m3u"})
+    EXPECT_FALSE(Exists(made)) << zb::ToUtf8(made);
+  EXPECT_EQ(Playlist().GetFileName(), bound) << "the shown list bound to no new file";
 }
 
 }  // namespace
