@@ -7,6 +7,7 @@
 
 #include "core_playlist_fixture.h"
 #include "device/text.h"
+#include "feed_parser.h"
 #include "folder_chooser_steps.h"
 #include "recent_list.h"
 #include "settingsui/filedialogs/dialog_templates.h"
@@ -334,6 +335,50 @@ TEST_F(PlaylistDialogFiles, OrganiseRefusesATypedNameNoFileCanHaveAndSaysWhy) {
                                u"\\My Documents\\What.m3u"})
     EXPECT_FALSE(Exists(made)) << zb::ToUtf8(made);
   EXPECT_EQ(Playlist().GetFileName(), bound) << "the shown list bound to no new file";
+}
+
+// A feed's episodes added to a saved list, the shown one or another, are episodes in it still
+// once the list is read again: played from there they resume as from the feed.
+TEST_F(PlaylistDialogFiles, EpisodesAddedToASavedListStayEpisodes) {
+  WriteDeviceFile(u"\\Lists\\Alpha.m3u", "#EXTM3U\r\n\\Music\\only.mp3\r\n");
+  WriteDeviceFile(u"\\Lists\\Beta.m3u", "#EXTM3U\r\n\\Music\\only.mp3\r\n");
+  ASSERT_TRUE(WaitForSaved({u"Alpha", u"Beta"}));
+  FeedItem episode;
+  episode.url = u"http://host/media/one.mp3";
+  episode.title = u"Episode one";
+  episode.episode = true;
+  FeedItem page;
+  page.url = u"http://host/page.html";
+  page.title = u"A page";
+  CPlaylist feed(nullptr);
+  ASSERT_EQ(feed.AppendFeedItems(u"Show", {episode, page}), 0);
+  ASSERT_TRUE(feed.IsItemEpisode(0));
+
+  // Into Beta, not shown; then into Alpha, shown, by a row of the shown list.
+  AppendRowsToSavedPlaylist(nullptr, 1, &feed, {0, 1});
+  OpenSavedPlaylist(&Playlist(), u"\\Lists\\Alpha.m3u");
+  FeedItem two = episode;
+  two.url = u"http://host/media/two.mp3";
+  const int at = Playlist().AppendFeedItems(u"Alpha", {two});
+  ASSERT_EQ(at, 1);
+  ASSERT_TRUE(Playlist().IsItemEpisode(at));
+  AppendRowsToSavedPlaylist(nullptr, 0, &Playlist(), {at});
+  const struct {
+    const char16_t* saved;
+    int episodes, others;
+  } lists[] = {
+      {u"\\Lists\\Beta.m3u", 1, 2},   // the song it held, the episode and the page
+      {u"\\Lists\\Alpha.m3u", 2, 1},  // the song it held, the episode shown and its copy
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(zb::ToUtf8(l.saved));
+    CPlaylist read(nullptr);
+    ASSERT_GE(read.LoadFile(l.saved, nullptr), 0);
+    int episodes = 0, others = 0;
+    for (int i = 0; i < read.GetCount(); ++i) ++(read.IsItemEpisode(i) ? episodes : others);
+    EXPECT_EQ(episodes, l.episodes);
+    EXPECT_EQ(others, l.others);
+  }
 }
 
 }  // namespace
