@@ -168,6 +168,9 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   int IsPaused();
   // Whether the open decoder can seek: the same flag bit SeekTo and Stop go by.
   int IsSeekable();
+  // Whether what plays can pause: all that can seek, and the tail of such an item played out at
+  // the list's end, which no longer seeks; a live stream is stopped instead.
+  int CanPause();
   // -666: the stored (or, unmuted, the device's) volume.
   void SetVolume(int volume);
   void ChangeVolume(int delta) { SetVolume(volume_ + delta); }

@@ -26,9 +26,11 @@ int CPlayerCore::IsPaused() {
   return decoder->IsPaused ? decoder->IsPaused() : 0;
 }
 
-int CPlayerCore::IsSeekable() {
+int CPlayerCore::IsSeekable() { return !tail_.playing && CanPause() ? 1 : 0; }
+
+int CPlayerCore::CanPause() {
   DecModule* decoder = decoder_.load();
-  return IsPlaying() && !tail_.playing && decoder && (decoder->flags & DEC_FLAG_SEEKABLE) ? 1 : 0;
+  return IsPlaying() && decoder && (decoder->flags & DEC_FLAG_SEEKABLE) ? 1 : 0;
 }
 
 int CPlayerCore::SeekTo(int position, int total) {

@@ -76,7 +76,7 @@ CSettings& Settings() { return *GetSettings(); }
 void PlayOrPause(ICommandTarget* target) {
   if (!target->IsPlaying()) {
     target->Play();
-  } else if (target->IsSeekable()) {
+  } else if (target->CanPause()) {
     target->TogglePause();
   } else {
     target->Stop(TRUE);

@@ -15,6 +15,7 @@ class CCoreCommandTarget final : public ICommandTarget {
   BOOL IsPlaying() override { return Ask(&CPlayerCore::IsPlaying, FALSE); }
   int IsPaused() override { return Ask(&CPlayerCore::IsPaused, 1); }
   int IsSeekable() override { return Ask(&CPlayerCore::IsSeekable, 0); }
+  int CanPause() override { return Ask(&CPlayerCore::CanPause, 0); }
   void Play() override { Tell([](CPlayerCore* core) { core->Play(FALSE); }); }
   void TogglePause() override { Tell([](CPlayerCore* core) { core->TogglePause(); }); }
   void Stop(BOOL userStop) override { Tell([userStop](CPlayerCore* core) { core->Stop(userStop); }); }

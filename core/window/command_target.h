@@ -14,6 +14,8 @@ class ICommandTarget {
   virtual BOOL IsPlaying() = 0;
   virtual int IsPaused() = 0;
   virtual int IsSeekable() = 0;
+  // Whether what plays pauses rather than stops: what seeks, and more (see CPlayerCore).
+  virtual int CanPause() { return IsSeekable(); }
   virtual void Play() = 0;
   virtual void TogglePause() = 0;
   virtual void Stop(BOOL userStop) = 0;

@@ -54,6 +54,7 @@ class CCoreSkinHost final : public ISkinHost {
   BOOL IsPlaying() override { return Target()->IsPlaying(); }
   int IsPaused() override { return Target()->IsPaused(); }
   int IsSeekable() override { return Target()->IsSeekable(); }
+  int CanPause() override { return Target()->CanPause(); }
   void Play() override { Target()->Play(); }
   void TogglePause() override { Target()->TogglePause(); }
   void Stop() override { Target()->Stop(TRUE); }

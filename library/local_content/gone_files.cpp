@@ -2,13 +2,14 @@
 // there; an entry of its kind under its folder that it did not list is looked at once more, and
 // one whose file is not there is marked missing (kept with its plays and rating, and purged only
 // after several starts without it). An entry on a card that is out stays as it is: a card out is
-// not its files gone.
+// not its files gone. A folder of the device's own root that went is no card: its songs are.
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "core/device/storage_cards.h"
 #include "local_content.h"
 #include "local_content_library.h"
 #include "media_library.h"
@@ -34,11 +35,6 @@ std::u16string RootFolderOf(const std::u16string& path) {
   return second == std::u16string::npos ? std::u16string() : path.substr(0, second);
 }
 
-bool IsFolder(const std::u16string& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Only a file the device says is not there is gone; a file it cannot answer for now stays.
 bool FileGone(const std::u16string& path) {
   if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
@@ -57,17 +53,18 @@ void MarkGoneFiles(const CPlaylist& listed, LPCWSTR folder, LPCWSTR filter) {
   seen.reserve(static_cast<size_t>(listed.GetCount()));
   for (int i = 0; i < listed.GetCount(); ++i) seen.insert(Upper(listed.GetItemPath(i)));
   const std::u16string scanned = Upper(folder && *folder ? folder : u"\\");
-  // Asked once a root folder: whether it is there (a card that is out is not).
-  std::unordered_map<std::u16string, bool> rootFolders;
+  // Asked once a root folder: whether it is a storage card that is out. Only a card's folder
+  // comes back with its files; any other folder at the root that went took them along.
+  std::unordered_map<std::u16string, bool> cardsOut;
   for (const auto& [source, size] : present) {
     const std::u16string key = Upper(source);
     // Only what was not listed is looked at again: an unchanged card costs no look a file.
     if (!InScannedFolder(key, scanned) || seen.count(key) || !MatchesExtensionFilter(filter, source.c_str())) continue;
     const std::u16string root = RootFolderOf(key);
     if (!root.empty()) {
-      auto [known, fresh] = rootFolders.try_emplace(root, false);
-      if (fresh) known->second = IsFolder(root);
-      if (!known->second) continue;
+      auto [known, fresh] = cardsOut.try_emplace(root, false);
+      if (fresh) known->second = !GoneStorageCardOf(source).empty();
+      if (known->second) continue;
     }
     if (FileGone(source)) library->MarkInvalid(source.c_str(), FALSE);
   }

@@ -58,6 +58,7 @@ int GetListUnsaved(CPlaylist* list);
 #define LCUPDATE_SKIP_IGNORED 0x20
 #define LCUPDATE_REFRESH 0x40    // the library refreshes entries the scan adds
 #define LCUPDATE_SINK 0x80       // paused and resumed by the Local Content sink
+#define LCUPDATE_LIBRARY 0x100   // the library's present files at start, again when it opens anew
 #define LCUPDATE_GLOBAL 0x200E3
 
 struct LocalContentWorker {

@@ -47,8 +47,12 @@ bool StoreLocalEntry(CPlaylist& playlist, int index, CMediaItem* item, HRESULT r
 void FlushStagedWhileWaiting();
 // A scan of `folder` (null: the device root) has listed its files of the `filter`'s types into
 // `listed`: each entry of those types under the folder whose file it did not list and which is
-// not there any more is marked missing, unless the folder at the root it lies in is not there (a
-// card that is out).
+// not there any more is marked missing, unless the folder at the root it lies in is a storage
+// card that is out.
 void MarkGoneFiles(const CPlaylist& listed, LPCWSTR folder, LPCWSTR filter);
+// Without scanning, Local Content is what the library found present at its last scan: its media
+// files of the `filter`'s types and at least `minimum` bytes, where their folders are still there,
+// appended to `list` sorted by path and settled.
+void FillFromLibrary(CPlaylist& list, const std::u16string& filter, DWORD minimum);
 // Who reads tags for the scan (null without a host).
 IPlayerItemHost* LocalContentItemHost();

@@ -48,38 +48,12 @@ void AddIncludedFolders(HWND updater, CPlaylist& list, const CStringTokenizer* f
 CPlaylist* CreateList(const std::u16string& filter, DWORD minimum, const CStringTokenizer* included, DWORD options) {
   auto* list = new CPlaylist(nullptr);
   if (!options) return list;
-  LocalContentWorker worker{LCWORKER_UPDATER | options, nullptr, filter.c_str(), nullptr, nullptr, TRUE, minimum};
+  // A list the library fills walks no folders.
+  const bool walks = !(options & LCUPDATE_LIBRARY);
+  LocalContentWorker worker{LCWORKER_UPDATER | options, nullptr, filter.c_str(), nullptr, nullptr, walks, minimum};
   HWND updater = RegisterPlaylistWorkerClasses(&worker, list);
-  AddIncludedFolders(updater, *list, included, filter.c_str(), minimum);
+  if (walks) AddIncludedFolders(updater, *list, included, filter.c_str(), minimum);
   return list;
-}
-
-// Without scanning nothing walks the device: the list holds the media files the library found
-// present when it was last scanned ("Perform Media Scan", or a scan before scanning was turned
-// off), as the scan would list them, where their folders are still there. They are the library's
-// entries already, so none waits to be read.
-void FillFromLibrary(CPlaylist& list, const std::u16string& filter, DWORD minimum) {
-  CMediaLibrary* library = Library();
-  std::vector<std::pair<std::u16string, DWORD>> files;
-  if (!library || FAILED(library->PresentDeviceFiles(&files)) || files.empty()) return;
-  CSettings* settings = GetSettings();
-  std::unordered_map<std::u16string, bool> folders;  // folder -> there and not left out
-  list.Notify(PLM_BATCH, 0, 0);
-  for (const auto& [path, size] : files) {
-    if (!MatchesExtensionFilter(filter.c_str(), path.c_str()) || (minimum != 0 && size < minimum)) continue;
-    const std::u16string folder = path.substr(0, path.rfind(u'\\'));
-    auto [known, fresh] = folders.try_emplace(folder, false);
-    if (fresh) {
-      const DWORD attributes = GetFileAttributesW(folder.empty() ? u"\\" : folder.c_str());
-      known->second = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                      !(settings && IsIgnoredFolder(*settings, folder.c_str()));
-    }
-    if (!known->second) continue;
-    const int index = list.InsertItem(path.c_str(), -1, nullptr, -2);
-    if (index >= 0) list.MarkItemResult(index, TRUE);
-  }
-  if (list.GetCount() > 1) list.Reorder(3, 0, list.GetCount() - 1);
-  list.Notify(PLM_BATCH, 1, 0);
 }
 
 void DestroyList(CPlaylist*& list) {
@@ -112,6 +86,34 @@ void RemoveAdobeFontLists(CPlaylist* list) {
 
 }  // namespace
 
+// Without scanning nothing walks the device: the list holds the media files the library found
+// present when it was last scanned ("Perform Media Scan", or a scan before scanning was turned
+// off), as the scan would list them, where their folders are still there. They are the library's
+// entries already, so none waits to be read.
+void FillFromLibrary(CPlaylist& list, const std::u16string& filter, DWORD minimum) {
+  CMediaLibrary* library = Library();
+  std::vector<std::pair<std::u16string, DWORD>> files;
+  if (!library || FAILED(library->PresentDeviceFiles(&files)) || files.empty()) return;
+  CSettings* settings = GetSettings();
+  std::unordered_map<std::u16string, bool> folders;  // folder -> there and not left out
+  list.Notify(PLM_BATCH, 0, 0);
+  for (const auto& [path, size] : files) {
+    if (!MatchesExtensionFilter(filter.c_str(), path.c_str()) || (minimum != 0 && size < minimum)) continue;
+    const std::u16string folder = path.substr(0, path.rfind(u'\\'));
+    auto [known, fresh] = folders.try_emplace(folder, false);
+    if (fresh) {
+      const DWORD attributes = GetFileAttributesW(folder.empty() ? u"\\" : folder.c_str());
+      known->second = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                      !(settings && IsIgnoredFolder(*settings, folder.c_str()));
+    }
+    if (!known->second) continue;
+    const int index = list.InsertItem(path.c_str(), -1, nullptr, -2);
+    if (index >= 0) list.MarkItemResult(index, TRUE);
+  }
+  if (list.GetCount() > 1) list.Reorder(3, 0, list.GetCount() - 1);
+  list.Notify(PLM_BATCH, 1, 0);
+}
+
 void SetLocalContentHost(ILocalContentHost* host) { g_host = host; }
 ILocalContentHost* GetLocalContentHost() { return g_host; }
 
@@ -137,9 +139,11 @@ void CreateLocalContentLists() {
   g_playlistFiles = CreateList(g_host->PlaylistExtensions(), 0, settings ? settings->includePlaylistPath.get() : nullptr,
                                disabled ? kFollowOnly : LCUPDATE_GLOBAL);
   const DWORD minimum = settings ? settings->minimumSizeAudioFile : kDefaultMinimumSize;
+  // Without scanning the library fills Local Content, and fills it again when it opens anew (a
+  // library on a card that was out at the start opens when the card is back).
+  constexpr DWORD kFromLibrary = LCUPDATE_LIBRARY | LCUPDATE_SINK;
   g_localContent = CreateList(g_host->MediaExtensions(), minimum, settings ? settings->includeMediaPath.get() : nullptr,
-                              disabled ? 0 : LCUPDATE_GLOBAL);
-  if (disabled) FillFromLibrary(*g_localContent, g_host->MediaExtensions(), minimum);
+                              disabled ? kFromLibrary : LCUPDATE_GLOBAL);
 }
 
 void DestroyLocalContentLists() {

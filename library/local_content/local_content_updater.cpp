@@ -89,6 +89,7 @@ void CLocalContentUpdater::Schedule(UINT_PTR timer, UINT delayMs) {
 
 void CLocalContentUpdater::Start() {
   ++*hold_;
+  if (options_ & LCUPDATE_LIBRARY) FillFromLibrary(*playlist_, filter_, minimumSize_);
   const std::u16string root = path_.empty() ? u"\\" : path_;
   LPCWSTR filter = filter_.empty() ? nullptr : filter_.c_str();
   if (options_ & LCUPDATE_FOLDER) {

@@ -7,6 +7,7 @@
 #include "playlist.h"
 #include "playlist_dialogs.h"
 #include "playlist_file_writer.h"
+#include "settingsui/filedialogs/file_names.h"
 #include "skin/ui/name_list_sheet.h"
 
 namespace {
@@ -40,10 +41,16 @@ BOOL DeleteEntry(void* context, HWND window, int index, LPCWSTR) {
 }
 
 // Add: the typed name becomes a new file in the documents folder, written from the shown list.
+// The whole text is the file's name, as in the Save dialog: one with "/" or "\\" would land in
+// another folder, or in none, and is refused with the reason.
 BOOL SaveEntry(void* context, HWND window, LPCWSTR name) {
   auto* o = static_cast<Organiser*>(context);
-  if (!name || !*name || wcschr(name, u'\\')) return FALSE;
-  const std::u16string path = GetDocumentsFolder() + u"\\" + name + u"." + DefaultPlaylistExtension();
+  std::u16string file = name ? name : u"";
+  if (!CleanTypedFileName(file)) {
+    MessageBoxW(window, kBadFileName, u"File Information", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
+  const std::u16string path = GetDocumentsFolder() + u"\\" + file + u"." + DefaultPlaylistExtension();
   if (path.size() >= MAX_PATH) return FALSE;
   if (!SavePlaylistFileChecked(window, o->shown, path.c_str(), TRUE)) return FALSE;
   o->shown->SetFileName(WrittenPlaylistName(path.c_str()).c_str());

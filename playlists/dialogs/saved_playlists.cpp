@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "core/common/name_as_title.h"
 #include "core/player/player_core.h"
@@ -40,7 +41,9 @@ void CopyRows(CPlaylist* from, const std::vector<int>& rows, CPlaylist& into) {
   for (int row : rows) {
     if (row < 0 || row >= from->GetCount()) continue;
     const std::u16string title = from->GetItemDisplayName(row);
-    into.InsertItem(from->GetItemPath(row).c_str(), -1, title.c_str(), from->GetItemLength(row));
+    const int at = into.InsertItem(from->GetItemPath(row).c_str(), -1, title.c_str(), from->GetItemLength(row));
+    // A feed's episode copied is an episode still: it resumes from any list it is played from.
+    into.SetItemEpisode(at, from->IsItemEpisode(row));
   }
 }
 
@@ -322,13 +325,11 @@ void AppendRowsToSavedPlaylist(HWND owner, int index, CPlaylist* playlist, const
   if (_wcsicmp(path.c_str(), playlist->GetFileName().c_str()) == 0) {
     // The shown list is that file: the rows are appended to it and it is written now, so that a
     // write that finds no room is said while the user is there (its binding tries again later).
-    std::vector<int> copy = rows;
     CPlaylist rowsOnly(nullptr);
-    CopyRows(playlist, copy, rowsOnly);
-    for (int i = 0; i < rowsOnly.GetCount(); ++i) {
-      const std::u16string title = rowsOnly.GetItemDisplayName(i);
-      playlist->InsertItem(rowsOnly.GetItemPath(i).c_str(), -1, title.c_str(), rowsOnly.GetItemLength(i));
-    }
+    CopyRows(playlist, rows, rowsOnly);
+    std::vector<int> all(static_cast<size_t>(rowsOnly.GetCount()));
+    std::iota(all.begin(), all.end(), 0);
+    CopyRows(&rowsOnly, all, *playlist);
     written = playlist->SaveFile(path.c_str());
   } else {
     CPlaylist target(nullptr);

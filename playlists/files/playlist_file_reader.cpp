@@ -133,6 +133,7 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
   bool pending = false;  // M3U: an "#EXTINF:" waits for its entry
   std::u16string pendingTitle;
   int pendingLength = -2;
+  bool pendingEpisode = false;  // M3U: an "#EXTEPISODE:1" marks the entry to come
   bool entryOpen = false;  // ASX: an <ENTRY> still takes a reference
   int lineNumber = 0;
   WCHAR line[kPlaylistLineChars];
@@ -166,13 +167,18 @@ int CPlaylist::ReadTextLines(const std::u16string& text, LPCWSTR base, int forma
     int length = -2;
     const int result = ParseTextLine(base, line, format, &length);
     if (format == PLAYLIST_FORMAT_M3U) {
-      if (result < 0) {
+      if (result == -2) {
+        pendingEpisode = true;
+      } else if (result < 0) {
         pending = true;
         pendingTitle = line;
         pendingLength = length;
       } else if (result > 0) {
+        const int before = last;
         append(pending ? pendingTitle.c_str() : nullptr, pending ? pendingLength : -2);
+        if (pendingEpisode && last != before) settle(last, PlsDetails{false, {}, -2, true});
         pending = false;
+        pendingEpisode = false;
       }
     } else if (format == PLAYLIST_FORMAT_PLS) {
       if (result > 0) {

@@ -107,6 +107,7 @@ void AppendM3u(std::u16string& text, const std::u16string& folder, std::span<con
       if (entry.length != kUnknownLength) text += Number(LengthSeconds(entry.length)) + u",";
       text += OneLine(entry.title) + u"\r\n";
     }
+    if (entry.episode) text += u"#EXTEPISODE:1\r\n";
     text += OneLine(BelowFolder(folder, entry.path)) + u"\r\n";
   }
 }

@@ -26,6 +26,9 @@ constexpr struct {
 } kPlsKeys[] = {{u"File", kPlsEntry}, {u"Title", kPlsTitle}, {u"Lengt", kPlsLength}, {u"Episode", kPlsEpisode}};
 
 constexpr std::u16string_view kExtInf = u"#EXTINF:";
+// The player's own, as "EpisodeN=1" in PLS: the entry below it is a feed's episode. Other readers
+// pass over it as over any comment.
+constexpr std::u16string_view kExtEpisode = u"#EXTEPISODE:";
 
 bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
@@ -168,6 +171,11 @@ int ParseExtInf(LPWSTR line, int* length) {
 
 int ParseM3uLine(LPCWSTR base, LPWSTR line, int* length) {
   if (StartsWithNoCase(line, kExtInf)) return ParseExtInf(line, length);
+  if (StartsWithNoCase(line, kExtEpisode)) {
+    if (TrimTrailing(TrimLeading(std::u16string_view(line).substr(kExtEpisode.size()))) != u"1") return Nothing(line);
+    line[0] = 0;
+    return -2;
+  }
   if (line[0] == u'#') return Nothing(line);
   return ResolveEntryPath(base, line) ? 1 : Nothing(line);
 }

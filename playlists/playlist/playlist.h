@@ -52,6 +52,10 @@ class CPlaylist {
   std::u16string GetItemDisplayName(int index) const;
   // Whether the entry is a feed's episode (PlaylistItem::episode); false for no such entry.
   bool IsItemEpisode(int index) const { return IsValid(index) && items_[static_cast<size_t>(index)].episode; }
+  // Marks the entry a feed's episode, or no longer one; nothing for no such entry.
+  void SetItemEpisode(int index, bool episode) {
+    if (IsValid(index)) items_[static_cast<size_t>(index)].episode = episode;
+  }
   int GetItemLength(int index) const;
   int GetItemStatus(int index) const;
   // The entry's serial: it names that entry for as long as it is listed, wherever it moves; 0
@@ -104,7 +108,7 @@ class CPlaylist {
   int LoadFile(LPCWSTR path, LPCWSTR sourceName);
   // One line of a line format (PLAYLIST_FORMAT_*) in a buffer of kPlaylistLineChars, rewritten in
   // place: 1 an entry's resolved path, -1 a title (possibly empty) with *length, -2 the mark of a
-  // feed's episode (PLS), 0 nothing.
+  // feed's episode (PLS, M3U), 0 nothing.
   static int ParseTextLine(LPCWSTR base, LPWSTR line, int format, int* length);
   // A playlist file, or a URL the core downloads, read in place of the entry at `insertAt` (-1:
   // appended). 1 when entries were read, else 0.

@@ -1,10 +1,13 @@
 // The playlist dialog's file work driven as a user drives it, each result read back from the files
 // on the device: adding a file, a folder and a URL (offered among the recent ones) to a saved
 // list, the select bar's saved playlists with "More Playlists..." past what fits, renaming the
-// shown list, deleting it (the first remaining one is shown), and organising the saved ones.
+// shown list, deleting it (the first remaining one is shown), and organising the saved ones: a
+// name typed there that no file can have is refused with the reason, the sheet left open.
 #include <gtest/gtest.h>
 
 #include "core_playlist_fixture.h"
+#include "device/text.h"
+#include "feed_parser.h"
 #include "folder_chooser_steps.h"
 #include "recent_list.h"
 #include "settingsui/filedialogs/dialog_templates.h"
@@ -45,6 +48,15 @@ class PlaylistDialogFiles : public CorePlaylistTest {
       if (!sheet || !PropSheet_GetCurrentPageHwnd(sheet)) return DialogScript::NotYet();
       PropSheet_SetCurSel(sheet, nullptr, 1);
       if (!GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_NAMELIST_DELETE)) DialogScript::NotYet();
+    };
+  }
+  // "Add..." on the delete page, which opens the name sheet over it: by the queue, so that this
+  // step ends and the next one runs inside the name sheet's loop.
+  static DialogStep OrganiseAdd() {
+    return [] {
+      HWND page = DialogScript::Page(u"Organize Playlists");
+      if (!page || GetDlgItem(page, IDC_NAMELIST_DELETE) == nullptr) return DialogScript::NotYet();
+      PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_NAMELIST_SAVE, BN_CLICKED), 0);
     };
   }
   // The stylus on the select bar's playlist button; the menu it opens answers `command`.
@@ -237,13 +249,7 @@ TEST_F(PlaylistDialogFiles, OrganiseAddsTheShownListUnderATypedNameAndOpensAPick
   RunDialog({
       Choosing(kOrganize),
       OrganiseDeletePage(),
-      // "Add..." on the delete page opens the name sheet over it: by the queue, so that this
-      // step ends and the next one runs inside the name sheet's loop.
-      [&] {
-        HWND page = DialogScript::Page(u"Organize Playlists");
-        if (!page || GetDlgItem(page, IDC_NAMELIST_DELETE) == nullptr) return DialogScript::NotYet();
-        PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_NAMELIST_SAVE, BN_CLICKED), 0);
-      },
+      OrganiseAdd(),
       [&] {
         HWND add = DialogScript::Await(u"Add Playlist");
         if (!add) return;
@@ -277,6 +283,102 @@ TEST_F(PlaylistDialogFiles, OrganiseAddsTheShownListUnderATypedNameAndOpensAPick
   });
   EXPECT_EQ(Playlist().GetFileName(), u"\\Lists\\Alpha.m3u");
   EXPECT_EQ(Paths(), std::vector<std::u16string>{u"\\Music\\only.mp3"});
+}
+
+// The organise sheet's "Add..." names a file of the documents folder by the whole typed text, as
+// the Save dialog does: a name with a "/" or "\\" (or another character no file name holds) is
+// refused with the reason, the sheet stays with the name to mend, and nothing is written, not
+// even into a folder of the documents the name happens to name.
+TEST_F(PlaylistDialogFiles, OrganiseRefusesATypedNameNoFileCanHaveAndSaysWhy) {
+  CreateDirectoryW(u"\\My Documents", nullptr);
+  CreateDirectoryW(u"\\My Documents\\Best", nullptr);
+  CreateDirectoryW(u"\\My Documents\\AC", nullptr);
+  WriteDeviceFile(u"\\Lists\\Alpha.m3u", "#EXTM3U\r\n\\Music\\only.mp3\r\n");
+  ASSERT_TRUE(WaitForSaved({u"Alpha"}));
+  const std::u16string bound = Playlist().GetFileName();
+  const char16_t* const names[] = {u"Best/Of", u"AC\\DC", u"Best/", u"What?Now"};
+  wm::ClearShownMessageBoxes();
+  for (size_t i = 0; i < std::size(names); ++i) wm::ScriptMessageBox(u"File Information", IDOK);
+  std::vector<DialogStep> steps{
+      Choosing(kOrganize),
+      OrganiseDeletePage(),
+      OrganiseAdd(),
+  };
+  for (size_t i = 0; i < std::size(names); ++i) {
+    steps.push_back([&, i] {
+      HWND add = DialogScript::Await(u"Add Playlist");
+      if (!add) return;
+      SetDlgItemTextW(add, IDC_NAMELIST_EDIT, names[i]);
+      DialogScript::Command(add, IDC_NAMELIST_SAVE);
+    });
+    steps.push_back([&, i] {
+      if (wm::ShownMessageBoxes().size() < i + 1) return DialogScript::NotYet();
+      HWND add = DialogScript::Page(u"Add Playlist");
+      EXPECT_NE(add, nullptr) << "the sheet stays after " << zb::ToUtf8(names[i]);
+      WCHAR kept[64] = {};
+      if (add) GetDlgItemTextW(add, IDC_NAMELIST_EDIT, kept, 64);
+      EXPECT_EQ(std::u16string(kept), names[i]) << "the name stays to be mended";
+    });
+  }
+  steps.push_back([&] { DialogScript::Command(DialogScript::Await(u"Add Playlist"), IDCANCEL); });
+  steps.push_back([&] {
+    if (FindWindowW(nullptr, u"Add Playlist")) return DialogScript::NotYet();
+    DialogScript::Command(DialogScript::Page(u"Organize Playlists"), IDCANCEL);
+  });
+  steps.push_back(Done());
+  RunDialog(std::move(steps));
+
+  ASSERT_EQ(wm::ShownMessageBoxes().size(), std::size(names)) << "each name refused with a word";
+  for (const wm::ShownMessageBox& box : wm::ShownMessageBoxes())
+    EXPECT_EQ(box.text.rfind(u"Enter a unique name that does not contain", 0), 0u) << zb::ToUtf8(box.text);
+  for (const char16_t* made : {u"\\My Documents\\Best\\Of.m3u", u"\\My Documents\\AC\\DC.m3u", u"\\My Documents\\Best.m3u",
+                               u"\\My Documents\\What.m3u"})
+    EXPECT_FALSE(Exists(made)) << zb::ToUtf8(made);
+  EXPECT_EQ(Playlist().GetFileName(), bound) << "the shown list bound to no new file";
+}
+
+// A feed's episodes added to a saved list, the shown one or another, are episodes in it still
+// once the list is read again: played from there they resume as from the feed.
+TEST_F(PlaylistDialogFiles, EpisodesAddedToASavedListStayEpisodes) {
+  WriteDeviceFile(u"\\Lists\\Alpha.m3u", "#EXTM3U\r\n\\Music\\only.mp3\r\n");
+  WriteDeviceFile(u"\\Lists\\Beta.m3u", "#EXTM3U\r\n\\Music\\only.mp3\r\n");
+  ASSERT_TRUE(WaitForSaved({u"Alpha", u"Beta"}));
+  FeedItem episode;
+  episode.url = u"http://host/media/one.mp3";
+  episode.title = u"Episode one";
+  episode.episode = true;
+  FeedItem page;
+  page.url = u"http://host/page.html";
+  page.title = u"A page";
+  CPlaylist feed(nullptr);
+  ASSERT_EQ(feed.AppendFeedItems(u"Show", {episode, page}), 0);
+  ASSERT_TRUE(feed.IsItemEpisode(0));
+
+  // Into Beta, not shown; then into Alpha, shown, by a row of the shown list.
+  AppendRowsToSavedPlaylist(nullptr, 1, &feed, {0, 1});
+  OpenSavedPlaylist(&Playlist(), u"\\Lists\\Alpha.m3u");
+  FeedItem two = episode;
+  two.url = u"http://host/media/two.mp3";
+  const int at = Playlist().AppendFeedItems(u"Alpha", {two});
+  ASSERT_EQ(at, 1);
+  ASSERT_TRUE(Playlist().IsItemEpisode(at));
+  AppendRowsToSavedPlaylist(nullptr, 0, &Playlist(), {at});
+  const struct {
+    const char16_t* saved;
+    int episodes, others;
+  } lists[] = {
+      {u"\\Lists\\Beta.m3u", 1, 2},   // the song it held, the episode and the page
+      {u"\\Lists\\Alpha.m3u", 2, 1},  // the song it held, the episode shown and its copy
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(zb::ToUtf8(l.saved));
+    CPlaylist read(nullptr);
+    ASSERT_GE(read.LoadFile(l.saved, nullptr), 0);
+    int episodes = 0, others = 0;
+    for (int i = 0; i < read.GetCount(); ++i) ++(read.IsItemEpisode(i) ? episodes : others);
+    EXPECT_EQ(episodes, l.episodes);
+    EXPECT_EQ(others, l.others);
+  }
 }
 
 }  // namespace

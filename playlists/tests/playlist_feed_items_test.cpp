@@ -25,6 +25,22 @@ GUID MediaType(IMediaList* list, LONG index) {
   return type;
 }
 
+// A show's feed read into `playlist`: an episode ("B side", an enclosure) and then a page it links to.
+void AppendShowFeed(CPlaylist& playlist) {
+  const std::u16string rss =
+      u"<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Show</title>"
+      u"<item><title>B side</title><enclosure url=\"http://host/media/b.mp3\" type=\"audio/mpeg\"/></item>"
+      u"<item><title>A page</title><link>http://host/page.html</link></item>"
+      u"</channel></rss>";
+  std::unique_ptr<CFeedParser> parser(CreateFeedParser(rss.c_str()));
+  ASSERT_TRUE(parser);
+  ASSERT_TRUE(parser->Parse(rss.c_str(), u"http://host/feed.xml"));
+  std::vector<FeedItem> items;
+  for (int i = 0; i < parser->GetItemCount(); ++i) items.push_back(*parser->GetItem(i));
+  ASSERT_EQ(playlist.AppendFeedItems(parser->GetTitle().c_str(), items), 0);
+  ASSERT_EQ(playlist.GetCount(), 2);
+}
+
 TEST(PlaylistFeedItems, ItemsWithAUrlBecomeEntriesUnderTheDocumentsTitle) {
   ReaderDevice device;
   device.AddView();
@@ -61,19 +77,8 @@ TEST(PlaylistFeedItems, ItemsWithAUrlBecomeEntriesUnderTheDocumentsTitle) {
 // browser plays a feed from.
 TEST(PlaylistFeedItems, AFeedsEpisodeStaysOneThroughASortTheKeptListAndTheMediaList) {
   ReaderDevice device;
-  const std::u16string rss =
-      u"<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Show</title>"
-      u"<item><title>B side</title><enclosure url=\"http://host/media/b.mp3\" type=\"audio/mpeg\"/></item>"
-      u"<item><title>A page</title><link>http://host/page.html</link></item>"
-      u"</channel></rss>";
-  std::unique_ptr<CFeedParser> parser(CreateFeedParser(rss.c_str()));
-  ASSERT_TRUE(parser);
-  ASSERT_TRUE(parser->Parse(rss.c_str(), u"http://host/feed.xml"));
-  std::vector<FeedItem> items;
-  for (int i = 0; i < parser->GetItemCount(); ++i) items.push_back(*parser->GetItem(i));
   CPlaylist& playlist = device.Playlist();
-  ASSERT_EQ(playlist.AppendFeedItems(parser->GetTitle().c_str(), items), 0);
-  ASSERT_EQ(playlist.GetCount(), 2);
+  ASSERT_NO_FATAL_FAILURE(AppendShowFeed(playlist));
   EXPECT_TRUE(playlist.IsItemEpisode(0));
   EXPECT_FALSE(playlist.IsItemEpisode(1));
 
@@ -98,6 +103,26 @@ TEST(PlaylistFeedItems, AFeedsEpisodeStaysOneThroughASortTheKeptListAndTheMediaL
   ASSERT_EQ(played.GetCount(), 2);
   EXPECT_FALSE(played.IsItemEpisode(0));
   EXPECT_TRUE(played.IsItemEpisode(1)) << "through the media list";
+}
+
+// A feed's list saved by the user, in each layout the Save dialog writes (M3U the one it offers
+// first), and opened again: its episodes are episodes still, so they resume as they did.
+TEST(PlaylistFeedItems, AFeedsEpisodeStaysOneInAListSavedAndOpenedAgain) {
+  ReaderDevice device;
+  CPlaylist& playlist = device.Playlist();
+  ASSERT_NO_FATAL_FAILURE(AppendShowFeed(playlist));
+  CreateDirectoryW(u"\\My Documents", nullptr);
+  for (const char16_t* saved : {u"\\My Documents\\Show.m3u", u"\\My Documents\\Show.pls"}) {
+    SCOPED_TRACE(std::string(saved, saved + std::char_traits<char16_t>::length(saved)).c_str());
+    ASSERT_NE(playlist.SaveFile(saved), 0);
+    CPlaylist opened(nullptr);
+    ASSERT_GE(opened.LoadFile(saved, nullptr), 0);
+    ASSERT_EQ(opened.GetCount(), 2);
+    EXPECT_EQ(opened.GetItemPath(0), u"http://host/media/b.mp3");
+    EXPECT_TRUE(opened.IsItemEpisode(0)) << "an episode still";
+    EXPECT_EQ(opened.GetItemDisplayName(0), u"B side");
+    EXPECT_FALSE(opened.IsItemEpisode(1));
+  }
 }
 
 TEST(PlaylistFeedItems, ADocumentWithoutItemsAddsNothing) {

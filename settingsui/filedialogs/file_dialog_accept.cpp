@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr WCHAR kBadName[] = u"Enter a unique name that does not contain \\/:*?\"<>|.";
 constexpr WCHAR kExistsForMove[] = u"A file with this name already exists. Enter a different name.";
 constexpr WCHAR kReplace[] = u"File exists - do you want to replace the existing file?";
 constexpr WCHAR kNotFound[] = u"File not found. Please verify that the path and file name are correct.";
@@ -36,11 +35,9 @@ void CutBack(FileDialogState& s) { lstrcpynW(s.file(), s.listed.c_str(), static_
 
 // The typed text can name no file: said, and the dialog stays on the folder it shows.
 void RefuseName(HWND window, FileDialogState& s) {
-  MessageBoxW(window, kBadName, u"File Information", MB_OK | MB_ICONSTOP);
+  MessageBoxW(window, kBadFileName, u"File Information", MB_OK | MB_ICONSTOP);
   CutBack(s);
 }
-
-bool HasSeparator(const std::u16string& text) { return text.find_first_of(u"\\/") != std::u16string::npos; }
 
 bool Ask(HWND window, LPCWSTR text, LPCWSTR caption) { return MessageBoxW(window, text, caption, MB_YESNO) == IDYES; }
 
@@ -111,7 +108,7 @@ void OnFileDialogOk(HWND window, FileDialogState& s) {
   // be given the path of a file elsewhere.
   const std::u16string folder = s.save ? s.listed : FolderOf(path);
   std::u16string name = s.save ? std::u16string(typed) : path.substr(path.rfind(u'\\') + 1);
-  if ((s.save && HasSeparator(name)) || !CleanFileName(name)) return RefuseName(window, s);
+  if (!(s.save ? CleanTypedFileName(name) : CleanFileName(name))) return RefuseName(window, s);
   if (s.save && !IsDirectory(folder.c_str())) {
     MessageBoxW(window, kNoFolder, s.renameMove() ? u"Rename/Move" : u"Save As", MB_OK | MB_ICONSTOP);
     return CutBack(s);

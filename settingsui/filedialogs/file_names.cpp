@@ -101,6 +101,11 @@ BOOL CleanFileName(std::u16string& name) {
   return TRUE;
 }
 
+BOOL CleanTypedFileName(std::u16string& name) {
+  if (name.find_first_of(u"\\/") != std::u16string::npos) return FALSE;
+  return CleanFileName(name);
+}
+
 std::u16string WithDialogExtension(const std::u16string& name, LPCWSTR pattern, LPCWSTR defaultExtension) {
   const bool hasDefault = defaultExtension && *defaultExtension;
   const size_t dot = name.rfind(u'.');

@@ -25,6 +25,11 @@ std::u16string DottedExtension(LPCWSTR path);
 // Strips \ / : * ? " < > | . and spaces from both ends of a typed name; FALSE when nothing is
 // left or the name still holds one of the first nine (a name can only name a file here).
 BOOL CleanFileName(std::u16string& name);
+// The whole typed text as the name of a file in the folder shown: FALSE for a text with "\" or
+// "/" anywhere (it would name a file of another folder, or of none), else as CleanFileName.
+BOOL CleanTypedFileName(std::u16string& name);
+// What a name refused by CleanTypedFileName is told with, in a box captioned "File Information".
+inline constexpr WCHAR kBadFileName[] = u"Enter a unique name that does not contain \\/:*?\"<>|.";
 // The name with the extension the dialog gives it: the default extension kept when it is the
 // name's; a single-mask pattern's extension in place of the name's own; else the name's own, or
 // the default one when it has none.

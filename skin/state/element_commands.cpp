@@ -77,7 +77,7 @@ int PlayPauseStop(const Command& c) {
   if (!c.element->IsKind(SKIN_KIND_COUNTBUTTON)) return 0;
   if (!c.host->IsPlaying())
     c.host->Play();
-  else if (c.host->IsSeekable())
+  else if (c.host->CanPause())
     c.host->TogglePause();
   else
     c.host->Stop();

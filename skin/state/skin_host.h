@@ -34,6 +34,8 @@ class ISkinHost {
   virtual BOOL IsPlaying() = 0;
   virtual int IsPaused() = 0;
   virtual int IsSeekable() = 0;
+  // Whether what plays pauses rather than stops: what seeks, and more (the player's own says).
+  virtual int CanPause() { return IsSeekable(); }
   virtual void Play() = 0;
   virtual void TogglePause() = 0;
   virtual void Stop() = 0;

@@ -97,8 +97,8 @@ void CSkinState::UpdatePlayPauseElements() {
   const int paused = host_->IsPaused();
   if (auto* button = static_cast<CSkinOnOffButton*>(Find(SKIN_KIND_ONOFF, u"PLAYPAUSE")))
     if (button->IsOn() != !paused) button->SetOn(!paused);
-  const BOOL seekable = host_->IsSeekable();
-  SetFrame(u"PLAYPAUSESTOP", seekable ? (paused ? 0 : 1) : (paused ? 0 : 2));
+  const BOOL pauses = host_->CanPause();
+  SetFrame(u"PLAYPAUSESTOP", pauses ? (paused ? 0 : 1) : (paused ? 0 : 2));
   SetFrame(u"PLAYPAUSESTATE", !host_->IsPlaying() ? 0 : paused ? 2 : 1);
 }
 

@@ -49,9 +49,11 @@ class CardScanTest : public ::testing::Test {
     return pid;
   }
 
-  // `zblibrary scan "\\Storage Card"` run to its end: its exit status; its output and errors in `out`.
-  int Scan(std::string* out) {
-    FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan '\\Storage Card' 2>&1").c_str(), "r");
+  // `zblibrary scan FOLDER` (the card unless told; empty: the whole device) run to its end: its
+  // exit status; its output and errors in `out`.
+  int Scan(std::string* out, const std::string& folder = "\\Storage Card") {
+    const std::string named = folder.empty() ? "" : " '" + folder + "'";
+    FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan" + named + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
     out->clear();
     char buffer[4096];

@@ -1,6 +1,7 @@
 // A library the user moved to the storage card, as a real player process: with the card out at
 // the start the player asks whether to open one in its own folder, and told no, the library opens
-// when the card is back, without a restart, and takes the songs played from then on.
+// when the card is back, without a restart, and takes the songs played from then on; its songs
+// are listed in Local Content then, with automatic scanning ticked or not.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +90,47 @@ TEST_F(LibraryOnCard, OutAtTheStartItOpensWhenTheCardIsBackWithoutARestart) {
   EXPECT_EQ(ReadUntil([&] { return Ask(window, 121) ? Ask(window, 125) : 0; }, [](LRESULT n) { return n == 1; }), 1);
   EXPECT_EQ(player.Stop(), 0);
   EXPECT_EQ(Stored(), "\\Storage Card\\Music\\a.mp3\n\\Storage Card\\Music\\b.mp3\n") << "the library took it";
+}
+
+// Local Content lists the library's songs once the card is back, as after a start with it in:
+// with automatic scanning the scan runs again, and without it the list is what the library holds.
+TEST_F(LibraryOnCard, OutAtTheStartItsSongsAreListedWhenTheCardIsBack) {
+  const fs::path music = device.card() / "Music";
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+    ASSERT_TRUE(MakeMp3(music / name, kSongSeconds));
+    // A song played is stored as it opens.
+    PlayerProcess player({std::string("\\Storage Card\\Music\\") + name});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
+    ASSERT_EQ(player.Stop(), 0);
+  }
+  ASSERT_EQ(Stored(), "\\Storage Card\\Music\\a.mp3\n\\Storage Card\\Music\\b.mp3\n\\Storage Card\\Music\\c.mp3\n");
+  // The next start shows Local Content, as a first start does.
+  WriteSettingText(u"Source", u"-");
+  const fs::path away = device.card().string() + ".out";
+  for (const DWORD scanningOff : {0u, 1u}) {
+    SCOPED_TRACE(scanningOff ? "automatic scanning unticked" : "automatic scanning ticked");
+    WriteSetting(u"disableLocalContent", REG_DWORD, &scanningOff, sizeof scanningOff);
+    fs::rename(device.card(), away);
+    zb::wm::ClearShownMessageBoxes();
+    ASSERT_TRUE(zb::wm::ScriptMessageBox(u"Library", IDNO));
+    const int opened = Logged("The media library is open again");
+    PlayerProcess player({});
+    HWND window = WaitForShownWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(zb::wm::ShownMessageBoxes().size()); },
+                        [](LRESULT boxes) { return boxes > 0; }),
+              1)
+        << "told the library is unavailable";
+    EXPECT_EQ(Ask(window, 125), 0) << "nothing listed while the card is out";
+    fs::rename(away, device.card());
+    ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(Logged("The media library is open again") - opened); },
+                        [](LRESULT lines) { return lines > 0; }),
+              1);
+    EXPECT_EQ(AskUntil(window, 125, 3), 3) << "the card's songs listed";
+    EXPECT_EQ(player.Stop(), 0);
+  }
 }
 
 }  // namespace

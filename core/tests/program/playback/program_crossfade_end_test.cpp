@@ -220,5 +220,56 @@ TEST_F(CrossfadeEnd, APlayAfterStopIsHeard) {
   EXPECT_EQ(player.Stop(), 0);
 }
 
+// The skin's Play button pauses what plays and plays what is paused: the last song's tail is a
+// song that plays, its time going on, so a press while it plays pauses it, as earlier in the song,
+// and the next one plays it on to its end. Stopping there cut the song and rewound the list.
+TEST_F(CrossfadeEndAtUserLength, ThePlayButtonPausesTheLastSongsTailAndPlaysItOn) {
+  const DWORD on = 1;
+  WriteSetting(u"gaplessPlayback", REG_DWORD, &on, sizeof on);
+  LeaveFadeAt(0);
+  KeepClosableWhilePlaying();
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::create_directories(device.Host("Music"));
+  std::vector<char> songs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "song" + std::to_string(i + 1) + ".wav";
+    songs[i] = WriteNoiseWave(device.Host("Music/" + name), kUserSongSeconds, 41 + 2u * i);
+  }
+  std::ofstream(device.Host("Music/list.m3u"), std::ios::binary) << "\\Music\\song1.wav\r\n\\Music\\song2.wav\r\n";
+  const fs::path recording = folder / "out.wav";
+  EnvScope audio{"ZONBREL_AUDIO", "pacedwav:" + recording.string()};
+
+  PlayerProcess player({"\\Music\\list.m3u"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  auto ask = [window](WPARAM query) { return SendMessageW(window, 1428, query, 3); };
+  // Within the last song's tail: its stream ended with the fade and half the padding queued.
+  const LRESULT at = ReadUntil([&] { return ask(123) == 1 ? ask(105) : 0; }, [](LRESULT ms) { return ms >= 17000; });
+  ASSERT_GE(at, 17000);
+  ASSERT_LT(at, 19000) << "pressed before the song's end";
+  PressButton(window, 1);
+  EXPECT_EQ(AskUntil(window, 122, 1), 1) << "paused";
+  EXPECT_EQ(ask(121), 1) << "not stopped";
+  const LRESULT pausedAt = ask(105);
+  PressButton(window, 1);
+  EXPECT_EQ(AskUntil(window, 122, 0), 0) << "playing on";
+  LRESULT furthest = 0;
+  const LRESULT open = ReadUntil(
+      [&] {
+        const LRESULT playing = ask(121);
+        if (playing && ask(123) == 1) furthest = std::max(furthest, ask(105));
+        return playing;
+      },
+      [](LRESULT playing) { return playing == 0; });
+  ASSERT_EQ(open, 0) << "the list has ended";
+  EXPECT_GE(furthest, std::max<LRESULT>(pausedAt, (kUserSongSeconds - 1) * 1000)) << "the time went on to the song's end";
+  EXPECT_EQ(player.Stop(), 0);
+  const std::vector<char> recorded = WaveData(recording);
+  const size_t fadeBytes = static_cast<size_t>(kBytesPerSecond) * 4;
+  EXPECT_TRUE(EndsWith(recorded, songs[1], songs[1].size() - fadeBytes))
+      << "the last song heard to its end; seconds recorded: " << recorded.size() / double(kBytesPerSecond);
+}
+
 }  // namespace
 }  // namespace zb::testing

@@ -310,7 +310,8 @@ TEST_F(EpisodeOverHttp, EachFormatAndPartsCutShortAreSoughtByATap) {
 
 // The WMA decoder reads through a cache that it fills with a seek to where each block starts, the
 // stream's own place included: every seek lands, so the file plays whole, as the decoder alone
-// makes it.
+// makes it; from a server that keeps ranges without a word of them, and from one that keeps none,
+// as from one that says it keeps them.
 TEST_F(EpisodeOverHttp, AWmaFileOverHttpPlaysToItsEnd) {
   const fs::path wma = fs::path(MP3_FIXTURE_FOLDER) / "four.wma", reference = folder / "reference.wav";
   ASSERT_EQ(RunTool({ZBDECODE_PATH, wma.string(), reference.string()}).status, 0);
@@ -318,20 +319,33 @@ TEST_F(EpisodeOverHttp, AWmaFileOverHttpPlaysToItsEnd) {
   ASSERT_GT(bytes.size(), 3u * 16384) << "more than the decoder's cache holds";
   episode.assign(bytes.begin(), bytes.end());
   type = "audio/x-ms-wma";
-  recording = folder / "wma.wav";
-  EnvScope written{"ZONBREL_AUDIO", "wav:" + recording.string()};
-  PlayerProcess player({server.Url("/four.wma")});
-  ASSERT_NE(WaitForShownWindow(), nullptr);
-  std::vector<char> got;
-  auto played = [&] {
-    const std::vector<fs::path> files = Recordings(recording);
-    got = files.empty() ? std::vector<char>() : WaveData(files.front());
-    return static_cast<LRESULT>(got.size());
+  const struct {
+    const char* what;
+    RangeServer kind;
+  } servers[] = {
+      {"ranges", RangeServer::kKeepsRanges},
+      {"ranges_unsaid", RangeServer::kKeepsRangesUnsaid},
+      {"no_ranges", RangeServer::kNoRanges},
+      {"says_none", RangeServer::kSaysNone},
   };
-  ReadUntil(played, [&](LRESULT n) { return static_cast<size_t>(n) >= expected.size(); });
-  EXPECT_EQ(player.Stop(), 0);
-  EXPECT_EQ(got.size(), expected.size());
-  EXPECT_TRUE(got == expected) << "the whole file, as the decoder alone makes it";
+  for (const auto& c : servers) {
+    SCOPED_TRACE(c.what);
+    kind = c.kind;
+    recording = folder / (std::string("wma_") + c.what + ".wav");
+    EnvScope written{"ZONBREL_AUDIO", "wav:" + recording.string()};
+    PlayerProcess player({server.Url(std::string("/four-") + c.what + ".wma")});
+    ASSERT_NE(WaitForShownWindow(), nullptr);
+    std::vector<char> got;
+    auto played = [&] {
+      const std::vector<fs::path> files = Recordings(recording);
+      got = files.empty() ? std::vector<char>() : WaveData(files.front());
+      return static_cast<LRESULT>(got.size());
+    };
+    ReadUntil(played, [&](LRESULT n) { return static_cast<size_t>(n) >= expected.size(); });
+    EXPECT_EQ(player.Stop(), 0);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the whole file, as the decoder alone makes it";
+  }
 }
 
 }  // namespace
