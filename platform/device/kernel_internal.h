@@ -21,6 +21,8 @@ bool HoldsRef(const Object& o, int32_t pid);
 void DropRefLocked(Segment& s, Object& o, int32_t pid, bool writer);
 void DropAllRefsOf(Segment& s, int32_t pid);
 void FreeObject(Segment& s, Object& o);
+// Counts the objects in use again (after a process died holding the lock).
+void CountLiveObjects(Segment& s);
 // A live object of the reference's generation, which the calling process holds a reference to.
 bool Valid(const ObjectRef& ref);
 inline ObjectRef RefTo(Segment& s, Object& o, bool writeEnd = false) {

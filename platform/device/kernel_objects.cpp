@@ -19,6 +19,7 @@ namespace {
 // Whether `pid` may hold one more object: a reference it adds to an object it does not hold yet
 // counts as one, so objects that others made and let go of cannot carry a program past its share.
 bool MayHoldAnother(const Segment& s, int32_t pid) {
+  if (s.liveObjects < device::ShareOf(kMaxObjects)) return true;
   return device::WithinShare(s.objects, [pid](const Object& o) { return HoldsRef(o, pid); });
 }
 
@@ -34,6 +35,7 @@ Object* AllocObject(Segment& s, Kind kind, std::u16string_view name) {
     o.kind = kind;
     std::copy(name.begin(), name.end(), o.name);
     o.refs[0] = Ref{ThisPid(), 1, 0};
+    ++s.liveObjects;
     return &o;
   }
   return nullptr;
@@ -103,9 +105,15 @@ void DropAllRefsOf(Segment& s, int32_t pid) {
 
 void FreeObject(Segment& s, Object& o) {
   if (o.kind == Kind::Queue) QueueFreeChunks(s, o);
+  if (o.kind != Kind::Free && s.liveObjects) --s.liveObjects;
   uint32_t gen = o.gen + 1;
   std::memset(static_cast<void*>(&o), 0, sizeof o);
   o.gen = gen;
+}
+
+void CountLiveObjects(Segment& s) {
+  s.liveObjects = static_cast<uint32_t>(
+      std::count_if(std::begin(s.objects), std::end(s.objects), [](const Object& o) { return o.kind != Kind::Free; }));
 }
 
 bool Valid(const ObjectRef& ref) {
