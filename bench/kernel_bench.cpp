@@ -1,6 +1,7 @@
 // Event round trips through the kernel segment, same-process and across processes, each beside
 // its plain host counterpart (a futex round trip between threads, a pipe round trip between
-// processes) so the layer's own cost can be read off one run.
+// processes) so the layer's own cost can be read off one run; and an event's creation and close
+// with the device's table as full as a running player leaves it.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "testing/test_clock.h"
@@ -45,6 +47,21 @@ void BM_EventRoundTripSameProcess(benchmark::State& state) {
   CloseHandle(thread);
 }
 BENCHMARK(BM_EventRoundTripSameProcess)->UseRealTime();
+
+// Creating and closing an anonymous event while this program holds as many other objects as a
+// busy player (threads, events, its windows' queue wakes): each creation counts what it holds.
+void BM_EventCreateClose(benchmark::State& state) {
+  zb::testing::TestDevice device;
+  std::vector<HANDLE> held;
+  for (int i = 0; i < 120; ++i) held.push_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  for (auto _ : state) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    benchmark::DoNotOptimize(event);
+    CloseHandle(event);
+  }
+  for (HANDLE h : held) CloseHandle(h);
+}
+BENCHMARK(BM_EventCreateClose);
 
 long Futex(std::atomic<uint32_t>* word, int op, uint32_t value) {
   return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, nullptr, nullptr, 0);

@@ -6,17 +6,23 @@
 
 namespace zb::kernel {
 
-// A free object slot, initialised to `kind` with one reference of this process; nullptr when full.
+// A free object slot, initialised to `kind` with one reference of this process; nullptr when the
+// table is full or this process holds its share of it (device/table_share.h).
 Object* AllocObject(Segment& s, Kind kind, std::u16string_view name);
 // Finds the named object or makes it (init fills a new one, and may free it to give up).
 Created CreateNamedObject(Kind kind, std::u16string_view name, bool writeEnd,
                           void (*init)(Segment&, Object&, const void*), const void* arg);
 Object* FindNamed(Segment& s, Kind kind, std::u16string_view name, bool* wrongKind);
-bool AddRefLocked(Object& o, int32_t pid, bool writer);
+// Another reference of `pid`; false when the object's references are full, or when it would be
+// one more object held by a process that holds its share of the table.
+bool AddRefLocked(Segment& s, Object& o, int32_t pid, bool writer);
+bool HoldsRef(const Object& o, int32_t pid);
 // Drops one reference of `pid`; the object is freed with its last reference in every process.
 void DropRefLocked(Segment& s, Object& o, int32_t pid, bool writer);
 void DropAllRefsOf(Segment& s, int32_t pid);
 void FreeObject(Segment& s, Object& o);
+// Counts the objects in use again (after a process died holding the lock).
+void CountLiveObjects(Segment& s);
 // A live object of the reference's generation, which the calling process holds a reference to.
 bool Valid(const ObjectRef& ref);
 inline ObjectRef RefTo(Segment& s, Object& o, bool writeEnd = false) {

@@ -5,10 +5,28 @@
 #include <cstring>
 
 #include "device/kernel_internal.h"
+#include "device/table_share.h"
 
 namespace zb::kernel {
 
+bool HoldsRef(const Object& o, int32_t pid) {
+  if (o.kind == Kind::Free) return false;
+  return std::any_of(std::begin(o.refs), std::end(o.refs), [pid](const Ref& r) { return r.count && r.pid == pid; });
+}
+
+namespace {
+
+// Whether `pid` may hold one more object: a reference it adds to an object it does not hold yet
+// counts as one, so objects that others made and let go of cannot carry a program past its share.
+bool MayHoldAnother(const Segment& s, int32_t pid) {
+  if (s.liveObjects < device::ShareOf(kMaxObjects)) return true;
+  return device::WithinShare(s.objects, [pid](const Object& o) { return HoldsRef(o, pid); });
+}
+
+}  // namespace
+
 Object* AllocObject(Segment& s, Kind kind, std::u16string_view name) {
+  if (!MayHoldAnother(s, ThisPid())) return nullptr;
   for (Object& o : s.objects) {
     if (o.kind != Kind::Free) continue;
     uint32_t gen = o.gen + 1;
@@ -17,6 +35,7 @@ Object* AllocObject(Segment& s, Kind kind, std::u16string_view name) {
     o.kind = kind;
     std::copy(name.begin(), name.end(), o.name);
     o.refs[0] = Ref{ThisPid(), 1, 0};
+    ++s.liveObjects;
     return &o;
   }
   return nullptr;
@@ -37,7 +56,7 @@ Object* FindNamed(Segment& s, Kind kind, std::u16string_view name, bool* wrongKi
   return nullptr;
 }
 
-bool AddRefLocked(Object& o, int32_t pid, bool writer) {
+bool AddRefLocked(Segment& s, Object& o, int32_t pid, bool writer) {
   Ref* spare = nullptr;
   for (Ref& r : o.refs) {
     if (r.count && r.pid == pid) {
@@ -48,7 +67,7 @@ bool AddRefLocked(Object& o, int32_t pid, bool writer) {
     }
     if (!r.count && !spare) spare = &r;
   }
-  if (!spare) return false;
+  if (!spare || !MayHoldAnother(s, pid)) return false;
   *spare = Ref{pid, 1, static_cast<uint16_t>(writer)};
   return true;
 }
@@ -86,17 +105,22 @@ void DropAllRefsOf(Segment& s, int32_t pid) {
 
 void FreeObject(Segment& s, Object& o) {
   if (o.kind == Kind::Queue) QueueFreeChunks(s, o);
+  if (o.kind != Kind::Free && s.liveObjects) --s.liveObjects;
   uint32_t gen = o.gen + 1;
   std::memset(static_cast<void*>(&o), 0, sizeof o);
   o.gen = gen;
+}
+
+void CountLiveObjects(Segment& s) {
+  s.liveObjects = static_cast<uint32_t>(
+      std::count_if(std::begin(s.objects), std::end(s.objects), [](const Object& o) { return o.kind != Kind::Free; }));
 }
 
 bool Valid(const ObjectRef& ref) {
   if (!ref.segment || ref.index >= kMaxObjects) return false;
   const Object& o = ref.object();
   if (o.kind == Kind::Free || o.gen != ref.gen) return false;
-  const int32_t me = ThisPid();
-  return std::any_of(std::begin(o.refs), std::end(o.refs), [me](const Ref& r) { return r.count && r.pid == me; });
+  return HoldsRef(o, ThisPid());
 }
 
 namespace {
@@ -116,7 +140,7 @@ Created CreateNamed(Kind kind, std::u16string_view name, bool writeEnd, void (*i
     }
     if (o) {
       if (wrongKind) return {Status::WrongKind, {}};
-      if (!AddRefLocked(*o, ThisPid(), writeEnd)) return {Status::NoResources, {}};
+      if (!AddRefLocked(s, *o, ThisPid(), writeEnd)) return {Status::NoResources, {}};
       return {Status::Existed, RefTo(s, *o, writeEnd)};
     }
   }
@@ -168,14 +192,14 @@ Created OpenNamed(Kind kind, std::u16string_view name, bool writeEnd) {
   Object* o = FindNamed(s, kind, name, &wrongKind);
   if (!o) return {Status::Invalid, {}};
   if (wrongKind) return {Status::WrongKind, {}};
-  if (!AddRefLocked(*o, ThisPid(), writeEnd)) return {Status::NoResources, {}};
+  if (!AddRefLocked(s, *o, ThisPid(), writeEnd)) return {Status::NoResources, {}};
   return {Status::Existed, RefTo(s, *o, writeEnd)};
 }
 
 Status AddRef(const ObjectRef& ref) {
   Locked lock(*ref.segment);
   if (!Valid(ref)) return Status::Invalid;
-  return AddRefLocked(ref.object(), ThisPid(), ref.writeEnd) ? Status::Ok : Status::NoResources;
+  return AddRefLocked(*ref.segment, ref.object(), ThisPid(), ref.writeEnd) ? Status::Ok : Status::NoResources;
 }
 
 void Release(const ObjectRef& ref) {

@@ -77,7 +77,7 @@ Created RegisterProcessLocked(Segment& s, int32_t pid, uint64_t startTime) {
       bool selfHeld = false;
       for (const Ref& r : o.refs) selfHeld = selfHeld || (r.count && r.pid == pid);
       if (pid == ThisPid() && selfHeld) return {Status::Existed, RefTo(s, o)};
-      if (!AddRefLocked(o, ThisPid(), false)) return {Status::NoResources, {}};
+      if (!AddRefLocked(s, o, ThisPid(), false)) return {Status::NoResources, {}};
       return {Status::Existed, RefTo(s, o)};
     }
   }
@@ -86,7 +86,7 @@ Created RegisterProcessLocked(Segment& s, int32_t pid, uint64_t startTime) {
   o->pid = pid;
   o->startTime = startTime;
   // The process holds its own record while it runs; the caller's reference is on top of that.
-  if (pid != ThisPid()) AddRefLocked(*o, pid, false);
+  if (pid != ThisPid()) AddRefLocked(s, *o, pid, false);
   return {Status::Ok, RefTo(s, *o)};
 }
 
@@ -105,7 +105,7 @@ Created OpenProcessRecord(int32_t pid) {
   SweepDeadProcesses(s);
   for (Object& o : s.objects) {
     if (o.kind == Kind::Process && o.pid == pid && !o.signalled) {
-      if (!AddRefLocked(o, ThisPid(), false)) return {Status::NoResources, {}};
+      if (!AddRefLocked(s, o, ThisPid(), false)) return {Status::NoResources, {}};
       return {Status::Ok, RefTo(s, o)};
     }
   }

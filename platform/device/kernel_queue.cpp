@@ -6,6 +6,7 @@
 
 #include "device/kernel_internal.h"
 #include "device/shared_file.h"
+#include "device/table_share.h"
 
 namespace zb::kernel {
 namespace {
@@ -34,7 +35,11 @@ void InitQueue(Segment& s, Object& o, const void* arg) {
   uint64_t capacity = spec->maxMessages ? spec->maxMessages : std::max<uint64_t>(1, kUnboundedBytes / slot);
   uint64_t chunks = (capacity * slot + kChunkBytes - 1) / kChunkBytes;
   uint32_t first = 0;
-  if (chunks > kChunks || !device::AllocChunkRun(s.chunkUsed, kChunks, static_cast<uint32_t>(chunks), &first)) {
+  // The new queue holds a reference of this process already, and no chunks yet.
+  const int32_t pid = ThisPid();
+  auto held = [pid](const Object& q) -> uint32_t { return q.kind == Kind::Queue && HoldsRef(q, pid) ? q.chunks : 0; };
+  if (chunks > kChunks || !device::WithinShare(s.objects, kChunks, static_cast<uint32_t>(chunks), held) ||
+      !device::AllocChunkRun(s.chunkUsed, kChunks, static_cast<uint32_t>(chunks), &first)) {
     FreeObject(s, o);
     return;
   }

@@ -23,7 +23,7 @@ namespace zb::kernel {
 namespace {
 
 constexpr uint32_t kMagic = 0x5a424b53;  // "ZBKS"
-constexpr uint32_t kVersion = 5;
+constexpr uint32_t kVersion = 6;
 
 std::mutex g_mapLock;
 Segment* g_current = nullptr;
@@ -87,6 +87,7 @@ Locked::Locked(Segment& s)
     : RobustLock(&s.lock,
                  [](void* table) {
                    device::DebugLog("kernel: recovered the segment lock from a process that died holding it\r\n");
+                   CountLiveObjects(*static_cast<Segment*>(table));  // it may have died between the two
                    SweepDeadProcesses(*static_cast<Segment*>(table));
                  },
                  &s) {}

@@ -79,6 +79,9 @@ struct Segment {
   int32_t clockSetter;  // the process that took the clock over
   uint64_t clockMs;
   uint32_t chunkUsed[kChunks / 32];
+  // Objects in use. While fewer than one program's share are, no program can be at its share,
+  // and a creation need not count what its program holds.
+  uint32_t liveObjects;
   Object objects[kMaxObjects];
   WaitBlock waiters[kMaxWaiters];
   alignas(4096) uint8_t arena[kChunkBytes * kChunks];

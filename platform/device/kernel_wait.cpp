@@ -2,9 +2,11 @@
 // futex word; whoever changes an object's state rescans the blocks in arrival order and grants
 // (and consumes) under the lock, so a pulse reaches exactly the waiters present at that moment.
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "device/kernel_internal.h"
+#include "device/table_share.h"
 #include "device/test_harness.h"
 
 namespace zb::kernel {
@@ -12,6 +14,7 @@ namespace {
 
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
 constexpr int64_t kProcessPollMs = 50;  // a process that dies unannounced is noticed this fast
+constexpr int64_t kNoBlockPollMs = 20;  // how often a wait without a block looks again
 
 struct Entry {
   uint32_t index, gen;
@@ -128,14 +131,53 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
   }
   if (timeoutMs == 0) return {Status::Timeout};
 
+  // A wait holds a block of the table for its whole time, within the program's share of it. When
+  // other programs hold every other block, the wait looks at its objects again every few
+  // milliseconds until a block frees, rather than fail: a message loop that met a failed wait
+  // would look again at once, and spin a core for as long as the table stays full.
   WaitBlock* b = nullptr;
-  for (WaitBlock& w : s.waiters) {
-    if (!w.inUse) {
-      b = &w;
-      break;
+  bool testClock = false;
+  uint64_t last = ClockNow(s, &testClock);
+  int64_t remaining = timeoutMs;
+  auto endDeadTargets = [&] {
+    for (uint32_t i = 0; hasProcess && i < count; ++i) {
+      Object& o = s.objects[entries[i].index];
+      if (o.gen == entries[i].gen && o.kind == Kind::Process && !o.signalled && !ProcessAlive(o.pid, o.startTime))
+        EndProcessLocked(s, o.pid, std::nullopt);
     }
+  };
+  auto timeSpent = [&] {
+    bool nowTest = false;
+    uint64_t now = ClockNow(s, &nowTest);
+    if (nowTest == testClock) remaining -= static_cast<int64_t>(now - last);
+    testClock = nowTest;
+    last = now;
+    return timeoutMs != kInfinite && remaining <= 0;
+  };
+  for (;;) {
+    if (!device::WithinShare(s.waiters, [pid](const WaitBlock& w) { return w.inUse && w.pid == pid; }))
+      return {Status::NoResources};
+    for (WaitBlock& w : s.waiters) {
+      if (!w.inUse) {
+        b = &w;
+        break;
+      }
+    }
+    if (b) break;
+    int64_t sleepMs = kNoBlockPollMs;
+    if (timeoutMs != kInfinite && !testClock) sleepMs = std::min(sleepMs, remaining);
+    lock.Unlock();
+    timespec slice{0, static_cast<long>(sleepMs) * 1000000};
+    nanosleep(&slice, nullptr);
+    lock.Relock();
+    endDeadTargets();
+    if (cancel && cancel->load()) return {Status::Cancelled};
+    if (count) {
+      int32_t got = TrySatisfy(s, entries, count, all, pid, tid, &abandoned);
+      if (got >= 0) return {Status::Ok, static_cast<uint32_t>(got), abandoned};
+    }
+    if (timeSpent()) return {Status::Timeout};
   }
-  if (!b) return {Status::NoResources};
   b->inUse = 1;
   b->wake.store(0);
   b->pid = pid;
@@ -153,9 +195,6 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
     b->writeEnd[i] = entries[i].writeEnd;
   }
 
-  bool testClock = false;
-  uint64_t last = ClockNow(s, &testClock);
-  int64_t remaining = timeoutMs;
   WaitResult result{Status::Timeout};
   for (;;) {
     int64_t sleepMs = -1;
@@ -164,13 +203,7 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
     lock.Unlock();
     FutexWait(b->wake, 0, sleepMs);
     lock.Relock();
-    if (hasProcess && b->result < 0) {
-      for (uint32_t i = 0; i < count; ++i) {
-        Object& o = s.objects[entries[i].index];
-        if (o.gen == entries[i].gen && o.kind == Kind::Process && !o.signalled && !ProcessAlive(o.pid, o.startTime))
-          EndProcessLocked(s, o.pid, std::nullopt);
-      }
-    }
+    if (b->result < 0) endDeadTargets();
     if (b->result >= 0) {
       result = {Status::Ok, static_cast<uint32_t>(b->result), b->abandoned != 0};
       break;
@@ -180,14 +213,7 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
       break;
     }
     b->wake.store(0);
-    if (b->timed) {
-      bool nowTest = false;
-      uint64_t now = ClockNow(s, &nowTest);
-      if (nowTest == testClock) remaining -= static_cast<int64_t>(now - last);
-      testClock = nowTest;
-      last = now;
-      if (remaining <= 0) break;
-    }
+    if (b->timed && timeSpent()) break;
   }
   b->inUse = 0;
   return result;

@@ -1,6 +1,8 @@
-// What a test reads of a process it started: the CPU time it has used, and what it wrote to a
-// file (its output, given as a file).
+// What a test reads of a process it started: the CPU time it has used, what it wrote to a file
+// (its output, given as a file), and whether the device lists it among its running processes.
 #pragma once
+#include <windows.h>
+#include <tlhelp32.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +13,18 @@
 #include <string>
 
 namespace zb::testing {
+
+// Whether a tool-help snapshot, as any program of the device takes one, lists the process.
+inline bool ListedAsRunning(int32_t pid) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+    found = entry.th32ProcessID == static_cast<DWORD>(pid);
+  CloseToolhelp32Snapshot(snapshot);
+  return found;
+}
 
 // The CPU time the process has used so far, in seconds (user and system, all its threads); -1
 // when it is not there.

@@ -1,6 +1,7 @@
 // SetWindowsHookExW (the low-level keyboard hook) and RegisterHotKey. Both are device-wide
 // tables in the shared segment, so keys delivered from any process find them; each entry
 // belongs to the thread that made it and goes with that thread.
+#include "device/table_share.h"
 #include "gwes/messages/msg_core.h"
 #include "gwes/windows/wm_session.h"
 
@@ -30,6 +31,11 @@ extern "C" HHOOK SetWindowsHookExW(int type, HOOKPROC proc, HINSTANCE, DWORD) {
   }
   Segment& s = *CurrentSession().seg;
   Locked lock(s);
+  const int32_t pid = zb::kernel::ThisPid();
+  if (!zb::device::WithinShare(s.hooks, [pid](const HookSlot& h) { return h.live && h.pid == pid; })) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   for (uint32_t i = 0; i < kMaxHooks; ++i) {
     HookSlot& h = s.hooks[i];
     if (h.live) continue;
@@ -92,7 +98,8 @@ extern "C" BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT key) {
     }
     if (!h.live && !free) free = &h;
   }
-  if (!free) {
+  const int32_t pid = zb::kernel::ThisPid();
+  if (!free || !zb::device::WithinShare(s.hotKeys, [pid](const HotKeySlot& h) { return h.live && h.pid == pid; })) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }

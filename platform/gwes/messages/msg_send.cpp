@@ -16,6 +16,7 @@
 #include "coredll/sync/wait_ring.h"
 #include "coredll/sync/waitable.h"
 #include "device/device.h"
+#include "device/table_share.h"
 #include "gwes/input/input_route.h"
 #include "gwes/messages/msg_core.h"
 #include "gwes/messages/msg_crossing.h"
@@ -90,7 +91,7 @@ class SendKindScope {
 // The answer's bytes of a carried message go back in the slot's chunks (caller holds the lock);
 // an answer that finds no room comes back empty.
 void StoreAnswer(Segment& s, SendSlot& m, const std::vector<uint8_t>& answer) {
-  if (answer.empty() || !AllocChunks(s, static_cast<uint32_t>(answer.size()), &m.firstChunk, &m.chunks)) return;
+  if (answer.empty() || !AllocChunks(s, m.fromPid, static_cast<uint32_t>(answer.size()), &m.firstChunk, &m.chunks)) return;
   std::memcpy(ChunkData(s, m.firstChunk), answer.data(), answer.size());
   m.hasData = 1;
   m.dataSize = static_cast<uint32_t>(answer.size());
@@ -190,7 +191,10 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return false;
     }
-    for (uint32_t i = 0; i < kMaxSends; ++i) {
+    const int32_t pid = kernel::ThisPid();
+    const bool mayTake =
+        device::WithinShare(s.sends, [pid](const SendSlot& m) { return m.state != SendState::Free && m.fromPid == pid; });
+    for (uint32_t i = 0; mayTake && i < kMaxSends; ++i) {
       if (s.sends[i].state == SendState::Free) {
         index = i;
         break;
@@ -203,7 +207,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
     SendSlot& m = s.sends[index];
     m = SendSlot{};
     if (out.hasData && out.dataSize) {
-      if (!AllocChunks(s, out.dataSize, &m.firstChunk, &m.chunks)) {
+      if (!AllocChunks(s, kernel::ThisPid(), out.dataSize, &m.firstChunk, &m.chunks)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
       }

@@ -10,6 +10,7 @@
 
 #include "device/device.h"
 #include "device/shared_file.h"
+#include "device/table_share.h"
 
 // LeakSanitizer's, present in a sanitized build only.
 extern "C" void __lsan_register_root_region(const void* begin, size_t size) __attribute__((weak));
@@ -18,7 +19,7 @@ namespace zb::wm {
 namespace {
 
 constexpr uint32_t kMagic = 0x5a425753;  // "ZBWS"
-constexpr uint32_t kVersion = 6;
+constexpr uint32_t kVersion = 7;
 
 std::mutex g_mapLock;
 Segment* g_current = nullptr;
@@ -96,9 +97,13 @@ WindowSlot* SlotOrFail(Segment& s, HWND hwnd) {
   return w;
 }
 
-bool AllocChunks(Segment& s, uint32_t bytes, uint32_t* first, uint32_t* count) {
+bool AllocChunks(Segment& s, int32_t holder, uint32_t bytes, uint32_t* first, uint32_t* count) {
   *count = std::max<uint32_t>(1, (bytes + kChunkBytes - 1) / kChunkBytes);
-  return *count <= kChunks && device::AllocChunkRun(s.chunkUsed, kChunks, *count, first);
+  auto held = [holder](const SendSlot& m) -> uint32_t {
+    return m.state != SendState::Free && m.fromPid == holder && m.hasData ? m.chunks : 0;
+  };
+  return *count <= kChunks && device::WithinShare(s.sends, kChunks, *count, held) &&
+         device::AllocChunkRun(s.chunkUsed, kChunks, *count, first);
 }
 
 void FreeChunks(Segment& s, uint32_t first, uint32_t count) {

@@ -18,7 +18,7 @@ inline constexpr uint32_t kMaxQueues = 128;
 inline constexpr uint32_t kQueueMessages = 1024;  // posted messages waiting per thread
 inline constexpr uint32_t kMaxSends = 256;
 inline constexpr uint32_t kMaxHooks = 16;
-inline constexpr uint32_t kMaxHotKeys = 64;
+inline constexpr uint32_t kMaxHotKeys = 256;  // a player maps twenty buttons and more: room for four
 inline constexpr uint32_t kMaxRegistered = 256;  // RegisterWindowMessageW names
 inline constexpr uint32_t kClassChars = 64;
 inline constexpr uint32_t kTitleChars = 256;
@@ -120,6 +120,7 @@ struct HotKeySlot {
 
 struct RegisteredMessage {
   uint32_t used;
+  int32_t pid;  // the first to register it, whose share of the names it takes
   char16_t name[kClassChars + 1];
 };
 
@@ -198,8 +199,9 @@ WindowSlot* SlotOrFail(Segment& s, HWND hwnd);
 inline uint32_t IndexOf(const Segment& s, const WindowSlot& w) { return static_cast<uint32_t>(&w - s.windows); }
 inline HWND HandleOf(const Segment& s, const WindowSlot& w) { return HwndOf(IndexOf(s, w), w.gen); }
 
-// Data chunks of the arena; false when there is no room.
-bool AllocChunks(Segment& s, uint32_t bytes, uint32_t* first, uint32_t* count);
+// Data chunks of the arena for a send of `holder`'s; false when there is no room, or when that
+// would take the process past its share of the arena (device/table_share.h).
+bool AllocChunks(Segment& s, int32_t holder, uint32_t bytes, uint32_t* first, uint32_t* count);
 void FreeChunks(Segment& s, uint32_t first, uint32_t count);
 inline uint8_t* ChunkData(Segment& s, uint32_t first) { return s.arena + static_cast<size_t>(first) * kChunkBytes; }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "device/device.h"
+#include "device/table_share.h"
 #include "device/text.h"
 #include "gwes/windows/wm_links.h"
 
@@ -100,7 +101,9 @@ ThreadQueue* MyQueue() {
   {
     Segment& s = *session.seg;
     Locked lock(s);
-    for (int attempt = 0; attempt < 2 && queue->index == kNone; ++attempt) {
+    const int32_t pid = session.pid;
+    const bool mayTake = device::WithinShare(s.queues, [pid](const QueueSlot& q) { return q.live && q.pid == pid; });
+    for (int attempt = 0; mayTake && attempt < 2 && queue->index == kNone; ++attempt) {
       if (attempt) SweepDead(s);
       for (uint32_t q = 0; q < kMaxQueues; ++q) {
         QueueSlot& slot = s.queues[q];

@@ -4,6 +4,7 @@
 // focus leaves), sends WM_DESTROY to it and then to its children, and frees the whole tree.
 #include <functional>
 
+#include "device/table_share.h"
 #include "gwes/windows/close_request.h"
 #include "gwes/drawing/gdi_host.h"
 #include "gwes/messages/msg_core.h"
@@ -17,7 +18,9 @@ using namespace zb::wm;
 
 namespace {
 
-uint32_t AllocSlot(Segment& s) {
+uint32_t AllocSlot(Segment& s, int32_t pid) {
+  if (!zb::device::WithinShare(s.windows, [pid](const WindowSlot& w) { return w.live && w.pid == pid; }))
+    return kNone;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt) SweepDead(s);
     for (uint32_t i = 0; i < kMaxWindows; ++i) {
@@ -78,7 +81,7 @@ extern "C" HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR window
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-    uint32_t index = AllocSlot(s);
+    uint32_t index = AllocSlot(s, session.pid);
     if (index == kNone) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;

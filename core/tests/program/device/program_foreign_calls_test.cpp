@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <tlhelp32.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,18 +26,6 @@
 
 namespace zb::testing {
 namespace {
-
-// Whether a tool-help snapshot, as any program of the device takes one, lists the process.
-bool Listed(int32_t pid) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  bool found = false;
-  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
-    found = entry.th32ProcessID == static_cast<DWORD>(pid);
-  CloseToolhelp32Snapshot(snapshot);
-  return found;
-}
 
 TEST(ProgramForeignCalls, EveryNameCalledWithThePlayersValuesLeavesThePlayerWhole) {
   ProductDevice device;
@@ -78,7 +65,7 @@ TEST(ProgramForeignCalls, EveryNameCalledWithThePlayersValuesLeavesThePlayerWhol
   EXPECT_GT(wall, 2.0) << "the calls went on for their three seconds";
   EXPECT_LT(cpu, wall / 2) << "the player spent " << cpu << " s of CPU in " << wall << " s of the calls";
 
-  EXPECT_TRUE(Listed(pid)) << "the player is among the running processes";
+  EXPECT_TRUE(ListedAsRunning(pid)) << "the player is among the running processes";
   const std::vector<int32_t> running = kernel::RunningProcesses();
   EXPECT_NE(std::find(running.begin(), running.end(), pid), running.end());
   HANDLE process = OpenProcess(0, FALSE, static_cast<DWORD>(pid));
