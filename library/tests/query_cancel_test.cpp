@@ -157,13 +157,9 @@ class LargeQueryTest : public LibraryTest {
   }
 };
 
-TEST_F(LargeQueryTest, ACancelEndsALongQuery) {
-  ASSERT_EQ(Scalar(u"select count(*) from str_tags;"), kEntries);
-  Watch watch;
+// Each negated search keeps every row, so every condition reads the whole library again.
+Ref<IMediaItem> LongQuery() {
   Ref<IMediaItem> query = QueryTest::NewQuery();
-  SetQueryCallback(query.get(), QTAG_CANCEL_CALLBACK, 1, &Watch::CancelAtOnce);
-  SetQueryPointer(query.get(), QTAG_CANCEL_CONTEXT, 1, &watch);
-  // Each negated search keeps every row, so every condition reads the whole library again.
   for (int i = 0; i < 40; ++i) {
     const std::u16string search = u"\"no such\" or r*x" + std::u16string(1, u'a' + i % 26);
     query->SetInstance(TAG_GENRE_COLLECTION, static_cast<DWORD>(i), search.c_str(),
@@ -172,13 +168,30 @@ TEST_F(LargeQueryTest, ACancelEndsALongQuery) {
   query->SetString(TAG_SONG_TITLE, u"\"no such\" or zz*q");
   QueryTest::Op(query.get(), TAG_SONG_TITLE, 9 | QOP_NOT);
   QueryTest::Op(query.get(), TAG_GENRE_COLLECTION, 93 | QOP_NOT);
+  return query;
+}
+
+TEST_F(LargeQueryTest, ACancelEndsALongQuery) {
+  ASSERT_EQ(Scalar(u"select count(*) from str_tags;"), kEntries);
+  // The same query run to its end is the measure: a cancel honoured only at the end would take
+  // about as long again after its answer, however busy the machine is.
+  Ref<IMediaList> whole;
+  auto start = Clock::now();
+  ASSERT_EQ(library_->QueryMedia(LongQuery().get(), whole.out()), S_OK);
+  const auto full = Clock::now() - start;
+  ASSERT_GT(full, std::chrono::milliseconds(4 * CQueryWatcher::kPollMs)) << "the query is long enough to cut short";
+
+  Watch watch;
+  Ref<IMediaItem> query = LongQuery();
+  SetQueryCallback(query.get(), QTAG_CANCEL_CALLBACK, 1, &Watch::CancelAtOnce);
+  SetQueryPointer(query.get(), QTAG_CANCEL_CONTEXT, 1, &watch);
   IMediaList* list = nullptr;
-  const auto start = Clock::now();
+  start = Clock::now();
   EXPECT_EQ(library_->QueryMedia(query.get(), &list), E_ABORT);
   const auto end = Clock::now();
   EXPECT_EQ(list, nullptr);
   EXPECT_GE(end - start, std::chrono::milliseconds(CQueryWatcher::kPollMs));
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(end - watch.answered).count(), 250);
+  EXPECT_LT(end - watch.answered, full / 4) << "the query ended soon after the cancel, not at its end";
   // Still open and writable.
   MEDIALIBRARYSTATUS status{sizeof status, 0, 0, 0};
   library_->GetStatus(&status);
