@@ -43,6 +43,10 @@ void CPlayerCore::Stop(BOOL userStop) {
   }
   DWORD phase = 0;
   if (DispatchToHooks(PLAYER_EVENT_STOP, &phase, sizeof phase, nullptr, nullptr) >= 0) return;
+  // The position the resume entry keeps is read now: the status timer's last reading may be from
+  // before this item's open (-1, which forgets the entry), as when a stop follows its play at once.
+  // An item whose tail played out keeps its -1.
+  if (!tail.playing) RefreshNowPlaying();
   CSettings* settings = GetSettings();
   if (userStop) {
     // Paused first, so the sound ends at once rather than when the decoder has wound down.

@@ -114,5 +114,21 @@ TEST_F(EpisodeFromAFeed, LeftPartWayItGoesOnFromThereAgainAndAfterARestart) {
   Quit();
 }
 
+// Play and Stop at once, before the player has refreshed its position even once: the stop
+// keeps where the episode was left, it does not forget it.
+TEST_F(EpisodeFromAFeed, StoppedAtOnceAfterItGoesOnItStillKeepsWhereItWasLeft) {
+  ASSERT_NO_FATAL_FAILURE(Start("first", {server.Url("/feed.xml")}));
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "the first one plays";
+  ASSERT_GE(ReadUntil([&] { return Ask(105); }, [](LRESULT ms) { return ms >= kEpisodeLeftAtMs; }), kEpisodeLeftAtMs);
+  PressButton(window, 4);
+  ASSERT_EQ(AskUntil(window, 121, 0), 0) << "left part-way";
+
+  PressButton(window, 2);
+  PressButton(window, 4);
+  ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped again";
+  GoesOnFrom(kEpisodeLeftAtMs, Recorded());
+  Quit();
+}
+
 }  // namespace
 }  // namespace zb::testing
