@@ -226,10 +226,16 @@ TEST_P(SheetPagesFit, ADspModulesOwnControlsFillTheirFrameAsTheScreenTurns) {
     SCOPED_TRACE(screen.shot);
     if (&screen != &screens[0]) ASSERT_NO_FATAL_FAILURE(turn(screen.orientation));
     // The frame's inside, where the module's controls show, as its border leaves it.
-    RECT inside{};
-    GetClientRect(frame, &inside);
-    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&inside), 2);
-    const RECT spans = RectOf(hosted);
+    // Read once the page is laid out for the turned screen: the sheet is placed before its pages.
+    RECT inside{}, spans{};
+    ReadUntil(
+        [&] {
+          GetClientRect(frame, &inside);
+          MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+          spans = RectOf(hosted);
+          return static_cast<LRESULT>(spans.left == inside.left && spans.right == inside.right);
+        },
+        [](LRESULT laidOut) { return laidOut != 0; });
     EXPECT_EQ(spans.left, inside.left);
     EXPECT_EQ(spans.right, inside.right) << "the module's controls span their frame, no wider nor narrower";
     HWND last = LastControl(hosted);
