@@ -4,6 +4,7 @@
 // Progress stops where a move fails: only a library open at its new place reaches 100.
 // A copy is written under a temporary name, checked byte for byte and only then put in place;
 // the source goes last, so a move that fails half way leaves the library where it was.
+// A failed move leaves the error of the step that failed (a full store, say) for the caller.
 #include <memory>
 
 #include "media_library.h"
@@ -19,6 +20,7 @@ struct FileMove {
   std::u16string to;
   std::u16string partial;  // the copy while it is being written
   bool moved = false;
+  DWORD error = 0;  // of the step that failed
 };
 
 bool FileSize(const std::u16string& path, ULONGLONG* size) {
@@ -49,14 +51,21 @@ bool SameBytes(const std::u16string& a, const std::u16string& b) {
 
 // Copies the source beside the destination, checks the copy, puts it in place, and only then
 // deletes the source.
-bool CopyThenDelete(const FileMove& move) {
+bool CopyThenDelete(FileMove& move) {
   DeleteFileW(move.partial.c_str());
-  if (!CopyFileW(move.from.c_str(), move.partial.c_str(), FALSE) || !SameBytes(move.from, move.partial)) {
+  if (!CopyFileW(move.from.c_str(), move.partial.c_str(), FALSE)) {
+    move.error = GetLastError();
+    DeleteFileW(move.partial.c_str());
+    return false;
+  }
+  if (!SameBytes(move.from, move.partial)) {
+    move.error = ERROR_WRITE_FAULT;
     DeleteFileW(move.partial.c_str());
     return false;
   }
   DeleteFileW(move.to.c_str());
   if (!MoveFileW(move.partial.c_str(), move.to.c_str())) {
+    move.error = GetLastError();
     DeleteFileW(move.partial.c_str());
     return false;
   }
@@ -101,6 +110,7 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
   };
   report(0);
   bool success = false;
+  DWORD error = 0;
   {
     CLibraryLock lock(this);
     if (zblib::EqualNoCase(newPath, path_)) {
@@ -118,6 +128,7 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
       bool moved = true;
       if (GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES) {
         moved = MoveFileWithProgress(&move, progress, context);
+        error = move.error;
         // A journal left beside a cleanly closed database holds nothing to replay.
         if (moved) DeleteFileW((path_ + u"-journal").c_str());
       }
@@ -150,5 +161,6 @@ int CMediaLibrary::MoveLibrary(LPCWSTR newPath, LibraryMoveProgress progress, vo
     ChangeMode(0, LIBMODE_SUSPENDED);
   }
   if (success) report(100);
+  if (!success) SetLastError(error ? error : ERROR_GEN_FAILURE);
   return success ? 1 : 0;
 }

@@ -88,6 +88,8 @@ void OnFileDialogOk(HWND window, FileDialogState& s) {
   if (IsDirectory(buffer)) AddBackslash(buffer);
   WCHAR typed[MAX_PATH + 1] = {};
   GetDlgItemTextW(window, IDC_FD_NAME, typed, MAX_PATH);
+  // A listed name as the box shows it is that entry, in the device's spelling.
+  lstrcpynW(typed, NameOfTyped(s, typed).c_str(), MAX_PATH + 1);
   WCHAR joined[MAX_PATH];
   if (!JoinFolderAndName(joined, buffer, typed)) return RefuseName(window, s);
   std::u16string path = joined;

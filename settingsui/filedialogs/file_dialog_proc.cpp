@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "path_helpers.h"
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 #include "settingsui/filedialogs/dialog_templates.h"
@@ -347,11 +348,7 @@ BOOL Reply(HWND window, LRESULT answer) {
 }  // namespace
 
 void ShowNameInBox(HWND window, const FileDialogState& s, LPCWSTR name) {
-  std::u16string text = name;
-  const std::u16string mask = SingleMaskExtension(s.pattern);
-  const std::u16string own = DottedExtension(name);
-  if (!mask.empty() && !own.empty() && _wcsicmp(mask.c_str(), own.c_str()) == 0) text.resize(text.size() - own.size());
-  SetDlgItemTextW(window, IDC_FD_NAME, text.c_str());
+  SetDlgItemTextW(window, IDC_FD_NAME, BoxedName(s, name).c_str());
 }
 
 void RefreshFileDialog(HWND window, FileDialogState& s, LPARAM how) {
@@ -371,7 +368,7 @@ void RefreshFileDialog(HWND window, FileDialogState& s, LPARAM how) {
   const DWORD margins = static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0));
   const int width = client.right - LOWORD(margins) - HIWORD(margins) - 2 * GetSystemMetrics(SM_CXBORDER);
   WCHAR shown[MAX_PATH];
-  lstrcpynW(shown, buffer, MAX_PATH);
+  lstrcpynW(shown, PathAsTitle(buffer).c_str(), MAX_PATH);
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
   CompactPathToWidth(dc, shown, static_cast<UINT>(width > 0 ? width : 0));

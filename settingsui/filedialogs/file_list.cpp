@@ -1,6 +1,7 @@
 // Filling and sorting the file dialog's list. Entries live in the state; each list item's
 // parameter is its entry's index, and the entry's size high word holds its group, so that
-// "(Up)" sorts first, folders next and files last (all reversed when sorting descending).
+// "(Up)" sorts first, folders next and files last (all reversed when sorting descending). Names
+// show as the user wrote them; the entries keep the device's own.
 #include "settingsui/filedialogs/file_list.h"
 
 #include <commctrl.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/name_as_title.h"
 #include "path_helpers.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_names.h"
@@ -135,11 +137,35 @@ struct Lister {
         entry.ftLastWriteTime = FILETIME{};
       }
       entry.nFileSizeHigh = isFolder ? kGroupFolder : kGroupFile;
-      Add(entry, entry.cFileName, GetSystemSmallIconIndex(path.c_str()));
+      Add(entry, ShownEntryName(entry.cFileName).c_str(), GetSystemSmallIconIndex(path.c_str()));
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
 };
+
+}  // namespace
+
+std::u16string ShownEntryName(LPCWSTR name) { return NameAsTitle(name ? name : u""); }
+
+std::u16string BoxedName(const FileDialogState& state, LPCWSTR name) {
+  std::u16string shown = ShownEntryName(name);
+  const std::u16string mask = SingleMaskExtension(state.pattern);
+  const std::u16string own = DottedExtension(name);
+  if (!mask.empty() && !own.empty() && _wcsicmp(mask.c_str(), own.c_str()) == 0) shown.resize(shown.size() - own.size());
+  return shown;
+}
+
+std::u16string NameOfTyped(const FileDialogState& state, const std::u16string& typed) {
+  for (const FileDialogEntry& entry : state.entries) {
+    if (entry.nFileSizeHigh == kGroupUp) continue;
+    if (_wcsicmp(typed.c_str(), ShownEntryName(entry.cFileName).c_str()) == 0 ||
+        _wcsicmp(typed.c_str(), BoxedName(state, entry.cFileName).c_str()) == 0)
+      return entry.cFileName;
+  }
+  return typed;
+}
+
+namespace {
 
 int CompareGroups(const FileDialogEntry& a, const FileDialogEntry& b) {
   return a.nFileSizeHigh < b.nFileSizeHigh ? -1 : a.nFileSizeHigh > b.nFileSizeHigh ? 1 : 0;
@@ -240,7 +266,8 @@ void FillFileList(HWND list, FileDialogState& s) {
   if (!name.empty()) {
     LVFINDINFOW find{};
     find.flags = LVFI_STRING;
-    find.psz = name.c_str();
+    const std::u16string shown = ShownEntryName(name.c_str());
+    find.psz = shown.c_str();
     const int item = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
     if (item >= 0) {
       LVITEMW state{};
@@ -249,13 +276,7 @@ void FillFileList(HWND list, FileDialogState& s) {
       SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
     }
   }
-  if (s.save) {
-    std::u16string shown = name;
-    const std::u16string mask = SingleMaskExtension(s.pattern);
-    const std::u16string own = DottedExtension(name.c_str());
-    if (!mask.empty() && !own.empty() && _wcsicmp(mask.c_str(), own.c_str()) == 0) shown.resize(shown.size() - own.size());
-    SetDlgItemTextW(GetParent(list), IDC_FD_NAME, shown.c_str());
-  }
+  if (s.save) SetDlgItemTextW(GetParent(list), IDC_FD_NAME, BoxedName(s, name.c_str()).c_str());
   lstrcpynW(buffer, folder.c_str(), static_cast<int>(s.fileSize()));
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "settingsui/filedialogs/file_dialog_state.h"
 
 // Lists the folder the file buffer names (see the file's comment); the buffer is left holding
@@ -20,5 +22,14 @@ void MakeSortArrows(HWND header, FileDialogState& state);
 const FileDialogEntry* EntryOfItem(HWND list, const FileDialogState& state, int item);
 // Whether an entry is to be opened as a folder: a folder, "(Up)", "Network", a folder shortcut.
 bool IsFolderEntry(const FileDialogEntry& entry);
+// A listed name as the list and the name box show it: as the user wrote it, where the device's
+// names hold stand-ins for the characters they refuse.
+std::u16string ShownEntryName(LPCWSTR name);
+// A listed name as the name box shows it: as ShownEntryName, without the extension that the one
+// mask of the dialog's pattern gives every name.
+std::u16string BoxedName(const FileDialogState& state, LPCWSTR name);
+// The name `typed` stands for: a listed entry's own name when the text is that entry as shown
+// (with or without the extension the box leaves out), else the text as typed.
+std::u16string NameOfTyped(const FileDialogState& state, const std::u16string& typed);
 // The full path of a list item, as the dialog opens it (JoinFolderAndName); FALSE when it fails.
 BOOL ItemPath(HWND list, const FileDialogState& state, int item, LPWSTR out);

@@ -63,6 +63,18 @@ void CloseHosted(HWND page, bool keep = true) {
   }
 }
 
+// The module's dialog spread across its frame as the frame is now: the page spreads its own
+// controls for every screen, the frame among them, but not what the frame holds, which kept the
+// width it was made at and lay cut off by the frame's edge once the screen turned narrower.
+void FitHosted(HWND page) {
+  HWND frame = GetDlgItem(page, kFrame);
+  HWND dialog = GetDlgItem(frame, kHosted);
+  RECT client{};
+  if (!dialog || !GetClientRect(frame, &client)) return;
+  SpreadAcross(dialog, client.right);
+  MoveWindow(dialog, 0, 0, client.right, client.bottom, TRUE);
+}
+
 bool Host(HWND page, DSPModule* m) {
   HRSRC found = FindResourceW(m->hDllInstance, MAKEINTRESOURCEW(m->configDialogId), RT_DIALOG);
   if (!found) return false;
@@ -82,13 +94,10 @@ bool Host(HWND page, DSPModule* m) {
                                            HostedDspDialogProc, reinterpret_cast<LPARAM>(m));
   if (!dialog) return false;
   SetWindowLongW(dialog, GWL_EXSTYLE, (GetWindowLongW(dialog, GWL_EXSTYLE) & ~kNoActivate) | kControlParent);
-  RECT client{};
-  GetClientRect(frame, &client);
-  SpreadAcross(dialog, client.right);
-  MoveWindow(dialog, 0, 0, client.right, client.bottom, TRUE);
+  SetWindowLongW(dialog, GWL_ID, kHosted);
+  FitHosted(page);
   ShowWindow(dialog, SW_SHOW);
   ShowWindow(frame, SW_SHOW);
-  SetWindowLongW(dialog, GWL_ID, kHosted);
   return true;
 }
 
@@ -159,6 +168,7 @@ INT_PTR CALLBACK HostedDspDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 INT_PTR CALLBACK DspPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: Init(page); return TRUE;
+    case WM_SIZE: FitHosted(page); return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kList:

@@ -65,6 +65,10 @@ class SheetPagesFit : public SheetInPlayer, public ::testing::WithParamInterface
   static bool Within(const RECT& inner, const RECT& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
   }
+  // A rectangle's corners, as a failure names them.
+  static std::string Corners(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," + std::to_string(r.bottom);
+  }
   // What a user sees of the page: the page above the sheet's row of tabs, within the screen.
   static RECT Seen(HWND page, HWND tabs) {
     RECT r = RectOf(page), tab{};
@@ -173,9 +177,7 @@ TEST_P(SheetPagesFit, EveryPagesLastControlShowsAboveTheTabsAndTakesATap) {
     ASSERT_NE(last, nullptr);
     ScrollTo(page, tabs, last);
     const RECT r = RectOf(last), seen = Seen(page, tabs);
-    EXPECT_TRUE(Within(r, seen)) << "the last control lies at " << r.left << "," << r.top << " " << r.right << ","
-                                 << r.bottom << ", out of the page's " << seen.left << "," << seen.top << " "
-                                 << seen.right << "," << seen.bottom;
+    EXPECT_TRUE(Within(r, seen)) << "the last control lies at " << Corners(r) << ", out of the page's " << Corners(seen);
     const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     HWND hit = WindowFromPoint(middle);
     EXPECT_TRUE(hit == last || IsChild(last, hit)) << "a tap there reaches another window";
@@ -186,6 +188,67 @@ TEST_P(SheetPagesFit, EveryPagesLastControlShowsAboveTheTabsAndTakesATap) {
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), index) << "the tap went to the tabs";
   }
   Key("Escape");
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+// A DSP module's own controls, which the DSP page hosts in its frame, as the screen turns under
+// them: chosen on the screen as it starts, then turned and turned back, they fill their frame
+// across each screen, the last of them on the screen where a tap reaches it, and the tap is taken.
+TEST_P(SheetPagesFit, ADspModulesOwnControlsFillTheirFrameAsTheScreenTurns) {
+  constexpr int kDspPage = 5, kDspList = 1051, kFrame = 1121, kHosted = 1122;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr);
+  const DWORD first = GetParam().orientation, other = first == DMDO_0 ? DMDO_90 : DMDO_0;
+  auto turn = [&](DWORD orientation) {
+    ASSERT_EQ(TurnScreen(orientation), DISP_CHANGE_SUCCESSFUL);
+    const RECT want = FullScreenDialogPlace();
+    RECT placed{};
+    ReadUntil([&] { return (placed = RectOf(sheet), EqualRect(&placed, &want)) ? LRESULT{1} : LRESULT{0}; },
+              [](LRESULT same) { return same != 0; });
+    ASSERT_TRUE(EqualRect(&placed, &want)) << "the sheet lies over the turned screen";
+  };
+  if (first != DMDO_0) ASSERT_NO_FATAL_FAILURE(turn(first));
+  HWND page = ShowPage(sheet, kDspPage);
+  ASSERT_NE(page, nullptr);
+  HWND tabs = ChildOfClass(sheet, WC_TABCONTROLW);
+  HWND frame = GetDlgItem(page, kFrame);
+  ASSERT_NO_FATAL_FAILURE(ChooseInBox(GetDlgItem(page, kDspList), 1));  // "Bass Boost", after "DSP Disabled"
+  HWND hosted = nullptr;
+  ReadUntil([&] { return reinterpret_cast<LRESULT>(hosted = GetDlgItem(frame, kHosted)); }, [](LRESULT w) { return w != 0; });
+  ASSERT_NE(hosted, nullptr) << "Bass Boost's controls show in the page";
+
+  const struct {
+    const char* shot;
+    DWORD orientation;
+  } screens[] = {{"chosen", first}, {"turned", other}, {"turned-back", first}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.shot);
+    if (&screen != &screens[0]) ASSERT_NO_FATAL_FAILURE(turn(screen.orientation));
+    // The frame's inside, where the module's controls show, as its border leaves it.
+    // Read once the page is laid out for the turned screen: the sheet is placed before its pages.
+    RECT inside{}, spans{};
+    ReadUntil(
+        [&] {
+          GetClientRect(frame, &inside);
+          MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+          spans = RectOf(hosted);
+          return static_cast<LRESULT>(spans.left == inside.left && spans.right == inside.right);
+        },
+        [](LRESULT laidOut) { return laidOut != 0; });
+    EXPECT_EQ(spans.left, inside.left);
+    EXPECT_EQ(spans.right, inside.right) << "the module's controls span their frame, no wider nor narrower";
+    HWND last = LastControl(hosted);
+    ASSERT_NE(last, nullptr);
+    ScrollTo(page, tabs, last);
+    const RECT r = RectOf(last), seen = Seen(page, tabs);
+    EXPECT_TRUE(Within(r, inside)) << "the last control lies at " << Corners(r) << ", out of its frame's " << Corners(inside);
+    EXPECT_TRUE(Within(r, seen)) << "the last control lies at " << Corners(r) << ", out of the page's " << Corners(seen);
+    ShotShowing(std::string(GetParam().name) + "-dsp-module-" + screen.shot,
+                [&](const zb::screen::Picture& p) { return !NothingWrittenIn(p, RectOf(last)); });
+    ASSERT_NO_FATAL_FAILURE(TapAndSeeItTaken(last));
+  }
+  PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);  // the cancel the shell's bar sends
   EXPECT_EQ(player->Stop(), 0);
 }
 

@@ -17,6 +17,8 @@
 #include "device/paths.h"
 #include "library_in_use.h"
 #include "library_location.h"
+#include "library_room.h"
+#include "library_unavailable.h"
 #include "media_library.h"
 #include "query_command.h"
 #include "scan_command.h"
@@ -103,9 +105,12 @@ int Move(CMediaLibrary* library, CSettings* settings, const std::u16string& fold
   std::memcpy(settings->metadataLocation, target.c_str(), (target.size() + 1) * sizeof(WCHAR));
   const std::u16string path = GetLibraryDatabasePath(*settings);
   if (!library->MoveLibrary(path.c_str(), PrintProgress, nullptr)) {
+    // A full store is said as the reason, as a library that cannot be made for want of room is.
+    const DWORD error = GetLastError();
+    const bool noRoom = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
     std::memcpy(settings->metadataLocation, kept, sizeof kept);
-    std::fprintf(stderr, "zblibrary: the library could not be moved to %s; it stays at %s\n", Text(path).c_str(),
-                 Text(library->DatabasePath()).c_str());
+    std::fprintf(stderr, "zblibrary: the library could not be moved to %s%s; it stays at %s\n", Text(path).c_str(),
+                 noRoom ? (": " + Text(kNoRoomForLibrary)).c_str() : "", Text(library->DatabasePath()).c_str());
     return 1;
   }
   settings->Save();
@@ -139,7 +144,12 @@ int main(int argc, char** argv) {
   }
   if (scan) return RunScanCommand(argc - 2, argv + 2);
   CMediaLibrary* library = new CMediaLibrary(GetModuleHandleW(nullptr), nullptr);
-  OpenLibrary(library, settings, nullptr, nullptr, 0);
+  if (FAILED(OpenLibrary(library, settings, nullptr, nullptr, 0))) {
+    SayLibraryUnavailable(path, "try again");
+    library->Close(FALSE);
+    library->Release();
+    return 1;
+  }
   const int status = info    ? Info(library)
                      : query ? RunQueryCommand(library, argc - 2, argv + 2)
                              : Move(library, settings, Utf8ToWide(argv[2]));

@@ -13,6 +13,7 @@
 #include "core/settings/settings.h"
 #include "library_location.h"
 #include "library_room.h"
+#include "library_unavailable.h"
 #include "local_content.h"
 #include "media_library.h"
 #include "utf8_text.h"
@@ -100,10 +101,7 @@ int RunScanCommand(int argc, char** argv) {
   CMediaLibrary* library = link->Object();
   const std::u16string path = GetLibraryDatabasePath(*settings);
   if (FAILED(OpenLibrary(library, settings, nullptr, nullptr, 0))) {
-    // As the player's box says it: a full store is named as the reason.
-    const bool noRoom = NoRoomForLibrary(path);
-    std::fprintf(stderr, "zblibrary: %s%s\n", WideToUtf8(LibraryUnavailableText(path, noRoom)).c_str(),
-                 noRoom ? "; free some room and scan again" : " (see the device's debug log)");
+    SayLibraryUnavailable(path, "scan again");
     link->Release();
     return 1;
   }

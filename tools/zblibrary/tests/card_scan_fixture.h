@@ -22,6 +22,18 @@ inline bool RunQuietly(const std::string& command) {
   return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
 }
 
+// `zblibrary ARGUMENTS` run to its end: its exit status (-1 when it could not run) and what it
+// said on either stream, in the order it said it.
+inline int RunZbLibrary(const std::string& arguments, std::string* out) {
+  *out = "";
+  FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class CardScanTest : public ::testing::Test {
  protected:
   void SetUp() override {

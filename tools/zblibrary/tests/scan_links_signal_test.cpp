@@ -160,17 +160,8 @@ TEST_F(ScanOfACard, TheProgressLineCutsLongFolderNamesBetweenCharacters) {
   EXPECT_EQ(width, 60u);
 }
 
-// `zblibrary scan '\Storage Card'` to its end: its exit status (-1 when it could not run) and what
-// it said on either stream, in the order it said it.
-int ScanTheCard(std::string* out) {
-  *out = "";
-  FILE* pipe = ::popen((std::string(ZBLIBRARY_PATH) + " scan '\\Storage Card' 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// `zblibrary scan '\Storage Card'` to its end (see RunZbLibrary).
+int ScanTheCard(std::string* out) { return RunZbLibrary("scan '\\Storage Card'", out); }
 
 TEST(ScanOnAFullStore, SaysTheLibraryStoppedWritingAndKeepsWhatItHad) {
   zb::testing::SmallStore store(48 << 20);
