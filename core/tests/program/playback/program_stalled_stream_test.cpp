@@ -140,7 +140,9 @@ TEST_P(StalledStream, StopAndNextAnswerAtOnce) {
       EXPECT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second stream";
     }
     EXPECT_LT(MsSince(asked), kStalledKeyMs) << "carried out, the window answering, while the stream stalls";
-    if (key.command == 5) EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the second stream plays";
+    if (key.command == 5) {
+      EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the second stream plays";
+    }
     EXPECT_EQ(player.Stop(), 0);
   }
   std::filesystem::remove(list);
