@@ -4,10 +4,13 @@
 // and leaves that input in the queue for the window. Everything else that arrives meanwhile
 // (painting, timers, sent messages) is handled as usual, in a modal loop as a box's is: the
 // program's Exit ends the wait, and the close it asks for follows once the wait has returned.
+// The hold is the stylus's own: from the press's time to the time of what ended it, so a thread
+// busy meanwhile (the release already waiting when it looks) still sees the hold the user made.
 #include <cstdlib>
 
 #include "aygshell/shell_state.h"
 #include "gwes/messages/modal_end.h"
+#include "gwes/messages/taken_press.h"
 
 namespace zb::shell {
 namespace {
@@ -50,7 +53,14 @@ extern "C" DWORD SHRecognizeGesture(SHRGINFO* info) {
   HWND hwnd = info->hwndClient;
   const POINT down = info->ptDown;  // client coordinates of the press
   const int slop = GetSystemMetrics(SM_CXDOUBLECLK) * 2;
-  SetTimer(hwnd, kHoldTimer, (info->dwFlags & SHRG_LONGDELAY) ? kLongHold : kHold, nullptr);
+  const DWORD hold = (info->dwFlags & SHRG_LONGDELAY) ? kLongHold : kHold;
+  // Called for a press a program made, the hold counts from now, by the timer alone.
+  const DWORD now = GetTickCount();
+  DWORD pressed = now;
+  const bool stamped = zb::wm::TakenStylusTime(hwnd, WM_LBUTTONDOWN, &pressed);
+  if (!stamped) pressed = now;
+  const auto heldThrough = [&](const MSG& m) { return stamped && m.time - pressed >= hold; };
+  SetTimer(hwnd, kHoldTimer, now - pressed < hold ? hold - (now - pressed) : 1, nullptr);
   bool fired = false;
   const zb::wm::ModalLoop modal(hwnd, "gesture");
   while (!fired && IsWindow(hwnd) && !zb::wm::ModalLoopsEnding()) {
@@ -62,9 +72,13 @@ extern "C" DWORD SHRecognizeGesture(SHRGINFO* info) {
         PeekRange(&msg, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);  // a finger's drift
         continue;
       }
-      break;  // released or moved away: the window gets that input
+      fired = heldThrough(msg);  // released or moved away after the hold, or before it
+      break;                     // either way the window gets that input
     }
-    if (PeekRange(&msg, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) break;
+    if (PeekRange(&msg, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
+      fired = heldThrough(msg);
+      break;
+    }
     const Other other = HandleOther(hwnd);
     if (other == Other::Fired) fired = true;
     if (other == Other::Quit) break;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "gwes/controls/ctl_common.h"
+#include "gwes/messages/taken_press.h"
 
 namespace zb::cc {
 
@@ -11,13 +12,29 @@ void HoldGesture::Press(HWND hwnd, POINT client) {
   armed_ = true;
   fired_ = false;
   at_ = client;
-  SetTimer(hwnd, kTimer, kDelay, nullptr);
+  const DWORD now = GetTickCount();
+  stamped_ = zb::wm::TakenStylusTime(hwnd, WM_LBUTTONDOWN, &pressTime_);
+  if (!stamped_) pressTime_ = now;
+  // The timer counts what is left of the delay since the press: at once when the thread took the
+  // press that late.
+  const DWORD held = now - pressTime_;
+  SetTimer(hwnd, kTimer, held < kDelay ? kDelay - held : 1, nullptr);
 }
 
-void HoldGesture::Move(HWND hwnd, POINT client) {
+bool HoldGesture::Move(HWND hwnd, POINT client) {
+  if (!armed_) return false;
   // A finger is allowed to drift a little; more than that is a drag, not a hold.
   const int slop = GetSystemMetrics(SM_CXDOUBLECLK) * 2;
-  if (armed_ && (std::abs(client.x - at_.x) > slop || std::abs(client.y - at_.y) > slop)) Cancel(hwnd);
+  if (std::abs(client.x - at_.x) <= slop && std::abs(client.y - at_.y) <= slop) return false;
+  if (HeldThrough(hwnd, WM_MOUSEMOVE)) return Fire(hwnd);
+  Cancel(hwnd);
+  return false;
+}
+
+bool HoldGesture::Release(HWND hwnd) {
+  if (armed_ && HeldThrough(hwnd, WM_LBUTTONUP)) return Fire(hwnd);
+  Cancel(hwnd);
+  return false;
 }
 
 void HoldGesture::Cancel(HWND hwnd) {
@@ -29,6 +46,18 @@ bool HoldGesture::Timer(HWND hwnd, UINT_PTR id) {
   if (id != kTimer) return false;
   KillTimer(hwnd, kTimer);
   if (!armed_) return false;
+  armed_ = false;
+  fired_ = true;
+  return true;
+}
+
+bool HoldGesture::HeldThrough(HWND hwnd, UINT message) const {
+  DWORD time = 0;
+  return stamped_ && zb::wm::TakenStylusTime(hwnd, message, &time) && time - pressTime_ >= kDelay;
+}
+
+bool HoldGesture::Fire(HWND hwnd) {
+  KillTimer(hwnd, kTimer);
   armed_ = false;
   fired_ = true;
   return true;

@@ -108,6 +108,14 @@ int Hit(HWND hwnd, ListView& lv, POINT p, UINT* flags) {
   return index;
 }
 
+// The pressed row was held: the stylus is the gesture's from here, and the parent hears of it.
+LRESULT Held(HWND hwnd, ListView& lv) {
+  const int pressed = std::exchange(lv.pressed, -1);
+  if (GetCapture() == hwnd) ReleaseCapture();
+  lv.hold.Notify(hwnd, static_cast<DWORD>(pressed));
+  return 0;
+}
+
 }  // namespace
 
 LRESULT ListViewInput(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -142,7 +150,7 @@ LRESULT ListViewInput(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPAR
     case WM_MOUSEMOVE: {
       const POINT p = PointOf(lParam);
       if (lv.bar.MoveOwn(hwnd, p)) return 0;
-      lv.hold.Move(hwnd, p);
+      if (lv.hold.Move(hwnd, p)) return Held(hwnd, lv);
       const int slop = GetSystemMetrics(SM_CXDOUBLECLK);
       if (lv.pressed >= 0 && !lv.dragStarted &&
           (std::abs(p.x - lv.pressAt.x) > slop || std::abs(p.y - lv.pressAt.y) > slop)) {
@@ -154,8 +162,11 @@ LRESULT ListViewInput(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONUP: {
       const POINT p = PointOf(lParam);
       if (lv.bar.ReleaseOwn(hwnd, p)) return 0;
+      if (lv.hold.Release(hwnd)) {
+        lv.hold.Reset();  // recognised with the release: nothing is clicked
+        return Held(hwnd, lv);
+      }
       if (GetCapture() == hwnd) ReleaseCapture();
-      lv.hold.Cancel(hwnd);
       const int pressed = lv.pressed;
       lv.pressed = -1;
       if (lv.hold.fired()) {
@@ -169,12 +180,7 @@ LRESULT ListViewInput(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPAR
       return 0;
     }
     case WM_TIMER:
-      if (lv.hold.Timer(hwnd, wParam)) {
-        const int pressed = std::exchange(lv.pressed, -1);
-        if (GetCapture() == hwnd) ReleaseCapture();
-        lv.hold.Notify(hwnd, static_cast<DWORD>(pressed));
-        return 0;
-      }
+      if (lv.hold.Timer(hwnd, wParam)) return Held(hwnd, lv);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_KEYDOWN:
       Key(hwnd, lv, static_cast<UINT>(wParam), lParam);

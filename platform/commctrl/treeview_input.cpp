@@ -102,6 +102,14 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
   return CallWindowProcW(own, edit, message, wParam, lParam);
 }
 
+// The pressed item was held: the stylus is the gesture's from here, and the parent hears of it.
+LRESULT Held(HWND hwnd, TreeView& tv) {
+  TvNode* pressed = std::exchange(tv.pressed, nullptr);
+  if (GetCapture() == hwnd) ReleaseCapture();
+  tv.hold.Notify(hwnd, pressed ? static_cast<DWORD>(reinterpret_cast<uintptr_t>(pressed->handle())) : 0);
+  return 0;
+}
+
 }  // namespace
 
 HWND BeginEdit(HWND hwnd, TreeView& tv, TvNode* node) {
@@ -191,14 +199,17 @@ LRESULT TreeViewInput(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPAR
     }
     case WM_MOUSEMOVE: {
       const POINT p = PointOf(lParam);
-      if (!tv.bar.MoveOwn(hwnd, p)) tv.hold.Move(hwnd, p);
+      if (!tv.bar.MoveOwn(hwnd, p) && tv.hold.Move(hwnd, p)) return Held(hwnd, tv);
       return 0;
     }
     case WM_LBUTTONUP: {
       const POINT p = PointOf(lParam);
       if (tv.bar.ReleaseOwn(hwnd, p)) return 0;
+      if (tv.hold.Release(hwnd)) {
+        tv.hold.Reset();  // recognised with the release: nothing is clicked
+        return Held(hwnd, tv);
+      }
       if (GetCapture() == hwnd) ReleaseCapture();
-      tv.hold.Cancel(hwnd);
       TvNode* pressed = std::exchange(tv.pressed, nullptr);
       if (tv.hold.fired()) {
         tv.hold.Reset();  // the hold was the gesture; the release clicks nothing
@@ -213,12 +224,7 @@ LRESULT TreeViewInput(HWND hwnd, TreeView& tv, UINT message, WPARAM wParam, LPAR
       return 0;
     }
     case WM_TIMER:
-      if (tv.hold.Timer(hwnd, wParam)) {
-        TvNode* pressed = std::exchange(tv.pressed, nullptr);
-        if (GetCapture() == hwnd) ReleaseCapture();
-        tv.hold.Notify(hwnd, pressed ? static_cast<DWORD>(reinterpret_cast<uintptr_t>(pressed->handle())) : 0);
-        return 0;
-      }
+      if (tv.hold.Timer(hwnd, wParam)) return Held(hwnd, tv);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_KEYDOWN:
       Key(hwnd, tv, static_cast<UINT>(wParam), lParam);

@@ -168,6 +168,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT point);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 SHORT GetKeyState(int key);
 DWORD GetMessagePos();
+LONG GetMessageTime();
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 int GetWindowRgn(HWND hwnd, HRGN region);
 HDWP BeginDeferWindowPos(int count);

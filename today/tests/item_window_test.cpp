@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "gwes/input/input.h"
 #include "gwes/menus/menu_popup.h"
+#include "probe_as_player.h"
 #include "stand_in_player.h"
 #include "testing/test_clock.h"
 #include "testing/message_pump.h"
@@ -145,6 +147,24 @@ TEST_F(ItemWindowTest, WithoutAPlayerItShowsTheStartLineAlone) {
   EXPECT_EQ(record_->cyp, 20u);
   EXPECT_FALSE(IsWindowVisible(Child(2322)));
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(IsWindowVisible(Child(2350 + i))) << i;
+}
+
+// A tap on the item just after the player ended, before the item's next look at the player,
+// starts the player: the title line still shown is no player's any more, and showing a player
+// that is gone would leave the tap unanswered.
+TEST_F(ItemWindowTest, ATapJustAfterThePlayerEndedStartsItAgain) {
+  namespace fs = std::filesystem;
+  today_test::InstallTheProbeAsThePlayer(device_, true);
+  HoldClock();  // the item's next look comes only when the clock moves
+  StartPlayer();
+  ShowScreen();
+  ASSERT_TRUE(IsWindowVisible(Child(2322))) << "the item shows the running player";
+  player_.reset();
+  const RECT title = OnScreen(RECT{60, 8, 61, 9});
+  Tap(POINT{title.left, title.top});
+  const fs::path started = device_.Host("cmdline.txt");
+  EXPECT_TRUE(PumpUntil([&] { return fs::exists(started); }))
+      << "the tap started the player";
 }
 
 TEST_F(ItemWindowTest, WithAllThreeShowOptionsOffOnlyTheTimeLineAndTheBackgroundRemain) {

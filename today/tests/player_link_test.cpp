@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "player_link.h"
+#include "probe_as_player.h"
 #include "stand_in_player.h"
 #include "testing/test_clock.h"
 #include "testing/message_pump.h"
@@ -311,15 +312,10 @@ TEST_F(PlayerLinkTest, StopReturnsAfterTwoSecondsWhenTheWatcherDoesNotEndAndFree
 
 TEST_F(PlayerLinkTest, LaunchingStartsTheProgramOfTheInstallFolderSilentOrNot) {
   namespace fs = std::filesystem;
-  fs::create_directories(device_.Host("Zonbrel"));
-  fs::create_symlink(CMDLINE_PROBE_PATH, device_.Host("Zonbrel/zonbrel.exe"));
-  HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Apps\\Kestrane Zonbrel", 0, nullptr, 0, 0, nullptr, &key, nullptr);
+  today_test::InstallTheProbeAsThePlayer(device_, false);
   CPlayerLink& link = Link();
   EXPECT_FALSE(link.LaunchPlayer(FALSE)) << "the key without the value";
-  const char16_t folder[] = u"\\Zonbrel";
-  RegSetValueExW(key, u"InstlDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder);
-  RegCloseKey(key);
+  today_test::InstallTheProbeAsThePlayer(device_, true);
   for (BOOL silent : {TRUE, FALSE}) {
     const std::string expected = silent ? "/SILENT" : "";
     const fs::path written = device_.Host("cmdline.txt");

@@ -47,9 +47,7 @@ class TodayOutlivesThePlayer : public TodayOnDisplay {
 
 };
 
-// Disabled: since the merge of this week's changes the tap on the item, once the Today screen has
-// taken the screen over, starts no player the test sees; the fault is open and under study.
-TEST_P(TodayOutlivesThePlayer, DISABLED_KeepsTheScreenDrawnAndTakingTapsOnceThePlayerEnds) {
+TEST_P(TodayOutlivesThePlayer, KeepsTheScreenDrawnAndTakingTapsOnceThePlayerEnds) {
   PlayerThenToday both;
   ASSERT_NO_FATAL_FAILURE(both.Start());
   const TodayScreenWindows& w = both.w;

@@ -87,6 +87,9 @@ void SeekBy(int direction) {
 void OnItemTap(POINT at) {
   ItemState& s = Item();
   if (!s.link) return;
+  // What the item shows may be up to a tick old: a player that has ended since is started again,
+  // not shown.
+  if (s.running) ApplyRunningState();
   if (!s.running) {
     s.link->LaunchPlayer(FALSE);
     return;

@@ -81,18 +81,14 @@ class PlaylistDialogInPlayer : public PlayerOnDisplay {
     RealSleep(300);
   }
 
-  // Row `row` of the dialog's list held as a user holds it, until its menu shows: held again, as
-  // a user would, when a hold on a busy machine did not come to a menu.
+  // Row `row` of the dialog's list held once, as a user holds it, until its menu shows.
   void HoldRow(HWND rows, int row) {
-    LRESULT shown = 0;
-    for (int holds = 0; holds < 3 && shown == 0; ++holds) {
-      RECT r{LVIR_BOUNDS, 0, 0, 0};
-      ASSERT_TRUE(SendMessageW(rows, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)));
-      MapWindowPoints(rows, nullptr, reinterpret_cast<POINT*>(&r), 2);
-      Hold(POINT{r.left + (r.right - r.left) / 3, (r.top + r.bottom) / 2});
-      shown = ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; });
-    }
-    ASSERT_EQ(shown, 1) << "the row's menu opened";
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(rows, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)));
+    MapWindowPoints(rows, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    Hold(POINT{r.left + (r.right - r.left) / 3, (r.top + r.bottom) / 2});
+    ASSERT_EQ(ReadUntil([] { return static_cast<LRESULT>(PopupsShown()); }, [](LRESULT n) { return n >= 1; }), 1)
+        << "the row's menu opened";
   }
 
   // The soft-key bar of `owner`, once it shows.

@@ -10,6 +10,7 @@
 
 #include "testing/env_scope.h"
 #include "testing/modal_report.h"
+#include "testing/test_clock.h"
 
 #include "gwes/menus/menu_popup.h"
 #include "gwes/tests/dialog_support.h"
@@ -348,11 +349,17 @@ LRESULT CALLBACK HoldingList(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
   return r;
 }
 
-TEST_F(MenuBarTest, HoldBecomesTheContextMenuGestureAndAReleaseDoesNot) {
-  HWND list = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 40, 200, 100, sink_,
+// A one-row list of `parent` that asks the shell about a hold at every press.
+HWND MakeHoldingList(HWND parent) {
+  HWND list = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 40, 200, 100, parent,
                               reinterpret_cast<HMENU>(1023), nullptr, nullptr);
   SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Rock"));
   gListProc = reinterpret_cast<WNDPROC>(SetWindowLongW(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(HoldingList)));
+  return list;
+}
+
+TEST_F(MenuBarTest, HoldBecomesTheContextMenuGestureAndAReleaseDoesNot) {
+  HWND list = MakeHoldingList(sink_);
   RECT r;
   GetWindowRect(list, &r);
   const POINT at{r.left + 20, r.top + 5};
@@ -380,6 +387,32 @@ TEST_F(MenuBarTest, HoldBecomesTheContextMenuGestureAndAReleaseDoesNot) {
   wtest::Pump();
   SHRGINFO bad{4, list, {0, 0}, 0};
   EXPECT_EQ(SHRecognizeGesture(&bad), 0u);
+}
+
+// The hold is the stylus's own second: a list whose thread was busy for the whole hold, and finds
+// the press and the release waiting together, still has the gesture; a tap made meanwhile is a
+// tap. The device's clock is the test's, moved on between the stylus's events.
+TEST_F(MenuBarTest, AHoldIsTheStylussSecondWhateverKeptTheThreadBusy) {
+  HWND list = MakeHoldingList(sink_);
+  RECT r;
+  GetWindowRect(list, &r);
+  const POINT at{r.left + 20, r.top + 5};
+  zb::testing::TakeOverClock(GetTickCount());
+  for (const auto& [heldMs, gesture] : {std::pair{1500, DWORD{GN_CONTEXTMENU}}, std::pair{200, DWORD{0}}}) {
+    SCOPED_TRACE(heldMs);
+    Log().clear();
+    gGesture = 0xFFFF;
+    Stylus(zb::input::Kind::StylusDown, at);
+    zb::testing::AdvanceClock(static_cast<uint64_t>(heldMs));
+    Stylus(zb::input::Kind::StylusUp, at);
+    wtest::Pump();
+    EXPECT_EQ(gGesture, gesture);
+    EXPECT_EQ(Only(WM_NOTIFY).size(), gesture ? 1u : 0u) << "the parent told of the gesture";
+    EXPECT_EQ(GetCapture(), nullptr) << "the release reached the list";
+    zb::testing::AdvanceClock(2000);  // the next press is no second tap
+  }
+  zb::testing::ReleaseClock();
+  DestroyWindow(list);
 }
 
 // The wait for a hold runs the thread's messages as a box does: entered holding a critical

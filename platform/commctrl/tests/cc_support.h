@@ -12,6 +12,7 @@
 
 #include "gwes/tests/control_support.h"
 #include "testing/message_pump.h"
+#include "testing/test_clock.h"
 
 namespace cctest {
 
@@ -134,6 +135,25 @@ inline std::vector<Heard> Only(UINT code) {
 template <class Done>
 bool PumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   return zb::testing::PumpUntil(done, limit, [] { wtest::Pump(); });
+}
+
+// The device's clock held by the test, from now, for as long as this lives.
+struct HeldClock {
+  HeldClock() { zb::testing::TakeOverClock(GetTickCount()); }
+  ~HeldClock() { zb::testing::ReleaseClock(); }
+};
+
+// The stylus pressed at `at` (screen), held `heldMs` by the held clock, moved to `end` when that
+// is elsewhere, and lifted there, while this thread takes none of it: the thread is busy for the
+// whole hold, and then finds the press and what ended it waiting together. The clock moves on a
+// while after, so that the next press is no second tap.
+inline void StylusWhileBusy(const HeldClock&, POINT at, uint64_t heldMs, POINT end) {
+  zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y});
+  zb::testing::AdvanceClock(heldMs);
+  if (end.x != at.x || end.y != at.y) zb::input::Deliver({zb::input::Kind::StylusMove, end.x, end.y});
+  zb::input::Deliver({zb::input::Kind::StylusUp, end.x, end.y});
+  wtest::Pump();
+  zb::testing::AdvanceClock(2000);
 }
 
 class CommonControlTest : public ctest::ControlTest {

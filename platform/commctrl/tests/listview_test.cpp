@@ -530,6 +530,47 @@ TEST_F(ListViewTest, HoldingARowIsTheContextGesture) {
   EXPECT_TRUE(Only(NM_CLICK).empty()) << "the release after the gesture clicks nothing";
 }
 
+// A hold is the stylus's own second, from the press's time to the release's or the move's: a
+// view whose thread was busy meanwhile finds the press and what ended it waiting together, and
+// neither loses the hold the user made nor makes one of a tap or a drag.
+struct BusyStylus {
+  const char* what;
+  uint64_t heldMs;  // from the press to what ended it
+  int movedBy;      // the stylus moved down this far before it was lifted
+  bool held;        // the hold recognised
+};
+constexpr BusyStylus kBusyStylus[] = {
+    {"held a second and a half", 1500, 0, true},
+    {"held for just the second", 1000, 0, true},
+    {"held, then moved away", 1200, 40, true},
+    {"tapped", 200, 0, false},
+    {"dragged away at once", 300, 40, false},
+};
+
+TEST_F(ListViewTest, AHoldIsTheStylussSecondWhateverKeptTheViewBusy) {
+  HWND list = MakeList();
+  Column(list, 0, u"Name", 200);
+  for (int i = 0; i < 3; ++i) Add(list, u"Song", i);
+  wtest::Pump();
+  const HeldClock clock;
+  for (const BusyStylus& c : kBusyStylus) {
+    SCOPED_TRACE(c.what);
+    Log().clear();
+    POINT at = RowPoint(list, 1);
+    ClientToScreen(list, &at);
+    StylusWhileBusy(clock, at, c.heldMs, POINT{at.x, at.y + c.movedBy});
+    const auto gestures = Only(GN_CONTEXTMENU);
+    ASSERT_EQ(gestures.size(), c.held ? 1u : 0u);
+    if (c.held) {
+      EXPECT_EQ(gestures[0].spec, 1u) << "the pressed row";
+      EXPECT_EQ(gestures[0].at.y, at.y) << "where it was pressed";
+    }
+    EXPECT_EQ(Only(NM_CLICK).size(), !c.held && !c.movedBy ? 1u : 0u) << "a tap clicks; a hold or a drag does not";
+    EXPECT_EQ(Only(LVN_BEGINDRAG).size(), !c.held && c.movedBy ? 1u : 0u) << "only a move before the hold drags";
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 // A picture list (LVS_ICON with large images, as the Artwork page is) shows each item's image,
 // its label centred under it, one item under the other; taps on the image hit its item.
 TEST_F(ListViewTest, AnIconViewShowsEachLargeImageOverItsLabel) {

@@ -239,6 +239,28 @@ TEST_F(TreeViewTest, HoldingAnItemIsTheContextGesture) {
   EXPECT_TRUE(Only(NM_CLICK).empty());
 }
 
+// The tree measures a hold as the list does, by the stylus's own times: held while its thread was
+// busy, it is the gesture; tapped while busy, a click.
+TEST_F(TreeViewTest, AHoldIsTheStylussSecondWhateverKeptTheTreeBusy) {
+  HWND tree = MakeTree();
+  Add(tree, TVI_ROOT, u"One", 1);
+  HTREEITEM two = Add(tree, TVI_ROOT, u"Two", 2);
+  wtest::Pump();
+  RECT label = Label(tree, two);
+  POINT at{label.left + 2, (label.top + label.bottom) / 2};
+  ClientToScreen(tree, &at);
+  const HeldClock clock;
+  for (const auto& [heldMs, held] : {std::pair{1500, true}, std::pair{200, false}}) {
+    SCOPED_TRACE(heldMs);
+    Log().clear();
+    StylusWhileBusy(clock, at, heldMs, at);
+    const auto gestures = Only(GN_CONTEXTMENU);
+    ASSERT_EQ(gestures.size(), held ? 1u : 0u);
+    if (held) EXPECT_EQ(gestures[0].spec, static_cast<DWORD_PTR>(static_cast<DWORD>(reinterpret_cast<uintptr_t>(two))));
+    EXPECT_EQ(Only(NM_CLICK).size(), held ? 0u : 1u);
+  }
+}
+
 // A label longer than the tree is wide: once drawn, the tree has a horizontal bar whose arrow and
 // page codes move the rows sideways, never past the widest row's end nor before its start.
 TEST_F(TreeViewTest, RowsWiderThanTheTreeScrollSideways) {

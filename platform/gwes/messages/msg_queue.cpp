@@ -11,6 +11,7 @@
 #include "gwes/messages/msg_crossing.h"
 #include "gwes/messages/msg_marshal.h"
 #include "gwes/messages/msg_sources.h"
+#include "gwes/messages/taken_press.h"
 #include "gwes/controls/scroll_bar.h"
 #include "gwes/windows/wm_links.h"
 
@@ -21,6 +22,9 @@ const HWND kThreadOnly = reinterpret_cast<HWND>(-1);
 
 // Where the stylus was when this thread last took a message, for GetMessagePos.
 thread_local POINT t_lastPos{0, 0};
+// The last message this thread took off its queue, as handed out (a press already made a double
+// click), for GetMessageTime and the time a gesture measures its hold from.
+thread_local MSG t_lastTaken{};
 // The keys as this thread's messages have told them so far, for GetKeyState: a key reads as
 // it was when the message being handled was queued, not as it is now.
 thread_local uint8_t t_keys[256] = {};
@@ -319,12 +323,16 @@ extern "C" BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax
   int r = Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE, true);
   if (r < 0) return -1;
   RecogniseDoubleClick(msg);
+  t_lastTaken = *msg;
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 extern "C" BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (Retrieve(msg, hwnd, filterMin, filterMax, removeFlags, false) <= 0) return FALSE;
-  if (removeFlags & PM_REMOVE) RecogniseDoubleClick(msg);
+  if (removeFlags & PM_REMOVE) {
+    RecogniseDoubleClick(msg);
+    t_lastTaken = *msg;
+  }
   return TRUE;
 }
 
@@ -446,6 +454,16 @@ extern "C" LRESULT DispatchMessageW(const MSG* msg) {
   return CallProcAsCall(window, msg->message, msg->wParam, msg->lParam, made ? MSGSRC_UNKNOWN : MSGSRC_SOFTWARE_POST,
                         poster);
 }
+
+bool zb::wm::TakenStylusTime(HWND hwnd, UINT message, DWORD* time) {
+  const MSG& taken = t_lastTaken;
+  const bool same = taken.message == message || (message == WM_LBUTTONDOWN && taken.message == WM_LBUTTONDBLCLK);
+  if (!hwnd || taken.hwnd != hwnd || !same || message < WM_MOUSEFIRST || message > WM_MOUSELAST) return false;
+  if (time) *time = taken.time;
+  return true;
+}
+
+extern "C" LONG GetMessageTime() { return static_cast<LONG>(zb::wm::t_lastTaken.time); }
 
 extern "C" DWORD GetMessagePos() {
   return static_cast<DWORD>(MAKELONG(zb::wm::t_lastPos.x, zb::wm::t_lastPos.y));
