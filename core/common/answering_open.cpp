@@ -1,12 +1,13 @@
 // The answering open and the answering run beneath it (see answering_open.h).
 #include "core/common/answering_open.h"
 
+#include "core/common/thread_end.h"
+
 namespace {
 
 // Abandoned work's reads give up within a step of their waits; a thread still there after
-// this is stuck where it cannot look, and is ended (the last resort: the layer ends a thread at
-// its next wait, so a thread stuck on a lock would keep this wait as long as the lock).
-constexpr DWORD kAbandonedWaitMs = 5000;
+// this is stuck where it cannot look, and is ended (thread_end.h).
+constexpr DWORD kAbandonedWaitMs = 3000;
 
 // A line of the debug output about the wait: who waited, then what happened.
 void Say(const char16_t* who, const char16_t* what) {
@@ -37,12 +38,10 @@ AnswerEnd RunAnswering(const std::function<void()>& work, const std::function<vo
       Say(who, why);
     }
     if (abandon) abandon();
-    if (WaitForSingleObject(thread, kAbandonedWaitMs) != WAIT_OBJECT_0) {
-      Say(who, u"the work did not give up and is ended");
-      TerminateThread(thread, 0);
-      // Ended at its next wait; what it uses goes only once it is gone.
-      WaitForSingleObject(thread, INFINITE);
-    }
+    // What the work uses goes only once it is gone. It reads its caller's frame, which cannot
+    // be left to it: work that neither gave up nor ended at a wait (a spin, a host call that
+    // never returns) is a fault of its own, and the caller stays with it.
+    if (!EndThreadWithin(thread, kAbandonedWaitMs, who)) WaitForSingleObject(thread, INFINITE);
   }
   CloseHandle(thread);
   return end;

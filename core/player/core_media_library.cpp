@@ -89,7 +89,8 @@ class CCoreLibraryLink final : public IMediaLibraryLink, public ILocalContentHos
   void Release() override {
     if (GetLocalContentHost() == this) SetLocalContentHost(nullptr);
     if (!closed_) library_->Close(FALSE);
-    library_->Release();
+    // A library thread that could not be ended still uses the object: it is left to it.
+    if (!library_->ThreadsLeft()) library_->Release();
     delete this;
   }
   CMediaLibrary* Object() override { return library_; }

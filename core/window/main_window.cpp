@@ -98,6 +98,9 @@ LRESULT OnDestroy(HWND window, WPARAM, LPARAM) {
   UnmapHardwareButtons();
   SetActivityWatch(window, FALSE);
   StopWatchingStorageCards(window);
+  // Saved first as well: the core's end waits, within bounds, for threads that plug-ins and the
+  // library run, and what the user changed must not wait on them.
+  if (CSettings* settings = GetSettings()) settings->Save();
   DestroyPlayerCore();
   DestroySettings();  // saves them
   if (state.controlLockMade) DeleteCriticalSection(&state.controlLock);

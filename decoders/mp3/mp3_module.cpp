@@ -80,14 +80,16 @@ int SetEqualizer(int mode, int, const signed char* values, int, int) {
 int Command(UINT, void*, UINT, void*, UINT) { return -1; }
 
 // Stopping is cooperative: the thread sees the flag between frames or in its output wait, and a
-// network read it waits in is abandoned (decode_stop.h).
+// network read it waits in is abandoned (decode_stop.h). A thread stuck beyond reach keeps the
+// source it reads.
 void Stop() {
   Mp3PlayState& s = PlayState();
+  bool gone = true;
   if (s.thread) {
     s.stop = true;
-    EndDecodeThread(&s.thread, Mp3Decoder.source, u"Mp3Decoder");
+    gone = EndDecodeThread(&s.thread, Mp3Decoder.source, u"Mp3Decoder");
   }
-  if (InputSource* source = Mp3Decoder.source) {
+  if (InputSource* source = Mp3Decoder.source; source && gone) {
     source->Close(source);
   }
   s.paused = false;

@@ -103,17 +103,18 @@ int Command(UINT, void*, UINT, void*, UINT) { return -1; }
 void Stop() {
   OggDecoderState& s = OggState();
   InputSource* source = OggDecoder.source;
+  bool gone = true;  // a thread stuck beyond reach keeps the file, the source and the buffer it uses
   if (s.thread) {
     s.stopFlag = 1;
-    EndDecodeThread(&s.thread, source, u"OggDecoder");
-    {
+    gone = EndDecodeThread(&s.thread, source, u"OggDecoder");
+    if (gone) {
       CSectionLock hold(s.fileLock);  // a title asked of the playing file meanwhile sees none
       s.streamOpen = false;
       ClearVorbisFile(&s.file);
     }
-    if (source) source->Close(source);
+    if (source && gone) source->Close(source);
   }
-  std::free(s.pcmBuffer);
+  if (gone) std::free(s.pcmBuffer);
   s.pcmBuffer = nullptr;
   s.paused = false;
   if (OggDecoder.outModule) OggDecoder.outModule->Close();

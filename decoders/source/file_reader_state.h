@@ -54,4 +54,5 @@ void ReleaseRing(FileReaderState* state);
 
 // The read-ahead thread: started by Open when the settings ask for it, stopped by Close.
 void StartReadAhead(InputSource* source, FileReaderState* state, DWORD openFlags);
-void StopReadAhead(FileReaderState* state);
+// False when the thread did not stop within its bound: it still uses the state.
+bool StopReadAhead(FileReaderState* state);

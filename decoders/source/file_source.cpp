@@ -101,8 +101,12 @@ void Close(InputSource* source) {
   FileReaderState* state = StateOf(source);
   if (!state) return;
   // The thread is asked to stop and waited for before the ring goes: it stops at its next
-  // test, and a retry wait of its pass is cut short by the same event.
-  StopReadAhead(state);
+  // test, and a retry wait of its pass is cut short by the same event. One still in a pass after
+  // the bound keeps the ring and the file.
+  if (!StopReadAhead(state)) {
+    source->state = nullptr;
+    return;
+  }
   {
     Locked hold(state);
     ReleaseRing(state);

@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kPass = 16384;
 constexpr DWORD kIdleWaitMs = 500;
+// How long a close waits for the thread, which the interface's stop waits for: a pass of 16 KiB
+// from a card takes a moment.
+constexpr DWORD kReadAheadStopWaitMs = 2000;
 
 struct Level {
   int buffered;
@@ -81,13 +84,19 @@ void StartReadAhead(InputSource* source, FileReaderState* state, DWORD openFlags
   }
 }
 
-void StopReadAhead(FileReaderState* state) {
-  if (!state->thread) return;
+bool StopReadAhead(FileReaderState* state) {
+  if (!state->thread) return true;
   state->stopping = true;
   EventModify(state->wakeEvent, EVENT_SET);
-  WaitForSingleObject(state->thread, INFINITE);
+  // A pass's read that a failing card holds keeps the thread past the bound. It holds the ring's
+  // lock meanwhile, so it is never ended: the state is left to it.
+  if (WaitForSingleObject(state->thread, kReadAheadStopWaitMs) != WAIT_OBJECT_0) {
+    OutputDebugStringW(u"File source: the read-ahead did not stop; its file is left to it\r\n");
+    return false;
+  }
   CloseHandle(state->thread);
   CloseHandle(state->wakeEvent);
   state->thread = nullptr;
   state->wakeEvent = nullptr;
+  return true;
 }

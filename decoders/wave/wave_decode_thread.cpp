@@ -44,14 +44,16 @@ struct Decoder {
     return true;
   }
 
+  // At the data's end the thread closes the stream itself, so that a file or a connection is
+  // let go as soon as it has played; after a stop, Stop has claimed that close.
   void Finish() {
-    source->Close(source);
+    CloseHeldWaveSource();
     header.cbSrcLength = s.blockBytes;
     if (input && output) converter->UnprepareHeader(&header);
     LocalFree(input);
     LocalFree(output);
+    s.converter = nullptr;  // first: an end of the thread inside the delete leaves no second one
     delete converter;
-    s.converter = nullptr;
   }
 
   // Reads a block, cut at the end of the data.
@@ -152,7 +154,7 @@ DWORD DecodeThreadBody(std::atomic<int>* step, void*) {
   DecModule& m = WaveDecoder;
   step->store(2);
   if (!WaveState().converter) {
-    m.source->Close(m.source);
+    CloseHeldWaveSource();
     return 0;
   }
   Decoder decoder;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "decode_stop.h"
 #include "source_reading.h"
 #include "wave_chunks.h"
 #include "wave_decoder.h"
@@ -52,22 +53,23 @@ void UnPause() {
 
 int IsPaused() { return WaveState().paused ? 1 : 0; }
 
-// The thread closes the stream object when it ends; a seek asked for now must not reach the
-// next file.
+// The stream object is claimed first, so that the thread leaves its close to the stop; a network
+// read the thread waits in is abandoned and the wait for it has a bound (decode_stop.h). Once the
+// thread is gone, ended or not, the stream is closed, which lets the server's connection go. A
+// thread stuck beyond reach keeps the stream and the converter it uses. A seek asked for now must
+// not reach the next file.
 void Stop() {
   WaveDecoderState& s = WaveState();
   s.stopFlag = true;
-  if (s.thread) {
-    WaitForSingleObject(s.thread, INFINITE);
-    CloseHandle(s.thread);
-    s.thread = nullptr;
-  }
+  const bool stopCloses = s.sourceHeld.exchange(false);
+  const bool gone = EndDecodeThread(&s.thread, WaveDecoder.source, u"WaveDecoder");
+  if (gone && stopCloses && WaveDecoder.source) WaveDecoder.source->Close(WaveDecoder.source);
   s.seekPending = false;
   s.paused = false;
   s.decodedMs = 0;
   if (WaveDecoder.outModule) WaveDecoder.outModule->Close();
   s.clock.Moved(WaveDecoder.outModule, 0);
-  delete s.converter;
+  if (gone) delete s.converter;
   s.converter = nullptr;
   if (WaveDecoder.HostVisDeinit) WaveDecoder.HostVisDeinit();
 }
@@ -146,8 +148,14 @@ void GetFileInfo(InputSource* source, LPCWSTR path, LPWSTR title, int* lengthMs)
 
 WaveDecoderState& WaveState() { return *g_state; }
 
+void CloseHeldWaveSource() {
+  InputSource* source = WaveDecoder.source;
+  if (WaveState().sourceHeld.exchange(false) && source) source->Close(source);
+}
+
 void ResetWaveState() {
   WaveDecoderState& s = *g_state;
+  s.sourceHeld = false;
   s.driverCount = 0;
   s.converter = nullptr;
   s.blockBytes = s.outBlockBytes = 0;

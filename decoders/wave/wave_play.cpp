@@ -1,9 +1,10 @@
-// Play of the WAVE decoder: the file's header, a check that some codec knows its format, the
-// output format and its converter, the block size that keeps a converted block within half the
-// output's buffer, and the decode thread's start.
+// Play of the WAVE decoder: the file's header (a stream's read off this thread, bounded), a check
+// that some codec knows its format, the output format and its converter, the block size that
+// keeps a converted block within half the output's buffer, and the decode thread's start.
 #include <algorithm>
 #include <memory>
 
+#include "core/common/answering_open.h"
 #include "tag_text.h"
 #include "wave_decoder.h"
 #include "wave_header.h"
@@ -72,19 +73,32 @@ int WavePlay(LPCWSTR path) {
   s.decodedMs = 0;
   if (!path || !source || !out) return -1;
   CopyCut(s.path, MAX_PATH, path);
+  // Only a file can tell before it is opened that it seeks; a stream's answer and header come
+  // from the network, off this thread and bounded (answering_open.h).
+  const bool stream = source->IsSeekable(source) == 0;
   if (source->Open(source, path) != 0) return -1;
-  // Asked once the source is open: a stream's server tells with its answer whether it seeks.
-  m.flags = (source->IsSeekable(source) ? DEC_FLAG_SEEKABLE : 0) |
-            ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
   auto fail = [&] {
     source->Close(source);
     delete s.converter;
     s.converter = nullptr;
     return -1;
   };
-  const DWORD fileLength = source->GetLength(source);
+  int seekable = 0;
+  DWORD fileLength = 0;
   WaveHeader header;
-  if (!ReadWaveHeader(source, fileLength, &header)) return fail();
+  bool read = false;
+  const auto open = [&] {
+    seekable = source->IsSeekable(source);
+    fileLength = source->GetLength(source);
+    read = ReadWaveHeader(source, fileLength, &header);
+  };
+  if (!stream) {
+    open();
+  } else if (OpenAnswering(source, open, u"WaveDecoder", u"WAVE header") != AnswerEnd::kSignalled) {
+    return fail();
+  }
+  m.flags = (seekable ? DEC_FLAG_SEEKABLE : 0) | ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
+  if (!read) return fail();
   const auto* sourceFormat = reinterpret_cast<const WAVEFORMATEX*>(header.format.data());
   if (!SomeCodecKnows(sourceFormat->wFormatTag)) return fail();
   s.dataStart = header.dataStart;
@@ -118,8 +132,10 @@ int WavePlay(LPCWSTR path) {
     m.HostVisInit(static_cast<int>(std::min<long long>(maxLatency, outPerSecond) * 1000 / outPerSecond),
                   static_cast<int>(o.nSamplesPerSec));
   if (m.HostVisSetInfo) m.HostVisSetInfo(static_cast<int>(o.nSamplesPerSec), o.nChannels);
+  s.sourceHeld = true;
   s.thread = CreateThread(nullptr, 0, WaveDecodeThread, nullptr, 0, nullptr);
   if (!s.thread) {
+    s.sourceHeld = false;
     out->Close();
     return fail();
   }

@@ -16,6 +16,9 @@ struct WaveDecoderState {
   DWORD blockBytes;           // source bytes read and converted per step
   DWORD outBlockBytes;        // what the converter makes of them
   std::atomic<bool> stopFlag;
+  // The source is open and not yet claimed for its close: by the thread at the data's end, or by
+  // Stop, which claims it before it ends the thread and closes it once the thread is gone.
+  std::atomic<bool> sourceHeld;
   HANDLE thread;
   WAVEFORMATEX outFormat;
   WAVEFORMATEX sourceFormat;
@@ -33,6 +36,8 @@ struct WaveDecoderState {
 };
 
 WaveDecoderState& WaveState();
+// Closes the source if it is still held; whoever claims it first closes it, once.
+void CloseHeldWaveSource();
 // Clears everything; only Init does, since a seek asked for before Play stays pending.
 void ResetWaveState();
 

@@ -73,12 +73,13 @@ int IsPaused() { return Forwarded() ? WmDecoder.IsPaused() : g_state->paused ? 1
 void Stop() {
   if (Forwarded()) return WmDecoder.Stop();
   WmaPlayState& s = *g_state;
+  bool gone = true;  // a thread stuck beyond reach keeps the source it reads
   if (s.thread) {
     s.stop = true;
-    EndDecodeThread(&s.thread, WmaDecoder.source, u"WmaDecoder");
+    gone = EndDecodeThread(&s.thread, WmaDecoder.source, u"WmaDecoder");
   }
   s.seekTarget = -1;
-  if (WmaDecoder.source) WmaDecoder.source->Close(WmaDecoder.source);
+  if (WmaDecoder.source && gone) WmaDecoder.source->Close(WmaDecoder.source);
   s.paused = false;
   if (WmaDecoder.outModule) WmaDecoder.outModule->Close();
   if (WmaDecoder.HostVisDeinit) WmaDecoder.HostVisDeinit();

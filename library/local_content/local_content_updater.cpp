@@ -81,6 +81,7 @@ CLocalContentUpdater::~CLocalContentUpdater() {
   }
   removals_.clear();
   if (options_ & LCUPDATE_SINK) UnregisterScanWindow(window_);
+  DropTagReadAhead(readAhead_);
 }
 
 void CLocalContentUpdater::Schedule(UINT_PTR timer, UINT delayMs) {
@@ -201,7 +202,7 @@ bool CLocalContentUpdater::ValidateStep(DWORD budgetMs) {
   next_ = 0;
   // Every entry is settled: what is left to read belonged to entries that went meanwhile.
   unread_.clear();
-  readAhead_.reset();
+  DropTagReadAhead(readAhead_);
   if (!scan_.HasPending()) SetLibraryState(5);
   return false;
 }
@@ -301,7 +302,7 @@ void CLocalContentUpdater::OnTimer(UINT_PTR timer) {
     Unregister();
     scan_.Clear();
     unread_.clear();
-    readAhead_.reset();  // what it read belongs to the list that went
+    DropTagReadAhead(readAhead_);  // what it read belongs to the list that went
     next_ = 0;
     unsaved_ = 0;
     Start();

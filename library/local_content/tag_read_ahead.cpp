@@ -3,6 +3,7 @@
 // after each one: on a busy processor every wake-up costs a turn of the scheduler.
 #include "tag_read_ahead.h"
 
+#include "core/common/thread_end.h"
 #include "media_item.h"
 #include "player_items.h"
 
@@ -10,6 +11,16 @@ namespace {
 
 // Files ready before a waiting Take is woken (fewer when no more are queued).
 constexpr size_t kReadyToWake = 8;
+// The scan's steps run on the interface thread, so its waits for this one have bounds: a file on a
+// failing card may hold a read for long. Past the bound Take hands out nothing, and the file is
+// read the usual way; Pause returns, and the read under way finishes by itself.
+constexpr DWORD kTakeWaitMs = 2000, kPauseWaitMs = 2000, kStopWaitMs = 2000;
+
+// What is left of `bound` since `start`, 0 when it has run out.
+DWORD LeftOf(DWORD bound, DWORD start) {
+  const DWORD spent = GetTickCount() - start;
+  return spent < bound ? bound - spent : 0;
+}
 
 }  // namespace
 
@@ -19,15 +30,26 @@ CTagReadAhead::CTagReadAhead(IPlayerItemHost* host) : host_(host) {
   done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
-CTagReadAhead::~CTagReadAhead() {
+bool CTagReadAhead::Stop() {
   EnterCriticalSection(&lock_);
   stop_ = true;
   LeaveCriticalSection(&lock_);
-  if (thread_) {
-    SetEvent(wake_);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-  }
+  if (!thread_) return true;
+  SetEvent(wake_);
+  if (!EndThreadWithin(thread_, kStopWaitMs, u"Tag read-ahead")) return false;
+  CloseHandle(thread_);
+  thread_ = nullptr;
+  return true;
+}
+
+void DropTagReadAhead(std::unique_ptr<CTagReadAhead>& reader) {
+  // One stuck beyond reach still uses the object: it is left to it.
+  if (reader && !reader->Stop()) (void)reader.release();
+  reader.reset();
+}
+
+CTagReadAhead::~CTagReadAhead() {
+  Stop();
   for (auto& [path, read] : read_) read.item->Release();
   for (CMediaItem* item : spent_) item->Release();
   CloseHandle(wake_);
@@ -77,6 +99,7 @@ bool CTagReadAhead::IsRead(const std::u16string& path) {
 }
 
 CMediaItem* CTagReadAhead::Take(const std::u16string& path, HRESULT* read) {
+  const DWORD start = GetTickCount();
   for (;;) {
     EnterCriticalSection(&lock_);
     auto found = read_.find(path);
@@ -88,11 +111,12 @@ CMediaItem* CTagReadAhead::Take(const std::u16string& path, HRESULT* read) {
       LeaveCriticalSection(&lock_);
       return item;
     }
-    const bool coming = thread_ && running_ && Known(path);
+    const DWORD left = LeftOf(kTakeWaitMs, start);
+    const bool coming = thread_ && running_ && Known(path) && left > 0;
     awaited_ = coming ? path : std::u16string();
     LeaveCriticalSection(&lock_);
     if (!coming) return nullptr;
-    WaitForSingleObject(done_, INFINITE);
+    WaitForSingleObject(done_, left);
   }
 }
 
@@ -114,8 +138,16 @@ void CTagReadAhead::Pause() {
   running_ = false;
   pausing_ = !reading_.empty();
   LeaveCriticalSection(&lock_);
+  const DWORD start = GetTickCount();
   while (pausing_) {
-    WaitForSingleObject(done_, INFINITE);
+    const DWORD left = LeftOf(kPauseWaitMs, start);
+    if (left == 0) {
+      EnterCriticalSection(&lock_);
+      pausing_ = false;
+      LeaveCriticalSection(&lock_);
+      break;
+    }
+    WaitForSingleObject(done_, left);
     EnterCriticalSection(&lock_);
     pausing_ = !reading_.empty();
     LeaveCriticalSection(&lock_);

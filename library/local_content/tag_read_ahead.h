@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +14,10 @@
 
 class CMediaItem;
 class IPlayerItemHost;
+
+class CTagReadAhead;
+// Ends the reader and frees it, or leaves it to a thread stuck beyond reach.
+void DropTagReadAhead(std::unique_ptr<CTagReadAhead>& reader);
 
 class CTagReadAhead {
  public:
@@ -34,8 +39,10 @@ class CTagReadAhead {
   // the thread's allocations and goes back there, instead of both threads taking turns at them.
   void Recycle(CMediaItem* item);
   void Resume();
-  // Returns once the thread holds still (a read under way is finished first).
+  // Returns once the thread holds still (a read under way is finished first), or at a bound.
   void Pause();
+  // Ends the thread, within a bound; false when it is stuck beyond reach and still uses this.
+  bool Stop();
 
  private:
   struct Read {

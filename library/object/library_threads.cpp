@@ -3,12 +3,16 @@
 // recomputes SQLite's statistics after a bulk scan and then commits the scan's batch.
 #include "media_library.h"
 
+#include "core/common/thread_end.h"
+
 namespace {
 
 constexpr DWORD kFirstTimeoutMs = 1000;
 constexpr DWORD kPassBudgetMs = 100;
 constexpr DWORD kShortestPauseMs = 50;
-constexpr DWORD kStopGraceMs = 5000;
+// How long a close waits for either thread (thread_end.h): a pass takes about 100 ms and a
+// sampled analysis little more, and the program's exit, within five seconds of a signal, waits too.
+constexpr DWORD kStopGraceMs = 1500;
 
 }  // namespace
 
@@ -52,8 +56,11 @@ DWORD CMediaLibrary::PurgePass(DWORD timeout) {
 void CMediaLibrary::StopWorker() {
   if (!worker_) return;
   SetEvent(stopEvent_);
-  if (WaitForSingleObject(worker_, kStopGraceMs) != WAIT_OBJECT_0) WaitForSingleObject(worker_, INFINITE);
-  CloseHandle(worker_);
+  if (EndThreadWithin(worker_, kStopGraceMs, u"Library worker")) {
+    CloseHandle(worker_);
+  } else {
+    threadsLeft_ = true;
+  }
   worker_ = nullptr;
 }
 
@@ -78,6 +85,7 @@ DWORD WINAPI CMediaLibrary::AnalysisMain(LPVOID self) {
 
 bool CMediaLibrary::StartAnalysis() {
   // Threads that finished are let go here; the others are joined by Close.
+  std::lock_guard hold(analysisLock_);
   std::erase_if(analysis_, [](HANDLE thread) {
     if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
     CloseHandle(thread);
@@ -92,11 +100,14 @@ bool CMediaLibrary::StartAnalysis() {
 void CMediaLibrary::JoinAnalysis() {
   std::vector<HANDLE> threads;
   {
-    CLibraryLock lock(this);
+    std::lock_guard hold(analysisLock_);
     threads.swap(analysis_);
   }
   for (HANDLE thread : threads) {
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    if (EndThreadWithin(thread, kStopGraceMs, u"Library analysis")) {
+      CloseHandle(thread);
+    } else {
+      threadsLeft_ = true;
+    }
   }
 }

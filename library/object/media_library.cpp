@@ -186,6 +186,10 @@ void CMediaLibrary::TellScanOpened(bool startOver) {
 }
 
 void CMediaLibrary::Close(BOOL compact) {
+  // An analysis holds the lock for its whole run: it is waited for, with a bound, before the
+  // lock is asked. One that could not be ended keeps the library as it is.
+  JoinAnalysis();
+  if (threadsLeft_) return;
   Lock();
   EnterCriticalSection(&registryLock_);
   if (worker_) {
@@ -193,6 +197,7 @@ void CMediaLibrary::Close(BOOL compact) {
     LeaveCriticalSection(&registryLock_);
     Unlock();
     StopWorker();
+    if (threadsLeft_) return;
     Lock();
     EnterCriticalSection(&registryLock_);
   }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,6 +88,8 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   // Stops the worker and ends every batch; compacts when asked and allowed. The connection
   // closes when the object goes.
   void Close(BOOL compact);
+  // Whether a thread of the library could not be ended at a close: the object stays to it.
+  bool ThreadsLeft() const { return threadsLeft_.load(); }
   // The retry after writing stopped or the connection closed: writing resumes on the
   // connection of an open batch, else the database is closed and opened again.
   void Reopen();
@@ -284,7 +287,12 @@ class CMediaLibrary : public CComObject<IMediaLibrary>, private ISqlErrorSink, p
   HANDLE stopEvent_;
   HANDLE worker_ = nullptr;
   HANDLE wakeEvent_;
-  std::vector<HANDLE> analysis_;  // analysis threads not yet joined
+  // Analysis threads not yet joined, under their own lock: an analysis holds the library's for its
+  // whole run, and a close must not wait for that to learn of it.
+  std::vector<HANDLE> analysis_;
+  std::mutex analysisLock_;
+  // A worker or an analysis that could not be ended still uses the library: nothing of it goes.
+  std::atomic<bool> threadsLeft_{false};
   std::set<Listener> listeners_[LIBEVENT_COUNT];
 };
 

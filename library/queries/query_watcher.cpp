@@ -2,6 +2,15 @@
 // callback at each time-out, raise the flag and end when it says cancel.
 #include "query_watcher.h"
 
+#include "core/common/thread_end.h"
+
+namespace {
+
+// The thread looks at its stop within a poll, after the callback it may be in returns.
+constexpr DWORD kWatcherStopWaitMs = 2000;
+
+}  // namespace
+
 CQueryWatcher::Block::~Block() {
   if (stop) CloseHandle(stop);
 }
@@ -22,12 +31,9 @@ CQueryWatcher::~CQueryWatcher() {
   if (!thread_) return;
   SetEvent(block_->stop);
   // The callback reads the caller's context, which may end with the query: the thread is gone
-  // before the query returns. Sends to this thread are served meanwhile, so a callback that asks
-  // this thread's windows something is answered.
-  while (MsgWaitForMultipleObjectsEx(1, &thread_, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-  }
+  // before the query returns, or ended past the bound (thread_end.h). Sends to this thread are
+  // served meanwhile, so a callback that asks this thread's windows something is answered.
+  EndThreadWithin(thread_, kWatcherStopWaitMs, u"Query cancel watcher", ThreadEndWait::kServingSends);
   CloseHandle(thread_);
 }
 

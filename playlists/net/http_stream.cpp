@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/common/thread_end.h"
 #include "core/interface/player_messages.h"
 #include "core/settings/settings.h"
 #include "http_text.h"
@@ -121,6 +122,13 @@ int CHttpStream::Open(LPCWSTR url) {
   }
   // Tag reading of a URL: the object is prepared, nothing is connected.
   if (host_ && (host_->openFlags & INPUT_OPEN_SINGLE_SHOT)) return 1;
+  // A worker that could not be ended still reads this object: no second one beside it.
+  if (thread_) {
+    SetError("the stream's last worker could not be ended");
+    SetState(HTTPSTREAM_FAILED);
+    SetEvent(dataEvent_);
+    return 1;
+  }
   SetError(nullptr);
   ResetEvent(dataEvent_);
   stop_ = 0;
@@ -138,12 +146,10 @@ int CHttpStream::Open(LPCWSTR url) {
 BOOL CHttpStream::Close() {
   if (thread_) {
     stop_ = 1;
-    // A worker that does not end by itself is ended. TerminateThread does not wait for that, and
-    // the worker reads this object to its last step, so it is waited for before anything goes.
-    if (WaitForSingleObject(thread_, kStopWaitMs) != WAIT_OBJECT_0) {
-      TerminateThread(thread_, 0);
-      WaitForSingleObject(thread_, INFINITE);
-    }
+    // A worker that does not end by itself is ended, with a bound (thread_end.h). It reads this
+    // object to its last step: one stuck beyond reach keeps its handle here, and the object with
+    // it (WorkerStuck).
+    if (!EndThreadWithin(thread_, kStopWaitMs, u"CHttpStream")) return FALSE;
     CloseHandle(thread_);
     thread_ = nullptr;
   }

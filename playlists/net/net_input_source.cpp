@@ -23,8 +23,10 @@ void Init(InputSource* source) {
   source->state = new (std::nothrow) CHttpStream(source);
 }
 
+// A stream whose worker could not be ended is left to it: the worker reads it to its last step.
 void Deinit(InputSource* source) {
-  delete static_cast<CHttpStream*>(source->state);
+  auto* stream = static_cast<CHttpStream*>(source->state);
+  if (stream && !stream->thread_) delete stream;
   source->state = nullptr;
 }
 

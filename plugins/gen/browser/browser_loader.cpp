@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/common/thread_end.h"
 #include "plugins/gen/browser/browse_list.h"
 #include "plugins/gen/browser/browse_window.h"
 #include "plugins/gen/browser/browser_module.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr size_t kPairText = 256;
 constexpr DWORD kStartUpWaitMs = 5000;
+// How long a stop waits for the loader: it looks at its flag between thumbnails, and one picture
+// read from a slow card takes a moment; past this it is stuck in the artwork service.
+constexpr DWORD kLoaderStopWaitMs = 2000;
 
 struct ThumbnailRequest {
   int row = -1;
@@ -152,11 +156,10 @@ void StopThumbnailLoader() {
   InterlockedExchange(&g_loader.running, 0);
   SetEvent(g_loader.started);
   SetEvent(g_loader.wake);
-  // The thread may be waiting for the window to take an icon: serve it while it ends.
-  while (MsgWaitForMultipleObjectsEx(1, &g_loader.thread, INFINITE, QS_SENDMESSAGE, 0) != WAIT_OBJECT_0) {
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-  }
+  // The thread may be waiting for the window to take an icon: served while it ends, with a bound
+  // (thread_end.h). A loader stuck beyond reach keeps its lock and events, and no other starts.
+  if (!EndThreadWithin(g_loader.thread, kLoaderStopWaitMs, u"Browser thumbnails", ThreadEndWait::kServingSends))
+    return;
   CloseHandle(g_loader.thread);
   CloseHandle(g_loader.wake);
   CloseHandle(g_loader.started);

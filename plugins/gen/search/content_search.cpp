@@ -5,6 +5,7 @@
 
 #include <cwctype>
 
+#include "core/common/thread_end.h"
 #include "core/interface/player_messages.h"
 #include "library/queries/medialist.h"
 #include "library/queries/querytags.h"
@@ -33,24 +34,31 @@ DWORD WINAPI RunQueryJob(LPVOID parameter) {
 
 // The matching items, or null. With a cancel window the query runs on a thread of its own, so
 // that this thread can see keys arrive for the window while it lasts; a key already waiting, or
-// a search already cancelled, runs no query at all.
+// a search already cancelled, runs no query at all. A query that a close cancelled and that does
+// not end within the wait's bound is ended (thread_end.h); one stuck beyond reach keeps its job.
 IMediaList* QueryMedia(GenModule& record, IMediaItem* query, HWND cancelWindow) {
-  QueryJob job{&record, query, nullptr};
   if (!cancelWindow) {
+    QueryJob job{&record, query, nullptr};
     RunQueryJob(&job);
     return job.list;
   }
   DWORD answer = 0, size = sizeof answer;
   if (LastSearchCancelled() || SearchCancelTest(1, reinterpret_cast<DWORD_PTR>(cancelWindow), 0, 0, &answer, &size) == 0)
     return nullptr;
-  HANDLE thread = CreateThread(nullptr, 0, RunQueryJob, &job, 0, nullptr);
-  if (!thread) {
-    RunQueryJob(&job);
-    return job.list;
+  auto* job = new QueryJob{&record, query, nullptr};
+  query->AddRef();
+  HANDLE thread = CreateThread(nullptr, 0, RunQueryJob, job, 0, nullptr);
+  if (!thread) RunQueryJob(job);
+  if (thread && !WaitWatchingKeys(thread, cancelWindow) &&
+      !EndThreadWithin(thread, 0, u"Search", ThreadEndWait::kServingSends)) {
+    CloseHandle(thread);
+    return nullptr;
   }
-  WaitWatchingKeys(thread, cancelWindow);
-  CloseHandle(thread);
-  return job.list;
+  if (thread) CloseHandle(thread);
+  IMediaList* list = job->list;
+  query->Release();
+  delete job;
+  return list;
 }
 
 // The query with `tag` holding the keywords as a search expression (condition word 9).

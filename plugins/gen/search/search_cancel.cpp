@@ -1,20 +1,30 @@
 // The search's cancel test: a key waiting for the cancel window stops the search. The library
 // asks the test from a watcher thread of its own, whose queue is not the window's: so while a
 // query runs, the window's thread waits in WaitWatchingKeys and notes the keys that arrive for
-// the window, and the test, asked from elsewhere, answers from that note.
+// the window, and the test, asked from elsewhere, answers from that note. A close posted to the
+// thread (a signal's, a task list's) stops it the same way: the close is the loop's to carry
+// out, and the wait ends within a bound of it.
 #include <atomic>
 
 #include "plugins/gen/search/content_search.h"
 
 namespace {
 
+// How long the wait goes on once a close came: the query looks at the cancel within a poll.
+constexpr DWORD kClosedSearchWaitMs = 1500;
+
 std::atomic<HWND> g_keyWaitingFor{nullptr};
 std::atomic<bool> g_cancelled{false};
 
 // Looks without taking the message; the look also serves what other threads send this one.
+bool CloseWaiting() {
+  MSG message;
+  return PeekMessageW(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
+}
+
 bool KeyWaiting(HWND window) {
   MSG message;
-  return PeekMessageW(&message, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE;
+  return PeekMessageW(&message, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE || CloseWaiting();
 }
 
 }  // namespace
@@ -30,17 +40,27 @@ int SearchCancelTest(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD*
   return 0;
 }
 
-void WaitWatchingKeys(HANDLE done, HWND window) {
+bool WaitWatchingKeys(HANDLE done, HWND window) {
   g_keyWaitingFor = nullptr;
   DWORD woke = WAIT_OBJECT_0 + 1;
+  DWORD wait = INFINITE;  // until a close comes; the user's key ends the search otherwise
+  DWORD closedAt = 0;
   while (window && woke == WAIT_OBJECT_0 + 1) {
     if (KeyWaiting(window)) g_keyWaitingFor = window;
+    if (wait == INFINITE && CloseWaiting()) {
+      closedAt = GetTickCount();
+      wait = kClosedSearchWaitMs;
+    }
+    const DWORD spent = wait == INFINITE ? 0 : GetTickCount() - closedAt;
+    if (spent >= wait) break;
     // Only what arrives after this look wakes the wait again, so a key seen once is not seen
     // over and over.
-    woke = MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_KEY | QS_POSTMESSAGE | QS_SENDMESSAGE, 0);
+    const DWORD left = wait == INFINITE ? INFINITE : wait - spent;
+    woke = MsgWaitForMultipleObjectsEx(1, &done, left, QS_KEY | QS_POSTMESSAGE | QS_SENDMESSAGE, 0);
   }
-  if (woke != WAIT_OBJECT_0) WaitForSingleObject(done, INFINITE);
+  if (!window) woke = WaitForSingleObject(done, kClosedSearchWaitMs);
   g_keyWaitingFor = nullptr;
+  return woke == WAIT_OBJECT_0 || WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
 }
 
 bool LastSearchCancelled() { return g_cancelled.load(); }

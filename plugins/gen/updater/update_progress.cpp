@@ -2,6 +2,7 @@
 // being fetched and how much has arrived, and its Cancel ends the transfer; meanwhile the box's
 // loop keeps every window of the player answering. Where the box can't be made, the transfer
 // runs on the calling thread behind the wait cursor.
+#include "core/common/thread_end.h"
 #include "plugins/gen/updater/plugin_updater.h"
 #include "plugins/uikit/dialog_kit.h"
 
@@ -10,6 +11,7 @@ namespace {
 constexpr int kProgressBox = 113, kWhat = 1001, kReceived = 1002;
 constexpr UINT kTransferDone = WM_APP + 1;
 constexpr UINT_PTR kTick = 1;
+constexpr DWORD kTransferStopWaitMs = 3000;  // a fetch looks at the cancel between its waits
 
 struct TransferState {
   const Transfer* transfer;
@@ -73,9 +75,10 @@ bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, cons
   DialogBoxFromResource(record.hDllInstance, MAKEINTRESOURCEW(kProgressBox), owner, ProgressProc,
                         reinterpret_cast<LPARAM>(&state));
   if (state.thread) {
-    // The box may have been closed from outside: the transfer is told to stop, and ends soon.
+    // The box may have been closed from outside: the transfer is told to stop, and ends within a
+    // wait of its fetch, or is ended (thread_end.h). It reads this frame: one beyond reach keeps it.
     SetEvent(state.cancel);
-    WaitForSingleObject(state.thread, INFINITE);
+    if (!EndThreadWithin(state.thread, kTransferStopWaitMs, u"Update transfer")) WaitForSingleObject(state.thread, INFINITE);
     CloseHandle(state.thread);
   } else {
     HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));

@@ -2,17 +2,17 @@
 // connection open with nothing more. The decoder's thread waits in its network read for the rest,
 // and the close that ends the player stops the decoder from the window's thread. That stop must
 // not wait out the read: the close (a signal's, or the task list's) ends the player within five
-// seconds with what the user changed saved, whatever the stream's format.
+// seconds with what the user changed saved, whatever the stream's format; a Stop or a Next is
+// carried out at once, and the next stream of the list plays.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "close_saved.h"
 #include "player_process.h"
 #include "product_device.h"
 #include "scripted_server.h"
@@ -22,38 +22,34 @@
 namespace zb::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr WORD kStalledSetAutoResume = 119;
-// Past the read's threshold (half the 64 KiB ring), well short of the whole song: the open finds
-// its first frame at once, and the decoder's next read waits for data that never comes.
-constexpr size_t kStalledServedBytes = 48 * 1024;
-
+// What the server sends before it stalls: past the read's threshold (half the 64 KiB ring), well
+// short of the whole song. The open finds what it needs at once, and the decoder's read waits for
+// data that never comes once what is left in the ring is under the threshold: by `heardMs` of
+// sound at the latest. The WAVE file (16-bit mono at 44.1 kHz) is served 6 s of its samples:
+// more than the output holds, so that it plays, and its reads take a second of them at a time, so
+// that the last one waits from well before the 4.8 s heard.
 struct StalledFormat {
   const char* extension;
   const char* type;
+  size_t servedBytes;
+  LRESULT heardMs;
 };
-constexpr StalledFormat kStalledFormats[] = {{".mp3", "audio/mpeg"}, {".ogg", "application/ogg"}};
-
-// How the player is asked to end: SIGTERM, or the task list's close posted with this wParam.
-struct StalledClose {
-  const char* label;
-  int wParam;  // -1 for the signal
-};
-constexpr StalledClose kStalledCloses[] = {{"SIGTERM", -1}, {"WM_CLOSE 0", 0}, {"WM_CLOSE 1", 1}};
-
-long long StalledMsSince(Clock::time_point then) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
-}
+constexpr size_t kStalledWaveRate = 88200;
+constexpr StalledFormat kStalledFormats[] = {{".mp3", "audio/mpeg", 48 * 1024, 500},
+                                             {".ogg", "application/ogg", 48 * 1024, 500},
+                                             {".wav", "audio/x-wav", 44 + kStalledWaveRate * 6, 4800}};
 
 void PrintTo(const StalledFormat& format, std::ostream* out) { *out << format.extension; }
 
 // The start of a song of the format, served to every request before the server holds the
-// connection with nothing more.
-ScriptedServer::Script StalledServing(const StalledFormat& format, const std::string& served) {
-  return [type = std::string(format.type), served](ServerConnection& c, int) {
+// connection with nothing more. A WAVE file is served as a web server serves a file, with its
+// whole length: its decoder reads its chunks against it.
+ScriptedServer::Script StalledServing(const StalledFormat& format, const std::string& served, size_t songBytes) {
+  const std::string length =
+      format.extension == std::string(".wav") ? "Content-Length: " + std::to_string(songBytes) + "\r\n" : "";
+  return [type = std::string(format.type), length, served](ServerConnection& c, int) {
     if (c.ReadHead().empty()) return;
-    if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\n\r\n" + served)) return;
+    if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\n" + length + "\r\n" + served)) return;
     while (!c.Stopping() && !c.HoldUntilClosed(1000)) {
     }
   };
@@ -63,17 +59,25 @@ class StalledStream : public ::testing::TestWithParam<StalledFormat> {
  protected:
   void SetUp() override { KeepClosableWhilePlaying(); }
 
-  // The first kStalledServedBytes of a song of the format, or empty when none was made.
+  // The served start of a song of the format, or empty when none was made; its whole size in
+  // songBytes.
   std::string ServedStart() {
     const FolderBesideDevice scratch(device, "stalled");
     const auto song = scratch.path() / (std::string("song") + GetParam().extension);
     if (!MakeSteppedEpisode(song, 30, GetParam().extension)) return {};
     const std::vector<char> bytes = FileBytes(song);
-    if (bytes.size() <= kStalledServedBytes) return {};
-    return std::string(bytes.begin(), bytes.begin() + kStalledServedBytes);
+    const size_t served = GetParam().servedBytes;
+    if (bytes.size() <= served) return {};
+    songBytes = bytes.size();
+    auto byte = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(bytes[at])); };
+    if (GetParam().extension == std::string(".wav") &&
+        (byte(28) | byte(29) << 8 | byte(30) << 16 | byte(31) << 24) != kStalledWaveRate)
+      return {};
+    return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(served));
   }
 
   ProductDevice device;
+  size_t songBytes = 0;
   EnvScope display{"ZONBREL_DISPLAY", "none"};
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
@@ -81,8 +85,8 @@ class StalledStream : public ::testing::TestWithParam<StalledFormat> {
 TEST_P(StalledStream, TheCloseEndsThePlayerWithinFiveSecondsSaved) {
   const std::string served = ServedStart();
   ASSERT_FALSE(served.empty());
-  ScriptedServer server(StalledServing(GetParam(), served));
-  for (const StalledClose& close : kStalledCloses) {
+  ScriptedServer server(StalledServing(GetParam(), served, songBytes));
+  for (const CloseKind& close : kCloseKinds) {
     SCOPED_TRACE(close.label);
     const DWORD off = 0;
     WriteSetting(u"autoResume", REG_DWORD, &off, sizeof off);
@@ -90,28 +94,11 @@ TEST_P(StalledStream, TheCloseEndsThePlayerWithinFiveSecondsSaved) {
     HWND window = WaitForShownWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "the stream plays";
-    ASSERT_GE(ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 500; }), 500)
-        << "its sound goes on";
-    DWORD_PTR ignored = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(window, 1428, MAKELONG(kStalledSetAutoResume, 1), 3, SMTO_NORMAL, 1000, &ignored))
-        << "a setting changed while the stream plays";
-    const Clock::time_point asked = Clock::now();
-    if (close.wParam < 0) {
-      player.Signal(SIGTERM);
-    } else {
-      PostMessageW(window, WM_CLOSE, static_cast<WPARAM>(close.wParam), 0);
-    }
-    EXPECT_EQ(player.Wait(5000), 0) << "ended cleanly within 5 s of the close; " << StalledMsSince(asked) << " ms";
-    // The next round's player must be the only one.
-    if (const int late = player.Wait(kLoadedMachineMs); late != 0)
-      ADD_FAILURE() << "status " << late << ", " << StalledMsSince(asked) << " ms after the close";
-    if (player.Wait(0) == -1) {
-      player.Signal(SIGKILL);
-      player.Wait(kLoadedMachineMs);
-    }
-    DWORD autoResume = 0;
-    EXPECT_TRUE(ReadSetting(u"autoResume", &autoResume, sizeof autoResume));
-    EXPECT_EQ(autoResume, 1u) << "the changed setting was saved";
+    const LRESULT heard = GetParam().heardMs;
+    ASSERT_GE(ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [&](LRESULT ms) { return ms >= heard; }), heard)
+        << "its sound goes on until the read waits";
+    ASSERT_TRUE(ChangeSettingNow(window)) << "a setting changed while the stream plays";
+    ExpectEndWithinFiveSecondsSaved(player, window, close);
   }
 }
 
@@ -128,7 +115,7 @@ constexpr long long kStalledKeyMs = 2500;
 TEST_P(StalledStream, StopAndNextAnswerAtOnce) {
   const std::string served = ServedStart();
   ASSERT_FALSE(served.empty());
-  ScriptedServer server(StalledServing(GetParam(), served));
+  ScriptedServer server(StalledServing(GetParam(), served, songBytes));
   CreateDirectoryW(u"\\Music", nullptr);
   const auto list = device.Host("Music/stalled.m3u");
   std::ofstream(list, std::ios::binary) << server.Url(std::string("/first") + GetParam().extension) << "\r\n"
@@ -140,9 +127,10 @@ TEST_P(StalledStream, StopAndNextAnswerAtOnce) {
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(AskUntil(window, 125, 2), 2) << "the list's two streams";
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "the first plays";
-    ASSERT_GE(ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [](LRESULT ms) { return ms >= 500; }), 500)
-        << "its sound goes on";
-    const Clock::time_point asked = Clock::now();
+    const LRESULT heard = GetParam().heardMs;
+    ASSERT_GE(ReadUntil([&] { return SendMessageW(window, 1428, 105, 3); }, [&](LRESULT ms) { return ms >= heard; }), heard)
+        << "its sound goes on until the read waits";
+    const SteadyClock::time_point asked = SteadyClock::now();
     DWORD_PTR ignored = 0;
     EXPECT_TRUE(SendMessageTimeoutW(window, 1428, key.command, 1, SMTO_NORMAL, kLoadedMachineMs, &ignored));
     EXPECT_TRUE(SendMessageTimeoutW(window, 1428, key.command, 2, SMTO_NORMAL, kLoadedMachineMs, &ignored));
@@ -151,8 +139,10 @@ TEST_P(StalledStream, StopAndNextAnswerAtOnce) {
     } else {
       EXPECT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second stream";
     }
-    EXPECT_LT(StalledMsSince(asked), kStalledKeyMs) << "carried out, the window answering, while the stream stalls";
-    if (key.command == 5) EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the second stream plays";
+    EXPECT_LT(MsSince(asked), kStalledKeyMs) << "carried out, the window answering, while the stream stalls";
+    if (key.command == 5) {
+      EXPECT_EQ(AskUntil(window, 121, 1), 1) << "the second stream plays";
+    }
     EXPECT_EQ(player.Stop(), 0);
   }
   std::filesystem::remove(list);

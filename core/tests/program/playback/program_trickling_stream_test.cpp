@@ -1,6 +1,6 @@
 // A server that answers a song's URL and then trickles junk (the start of a real file, for WMA), a
-// byte at a time, for as long as the player listens: whether the URL names an MP3, an Ogg or a
-// WMA file, the window answers another program within a second all along, the entry fails within
+// byte at a time, for as long as the player listens: whether the URL names an MP3, an Ogg, a WAVE
+// or a WMA file, the window answers another program within a second all along, the entry fails within
 // the open's bound with a line that says why, play moves on to the next entry and a command
 // posted meanwhile is taken; one SIGTERM in the middle of the open ends the player within five
 // seconds with its settings saved. A playlist behind a URL whose download trickles is given up
@@ -9,14 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
 
+#include "close_saved.h"
 #include "core/common/answering_open.h"
 #include "player_process.h"
 #include "product_device.h"
@@ -27,13 +26,7 @@
 namespace zb::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr WORD kSetAutoResume = 119, kAutoResume = 118;
-
-long long MsSince(Clock::time_point then) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
-}
+using Clock = SteadyClock;
 
 // The player under test and the server it asks: what the server does with each request is the
 // test's `serve`; the request it notes (`Asked`) is the one the test waits on.
@@ -74,8 +67,6 @@ class Trickling : public ::testing::Test {
     }
     return true;
   }
-  // A setting changed by a command posted to the window, taken once the window's loop runs.
-  static void PostSettingChange(HWND window) { PostMessageW(window, 1428, MAKELONG(kSetAutoResume, 1), 3); }
   // The player started with `url`: once the noted request came, the window answers for `ms`, a
   // setting changes, and one SIGTERM in the middle of the wait (it does not wait for the bound)
   // ends the player within five seconds with the setting saved.
@@ -85,20 +76,8 @@ class Trickling : public ::testing::Test {
     ASSERT_NE(window, nullptr);
     Asked();
     EXPECT_TRUE(AnswersWithinASecondFor(window, ms)) << "the window answered within a second while the player waited";
-    DWORD_PTR ignored = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(window, 1428, MAKELONG(kSetAutoResume, 1), 3, SMTO_NORMAL, 1000, &ignored))
-        << "a setting changed while the player waits on the server";
-    const Clock::time_point signalled = Clock::now();
-    player.Signal(SIGTERM);
-    EXPECT_EQ(player.Wait(5000), 0) << "ended cleanly within 5 s of SIGTERM; " << MsSince(signalled) << " ms";
-    ExpectSaved();
-  }
-
-  // The setting the test changed (autoResume 1), as the player saved it at its end.
-  static void ExpectSaved() {
-    DWORD autoResume = 0;
-    EXPECT_TRUE(ReadSetting(u"autoResume", &autoResume, sizeof autoResume));
-    EXPECT_EQ(autoResume, 1u) << "the changed setting was saved";
+    ASSERT_TRUE(ChangeSettingNow(window)) << "a setting changed while the player waits on the server";
+    ExpectEndWithinFiveSecondsSaved(player, window, kCloseKinds[0]);
   }
 
   TestDevice device;
@@ -120,6 +99,7 @@ struct Song {
 };
 constexpr Song kSongs[] = {{"Mp3", "/song.mp3", "audio/mpeg", nullptr},
                            {"Ogg", "/song.ogg", "application/ogg", nullptr},
+                           {"Wave", "/song.wav", "audio/x-wav", nullptr},
                            {"Wma", "/song.wma", "audio/x-ms-wma", "four.wma"}};
 
 std::string Trickled(const Song& song) {
@@ -154,7 +134,7 @@ TEST_P(TricklingStream, TheEntryFailsWithinItsBoundAndPlayMovesOnWhileTheWindowA
   const Clock::time_point asked = Asked();
   EXPECT_TRUE(AnswersWithinASecondFor(window, 2000)) << "the window answered within a second while the stream opened";
   PostSettingChange(window);
-  EXPECT_EQ(AskUntil(window, kAutoResume, 1), 1) << "the posted command was taken";
+  EXPECT_EQ(AskUntil(window, kAutoResumeQuery, 1), 1) << "the posted command was taken";
   EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(Logged("Cannot play")); }, [](LRESULT n) { return n > 0; }), 1)
       << "the junk entry failed as a bad entry does";
   // The bound, and what a sanitized player on a loaded machine may take beside it.
@@ -163,7 +143,7 @@ TEST_P(TricklingStream, TheEntryFailsWithinItsBoundAndPlayMovesOnWhileTheWindowA
   EXPECT_EQ(AskUntil(window, 123, 1), 1) << "play moved on to the next entry";
   EXPECT_EQ(AskUntil(window, 121, 1), 1) << "which plays";
   EXPECT_EQ(player.Stop(), 0);
-  ExpectSaved();
+  ExpectSettingSaved();
 }
 
 TEST_P(TricklingStream, OneSigtermInTheMiddleOfTheOpenEndsThePlayerWithinFiveSecondsSaved) {
@@ -198,14 +178,14 @@ TEST_F(TricklingPlaylist, TheDownloadGivesUpWithinItsBoundWhileTheWindowAnswers)
   const Clock::time_point asked = Asked();
   EXPECT_TRUE(AnswersWithinASecondFor(window, 2000)) << "the window answered within a second while the list downloaded";
   PostSettingChange(window);
-  EXPECT_EQ(AskUntil(window, kAutoResume, 1), 1) << "the posted command was taken";
+  EXPECT_EQ(AskUntil(window, kAutoResumeQuery, 1), 1) << "the posted command was taken";
   const std::string why = "DownloadToFile: the server gave no whole playlist within " +
                           std::to_string(kStreamOpenBoundMs / 1000) + " s";
   EXPECT_EQ(ReadUntil([&] { return static_cast<LRESULT>(Logged(why)); }, [](LRESULT n) { return n > 0; }), 1)
       << "a line says why";
   EXPECT_LT(MsSince(asked), static_cast<long long>(kStreamOpenBoundMs) + 6000) << "within the bound";
   EXPECT_EQ(player.Stop(), 0);
-  ExpectSaved();
+  ExpectSettingSaved();
 }
 
 TEST_F(TricklingPlaylist, OneSigtermInTheMiddleOfTheDownloadEndsThePlayerWithinFiveSecondsSaved) {

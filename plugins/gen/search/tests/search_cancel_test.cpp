@@ -1,7 +1,8 @@
 // The search's cancel test: a key message waiting for the cancel window stops the search and
 // stays in the queue for the window; the test answers the library's watcher thread, which has a
-// queue of its own, from what the window's thread saw while it waited; and a search with a key
-// already waiting runs no query and hands out no list.
+// queue of its own, from what the window's thread saw while it waited; a close posted meanwhile
+// stops the search as a key does, and the wait with it; and a search with a key already waiting
+// runs no query and hands out no list.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -94,6 +95,13 @@ struct Watcher {
     SetEvent(self->done);
     return 0;
   }
+
+  // A query that never asks, and ends only at the test's bound: one the library runs too long.
+  static DWORD WINAPI NeverAsks(LPVOID parameter) {
+    Sleep(kBoundMs);
+    SetEvent(static_cast<Watcher*>(parameter)->done);
+    return 0;
+  }
 };
 
 TEST(SearchCancel, AWatcherOnAnotherThreadSeesTheKeysTheWindowsThreadWaitsWith) {
@@ -122,6 +130,39 @@ TEST(SearchCancel, AWatcherOnAnotherThreadSeesTheKeysTheWindowsThreadWaitsWith) 
   EXPECT_FALSE(idle.cancelled);
   EXPECT_FALSE(LastSearchCancelled());
   EXPECT_TRUE(TakeKey(w.other));
+}
+
+// A close posted to the thread while a search waits (a signal's, or the task list's): the search
+// stops as at a key, the wait ends within a bound of the close even when the query never looks,
+// and the close stays queued for the loop to carry out.
+TEST(SearchCancel, AClosePostedDuringTheWaitStopsTheSearchAndIsLeftToTheLoop) {
+  struct Case {
+    const char* what;
+    int tries;            // questions the query asks before it ends by itself
+    bool cancelled;       // whether the query hears the cancel
+  };
+  const Case cases[] = {
+      {"a query that asks the cancel test", 1000000, true},
+      {"a query that never asks", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Windows w;
+    ResetSearchCancel();
+    Watcher query{w.cancel, c.tries};
+    HANDLE thread = CreateThread(nullptr, 0, c.tries ? Watcher::Main : Watcher::NeverAsks, &query, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(PostMessageW(w.other, WM_CLOSE, 0, 0));
+    const DWORD start = GetTickCount();
+    WaitWatchingKeys(query.done, w.cancel);
+    EXPECT_LT(GetTickCount() - start, 5000u) << "the wait ended within a bound of the close";
+    EXPECT_EQ(query.cancelled.load(), c.cancelled);
+    EXPECT_EQ(LastSearchCancelled(), c.cancelled);
+    MSG message;
+    EXPECT_TRUE(PeekMessageW(&message, w.other, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the close is still queued";
+    WaitForSingleObject(thread, 2 * kBoundMs);
+    CloseHandle(thread);
+  }
 }
 
 class SearchCancelling : public SearchCardTest {};
