@@ -183,6 +183,9 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // The core's part of the now-playing refresh (the main window's timer 2): the open decoder's
   // output time becomes the last position and the main window's position word.
   void RefreshNowPlaying();
+  // The position a resume entry or bookmark keeps: the open decoder's own at this moment (read
+  // through the refresh), not the timer's last reading; with nothing open, the last one read.
+  int CurrentPosition();
   int GetLastPosition() const { return lastPosition_; }
   int GetRestartPosition() const { return restartPosition_; }
   const std::u16string& GetOpenSuffix() const { return openSuffix_; }
@@ -416,6 +419,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // Transport.
   std::atomic<LONG> playCounter_{0};
   int lastPosition_ = -1;
+  // Set just before the stop that follows an item's end: that stop keeps no position of it.
+  bool stopsAtEnd_ = false;
   int restartPosition_ = -1;
   // Playlist positions whose play failed since an item last played to its end (or stopped
   // early); once they are every position, going round again would only fail again.

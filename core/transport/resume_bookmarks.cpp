@@ -40,7 +40,8 @@ void CPlayerCore::AddBookmarkForCurrent() {
   for (int number = 1; number <= last; ++number) {
     const std::u16string key = BookmarkKey(number, path);
     if (bookmarks_->GetPosition(key.c_str()) != -1) continue;
-    SetResumeEntry(key.c_str(), lastPosition_ == -1 ? 0 : lastPosition_);
+    const int position = CurrentPosition();
+    SetResumeEntry(key.c_str(), position == -1 ? 0 : position);
     return;
   }
 }

@@ -15,7 +15,7 @@ bool CPlayerCore::HoldForGoneCard(int kind, const std::u16string& path) {
   if (card.empty()) return false;
   LONG position = -1;
   if (kind == STREAM_ENDED_EARLY && IsSeekable()) {
-    position = lastPosition_;
+    position = CurrentPosition();
   } else if (kind == STREAM_ENDED_PLAY_FAILED && cardWait_.path == path) {
     position = cardWait_.position;  // the card went again before the entry could go on
   }

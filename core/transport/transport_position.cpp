@@ -83,6 +83,12 @@ void CPlayerCore::RefreshNowPlaying() {
   ShowNowPlaying(this);
 }
 
+int CPlayerCore::CurrentPosition() {
+  // The timer refreshes about once a second and leaves -1 until its first refresh after an open.
+  if (IsPlaying() && decoder_.load()) RefreshNowPlaying();
+  return lastPosition_;
+}
+
 void CPlayerCore::SetMainWindowWord(int offset, LONG value) {
   if (window_) SetWindowLongW(window_, offset, value);
 }

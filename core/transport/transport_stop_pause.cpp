@@ -1,6 +1,6 @@
 // Pause, unpause and stop of the open item. Stop keeps the resume entry of a seekable item from
-// the position of the last now-playing refresh: past 7.5 s that position, without a refresh
-// since the item opened none at all; within the first 7.5 s the entry stays as it was.
+// the decoder's position at the stop: past 7.5 s that position, for an item that ended none at
+// all; within the first 7.5 s the entry stays as it was.
 #include <utility>
 
 #include "core/settings/bookmark_list.h"
@@ -36,7 +36,8 @@ void CPlayerCore::Stop(BOOL userStop) {
   // Any stop ends a tail's play-out; after a user's stop the list stands as at its end, any
   // other stop is one that opens what comes next itself.
   const TailPlayOut tail = std::exchange(tail_, TailPlayOut{});
-  if (tail.playing) lastPosition_ = -1;  // the item played to its end
+  const bool ended = std::exchange(stopsAtEnd_, false) || tail.playing;
+  if (ended) lastPosition_ = -1;  // the item played to its end
   if (!IsPlaying()) {
     RequestLibraryFlush(0, 1);
     return;
@@ -45,8 +46,8 @@ void CPlayerCore::Stop(BOOL userStop) {
   if (DispatchToHooks(PLAYER_EVENT_STOP, &phase, sizeof phase, nullptr, nullptr) >= 0) return;
   // The position the resume entry keeps is read now: the status timer's last reading may be from
   // before this item's open (-1, which forgets the entry), as when a stop follows its play at once.
-  // An item whose tail played out keeps its -1.
-  if (!tail.playing) RefreshNowPlaying();
+  // An item that ended keeps its -1, though its decoder still tells where it ended.
+  if (!ended) CurrentPosition();
   CSettings* settings = GetSettings();
   if (userStop) {
     // Paused first, so the sound ends at once rather than when the decoder has wound down.

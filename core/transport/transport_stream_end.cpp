@@ -88,7 +88,7 @@ void CPlayerCore::OnStreamEnded(int kind) {
   LONG keep = -1;
   DWORD advance = 1;
   if (kind == STREAM_ENDED_EARLY) {
-    keep = lastPosition_;
+    keep = CurrentPosition();
   } else if (kind == STREAM_ENDED_PLAY_FAILED) {
     keep = GetResumePosition();
   }
@@ -104,7 +104,10 @@ void CPlayerCore::OnStreamEnded(int kind) {
   // A tail still queued keeps the item open: choosing the next stops it, the list's end waits.
   const bool tailQueued =
       kind == STREAM_ENDED_NORMAL && settings && settings->gaplessPlayback && WaveOutWaitDrain(0) == 1;
-  if (!tailQueued) Stop(FALSE);
+  if (!tailQueued) {
+    stopsAtEnd_ = true;
+    Stop(FALSE);
+  }
   // The item counts as open while the next one is chosen, so that it is played, not just shown.
   if (saved & CORE_STATE_OPEN) AddStateBits(CORE_STATE_OPEN, CORE_STATE_STOPPED);
   tail_ = TailPlayOut{tailQueued && IsPlaying()};

@@ -27,8 +27,8 @@ constexpr BYTE kSilentActivityKey = 0x87;  // VK_F24
 constexpr DWORD kPowerOffSettleMs = 1000;
 
 void OnStatusTimer(HWND window) {
-  // The now-playing refresh: the core's last position follows the playback (its resume entries
-  // and bookmarks go by it); the window's words then come from the command target.
+  // The now-playing refresh: the core's last position follows the playback (resume entries and
+  // bookmarks read the decoder afresh); the window's words then come from the command target.
   if (CPlayerCore* core = PeekPlayerCore()) core->RefreshNowPlaying();
   UpdatePositionWords(window);
   MainWindowState& state = MainWindow();

@@ -90,7 +90,7 @@ TEST_F(ResumeEntries, NumberedBookmarksTakeTheNextFreeNumberAndTheLastPosition) 
   list->Set(u"*2*\\Music\\song.fake", 2000);
   list->Set(u"*3*\\Music\\other.fake", 3000);  // another path's number does not count
   core_->Play(FALSE);
-  core_->AddBookmarkForCurrent();  // no refresh yet: at 0
+  core_->AddBookmarkForCurrent();  // at its start: 0
   PlayFor(42000);
   core_->AddBookmarkForCurrent();
   EXPECT_EQ(InFile(u"*3*\\Music\\song.fake"), 0);

@@ -7,8 +7,6 @@ namespace zb::testing {
 
 namespace {
 
-constexpr size_t kShortPart = 16384;
-
 std::string Head(const char* status, const std::string& type, const std::string& lines) {
   return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: " + type + "\r\n" + lines + "Connection: close\r\n\r\n";
 }
@@ -35,7 +33,7 @@ void ServeRanged(ScriptedServer& server, ServerConnection& c, const std::string&
 }
 
 void AnswerRanged(ServerConnection& c, const std::string& head, const std::string& body, RangeServer kind,
-                  const std::string& type) {
+                  const std::string& type, size_t shortPart) {
   const long long asked = RangeAsked(head);
   const std::string accept = kind == RangeServer::kSaysNone                                        ? "Accept-Ranges: none\r\n"
                              : kind == RangeServer::kNoRanges || kind == RangeServer::kKeepsRangesUnsaid ? ""
@@ -48,7 +46,7 @@ void AnswerRanged(ServerConnection& c, const std::string& head, const std::strin
   }
   const size_t first = kind == RangeServer::kWrongPart ? 0 : static_cast<size_t>(asked);
   const std::string part = body.substr(first);
-  const std::string sent = kind == RangeServer::kCutsPartsShort ? part.substr(0, kShortPart) : part;
+  const std::string sent = kind == RangeServer::kCutsPartsShort ? part.substr(0, shortPart) : part;
   const size_t named = kind == RangeServer::kOtherLength ? body.size() + 1000 : body.size();
   c.Send(Head("206 Partial Content", type, accept + RangeLine(first, named) + LengthLine(part.size())) + sent);
 }

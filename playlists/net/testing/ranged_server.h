@@ -26,9 +26,10 @@ enum class RangeServer {
 // by `server` before the answer goes.
 void ServeRanged(ScriptedServer& server, ServerConnection& c, const std::string& body, RangeServer kind,
                  const std::string& type = "audio/mpeg");
-// The same for a request whose `head` was read already (a server of several files).
+// The same for a request whose `head` was read already (a server of several files); a part cut
+// short holds `shortPart` bytes.
 void AnswerRanged(ServerConnection& c, const std::string& head, const std::string& body, RangeServer kind,
-                  const std::string& type = "audio/mpeg");
+                  const std::string& type = "audio/mpeg", size_t shortPart = 16384);
 
 // The start of the range a request head asks for; -1 when it asks for none.
 long long RangeAsked(const std::string& head);

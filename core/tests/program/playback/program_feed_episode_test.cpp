@@ -4,6 +4,7 @@
 // episode's address or its stream's tags says podcast: the feed does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t kFeedEpisodeSeconds = 60;
 constexpr LRESULT kEpisodeLeftAtMs = 15000;
 constexpr size_t kEpisodeBytesPerSecond = 44100 * 4;
+// A few of the episode's 128 kbit/s frames: an eighth of a second.
+constexpr size_t kFewFramesBytes = 2048;
 
 class EpisodeFromAFeed : public ::testing::Test {
  protected:
@@ -55,6 +58,10 @@ class EpisodeFromAFeed : public ::testing::Test {
              "\r\nConnection: close\r\n\r\n" + feed);
       return;
     }
+    if (givesOut.load() && RangeAsked(head) > 0) {
+      if (partsAsked++ == 0) AnswerRanged(c, head, episode, RangeServer::kCutsPartsShort, "audio/mpeg", kFewFramesBytes);
+      return;
+    }
     AnswerRanged(c, head, episode, RangeServer::kKeepsRanges);
   }
   // The player started with `args`, its sound recorded into `name`.wav.
@@ -67,6 +74,30 @@ class EpisodeFromAFeed : public ::testing::Test {
     ASSERT_NE(window, nullptr);
   }
   LRESULT Ask(WORD query) const { return SendMessageW(window, 1428, query, 3); }
+  // The first episode played until past kEpisodeLeftAtMs and stopped there.
+  void LeavePartWay() {
+    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "the first one plays";
+    ASSERT_GE(ReadUntil([&] { return Ask(105); }, [](LRESULT ms) { return ms >= kEpisodeLeftAtMs; }), kEpisodeLeftAtMs);
+    PressButton(window, 4);
+    ASSERT_EQ(AskUntil(window, 121, 0), 0) << "left part-way";
+  }
+  // The resume position the bookmarks file keeps for the first episode; -1 while it keeps none.
+  // Each entry: a little-endian 4-byte position, then its UTF-16 text and terminator.
+  LONG Kept() const {
+    const std::vector<char> bytes = FileBytes(device.ProgramFile("bookmarks.dat"));
+    const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])); };
+    const std::u16string ending = u"/media/one.mp3";
+    for (size_t at = 0; at + 6 <= bytes.size();) {
+      const LONG position = static_cast<LONG>(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24);
+      std::u16string text;
+      for (at += 4; at + 1 < bytes.size() && (byte(at) | byte(at + 1)); at += 2)
+        text += static_cast<char16_t>(byte(at) | byte(at + 1) << 8);
+      at += 2;
+      const bool ends = text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+      if (ends && text[0] != u'*') return position;
+    }
+    return -1;
+  }
   size_t Recorded() const { return WaveData(recording).size(); }
   // Play tapped: the episode goes on from `left`, long before playing from its start could have
   // brought it there; the recording since `before` holds far less than that.
@@ -89,6 +120,10 @@ class EpisodeFromAFeed : public ::testing::Test {
   fs::path folder = fs::temp_directory_path() / ("zonbrel-feed-episode-" + std::to_string(getpid()));
   bool made = fs::create_directories(folder);
   std::string episode;
+  // Once set, the place the episode goes on from (a range past its start) gets a few frames and
+  // the connection's end, and each ask for the rest nothing: its stream ends early at once.
+  std::atomic<bool> givesOut{false};
+  std::atomic<int> partsAsked{0};
   ScriptedServer server{[this](ServerConnection& c, int) { Answer(c); }};
   fs::path recording;
   std::unique_ptr<EnvScope> audio;
@@ -118,15 +153,29 @@ TEST_F(EpisodeFromAFeed, LeftPartWayItGoesOnFromThereAgainAndAfterARestart) {
 // keeps where the episode was left, it does not forget it.
 TEST_F(EpisodeFromAFeed, StoppedAtOnceAfterItGoesOnItStillKeepsWhereItWasLeft) {
   ASSERT_NO_FATAL_FAILURE(Start("first", {server.Url("/feed.xml")}));
-  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "the first one plays";
-  ASSERT_GE(ReadUntil([&] { return Ask(105); }, [](LRESULT ms) { return ms >= kEpisodeLeftAtMs; }), kEpisodeLeftAtMs);
-  PressButton(window, 4);
-  ASSERT_EQ(AskUntil(window, 121, 0), 0) << "left part-way";
+  ASSERT_NO_FATAL_FAILURE(LeavePartWay());
 
   PressButton(window, 2);
   PressButton(window, 4);
   ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped again";
   GoesOnFrom(kEpisodeLeftAtMs, Recorded());
+  Quit();
+}
+
+// The episode's stream ends early at once after it goes on (its server gives out): the player moves
+// on to the next episode, and the first keeps where it was left, it does not forget it.
+TEST_F(EpisodeFromAFeed, CutShortAtOnceAfterItGoesOnItStillKeepsWhereItWasLeft) {
+  ASSERT_NO_FATAL_FAILURE(Start("first", {server.Url("/feed.xml")}));
+  ASSERT_NO_FATAL_FAILURE(LeavePartWay());
+  ASSERT_GE(ReadUntil([&] { return Kept(); }, [](LRESULT ms) { return ms >= kEpisodeLeftAtMs; }), kEpisodeLeftAtMs)
+      << "kept at the stop";
+
+  givesOut = true;
+  PressButton(window, 2);
+  ASSERT_EQ(AskUntil(window, 123, 1), 1) << "moved on to the second";
+  EXPECT_GE(partsAsked.load(), 1) << "it went on from its place";
+  const LRESULT kept = ReadUntil([&] { return Kept(); }, [](LRESULT ms) { return ms >= kEpisodeLeftAtMs - 3000; });
+  EXPECT_GE(kept, kEpisodeLeftAtMs - 3000) << "still kept where it was left";
   Quit();
 }
 
