@@ -1,5 +1,5 @@
-// Resume entries and numbered bookmarks of the item now open: what Stop keeps from the last
-// now-playing refresh, the next free bookmark number, the bookmark texts, deleting, replacing and
+// Resume entries and numbered bookmarks of the item now open: what Stop keeps of where the
+// decoder is, the next free bookmark number, the bookmark texts, deleting, replacing and
 // pruning, and that every change is in "bookmarks.dat" at once.
 #include "transport_fixture.h"
 
@@ -22,18 +22,21 @@ class ResumeEntries : public TransportTest {
   static constexpr const char16_t* kSong = u"\\Music\\song.fake";
 };
 
-TEST_F(ResumeEntries, StopKeepsThePositionOfTheLastRefreshPastSevenAndAHalfSeconds) {
+// Stop keeps where the decoder is, not the last refresh: a stop within the refresh's second of an
+// open would otherwise forget the place the user was at.
+TEST_F(ResumeEntries, StopKeepsTheDecodersPositionPastSevenAndAHalfSeconds) {
   const struct {
     const char* what;
-    int refreshedAt;  // -1: no refresh since the item opened
+    int refreshedAt;  // -1: no refresh since the item opened; each case plays 3 s on after it
     LONG before;
     LONG after;
   } cases[] = {
-      {"a refresh at 42 s stores 42 s", 42000, 9000, 42000},
-      {"no refresh removes the entry", -1, 9000, -1},
-      {"a refresh at 5 s keeps the entry", 5000, 9000, 9000},
-      {"a refresh at 7.5 s keeps the entry", 7500, 9000, 9000},
-      {"a refresh at 7.501 s stores it", 7501, 9000, 7501},
+      {"stopped at 45 s stores 45 s", 42000, 9000, 45000},
+      {"stopped at 3 s with no refresh keeps the entry", -1, 9000, 9000},
+      {"stopped at 5 s keeps the entry", 2000, 9000, 9000},
+      {"stopped at 7.5 s keeps the entry", 4500, 9000, 9000},
+      {"stopped at 7.501 s stores it", 4501, 9000, 7501},
+      {"refreshed at 5 s and stopped at 8 s stores 8 s", 5000, 9000, 8000},
   };
   for (const auto& c : cases) {
     core_->GetBookmarkList()->Set(kSong, c.before);
@@ -41,7 +44,7 @@ TEST_F(ResumeEntries, StopKeepsThePositionOfTheLastRefreshPastSevenAndAHalfSecon
     GetSettings()->autoResume = 0;  // every case starts at 0
     core_->Play(FALSE);
     if (c.refreshedAt >= 0) PlayFor(static_cast<uint64_t>(c.refreshedAt));
-    AdvanceClock(3000);  // played on after the refresh: Stop does not read the decoder again
+    AdvanceClock(3000);  // played on after the refresh, with none since
     core_->Stop(TRUE);
     EXPECT_EQ(Resume(kSong), c.after) << c.what;
     EXPECT_EQ(InFile(kSong), c.after) << c.what;
