@@ -55,7 +55,8 @@ void OpenLibrary(CPlayerCore* core) {
   CMediaLibrary* library = core->GetMediaLibrary();
   CSettings* settings = GetSettings();
   if (library && settings &&
-      FAILED(OpenLibrary(library, settings, core->GetMainWindow(), ForwardLibraryEvent, reinterpret_cast<DWORD_PTR>(core)))) {
+      FAILED(OpenLibrary(library, settings, core->GetMainWindow(), ForwardLibraryEvent, reinterpret_cast<DWORD_PTR>(core),
+                         core->GetLibraryQuestion()))) {
     SayLibraryUnavailable(core->GetMainWindow(), GetLibraryDatabasePath(*settings));
     // Unavailable from the start is unavailable all the same: on a card that is out, say, it
     // opens when the card is back, as one that went while the player ran.

@@ -155,7 +155,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   // The main window's message 1123: 0 the stream ended, 1 it ended early, 2 the play failed,
   // 3 the drain check.
   void OnStreamEnded(int kind);
-  // A storage card came back (its device path): the entry play stopped on for it plays again.
+  // A storage card came back (its device path): the entry play stopped on for it plays again, and
+  // the boxes that say it is out go.
   void OnStorageCardArrived(const std::u16string& card);
   // Makes playlist entry `index` current and opens it without playing; 0 when it did not become current.
   int SelectItem(int index) override;
@@ -215,6 +216,8 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   CPlaylist* GetPlaylist() { return playlist_.get(); }
   // The media library object, null when the core has none.
   CMediaLibrary* GetMediaLibrary() const { return library_ ? library_->Object() : nullptr; }
+  // The start-up's question whether to open the library elsewhere, its folder being out.
+  WithdrawableBox* GetLibraryQuestion() { return &libraryQuestion_; }
   int GetCurrentIndex();
   int GetItemCount();
   std::u16string GetItemPath(int index);
@@ -427,6 +430,7 @@ class CPlayerCore : public IPlayerCoreLink, public IPlaylistCore {
   std::vector<bool> failedSincePlayed_;
   CardWait cardWait_;
   WithdrawableBox cardBox_;  // the box that says the card is out
+  WithdrawableBox libraryQuestion_;  // the question over a library whose card is out
   TailPlayOut tail_;
   std::u16string openSuffix_;
   CSourceCopy boundSource_;

@@ -33,8 +33,9 @@ void CPlayerCore::SayCardGone() {
 
 void CPlayerCore::OnStorageCardArrived(const std::u16string& card) {
   if (card.empty()) return;
-  // Whatever plays now, the box that says this card is out says so no longer.
+  // Whatever plays now, the boxes that say this card is out say so no longer.
   cardBox_.Withdraw(card);
+  libraryQuestion_.Withdraw(card);
   if (_wcsicmp(card.c_str(), cardWait_.card.c_str()) != 0 || IsPlayingOrOpening()) return;
   // Only the entry play stopped on: the user may have chosen another since.
   const int index = playlist_->GetCurrentIndex();

@@ -76,6 +76,8 @@ LRESULT OnCreate(HWND window, WPARAM, LPARAM) {
   SetClosingWindow(window);
   // The core (and with it the media library) is made now, on the window's own thread.
   SetPlayerCoreOwner(Program().instance, window);
+  // Watched before the library opens: its question over a card that is out goes as the card comes.
+  WatchStorageCards(window);
   OpenLibrary(GetPlayerCore());
   RunAssociationPrompt();
   PostMessageW(window, WM_ZB_STARTED, 0, 0);

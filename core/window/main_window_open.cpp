@@ -152,7 +152,6 @@ LRESULT OnStarted(HWND window) {
   const UINT status = settings ? settings->ScaleBySpeed(kStatusPeriodMs, 3) : kStatusPeriodMs;
   AddTrayIcon(window);
   RegisterCallHandling(1, window, 0);
-  WatchStorageCards(window);
   SetTimer(window, MAIN_TIMER_STATUS, status, nullptr);
   SetTimer(window, MAIN_TIMER_DISPLAY, status * 4, nullptr);
   if (settings && settings->disableSleep) SetTimer(window, MAIN_TIMER_KEEP_ALIVE, kKeepAlivePeriodMs, nullptr);

@@ -2,6 +2,7 @@
 #include "library_location.h"
 
 #include "core/common/name_as_title.h"
+#include "core/common/withdrawable_box.h"
 #include "core/settings/settings.h"
 #include "media_library.h"
 #include "settingsui/special_folders.h"
@@ -43,12 +44,21 @@ bool FolderExists(const std::u16string& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// "\Storage Card" of "\Storage Card\Library": the root folder a card coming back brings.
+std::u16string RootFolderOf(const std::u16string& folder) {
+  const size_t second = folder.size() > 1 && folder[0] == u'\\' ? folder.find(u'\\', 1) : std::u16string::npos;
+  return second == std::u16string::npos ? folder : folder.substr(0, second);
+}
+
 // Asks whether to open the library in the program's folder instead; true for Yes.
-bool AskForProgramFolder(HWND owner, const std::u16string& folder) {
+bool AskForProgramFolder(HWND owner, const std::u16string& folder, WithdrawableBox* question) {
   const std::u16string text = u"The library cannot be opened from the specified folder (" + NameAsTitle(folder) +
                               u") and will remain unavailable until the folder comes back. Would you like to "
                               u"open the library in the Zonbrel install folder?";
-  return MessageBoxW(owner, text.c_str(), u"Library", MB_YESNO | MB_SETFOREGROUND) == IDYES;
+  constexpr UINT kType = MB_YESNO | MB_SETFOREGROUND;
+  const int answer = question ? question->Show(owner, RootFolderOf(folder), text.c_str(), u"Library", kType)
+                              : MessageBoxW(owner, text.c_str(), u"Library", kType);
+  return answer == IDYES;
 }
 
 }  // namespace
@@ -72,7 +82,7 @@ DWORD LibraryMemoryLimit(DWORD availablePhysical) {
 }
 
 HRESULT OpenLibrary(CMediaLibrary* library, CSettings* settings, HWND owner, LibraryEventListener listener,
-                    DWORD_PTR context) {
+                    DWORD_PTR context, WithdrawableBox* question) {
   if (!library || !settings) return E_POINTER;
   const std::u16string cache = GetLibraryCachePath(*settings);
   DeleteFileW(cache.c_str());
@@ -91,7 +101,7 @@ HRESULT OpenLibrary(CMediaLibrary* library, CSettings* settings, HWND owner, Lib
 
   std::u16string path = GetLibraryDatabasePath(*settings);
   const std::u16string folder = path.substr(0, path.rfind(u'\\'));
-  if ((folder.empty() || !FolderExists(folder)) && AskForProgramFolder(owner, folder)) {
+  if ((folder.empty() || !FolderExists(folder)) && AskForProgramFolder(owner, folder, question)) {
     settings->metadataLocation[0] = 0;
     path = GetLibraryDatabasePath(*settings);
   }

@@ -10,6 +10,7 @@
 
 class CMediaLibrary;
 class CSettings;
+class WithdrawableBox;
 
 constexpr int kLibraryDataVersion = 7;
 
@@ -25,7 +26,8 @@ std::u16string GetInfoCachePath();
 DWORD LibraryMemoryLimit(DWORD availablePhysical);
 
 // The library's steps of the player core's start-up. `listener` (may be null) is registered
-// for the tag, suspend and close events. The folder question is asked over `owner`; a Yes
-// empties "metadataLocation" in `settings`. S_OK when the database opened.
+// for the tag, suspend and close events. The folder question is asked over `owner`, through
+// `question` when given, which takes it back as the folder's card comes back (its answer is No
+// then); a Yes empties "metadataLocation" in `settings`. S_OK when the database opened.
 HRESULT OpenLibrary(CMediaLibrary* library, CSettings* settings, HWND owner, LibraryEventListener listener,
-                    DWORD_PTR context);
+                    DWORD_PTR context, WithdrawableBox* question = nullptr);

@@ -173,6 +173,14 @@ POINT Middle(const Box& box) {
   return POINT{std::max((mode.width - box.width) / 2, 0), std::max((mode.height - box.height) / 2, 0)};
 }
 
+// The answer of a box the program's Exit closes: its way out, else No, else its only button.
+int Refusal(const Box& box) {
+  if (box.kind->cancel) return box.kind->cancel;
+  for (int i = 0; i < box.count; ++i)
+    if (box.kind->buttons[i].answer == IDNO) return IDNO;
+  return box.kind->buttons[box.defaultButton].answer;
+}
+
 LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* box = reinterpret_cast<Box*>(GetWindowLongW(hwnd, GWL_USERDATA));
   if (message == WM_CREATE) {
@@ -199,7 +207,13 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam == VK_ESCAPE && box->kind->cancel) box->answer = box->kind->cancel;
       return 0;
     case WM_CLOSE:
-      if (box->kind->cancel) box->answer = box->kind->cancel;
+      // A box with no way out is closed by none but its own thread, as its owner's program ends
+      // a dialog of its own: with the answer it gives at the program's Exit.
+      if (box->kind->cancel) {
+        box->answer = box->kind->cancel;
+      } else if (InSendMessageEx(nullptr) == ISMEX_NOSEND && GetMessageSource() != MSGSRC_SOFTWARE_POST) {
+        box->answer = Refusal(*box);
+      }
       return 0;
     case WM_SETTINGCHANGE:
       // The screen turned: the box is laid out for the new one and stands in its middle again.
@@ -221,14 +235,6 @@ void RegisterBoxClass() {
   wc.lpszClassName = kClass;
   WNDCLASSW existing;
   if (!GetClassInfoW(nullptr, kClass, &existing)) RegisterClassW(&wc);
-}
-
-// The answer of a box the program's Exit closes: its way out, else No, else its only button.
-int Refusal(const Box& box) {
-  if (box.kind->cancel) return box.kind->cancel;
-  for (int i = 0; i < box.count; ++i)
-    if (box.kind->buttons[i].answer == IDNO) return IDNO;
-  return box.kind->buttons[box.defaultButton].answer;
 }
 
 int RunBox(HWND owner, Box& box) {

@@ -137,9 +137,7 @@ TEST_F(LibraryOnCard, OutAtTheStartItsSongsAreListedWhenTheCardIsBack) {
 // The question left standing while the card goes back in: it says the library will remain
 // unavailable until the folder comes back, and the folder is back. The box goes without a tap, and
 // the library opens where the user put it, not in the program's folder.
-// Disabled while the question stays until it is answered: the platform's Yes/No box has no way
-// out a program can take for the user.
-TEST_F(LibraryOnCard, DISABLED_TheQuestionGoesOnceTheCardIsBackAndTheLibraryOpensOnTheCard) {
+TEST_F(LibraryOnCard, TheQuestionGoesOnceTheCardIsBackAndTheLibraryOpensOnTheCard) {
   const fs::path away = device.card().string() + ".out";
   fs::rename(device.card(), away);
   ASSERT_TRUE(MakeMp3(away / "Music" / "a.mp3", kSongSeconds));
