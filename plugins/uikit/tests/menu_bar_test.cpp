@@ -196,10 +196,12 @@ TEST_F(MenuBarTest, AnOkCancelBarTakesTheDialogsButtons) {
   }
 }
 
+// The dialogs have no buttons of their own: a hundred and one with theirs would pass the windows a
+// program may hold on the device.
 TEST_F(MenuBarTest, TheBackKeyGoesToAtMostAHundredDialogs) {
   std::vector<HWND> dialogs;
   for (int i = 0; i <= KIT_BACK_KEY_DIALOGS; ++i) {
-    HWND dialog = MakeDialog(parent_, true, true);
+    HWND dialog = MakeDialog(parent_, false, false);
     ASSERT_NE(dialog, nullptr);
     SHMENUBARINFO record{};
     record.cbSize = sizeof record;
@@ -216,7 +218,7 @@ TEST_F(MenuBarTest, TheBackKeyGoesToAtMostAHundredDialogs) {
   }
   // A place comes free when its dialog goes.
   DestroyWindow(dialogs.front());
-  HWND again = MakeDialog(parent_, true, true);
+  HWND again = MakeDialog(parent_, false, false);
   SHMENUBARINFO record{sizeof record, again, KIT_MB_OK_CANCEL | KIT_MB_BACK_KEY, 0, GetModuleHandleW(nullptr), 0, 0, nullptr, 0};
   ASSERT_TRUE(CreateMenuBar(&record));
   EXPECT_EQ(reinterpret_cast<DLGPROC>(GetWindowLongW(again, DWL_DLGPROC)), BackKeyDialogProc);
