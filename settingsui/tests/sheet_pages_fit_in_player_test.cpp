@@ -222,25 +222,36 @@ TEST_P(SheetPagesFit, ADspModulesOwnControlsFillTheirFrameAsTheScreenTurns) {
     const char* shot;
     DWORD orientation;
   } screens[] = {{"chosen", first}, {"turned", other}, {"turned-back", first}};
+  // The frame's inside, where the module's controls show, as its border leaves it.
+  auto insideOf = [&] {
+    RECT inside{};
+    GetClientRect(frame, &inside);
+    MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+    return inside;
+  };
+  LONG widthBefore = -1;
   for (const auto& screen : screens) {
     SCOPED_TRACE(screen.shot);
     if (&screen != &screens[0]) ASSERT_NO_FATAL_FAILURE(turn(screen.orientation));
-    // The frame's inside, where the module's controls show, as its border leaves it.
-    // Read once the page is laid out for the turned screen: the sheet is placed before its pages.
+    // Read once the page is laid out for the turned screen: the sheet is placed before its pages,
+    // so until the frame takes the turned screen's width, what is read is the last screen's layout.
     RECT inside{}, spans{};
     ReadUntil(
         [&] {
-          GetClientRect(frame, &inside);
-          MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+          inside = insideOf();
           spans = RectOf(hosted);
-          return static_cast<LRESULT>(spans.left == inside.left && spans.right == inside.right);
+          return static_cast<LRESULT>(inside.right - inside.left != widthBefore && spans.left == inside.left &&
+                                      spans.right == inside.right);
         },
         [](LRESULT laidOut) { return laidOut != 0; });
+    EXPECT_NE(inside.right - inside.left, widthBefore) << "the frame takes the turned screen's width";
     EXPECT_EQ(spans.left, inside.left);
     EXPECT_EQ(spans.right, inside.right) << "the module's controls span their frame, no wider nor narrower";
+    widthBefore = inside.right - inside.left;
     HWND last = LastControl(hosted);
     ASSERT_NE(last, nullptr);
     ScrollTo(page, tabs, last);
+    inside = insideOf();  // the page may have scrolled under it
     const RECT r = RectOf(last), seen = Seen(page, tabs);
     EXPECT_TRUE(Within(r, inside)) << "the last control lies at " << Corners(r) << ", out of its frame's " << Corners(inside);
     EXPECT_TRUE(Within(r, seen)) << "the last control lies at " << Corners(r) << ", out of the page's " << Corners(seen);
