@@ -181,7 +181,7 @@ size_t ProcessThreads() {
 // decodes) gives no art, and the interface's thread is back at once; the decode, left to its
 // thread, reads its own copy of the bytes, which the caller's may not outlive, and ends by itself.
 TEST_F(ListMessages, AlbumArtWhoseDecodePassesItsBoundGivesNoArt) {
-  std::vector<BYTE> image = BmpFile(4000, 4000);
+  std::vector<BYTE> image = BmpFile(3000, 3000);
   const size_t threads = ProcessThreads();
   TakeOverClock(1000);
   std::atomic<bool> returned{false};
