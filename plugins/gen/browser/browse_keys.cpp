@@ -110,7 +110,8 @@ void OnKeyPress(HWND list, WPARAM key, LPARAM data) {
   }
   if (key == VK_RETURN) {
     const int row = UberListGetSelection(list);
-    if (row >= 0 && !g_keys.actionDown) {
+    // A repeat is the press held on, past a hold that may have enqueued the row already.
+    if (row >= 0 && !g_keys.actionDown && !repeat) {
       g_keys.actionDown = true;
       g_keys.actionRow = row;
       g_keys.actionState = UberListGetItemState(list, row, kMarkedState);

@@ -133,6 +133,37 @@ TEST_F(BrowseKeys, TheActionKeysHoldIsTheKeysOwnSecondWhateverKeptTheListBusy) {
   EXPECT_EQ(opened, "Abbey Road:Come Together") << "the tapped row opened";
 }
 
+// The Action key held past its hold goes on repeating, as a device's keys do: the repeats are the
+// same press, which enqueued the row once and opens nothing at its release.
+TEST_F(BrowseKeys, TheActionKeysRepeatsAfterItsHoldAreTheSamePress) {
+  StartBrowserWith(LibrarySongs());
+  size_t enqueued = 0;
+  int depth = -1;
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Contributing Artist"); },
+      [&](HWND dialog) { Open(dialog, u"The Beatles"); },
+      [&](HWND) {
+        TakeOverClock(GetTickCount());
+        const size_t before = PlaylistPaths().size();
+        SelectRow(FindRow(u"Help"));
+        Press(VK_RETURN);
+        for (int i = 0; i < 11; ++i) {
+          AdvanceClock(100);
+          Pump();
+          if (i >= 4) Press(VK_RETURN, true);  // repeating from half a second on
+        }
+        AdvanceClock(100);
+        Release(VK_RETURN);
+        Pump();
+        enqueued = PlaylistPaths().size() - before;
+        depth = Navigation().depth;
+        ReleaseClock();
+      },
+  });
+  EXPECT_EQ(enqueued, 2u) << "the album's two songs enqueued once";
+  EXPECT_EQ(depth, 2) << "and the row not opened";
+}
+
 TEST_F(BrowseKeys, UpOnTheFirstRowWrapsOrGoesToTheSearchFieldWhileItIsShown) {
   StartBrowserWith(LibrarySongs());
   std::vector<std::string> seen;
