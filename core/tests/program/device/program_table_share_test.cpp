@@ -1,11 +1,12 @@
 // What programs that fill a device-wide table leave of the player: a program no test started
-// takes kernel objects, waits, queue buffers, windows, thread queues, sends, hooks or hot keys
-// until the platform refuses it, and holds them, taking again whatever frees. It is refused at its
-// share of the table, with the device's out-of-room error; the running player stays among the
+// takes kernel objects, waits, queue buffers, windows, thread queues, sends, hooks, hot keys or
+// message names until the platform refuses it, and holds them, taking again whatever frees. It is
+// refused at its share of the table, with the device's out-of-room error; the running player stays among the
 // running processes, spends less than half a core, answers, takes the user's change and ends on
 // SIGTERM keeping it; and a player started while the program still holds its entries shows its
 // window and plays. Five such programs fill the table of waits whole: the player's waits still
-// end, without spinning.
+// end, without spinning. Four programs at their shares fill a table whole: the player still ends on
+// SIGTERM keeping the user's change. Message names of programs that ended make room for others.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -241,6 +242,48 @@ TEST(MessageNames, ANameHeldByARunningProgramKeepsItsNumberWhileOthersComeAndGo)
   EXPECT_EQ(Text(HeldNameOf(holder.first).name), prefix + "0");
   EXPECT_EQ(RegisterWindowMessageW((prefixText + u"0").c_str()), holder.first) << "a peer agrees on its number";
 }
+
+// Four programs at their shares fill a table whole under the running player: its calls for more
+// are refused from then on. It still ends on SIGTERM as the device's close, keeping the user's
+// change, and a player started once they ended finds it.
+class TableFull : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TableFull, ThePlayerStillEndsOnSigtermKeepingTheUsersChange) {
+  const std::string table = GetParam();
+  PlayerDevice world;
+  const ProductDevice& device = world.device;
+  ASSERT_TRUE(world.SongMade());
+  std::optional<PlayerProcess> player(std::in_place, std::vector<std::string>{"\\Music\\a.mp3"});
+  HWND window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "it plays";
+  ASSERT_TRUE(PostMessageW(window, 1428, MAKELONG(107, 1), 3)) << "the user switches repeat on";
+  ASSERT_EQ(AskUntil(window, 106, 1), 1);
+
+  std::vector<std::unique_ptr<Filler>> fillers;
+  for (int i = 0; i < 4; ++i) {
+    fillers.push_back(std::make_unique<Filler>(device, table + std::to_string(i), table));
+    ASSERT_TRUE(fillers.back()->Full()) << Said(fillers.back()->said);
+  }
+  player->Signal(SIGTERM);
+  EXPECT_EQ(player->Wait(kLoadedMachineMs), 0) << "ended on SIGTERM, as the device's close";
+
+  fillers.clear();
+  player.emplace(std::vector<std::string>{});
+  window = WaitForShownWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(AskUntil(window, 106, 1), 1) << "the user's change was kept";
+  EXPECT_EQ(player->Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTable, TableFull,
+                         ::testing::Values("objects", "queue-buffers", "windows", "thread-queues", "sends", "hooks",
+                                           "hot-keys", "message-names"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace zb::testing
