@@ -1,12 +1,13 @@
 // What programs that fill a device-wide table leave of the player: a program no test started
 // takes kernel objects, waits, queue buffers, windows, thread queues, sends, hooks, hot keys or
 // message names until the platform refuses it, and holds them, taking again whatever frees. It is
-// refused at its share of the table, with the device's out-of-room error; the running player stays among the
-// running processes, spends less than half a core, answers, takes the user's change and ends on
-// SIGTERM keeping it; and a player started while the program still holds its entries shows its
+// refused at its share of the table, with the device's out-of-room error; the running player stays
+// among the running processes, spends less than half a core, answers, takes the user's change and
+// ends on SIGTERM keeping it; and a player started while the program still holds its entries shows its
 // window and plays. Five such programs fill the table of waits whole: the player's waits still
 // end, without spinning. Four programs at their shares fill a table whole: the player still ends on
-// SIGTERM keeping the user's change. Message names of programs that ended make room for others.
+// SIGTERM keeping the user's change, and a player started then shows its window or ends saying why.
+// Message names of programs that ended make room for others.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "crash_support.h"
 #include "device/kernel_objects.h"
 #include "device/table_share.h"
 #include "device/test_harness.h"
@@ -267,6 +269,19 @@ TEST_P(TableFull, ThePlayerStillEndsOnSigtermKeepingTheUsersChange) {
   }
   player->Signal(SIGTERM);
   EXPECT_EQ(player->Wait(kLoadedMachineMs), 0) << "ended on SIGTERM, as the device's close";
+
+  // A player started while the table is still full shows its window, or ends by itself saying why.
+  player.emplace(std::vector<std::string>{"\\Music\\a.mp3"});
+  window = nullptr;
+  for (const Deadline deadline(kLoadedMachineMs); !window && player->Wait(0) == -1 && !deadline.Passed();)
+    window = WaitForShownWindow(100);
+  if (window) {
+    EXPECT_EQ(player->Stop(), 0) << "the later player ended on SIGTERM";
+  } else {
+    EXPECT_EQ(player->Wait(0), 0) << "the later player ended by itself, not by a signal";
+    EXPECT_EQ(LogLines(device.root(), "Zonbrel: the main window could not be made").size(), 1u)
+        << "and said why in the debug log";
+  }
 
   fillers.clear();
   player.emplace(std::vector<std::string>{});
