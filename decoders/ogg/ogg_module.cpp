@@ -106,7 +106,7 @@ void Stop() {
   const bool playing = s.thread != nullptr;
   if (playing) s.stopFlag = 1;
   // A thread stuck beyond reach keeps the file, the source and the buffer it uses until it is gone.
-  EndDecodeThread(&s.thread, source, OggDecoder, u"OggDecoder", [&s, source, playing, buffer = s.pcmBuffer] {
+  EndDecodeThread(&s.thread, source, OggDecoder, u"OggDecoder", [&s, source, playing] {
     if (playing) {
       {
         CSectionLock hold(s.fileLock);  // a title asked of the playing file meanwhile sees none
@@ -115,9 +115,9 @@ void Stop() {
       }
       if (source) source->Close(source);
     }
-    std::free(buffer);
+    std::free(s.pcmBuffer);
+    s.pcmBuffer = nullptr;
   });
-  s.pcmBuffer = nullptr;
   s.paused = false;
   if (OggDecoder.outModule) OggDecoder.outModule->Close();
   if (OggDecoder.HostVisDeinit) OggDecoder.HostVisDeinit();

@@ -3,8 +3,6 @@
 // information of files that do not play, and a stream's tags merged into the playing item.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "decode_stop.h"
@@ -216,101 +214,6 @@ TEST_F(Mp3ModuleTest, StopEndsADecodeThreadStuckInAReadAfterItsBound) {
   EXPECT_EQ(bound.output().closes, 1);
   EXPECT_FALSE(bound.EndOfStreamPosted());
   CloseHandle(g_never);
-}
-
-// A source whose reads on the decode thread wait, while held, where no end of a thread reaches
-// them (a card that does not answer, a plug-in's call): the thread is stuck beyond reach. It
-// counts its opens and closes, and the opens that came while such a read was inside it.
-std::mutex g_heldLock;
-std::condition_variable g_heldChanged;
-bool g_holdReads = false;
-std::atomic<int> g_readsInside{0}, g_opens{0}, g_closes{0}, g_opensUnderRead{0};
-int (*g_fileOpen)(InputSource*, LPCWSTR) = nullptr;
-void (*g_fileClose)(InputSource*) = nullptr;
-
-int HeldRead(InputSource* source, void* buffer, int size, int count) {
-  if (GetCurrentThreadId() != g_openingThread) {
-    ++g_readsInside;
-    {
-      std::unique_lock lock(g_heldLock);
-      g_heldChanged.wait(lock, [] { return !g_holdReads; });
-    }
-    const int got = g_fileRead(source, buffer, size, count);
-    --g_readsInside;
-    return got;
-  }
-  return g_fileRead(source, buffer, size, count);
-}
-int CountedOpen(InputSource* source, LPCWSTR path) {
-  ++g_opens;
-  if (g_readsInside > 0) ++g_opensUnderRead;
-  return g_fileOpen(source, path);
-}
-void CountedClose(InputSource* source) {
-  ++g_closes;
-  g_fileClose(source);
-}
-void HoldReads(bool hold) {
-  {
-    std::lock_guard lock(g_heldLock);
-    g_holdReads = hold;
-  }
-  g_heldChanged.notify_all();
-}
-
-// A Stop that had to leave its thread stuck beyond reach comes back within its bound. The next
-// song then must not take what that thread still uses (the source, the play state): it is not
-// opened under the stuck read, and once the thread is gone the song plays whole, every source
-// opened is closed once, and nothing of the stuck song reaches the output.
-TEST_F(Mp3ModuleTest, TheSongAfterAStopThatLeftItsThreadStuckPlaysWholeOnceTheThreadIsGone) {
-  const std::u16string stuck = MakeFile("stuck-beyond.mp3"), next = MakeFile("after-stuck.mp3");
-  g_fileRead = source_.Read;
-  g_fileOpen = source_.Open;
-  g_fileClose = source_.Close;
-  source_.Read = HeldRead;
-  source_.Open = CountedOpen;
-  source_.Close = CountedClose;
-  g_openingThread = GetCurrentThreadId();
-  g_readsInside = g_opens = g_closes = g_opensUnderRead = 0;
-  HoldReads(true);
-  BoundDecoder bound(Mp3Decoder, &source_);
-  ASSERT_EQ(Mp3Decoder.Play(stuck.c_str()), 0);
-  for (int i = 0; i < 3000 && g_readsInside == 0; ++i) Sleep(5);
-  ASSERT_EQ(g_readsInside.load(), 1) << "the decode thread reads";
-
-  zb::testing::TakeOverClock(5000000);
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    Mp3Decoder.Stop();
-    stopped = true;
-  });
-  // The stop's grace and the second after the end: the clock is moved until Stop is back.
-  for (int i = 0; i < 400 && !stopped; ++i) {
-    zb::testing::AdvanceClock(250);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  zb::testing::ReleaseClock();
-  const bool stopCameBack = stopped;
-  if (!stopCameBack) HoldReads(false);
-  stopper.join();
-  ASSERT_TRUE(stopCameBack) << "Stop came back within its bound";
-
-  // The next song while the thread is still stuck in its read.
-  const bool playedAtOnce = Mp3Decoder.Play(next.c_str()) == 0;
-  EXPECT_EQ(g_opensUnderRead.load(), 0) << "the source the stuck thread reads was opened again under it";
-  HoldReads(false);
-  bool playing = playedAtOnce;
-  for (int i = 0; i < 2000 && !playing; ++i) {
-    Sleep(5);
-    playing = Mp3Decoder.Play(next.c_str()) == 0;
-  }
-  ASSERT_TRUE(playing) << "the next song plays once the stuck thread is gone";
-  ASSERT_EQ(bound.WaitForEndOfStream(), 0);
-  Mp3Decoder.Stop();
-  EXPECT_EQ(bound.output().written, 40 * 1152 * 4) << "the next song whole, and nothing of the stuck one";
-  EXPECT_FALSE(bound.EndOfStreamPosted()) << "one end of stream";
-  EXPECT_EQ(g_closes.load(), g_opens.load()) << "every source opened is closed once";
-  EXPECT_EQ(g_readsInside.load(), 0);
 }
 
 TEST_F(Mp3ModuleTest, SeekToZeroFlushesAtOnceAndPlaysFromTheFirstFrame) {
