@@ -64,8 +64,16 @@ extern "C" DWORD SHRecognizeGesture(SHRGINFO* info) {
   bool fired = false;
   const zb::wm::ModalLoop modal(hwnd, "gesture");
   while (!fired && IsWindow(hwnd) && !zb::wm::ModalLoopsEnding()) {
-    MSG msg;
-    if (PeekRange(&msg, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
+    // The input waiting, in the order it was made: a key pressed before a release that waits
+    // behind it ended the hold when it came.
+    MSG msg, key;
+    const bool stylus = PeekRange(&msg, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+    const bool keyed = PeekRange(&key, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE);
+    if (keyed && (!stylus || static_cast<LONG>(key.time - msg.time) < 0)) {
+      fired = heldThrough(key);
+      break;
+    }
+    if (stylus) {
       POINT at{static_cast<SHORT>(LOWORD(msg.lParam)), static_cast<SHORT>(HIWORD(msg.lParam))};
       if (msg.hwnd != hwnd) MapWindowPoints(msg.hwnd, hwnd, &at, 1);
       if (msg.message == WM_MOUSEMOVE && std::abs(at.x - down.x) <= slop && std::abs(at.y - down.y) <= slop) {
@@ -74,10 +82,6 @@ extern "C" DWORD SHRecognizeGesture(SHRGINFO* info) {
       }
       fired = heldThrough(msg);  // released or moved away after the hold, or before it
       break;                     // either way the window gets that input
-    }
-    if (PeekRange(&msg, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
-      fired = heldThrough(msg);
-      break;
     }
     const Other other = HandleOther(hwnd);
     if (other == Other::Fired) fired = true;

@@ -4,7 +4,9 @@
 // IDOK, a tap on an icon sends its owner the icon's callback message. While the Today screen is in
 // front its own bar holds the tray icons instead. A window that asked SHFullScreen to hide the bar
 // has the screen to itself while it is in front. The bar follows the window in front by looking
-// again a few times a second; the shell's own calls make it look at once.
+// again a few times a second; the shell's own calls make it look at once. The bar is the
+// device's: it lives in the program that made it, and when that program ends the window system
+// asks the programs left to make it again (gwes/windows/wm_ended.h).
 #include <winuser_display.h>
 
 #include <algorithm>
@@ -18,14 +20,20 @@
 #include "aygshell/tray_store.h"
 #include "gwes/controls/ctl_common.h"
 #include "gwes/messages/msg_crossing.h"
+#include "gwes/windows/wm_ended.h"
 
 namespace zb::shell {
 namespace {
 
-constexpr const char16_t* kClass = u"HHTaskBar";
+constexpr const char16_t* kClass = zb::wm::kNavigationBarClass;
 constexpr UINT kLook = WM_APP + 0x2E0;  // look at the window in front again
 constexpr UINT_PTR kLookTimer = 1;
 constexpr UINT kLookEvery = 250;
+// A program with notifications asks the bar's program for the bar: the bar shows only its own
+// program's notifications.
+constexpr UINT kGiveWay = WM_APP + 0x2E1;
+constexpr UINT kGiveWayWaitMs = 1000;
+constexpr UINT kTakenWithin = 2000;  // a bar given up comes back here when none took its place
 
 struct Shown {
   HWND front = nullptr;
@@ -139,6 +147,11 @@ void Tap(HWND bar, POINT at) {
   }
 }
 
+void CALLBACK BarTaken(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  RefreshNavigationBar();
+}
+
 LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -160,28 +173,72 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         Update(bar, true);
       }
       return 0;
+    case kGiveWay:
+      if (!NotificationsInTray().empty()) return 0;
+      DestroyWindow(bar);
+      SetTimer(nullptr, 0, kTakenWithin, BarTaken);
+      return 1;
     case WM_DESTROY: KillTimer(bar, kLookTimer); return 0;
     default: return DefWindowProcW(bar, message, wParam, lParam);
   }
 }
 
+// Two programs that look for the bar at once, as when its program has ended, make one: the look
+// and the making are one step for the device. A program that keeps the name's mutex does not
+// keep the bar away for longer than the bound.
+class OneMaker {
+ public:
+  OneMaker() : mutex_(CreateMutexW(nullptr, FALSE, u"NavigationBarMaker")) {
+    held_ = mutex_ && WaitForSingleObject(mutex_, kMakerWaitMs) == WAIT_OBJECT_0;
+  }
+  ~OneMaker() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
+  }
+  OneMaker(const OneMaker&) = delete;
+  OneMaker& operator=(const OneMaker&) = delete;
+
+ private:
+  static constexpr DWORD kMakerWaitMs = 2000;
+  HANDLE mutex_;
+  bool held_ = false;
+};
+
+// Whether this program has notifications to show on a bar that another program shows.
+bool WantsTheBar(HWND bar) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(bar, &owner);
+  return owner != GetCurrentProcessId() && !NotificationsInTray().empty();
+}
+
 // The bar of the device, made by the first process that needs it (none when the work area
-// leaves no room for it).
+// leaves no room for it), or by one with notifications that the bar's program gave it up to.
 HWND Bar() {
-  if (HWND bar = FindWindowW(kClass, nullptr)) return bar;
+  HWND bar = FindWindowW(kClass, nullptr);
+  if (bar && !WantsTheBar(bar)) return bar;
   const RECT r = BarRect();
-  if (r.bottom <= r.top) return nullptr;
+  if (r.bottom <= r.top) return bar;
+  const OneMaker one;
+  bar = FindWindowW(kClass, nullptr);
+  if (bar && WantsTheBar(bar)) {
+    DWORD_PTR given = 0;
+    if (SendMessageTimeoutW(bar, kGiveWay, 0, 0, SMTO_NORMAL, kGiveWayWaitMs, &given) && given) bar = nullptr;
+  }
+  if (bar) return bar;
   WNDCLASSW klass{};
   if (!GetClassInfoW(nullptr, kClass, &klass)) {
     klass.lpfnWndProc = BarProc;
     klass.lpszClassName = kClass;
-    // Every program's shell calls ask the one bar to look again.
-    static const ZB_CROSSING kFromOtherPrograms[] = {{kLook, ZBCROSS_VALUES}};
+    // Every program's shell calls ask the one bar to look again, or for the bar.
+    static const ZB_CROSSING kFromOtherPrograms[] = {{kLook, ZBCROSS_VALUES}, {kGiveWay, ZBCROSS_VALUES}};
     ZbRegisterClassW(&klass, kFromOtherPrograms);
   }
   return CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClass, u"", WS_POPUP | WS_VISIBLE, r.left, r.top,
                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
 }
+
+// Every program that has the shell may be the one to make the bar again.
+[[maybe_unused]] const bool gRemakes = (zb::wm::OnNavigationBarGone(RefreshNavigationBar), true);
 
 }  // namespace
 

@@ -192,22 +192,23 @@ DWORD RecogniseHold(SHRGINFO* record, int threshold, int item) {
   SetCapture(window);
   bool held = false;
   for (int pass = 0;; ++pass) {
+    // The stylus's messages in the order it made them: the first that is no drift ends the hold,
+    // as it did when it came (a move away before a release waiting behind it is a drag).
     MSG msg;
-    if (PeekMessageW(&msg, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) {
-      held = heldThrough(msg);
-      break;
-    }
-    bool movedAway = false;
-    while (!movedAway && PeekMessageW(&msg, window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+    bool ended = false;
+    while (!ended && PeekMessageW(&msg, window, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE)) {
       const POINT at = PointOf(msg.lParam);
-      if (std::abs(at.x - down.x) > threshold || std::abs(at.y - down.y) > threshold) {
+      const bool drift = std::abs(at.x - down.x) <= threshold && std::abs(at.y - down.y) <= threshold;
+      if (msg.message == WM_MOUSEMOVE) {
+        PeekMessageW(&msg, window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
+        if (drift) continue;
         // The move is the list's again, once the hold has let go of the stylus.
         PostMessageW(window, WM_MOUSEMOVE, msg.wParam, msg.lParam);
-        movedAway = true;
-        held = heldThrough(msg);
       }
+      ended = true;
+      held = heldThrough(msg);
     }
-    if (movedAway) break;
+    if (ended) break;
     if (GetTickCount() - start >= wait) {
       held = true;
       break;

@@ -12,16 +12,23 @@
 
 namespace zb::testing {
 
-class TodayOnDisplay : public OnXDisplay, public ::testing::WithParamInterface<NamedScreen> {
+inline const NamedScreen& ScreenOf(const NamedScreen& s) { return s; }
+
+// The test's parameter names the screen (ScreenOf), alone or with more of the case.
+template <class Param = NamedScreen>
+class TodayOnDisplayOf : public OnXDisplay, public ::testing::WithParamInterface<Param> {
  protected:
-  explicit TodayOnDisplay(const char* shotsName) : shots(std::filesystem::path(SCREENSHOT_FOLDER) / shotsName) {}
+  explicit TodayOnDisplayOf(const char* shotsName) : shots(std::filesystem::path(SCREENSHOT_FOLDER) / shotsName) {}
+  const NamedScreen& Screen() const { return ScreenOf(this->GetParam()); }
   void SetUp() override {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    const NamedScreen& s = GetParam();
+    const NamedScreen& s = Screen();
     ASSERT_NO_FATAL_FAILURE(PrepareForTheTodayScreen(device, s.width, s.height, s.dpi));
     std::filesystem::create_directories(shots);
   }
-  std::string Png(const std::string& what) const { return (shots / (std::string(GetParam().name) + "-" + what + ".png")).string(); }
+  std::string Png(const std::string& what) const {
+    return (shots / (::testing::PrintToString(this->GetParam()) + "-" + what + ".png")).string();
+  }
   static RECT RectOf(HWND w) {
     RECT r{};
     GetWindowRect(w, &r);
@@ -31,5 +38,7 @@ class TodayOnDisplay : public OnXDisplay, public ::testing::WithParamInterface<N
   std::filesystem::path shots;
   EnvScope audio{"ZONBREL_AUDIO", "null"};
 };
+
+using TodayOnDisplay = TodayOnDisplayOf<>;
 
 }  // namespace zb::testing

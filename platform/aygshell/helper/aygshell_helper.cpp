@@ -114,6 +114,69 @@ int TouchIcon(char** argv) {  // HWND ID
   return taken;
 }
 
+// A 16 x 16 icon of one colour, nothing clear.
+HICON SolidIcon(COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP image = CreateCompatibleBitmap(screen, 16, 16);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  const RECT all{0, 0, 16, 16};
+  HBRUSH brush = CreateSolidBrush(colour);
+  HGDIOBJ old = SelectObject(dc, image);
+  FillRect(dc, &all, brush);
+  SelectObject(dc, mask);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  ICONINFO info{TRUE, 0, 0, mask, image};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(image);
+  DeleteObject(mask);
+  return icon;
+}
+
+// Puts up, from a window of its own in front, a pure green tray icon and a notification with a
+// pure green icon straight in the tray, sets "aygshell-helper/armed" and takes its messages until
+// "aygshell-helper/end" is set (at most 10 minutes), then ends as a program ends, taking nothing
+// away by itself. 2 when the shell refused either.
+int HoldTray() {
+  HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
+  HANDLE end = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/end");
+  HWND window = SinkWindow();
+  if (!armed || !end || !window) return 3;
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  HICON icon = SolidIcon(RGB(0, 255, 0));
+  NOTIFYICONDATA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = 1;
+  data.uFlags = NIF_ICON;
+  data.hIcon = icon;
+  SHNOTIFICATIONDATA note{};
+  note.cbStruct = sizeof note;
+  note.dwID = 1;
+  note.npPriority = SHNP_INFORM;
+  note.hicon = icon;
+  note.grfFlags = SHNF_STRAIGHTTOTRAY;
+  note.clsid = CLSID{0x5a42, 0x4845, 0x4c50, {'h', 'o', 'l', 'd', 't', 'r', 'a', 'y'}};
+  note.hwndSink = window;
+  note.pszHTML = u"Held";
+  note.pszTitle = u"Helper";
+  if (!Shell_NotifyIcon(NIM_ADD, &data) || SHNotificationAdd(&note) != S_OK) return 2;
+  SetEvent(armed);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  MSG msg;
+  while (WaitForSingleObject(end, 0) != WAIT_OBJECT_0) {
+    if (std::chrono::steady_clock::now() > until) return 4;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,5 +185,6 @@ int main(int argc, char** argv) {
   if (command == "watch-without-inotify") return WatchWithoutInotify();
   if (command == "changes-without-inotify") return ChangesWithoutInotify();
   if (command == "touch-icon" && argc >= 4) return TouchIcon(argv + 2);
+  if (command == "hold-tray") return HoldTray();
   return 100;
 }

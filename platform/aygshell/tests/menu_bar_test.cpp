@@ -391,23 +391,49 @@ TEST_F(MenuBarTest, HoldBecomesTheContextMenuGestureAndAReleaseDoesNot) {
 
 // The hold is the stylus's own second: a list whose thread was busy for the whole hold, and finds
 // the press and the release waiting together, still has the gesture; a tap made meanwhile is a
-// tap. The device's clock is the test's, moved on between the stylus's events.
+// tap, and so is a press that a key or a move away ended before the second, whatever came after
+// it. The device's clock is the test's, moved on between the stylus's events.
+struct BusyHold {
+  const char* what;
+  uint64_t heldMs;    // from the press to the release
+  uint64_t endedMs;   // a key pressed, or the stylus moved away, this long after the press (0: none)
+  bool byKey;         // what ended it first was a key
+  DWORD gesture;
+};
+constexpr BusyHold kBusyHolds[] = {
+    {"held a second and a half", 1500, 0, false, GN_CONTEXTMENU},
+    {"tapped", 200, 0, false, 0},
+    {"a key pressed at once, the stylus lifted a second later", 1500, 300, true, 0},
+    {"moved away at once, lifted a second later", 1500, 300, false, 0},
+};
+
 TEST_F(MenuBarTest, AHoldIsTheStylussSecondWhateverKeptTheThreadBusy) {
   HWND list = MakeHoldingList(sink_);
+  SetFocus(list);
   RECT r;
   GetWindowRect(list, &r);
   const POINT at{r.left + 20, r.top + 5};
   zb::testing::TakeOverClock(GetTickCount());
-  for (const auto& [heldMs, gesture] : {std::pair{1500, DWORD{GN_CONTEXTMENU}}, std::pair{200, DWORD{0}}}) {
-    SCOPED_TRACE(heldMs);
+  for (const BusyHold& c : kBusyHolds) {
+    SCOPED_TRACE(c.what);
     Log().clear();
     gGesture = 0xFFFF;
     Stylus(zb::input::Kind::StylusDown, at);
-    zb::testing::AdvanceClock(static_cast<uint64_t>(heldMs));
-    Stylus(zb::input::Kind::StylusUp, at);
+    const POINT end{at.x, c.endedMs && !c.byKey ? at.y + 60 : at.y};
+    if (c.endedMs) {
+      zb::testing::AdvanceClock(c.endedMs);
+      if (c.byKey) {
+        zb::input::Deliver({zb::input::Kind::KeyDown, 0, 0, VK_SPACE});
+        zb::input::Deliver({zb::input::Kind::KeyUp, 0, 0, VK_SPACE});
+      } else {
+        Stylus(zb::input::Kind::StylusMove, end);
+      }
+    }
+    zb::testing::AdvanceClock(c.heldMs - c.endedMs);
+    Stylus(zb::input::Kind::StylusUp, end);
     wtest::Pump();
-    EXPECT_EQ(gGesture, gesture);
-    EXPECT_EQ(Only(WM_NOTIFY).size(), gesture ? 1u : 0u) << "the parent told of the gesture";
+    EXPECT_EQ(gGesture, c.gesture);
+    EXPECT_EQ(Only(WM_NOTIFY).size(), c.gesture ? 1u : 0u) << "the parent told of the gesture";
     EXPECT_EQ(GetCapture(), nullptr) << "the release reached the list";
     zb::testing::AdvanceClock(2000);  // the next press is no second tap
   }

@@ -2,7 +2,8 @@
 // a stand-in for the player's main window (class "Zonbrel", 12 extra bytes) that logs what it
 // receives, answers WM_COPYDATA queries by sending WM_COPYDATA back to the asker, and runs its
 // message loop until it is closed; with "crowded-player" it has controls and windows beside it.
-// Or, once, another program's use of the message boxes' script, its status the outcome.
+// Or, once, another program's use of the message boxes' script or its close of one, its status
+// the outcome.
 // Works on the device named by ZONBREL_DEVICE.
 #include <csignal>
 #include <cstdio>
@@ -192,6 +193,17 @@ int DieTakingBackASend(const char* window) {
   return 3;
 }
 
+// Posts WM_CLOSE to the message box of this caption, then sends it one: 0 when the box was found
+// (whatever it did with them), 3 when not.
+int CloseBox(const char* caption) {
+  HWND box = FindWindowW(u"ZbMessageBox", zb::FromUtf8(caption).c_str());
+  if (!box) return 3;
+  PostMessageW(box, WM_CLOSE, 0, 0);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(box, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &answer);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +228,7 @@ int main(int argc, char** argv) {
   if (command == "shown-boxes") return static_cast<int>(zb::wm::ShownMessageBoxes().size());
   if (command == "ask-box") return MessageBoxW(nullptr, u"Go on?", zb::FromUtf8(argv[2]).c_str(), MB_YESNO);
   if (command == "ask-menu") return AskMenu();
+  if (command == "close-box") return CloseBox(argv[2]);
   if (command == "die-taking-back-a-send") return DieTakingBackASend(argv[2]);
   return 100;
 }

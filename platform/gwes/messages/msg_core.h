@@ -34,7 +34,9 @@ bool IsThisThread(const Target& t);
 bool PushPosted(Segment& s, uint32_t q, const Posted& record, bool front = false);
 uint32_t WakeBit(PostKind kind);
 
-enum class Internal : uint32_t { Activate, Deactivate, Invalidate };
+// Uncover: a gone program's windows covered part of the screen (aux 0, 1) over this window;
+// BarGone: the device's navigation bar went with its program.
+enum class Internal : uint32_t { Activate, Deactivate, Invalidate, Uncover, BarGone };
 
 // Sends to another thread; Send and Hook wait for the answer, Notify and Internal do not.
 // `data` is copied into the receiver (WM_COPYDATA, or what a system message points at, marked by
@@ -61,6 +63,9 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result);
 void RunOrSendInternal(uint32_t queue, uint32_t queueGen, Internal op, uint64_t hwnd, uint64_t a0 = 0,
                        uint64_t a1 = 0, uint64_t a2 = 0);
 void RunInternal(Internal op, uint64_t hwnd, const uint64_t* args);
+// Hands an internal event to a queue's thread from under the segment lock, which the caller
+// holds; false when no send slot is free.
+bool QueueInternalLocked(Segment& s, uint32_t queue, Internal op, uint64_t hwnd, const uint64_t (&args)[4]);
 
 // Serves the sends waiting for this thread, oldest first; true when any ran. With `markSeen` (a
 // look at the queue) the queue counts as seen from the moment no send is left: only what comes

@@ -21,6 +21,7 @@
 #include "gwes/messages/msg_core.h"
 #include "gwes/messages/msg_crossing.h"
 #include "gwes/messages/msg_marshal.h"
+#include "gwes/windows/wm_ended.h"
 #include "gwes/windows/wm_focus.h"
 #include "gwes/windows/wm_links.h"
 #include "gwes/windows/wm_paint.h"
@@ -95,6 +96,17 @@ void StoreAnswer(Segment& s, SendSlot& m, const std::vector<uint8_t>& answer) {
   std::memcpy(ChunkData(s, m.firstChunk), answer.data(), answer.size());
   m.hasData = 1;
   m.dataSize = static_cast<uint32_t>(answer.size());
+}
+
+// A free send slot within this process's share of them; kNone when there is none.
+uint32_t FreeSendSlot(Segment& s) {
+  const int32_t pid = kernel::ThisPid();
+  if (!device::WithinShare(s.sends, [pid](const SendSlot& m) { return m.state != SendState::Free && m.fromPid == pid; }))
+    return kNone;
+  for (uint32_t i = 0; i < kMaxSends; ++i) {
+    if (s.sends[i].state == SendState::Free) return i;
+  }
+  return kNone;
 }
 
 LRESULT RunIncoming(const SendSlot& m, std::vector<uint8_t>& data, std::vector<uint8_t>* answer, bool* refused) {
@@ -191,15 +203,7 @@ bool SendTo(const Target& target, const Outgoing& out, LRESULT* result) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return false;
     }
-    const int32_t pid = kernel::ThisPid();
-    const bool mayTake =
-        device::WithinShare(s.sends, [pid](const SendSlot& m) { return m.state != SendState::Free && m.fromPid == pid; });
-    for (uint32_t i = 0; mayTake && i < kMaxSends; ++i) {
-      if (s.sends[i].state == SendState::Free) {
-        index = i;
-        break;
-      }
-    }
+    index = FreeSendSlot(s);
     if (index == kNone) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return false;
@@ -375,6 +379,28 @@ void RunOrSendInternal(uint32_t queue, uint32_t queueGen, Internal op, uint64_t 
   SendTo(t, out, &ignored);
 }
 
+bool QueueInternalLocked(Segment& s, uint32_t queue, Internal op, uint64_t hwnd, const uint64_t (&args)[4]) {
+  if (queue >= kMaxQueues || !s.queues[queue].live) return false;
+  const uint32_t index = FreeSendSlot(s);
+  if (index == kNone) return false;
+  SendSlot& m = s.sends[index];
+  m = SendSlot{};
+  m.kind = SendKind::Internal;
+  m.seq = ++s.seq;
+  m.from = kNone;
+  m.to = queue;
+  m.toGen = s.queues[queue].gen;
+  m.fromPid = kernel::ThisPid();
+  m.hwnd = hwnd;
+  m.message = static_cast<uint32_t>(op);
+  std::copy_n(args, 4, m.aux);
+  ++s.queues[queue].sends;
+  m.state = SendState::Pending;
+  s.queues[queue].changed |= QS_SENDMESSAGE;
+  WakeQueue(s, queue);
+  return true;
+}
+
 void RunInternal(Internal op, uint64_t hwnd, const uint64_t* args) {
   HWND window = reinterpret_cast<HWND>(hwnd);
   switch (op) {
@@ -390,6 +416,13 @@ void RunInternal(Internal op, uint64_t hwnd, const uint64_t* args) {
       InvalidateRect(window, args[2] & 2 ? nullptr : &r, (args[2] & 1) != 0);
       break;
     }
+    case Internal::Uncover:
+      InvalidateTreeArea(window, RECT{static_cast<LONG>(args[0] & 0xFFFFFFFF), static_cast<LONG>(args[0] >> 32),
+                                      static_cast<LONG>(args[1] & 0xFFFFFFFF), static_cast<LONG>(args[1] >> 32)});
+      break;
+    case Internal::BarGone:
+      RemakeNavigationBar();
+      break;
   }
 }
 

@@ -175,6 +175,70 @@ TEST_F(MessageBoxTest, AnotherProgramNeitherAnswersNorReadsThisProgramsBoxes) {
   EXPECT_EQ(shown[1].answer, IDNO);
 }
 
+// A box's own thread closing it from the modal loop: a thread timer calls WM_CLOSE on the box once
+// `closeFromBoxThread` is set.
+std::atomic<bool> closeFromBoxThread{false};
+void CALLBACK CloseFromBoxThread(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!closeFromBoxThread.exchange(false)) return;
+  KillTimer(nullptr, timer);
+  SendMessageW(FindWindowW(u"ZbMessageBox", u"Closing"), WM_CLOSE, 0, 0);
+}
+
+// A Yes/No box has no way out but its buttons: a WM_CLOSE its own thread calls ends it with the
+// answer the program's Exit gives (No), as a program takes back its own question; one another
+// thread or program sends or posts is no answer, and the box stays for the user's.
+TEST_F(MessageBoxTest, AYesNoBoxIsClosedOnlyByItsOwnThread) {
+  enum class From { OwnThread, AnotherThread, AnotherProgram };
+  struct Case {
+    const char* name;
+    From from;
+    int answer;
+  };
+  const Case cases[] = {
+      {"its own thread", From::OwnThread, IDNO},
+      {"another thread", From::AnotherThread, IDYES},
+      {"another program", From::AnotherProgram, IDYES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    closeFromBoxThread = false;
+    std::atomic<int> answer{0};
+    HWND box = nullptr;
+    std::thread asking([&] {
+      HWND owner = Make(WS_VISIBLE);
+      SetTimer(nullptr, 0, 20, CloseFromBoxThread);
+      answer = MessageBoxW(owner, u"Play the files of this folder?", u"Closing", MB_YESNO | MB_ICONQUESTION);
+      DestroyWindow(owner);
+    });
+    ASSERT_TRUE(zb::testing::WaitUntil([&] {
+      box = FindWindowW(u"ZbMessageBox", u"Closing");
+      return box && GetForegroundWindow() == box;
+    })) << "the box showed";
+    switch (c.from) {
+      case From::OwnThread:
+        closeFromBoxThread = true;
+        break;
+      case From::AnotherThread:
+        PostMessageW(box, WM_CLOSE, 0, 0);
+        SendMessageW(box, WM_CLOSE, 0, 0);
+        break;
+      case From::AnotherProgram:
+        EXPECT_EQ(zb::testing::RunToEnd(Helper(), {"close-box", "Closing"}), 0) << "the other program found the box";
+        break;
+    }
+    if (c.answer == IDNO) {
+      EXPECT_TRUE(zb::testing::WaitUntil([&] { return answer != 0; })) << "the box ended";
+    } else {
+      EXPECT_TRUE(IsWindowVisible(box)) << "the box stays";
+    }
+    // Enter takes Yes, the default: a box the close had ended answered No before it.
+    if (answer == 0) PressEnter();
+    asking.join();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(IsWindow(box));
+  }
+}
+
 TEST_F(MessageBoxTest, EnterTakesTheDefaultButtonAndEscapeCancels) {
   struct Case {
     UINT type;

@@ -3,6 +3,7 @@
 #include "gwes/windows/wm_links.h"
 
 #include "device/kernel_objects.h"
+#include "gwes/windows/wm_ended.h"
 
 namespace zb::wm {
 namespace {
@@ -220,9 +221,11 @@ void WakeQueue(Segment& s, uint32_t q) {
 void ReleaseQueue(Segment& s, uint32_t q) {
   QueueSlot& queue = s.queues[q];
   if (!queue.live) return;
+  const Shows left = WhatTheQueueShows(s, q);
   for (uint32_t i = 0; i < kMaxWindows; ++i) {
     if (s.windows[i].live && s.windows[i].queue == q) FreeWindowTree(s, i);
   }
+  TellTheLiving(s, left);
   for (HookSlot& h : s.hooks) {
     if (h.live && h.queue == q) h.live = 0;
   }

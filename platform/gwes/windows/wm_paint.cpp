@@ -110,7 +110,12 @@ void InvalidateTree(HWND hwnd) {
   for (HWND h : shown) InvalidateRect(h, nullptr, TRUE);
 }
 
-void InvalidateScreenArea(const RECT& screen, HWND skip) {
+namespace {
+
+// Invalidates what shown windows have under a screen rectangle: those `take` takes (it is given
+// the window's slot index, under the segment lock).
+template <class Take>
+void InvalidateUnder(const RECT& screen, Take take) {
   struct Hit {
     HWND hwnd;
     RECT rect;
@@ -119,11 +124,9 @@ void InvalidateScreenArea(const RECT& screen, HWND skip) {
   {
     Segment& s = *CurrentSession().seg;
     Locked lock(s);
-    WindowSlot* skipped = Slot(s, skip);
-    const uint32_t skipIndex = skipped ? IndexOf(s, *skipped) : kNone;
     for (uint32_t i = 0; i < kMaxWindows; ++i) {
       const WindowSlot& w = s.windows[i];
-      if (!w.live || !ShownOnScreen(s, w) || (skipIndex != kNone && IsDescendant(s, i, skipIndex))) continue;
+      if (!w.live || !ShownOnScreen(s, w) || !take(s, i)) continue;
       POINT origin;
       RECT part = Intersect(VisibleLocked(s, w, &origin), screen);
       if (Empty(part)) continue;
@@ -132,6 +135,29 @@ void InvalidateScreenArea(const RECT& screen, HWND skip) {
     }
   }
   for (const Hit& h : hits) InvalidateRect(h.hwnd, &h.rect, TRUE);
+}
+
+}  // namespace
+
+void InvalidateScreenArea(const RECT& screen, HWND skip) {
+  uint32_t skipIndex = kNone;
+  {
+    Segment& s = *CurrentSession().seg;
+    Locked lock(s);
+    if (WindowSlot* skipped = Slot(s, skip)) skipIndex = IndexOf(s, *skipped);
+  }
+  InvalidateUnder(screen, [skipIndex](Segment& s, uint32_t i) { return skipIndex == kNone || !IsDescendant(s, i, skipIndex); });
+}
+
+void InvalidateTreeArea(HWND root, const RECT& screen) {
+  uint32_t rootIndex = kNone;
+  {
+    Segment& s = *CurrentSession().seg;
+    Locked lock(s);
+    if (WindowSlot* w = Slot(s, root)) rootIndex = IndexOf(s, *w);
+  }
+  if (rootIndex == kNone) return;
+  InvalidateUnder(screen, [rootIndex](Segment& s, uint32_t i) { return IsDescendant(s, i, rootIndex); });
 }
 
 // What lies over a window, in its own coordinates: its shown children, and the shown windows

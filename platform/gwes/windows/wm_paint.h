@@ -13,6 +13,8 @@ void InvalidateTree(HWND hwnd);
 // Invalidates what shown windows of any process have under a screen rectangle, except `skip`
 // and its descendants (a window left that place).
 void InvalidateScreenArea(const RECT& screen, HWND skip);
+// Invalidates what a window and its shown descendants have under a screen rectangle.
+void InvalidateTreeArea(HWND root, const RECT& screen);
 // The screen rectangle a window's DC may draw in: its own, cut by its ancestors and the screen.
 RECT VisibleScreenRect(HWND hwnd, POINT* origin);
 

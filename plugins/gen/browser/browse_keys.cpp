@@ -34,6 +34,7 @@ struct KeyState {
   bool actionDown = false;   // the Action key's press is held back from the list
   int actionRow = -1;
   UINT actionState = 0;      // the row's mark before the press
+  DWORD actionTime = 0;      // when the device stamped the press
 };
 KeyState g_keys;
 
@@ -109,10 +110,12 @@ void OnKeyPress(HWND list, WPARAM key, LPARAM data) {
   }
   if (key == VK_RETURN) {
     const int row = UberListGetSelection(list);
-    if (row >= 0 && !g_keys.actionDown) {
+    // A repeat is the press held on, past a hold that may have enqueued the row already.
+    if (row >= 0 && !g_keys.actionDown && !repeat) {
       g_keys.actionDown = true;
       g_keys.actionRow = row;
       g_keys.actionState = UberListGetItemState(list, row, kMarkedState);
+      g_keys.actionTime = static_cast<DWORD>(GetMessageTime());
       SetTimer(list, kTimerActionFeedback, kActionFeedbackMs, nullptr);
       SetTimer(list, kTimerActionHold, kActionHoldMs, nullptr);
     }
@@ -131,6 +134,22 @@ void EndActionPress(HWND list) {
   SetMark(list, g_keys.actionRow, g_keys.actionState);
 }
 
+void OnActionHeld(HWND list) {
+  EndActionPress(list);
+  const int row = g_keys.actionRow;
+  if (row < 0 || row >= UberListGetItemCount(list)) return;
+  NMRGINFO note{};
+  note.hdr.hwndFrom = list;
+  note.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  note.hdr.code = kHoldCompleted;
+  POINT top{};
+  UberListGetItemPosition(list, row, &top);
+  ClientToScreen(list, &top);
+  note.ptAction = top;
+  note.dwItemSpec = static_cast<DWORD>(row);
+  SendMessageW(GetParent(list), WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note));
+}
+
 void OnKeyRelease(HWND list, WPARAM key, LPARAM data) {
   KillTimer(list, kTimerKeyHeld);
   g_keys.keyHeld = false;
@@ -141,6 +160,13 @@ void OnKeyRelease(HWND list, WPARAM key, LPARAM data) {
     return;
   }
   if (!g_keys.actionDown) return;  // the hold enqueued the row already
+  // The hold is the key's own second, from the press's time to the release's: a list busy while
+  // the key was down takes the release before the hold's timer, and the user held the key all the
+  // same.
+  if (static_cast<DWORD>(GetMessageTime()) - g_keys.actionTime >= kActionHoldMs) {
+    OnActionHeld(list);
+    return;
+  }
   EndActionPress(list);
   // A tap: the list takes the press and the release and opens the row.
   PassToList(list, WM_KEYDOWN, VK_RETURN, 0);
@@ -163,22 +189,6 @@ void OnReleasedTick(HWND list) {
   }
   g_keys.acceleration = 0;
   g_keys.presses = 0;
-}
-
-void OnActionHeld(HWND list) {
-  EndActionPress(list);
-  const int row = g_keys.actionRow;
-  if (row < 0 || row >= UberListGetItemCount(list)) return;
-  NMRGINFO note{};
-  note.hdr.hwndFrom = list;
-  note.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
-  note.hdr.code = kHoldCompleted;
-  POINT top{};
-  UberListGetItemPosition(list, row, &top);
-  ClientToScreen(list, &top);
-  note.ptAction = top;
-  note.dwItemSpec = static_cast<DWORD>(row);
-  SendMessageW(GetParent(list), WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note));
 }
 
 LRESULT CALLBACK BrowseListKeysProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -35,6 +35,7 @@ struct BusyStylus {
   uint64_t heldMs;  // from the press to what ended it
   int movedBy;      // the stylus moved down this far before it was lifted
   bool held;        // the hold recognised
+  uint64_t movedMs = 0;  // when it moved, from the press; 0: just before it was lifted
 };
 inline constexpr BusyStylus kBusyStylus[] = {
     {"held a second and a half", 1500, 0, true},
@@ -42,6 +43,7 @@ inline constexpr BusyStylus kBusyStylus[] = {
     {"held, then moved away", 1200, 40, true},
     {"tapped", 200, 0, false},
     {"dragged away at once", 300, 40, false},
+    {"dragged away at once, lifted a second later", 1500, 40, false, 300},
 };
 
 class KitTest : public ::testing::Test {
@@ -82,8 +84,10 @@ class KitTest : public ::testing::Test {
   // that the next press is no second tap.
   static void StylusWhileBusy(POINT at, const BusyStylus& c) {
     ASSERT_TRUE(zb::input::Deliver({zb::input::Kind::StylusDown, at.x, at.y}));
-    AdvanceClock(c.heldMs);
+    const uint64_t moved = c.movedMs ? c.movedMs : c.heldMs;
+    AdvanceClock(moved);
     if (c.movedBy) zb::input::Deliver({zb::input::Kind::StylusMove, at.x, at.y + c.movedBy});
+    AdvanceClock(c.heldMs - moved);
     zb::input::Deliver({zb::input::Kind::StylusUp, at.x, at.y + c.movedBy});
     Pump();
     AdvanceClock(2000);

@@ -88,6 +88,8 @@ void HoldDone(State& s) {
   if (item < 0) return;
   const POINT at = RowOnScreen(s, item);
   s.pressed = -1;
+  // The press ended in the hold: a stroke after it is no swipe.
+  s.held = true;
   SendPressNote(s, KIT_TOUCH_PRESS_CANCELLED, at, item);
   UpdateWindow(s.hwnd);
   SendPressNote(s, KIT_TOUCH_HOLD, at, item);
@@ -148,6 +150,7 @@ void OnPress(State& s, POINT at) {
   s.bounds = RECT{at.x, at.y, at.x, at.y};
   s.downTime = GetTickCount();
   s.gesture = 0;
+  s.held = false;
   s.buttonDown = true;
   // Each drag measures its own speed: what an earlier one left must not slow the next fling.
   s.accumulated = TouchDistance{0, s.downTime};
@@ -193,7 +196,7 @@ void OnMove(State& s, POINT at) {
     }
     s.accumulated.Add(dy, GetTickCount());
     const UINT swipe = SwipeCode(s.down.x, at.x, s.client.right);
-    if (swipe && Extent(s) < 2 * s.rowHeight) {
+    if (swipe && !s.held && Extent(s) < 2 * s.rowHeight) {
       CancelPress(s);
       POINT screen = at;
       ClientToScreen(s.hwnd, &screen);

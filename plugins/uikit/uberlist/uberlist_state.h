@@ -89,6 +89,7 @@ struct State {
   TouchDistance accumulated;  // its start time is also the time of the last momentum or bounce step
   int pressed = -1;
   UINT gesture = 0;
+  bool held = false;  // the press became a hold
   Animation animation;
   // Painting. The back buffer stays selected into a memory DC of its own for the window's life:
   // a scroll step would otherwise make and free a DC for it.

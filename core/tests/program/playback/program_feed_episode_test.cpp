@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookmarks_file.h"
 #include "player_process.h"
 #include "product_device.h"
 #include "ranged_server.h"
@@ -82,22 +83,7 @@ class EpisodeFromAFeed : public ::testing::Test {
     ASSERT_EQ(AskUntil(window, 121, 0), 0) << "left part-way";
   }
   // The resume position the bookmarks file keeps for the first episode; -1 while it keeps none.
-  // Each entry: a little-endian 4-byte position, then its UTF-16 text and terminator.
-  LONG Kept() const {
-    const std::vector<char> bytes = FileBytes(device.ProgramFile("bookmarks.dat"));
-    const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])); };
-    const std::u16string ending = u"/media/one.mp3";
-    for (size_t at = 0; at + 6 <= bytes.size();) {
-      const LONG position = static_cast<LONG>(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24);
-      std::u16string text;
-      for (at += 4; at + 1 < bytes.size() && (byte(at) | byte(at + 1)); at += 2)
-        text += static_cast<char16_t>(byte(at) | byte(at + 1) << 8);
-      at += 2;
-      const bool ends = text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-      if (ends && text[0] != u'*') return position;
-    }
-    return -1;
-  }
+  LONG Kept() const { return KeptPosition(device.ProgramFile("bookmarks.dat"), u"/media/one.mp3"); }
   size_t Recorded() const { return WaveData(recording).size(); }
   // Play tapped: the episode goes on from `left`, long before playing from its start could have
   // brought it there; the recording since `before` holds far less than that.

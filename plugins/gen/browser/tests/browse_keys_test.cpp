@@ -3,6 +3,7 @@
 // the search field while it is shown; a held key speeds up by the hold's half seconds; presses
 // repeated before a release that is already waiting are dropped; the search field's keys.
 #include "browser_fixture.h"
+#include "gwes/input/input.h"
 #include "plugins/uikit/uberlist/uberlist.h"
 #include "testing/test_clock.h"
 
@@ -88,6 +89,79 @@ TEST_F(BrowseKeys, HoldingTheActionKeyEnqueuesTheRowAndATapOpensIt) {
   EXPECT_EQ(held.status, "Help added.");
   EXPECT_EQ(opened, "Abbey Road:Come Together");
   EXPECT_EQ(entriesAfterTap, 0u);
+}
+
+// The Action key's hold is the key's own second, from the press's time to the release's: a list
+// whose thread was busy while the key was down finds both waiting together, and still enqueues the
+// row held for a second and a half, and opens the one tapped.
+TEST_F(BrowseKeys, TheActionKeysHoldIsTheKeysOwnSecondWhateverKeptTheListBusy) {
+  StartBrowserWith(LibrarySongs());
+  // The Action key pressed on `row`, let go `heldMs` later by the test's clock, while the list's
+  // thread takes none of it; then the thread takes both.
+  auto actionWhileBusy = [](const char16_t* row, uint64_t heldMs) {
+    SelectRow(FindRow(row));
+    SetFocus(BrowseList());
+    TakeOverClock(GetTickCount());
+    zb::input::Deliver({zb::input::Kind::KeyDown, 0, 0, VK_RETURN});
+    AdvanceClock(heldMs);
+    zb::input::Deliver({zb::input::Kind::KeyUp, 0, 0, VK_RETURN});
+    Pump();
+    ReleaseClock();
+  };
+  size_t enqueued = 0, enqueuedByTap = 0;
+  int depthAfterHold = -1;
+  std::string opened;
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Contributing Artist"); },
+      [&](HWND dialog) { Open(dialog, u"The Beatles"); },
+      [&](HWND) {
+        const size_t before = PlaylistPaths().size();
+        actionWhileBusy(u"Help", 1500);
+        enqueued = PlaylistPaths().size() - before;
+        depthAfterHold = Navigation().depth;
+      },
+      [&](HWND) {
+        const size_t before = PlaylistPaths().size();
+        actionWhileBusy(u"Abbey Road", 200);
+        enqueuedByTap = PlaylistPaths().size() - before;
+      },
+      [&](HWND dialog) { opened = Narrow(Title(dialog)) + ":" + Joined(Rows()); },
+  });
+  EXPECT_EQ(enqueued, 2u) << "held a second and a half: the album's two songs enqueued";
+  EXPECT_EQ(depthAfterHold, 2) << "and the row not opened";
+  EXPECT_EQ(enqueuedByTap, 0u) << "tapped: nothing enqueued";
+  EXPECT_EQ(opened, "Abbey Road:Come Together") << "the tapped row opened";
+}
+
+// The Action key held past its hold goes on repeating, as a device's keys do: the repeats are the
+// same press, which enqueued the row once and opens nothing at its release.
+TEST_F(BrowseKeys, TheActionKeysRepeatsAfterItsHoldAreTheSamePress) {
+  StartBrowserWith(LibrarySongs());
+  size_t enqueued = 0;
+  int depth = -1;
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Contributing Artist"); },
+      [&](HWND dialog) { Open(dialog, u"The Beatles"); },
+      [&](HWND) {
+        TakeOverClock(GetTickCount());
+        const size_t before = PlaylistPaths().size();
+        SelectRow(FindRow(u"Help"));
+        Press(VK_RETURN);
+        for (int i = 0; i < 11; ++i) {
+          AdvanceClock(100);
+          Pump();
+          if (i >= 4) Press(VK_RETURN, true);  // repeating from half a second on
+        }
+        AdvanceClock(100);
+        Release(VK_RETURN);
+        Pump();
+        enqueued = PlaylistPaths().size() - before;
+        depth = Navigation().depth;
+        ReleaseClock();
+      },
+  });
+  EXPECT_EQ(enqueued, 2u) << "the album's two songs enqueued once";
+  EXPECT_EQ(depth, 2) << "and the row not opened";
 }
 
 TEST_F(BrowseKeys, UpOnTheFirstRowWrapsOrGoesToTheSearchFieldWhileItIsShown) {

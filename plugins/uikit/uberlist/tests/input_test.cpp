@@ -208,6 +208,28 @@ TEST_F(InputTest, AHorizontalStrokeIsASwipe) {
   }
 }
 
+// A press that became a hold is done: the stylus then drawn across the list's thirds, as a finger
+// slides off while it lets go, is no swipe (the browser's goes back a level), as on the kit's
+// other lists.
+TEST_F(InputTest, AStrokeAfterAHoldIsNoSwipe) {
+  for (const auto& [from, to] : {std::pair{200, 20}, std::pair{20, 200}}) {
+    SCOPED_TRACE(from);
+    told_.clear();
+    Make(UBERLIST_FINGER);
+    Column();
+    FillNumbered(5);
+    Press(from, Y(1));
+    for (int i = 0; i < 4; ++i) Step(250);
+    ASSERT_EQ(std::get<0>(Timeline().back()), 1000u) << "held";
+    told_.clear();
+    Move((from + to) / 2, Y(1) + 2);
+    Move(to, Y(1) + 3);
+    Release(to, Y(1) + 3);
+    EXPECT_EQ(Timeline(), Notes{}) << "nothing after the hold";
+    DestroyWindow(list_);
+  }
+}
+
 TEST_F(InputTest, KeysMoveWrapAndLeaveForAButtonBelow) {
   Make(UBERLIST_KEYWRAP, 240, 200);
   Column();
