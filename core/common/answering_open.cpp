@@ -1,13 +1,12 @@
 // The answering open and the answering run beneath it (see answering_open.h).
 #include "core/common/answering_open.h"
 
+#include <memory>
+
+#include "core/common/sharing_thread.h"
 #include "core/common/thread_end.h"
 
 namespace {
-
-// Abandoned work's reads give up within a step of their waits; a thread still there after
-// this is stuck where it cannot look, and is ended (thread_end.h).
-constexpr DWORD kAbandonedWaitMs = 3000;
 
 // A line of the debug output about the wait: who waited, then what happened.
 void Say(const char16_t* who, const char16_t* what) {
@@ -16,16 +15,14 @@ void Say(const char16_t* who, const char16_t* what) {
   OutputDebugStringW(line);
 }
 
-DWORD WINAPI WorkThread(LPVOID parameter) {
-  (*static_cast<const std::function<void()>*>(parameter))();
-  return 0;
-}
+void Run(std::function<void()>& work) { work(); }
 
 }  // namespace
 
-AnswerEnd RunAnswering(const std::function<void()>& work, const std::function<void()>& abandon, const char16_t* who,
-                       const char16_t* what) {
-  HANDLE thread = CreateThread(nullptr, 0, WorkThread, const_cast<std::function<void()>*>(&work), 0, nullptr);
+AnswerEnd RunAnswering(std::function<void()> work, std::function<void()> abandon, const char16_t* who,
+                       const char16_t* what, bool* left) {
+  if (left) *left = false;
+  HANDLE thread = CreateSharingThread(std::make_shared<std::function<void()>>(std::move(work)), Run);
   if (!thread) {
     Say(who, u"no thread to wait for the server on");
     return AnswerEnd::kBound;
@@ -38,19 +35,17 @@ AnswerEnd RunAnswering(const std::function<void()>& work, const std::function<vo
       Say(who, why);
     }
     if (abandon) abandon();
-    // What the work uses goes only once it is gone. It reads its caller's frame, which cannot
-    // be left to it: work that neither gave up nor ended at a wait (a spin, a host call that
-    // never returns) is a fault of its own, and the caller stays with it.
-    if (!EndThreadWithin(thread, kAbandonedWaitMs, who)) WaitForSingleObject(thread, INFINITE);
+    // A thread still there after its end keeps its work and what that holds; the caller goes on.
+    if (!EndThreadWithin(thread, kAbandonedWaitMs, who) && left) *left = true;
   }
   CloseHandle(thread);
   return end;
 }
 
-AnswerEnd OpenAnswering(InputSource* source, const std::function<void()>& open, const char16_t* decoder,
-                        const char16_t* what) {
+AnswerEnd OpenAnswering(InputSource* source, std::function<void()> open, const char16_t* decoder, const char16_t* what,
+                        bool* left) {
   const auto abandon = [source] {
     if (source && source->Control) source->Control(source, INPUT_CONTROL_ABANDON, nullptr, 0, nullptr, 0);
   };
-  return RunAnswering(open, abandon, decoder, what);
+  return RunAnswering(std::move(open), abandon, decoder, what, left);
 }

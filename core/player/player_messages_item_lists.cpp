@@ -1,7 +1,13 @@
 // Player callback messages that turn a source into a media list (a playlist file, a feed or a
 // URL read into a temporary playlist), and the album art a plug-in hands over as image data.
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
+
+#include "core/common/sharing_thread.h"
+#include "core/common/thread_end.h"
 
 #include "core/interface/player_events.h"
 #include "core/interface/player_messages.h"
@@ -75,23 +81,54 @@ std::vector<BYTE> ReadStream(IStream* stream) {
   return bytes;
 }
 
+// A picture decoded beside the interface's thread, shared by that thread and its caller: the
+// caller waits for it within kArtDecodeWaitMs (then it is ended, thread_end.h), and a decode that
+// outlives even that keeps its own copy of the bytes, and lets go of the bitmap it makes late.
+constexpr DWORD kArtDecodeWaitMs = 4000;
+
 struct DecodeJob {
   HWND window;
-  const PlayerAlbumArtRequest* request;
-  HBITMAP bitmap;
+  std::vector<BYTE> bytes;
+  std::mutex lock;  // guards the two below, for an assignment at a time
+  HBITMAP bitmap = nullptr;
+  bool givenUp = false;
 };
 
-DWORD WINAPI Decode(void* argument) {
-  auto* job = static_cast<DecodeJob*>(argument);
-  const PlayerAlbumArtRequest& request = *job->request;
-  std::vector<BYTE> streamed;
-  ImageMemory memory{static_cast<const BYTE*>(request.data), request.dataSize};
-  if (request.flags & ALBUM_ART_FROM_STREAM) {
-    streamed = ReadStream(static_cast<IStream*>(const_cast<void*>(request.data)));
-    memory = ImageMemory{streamed.data(), static_cast<DWORD>(streamed.size())};
+// The picture's bytes, read from the request's stream or its memory; nothing when there are none.
+ImageMemory RequestImage(const PlayerAlbumArtRequest& request, std::vector<BYTE>* streamed) {
+  if (!(request.flags & ALBUM_ART_FROM_STREAM)) return ImageMemory{static_cast<const BYTE*>(request.data), request.dataSize};
+  *streamed = ReadStream(static_cast<IStream*>(const_cast<void*>(request.data)));
+  return ImageMemory{streamed->data(), static_cast<DWORD>(streamed->size())};
+}
+
+HBITMAP DecodeImage(HWND window, const ImageMemory& memory) {
+  return memory.size ? LoadImageFromMemory(window, &memory, FALSE) : nullptr;
+}
+
+void DecodeShared(DecodeJob& job) {
+  HBITMAP bitmap = DecodeImage(job.window, ImageMemory{job.bytes.data(), static_cast<DWORD>(job.bytes.size())});
+  std::lock_guard hold(job.lock);
+  if (job.givenUp) {
+    if (bitmap) DeleteObject(bitmap);
+  } else {
+    job.bitmap = bitmap;
   }
-  job->bitmap = memory.size ? LoadImageFromMemory(job->window, &memory, FALSE) : nullptr;
-  return 0;
+}
+
+// The picture decoded on a thread of its own, waited for within the bound; null when it is not
+// there by then, or no thread could be had (`started` false).
+HBITMAP DecodeBeside(HWND window, const ImageMemory& memory, bool* started) {
+  const auto job = std::make_shared<DecodeJob>();
+  job->window = window;
+  job->bytes.assign(memory.data, memory.data + memory.size);
+  HANDLE thread = CreateSharingThread(job, DecodeShared);
+  *started = thread != nullptr;
+  if (!thread) return nullptr;
+  EndThreadWithin(thread, kArtDecodeWaitMs, u"Album art decode");
+  CloseHandle(thread);
+  std::lock_guard hold(job->lock);
+  job->givenUp = true;
+  return std::exchange(job->bitmap, nullptr);
 }
 
 // Runs `draw`(target DC, source DC) with the two bitmaps selected into memory DCs of the screen.
@@ -165,24 +202,18 @@ int GetAlbumArt(CPlayerCore& core, const PlayerMessage& m) {
   auto* out = OutAs<HBITMAP>(m);
   if (!request || !out || !request->data) return -1;
   request->size = sizeof *request;
-  DecodeJob job{core.GetMainWindow(), request, nullptr};
-  {
-    CSectionLock hold(core.MessageLock());
-    // The main window's thread keeps its stack for the user interface: the decoding runs beside it.
-    HWND main = core.GetMainWindow();
-    const bool onMainThread = main && GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId();
-    HANDLE thread = onMainThread && !(request->flags & ALBUM_ART_FROM_STREAM)
-                        ? CreateThread(nullptr, 0, Decode, &job, 0, nullptr)
-                        : nullptr;
-    if (thread) {
-      WaitForSingleObject(thread, INFINITE);
-      CloseHandle(thread);
-    } else {
-      Decode(&job);
-    }
-  }
-  *out = job.bitmap;
-  if (job.bitmap && (request->flags & ALBUM_ART_SCALE)) *out = ScaleToFit(job.bitmap, *request);
+  // The main window's thread keeps its stack for the user interface: the decoding runs beside it.
+  // No lock is held meanwhile: the decode touches nothing of the core's.
+  HWND main = core.GetMainWindow();
+  const bool onMainThread = main && GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId();
+  std::vector<BYTE> streamed;
+  const ImageMemory memory = RequestImage(*request, &streamed);
+  bool started = false;
+  HBITMAP bitmap = nullptr;
+  if (onMainThread && !(request->flags & ALBUM_ART_FROM_STREAM) && memory.size) bitmap = DecodeBeside(main, memory, &started);
+  if (!started) bitmap = DecodeImage(main, memory);
+  *out = bitmap;
+  if (bitmap && (request->flags & ALBUM_ART_SCALE)) *out = ScaleToFit(bitmap, *request);
   return 0;
 }
 

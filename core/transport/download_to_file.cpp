@@ -1,7 +1,12 @@
 // CPlayerCore::DownloadToFile: a URL's content into an open file, for playlists named by URL.
 // A copy in the download cache that has not expired answers first; a fresh download that may be
 // cached is kept there until its expiry (or the default time to live). The download runs off the
-// caller's thread within the open's bound, the window answering meanwhile (answering_open.h).
+// caller's thread within the open's bound, the window answering meanwhile (answering_open.h), into
+// memory its thread shares and written to the caller's file once it is gone, so a download stuck
+// beyond reach writes nothing into a file its caller has closed.
+#include <memory>
+#include <string>
+
 #include "cache_file_set.h"
 #include "core/common/answering_open.h"
 #include "core/player/player_core.h"
@@ -49,19 +54,43 @@ int CPlayerCore::DownloadToFile(LPCWSTR url, HANDLE file) {
     SetPosition(file, start);
     SetEndOfFile(file);
   }
-  HttpFetchResult result;
+  // What the download's thread uses, kept by that thread as long as it lives.
+  struct Download {
+    std::u16string url;
+    HttpFetchOptions options;
+    CHttpFetchAbandon abandon;
+    HttpFetchResult result;
+    std::string body;
+    int fetched = -1;
+  };
+  const auto download = std::make_shared<Download>();
+  download->url = url;
   const HttpFetchBounds bounds = DownloadBounds();
-  CHttpFetchAbandon abandon;
-  int fetched = -1;
-  const auto fetch = [&] { fetched = HttpFetchToFile(url, file, &result, bounds, &abandon); };
+  download->options.maxBytes = bounds.maxBytes;
+  download->options.maxMs = bounds.maxMs;
+  download->options.boundsFail = true;
+  download->options.abandon = &download->abandon;
+  download->options.onData = [body = &download->body](const char* data, int size) {
+    body->append(data, static_cast<size_t>(size));
+    return true;
+  };
+  const auto fetch = [download] { download->fetched = HttpFetch(download->url.c_str(), download->options, &download->result); };
   AnswerEnd answered;
+  bool left = false;
   {
     const CListWait wait(*this);  // the caller reads the list into the playlist afterwards
-    answered = RunAnswering(fetch, [&] { abandon.Abandon(); }, u"DownloadToFile", u"whole playlist");
+    answered = RunAnswering(fetch, [download] { download->abandon.Abandon(); }, u"DownloadToFile", u"whole playlist", &left);
   }
+  if (left) return E_FAIL;  // what it received is still the stuck download's
+  // What arrived goes to the file, whole or not, as it arrived; only a whole document succeeds.
+  DWORD wrote = 0;
+  const DWORD received = static_cast<DWORD>(download->body.size());
+  const bool written = WriteFile(file, download->body.data(), received, &wrote, nullptr) && wrote == received;
   if (answered != AnswerEnd::kSignalled) return E_FAIL;
-  // Stopped by a bound or by a failed write, the file holds part of the document; the error says which.
-  const bool whole = fetched == 0 && result.complete && !result.cutShort;
+  HttpFetchResult& result = download->result;
+  const bool whole = written && download->fetched == 0 && result.complete && !result.cutShort;
+  if (!written) result.error = "the file could not be written";
+  // Stopped by a bound, the download holds part of the document; the error says which.
   if (!whole && result.error.empty()) result.error = "the download was cut short";
   if (!result.error.empty()) {
     const std::u16string why = u"DownloadToFile: " + std::u16string(result.error.begin(), result.error.end()) + u"\r\n";

@@ -1,6 +1,7 @@
 // The MP3 decoder's record and its slots: play and stop, pause, seek requests, title, length and
 // stream information. All playback state is module-global: one MP3 file plays at a time.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/common/answering_open.h"
@@ -31,11 +32,27 @@ void PauseSource(InputSource* source, DWORD paused) {
 
 // The first frame of a stream is read from the network, which can keep the read waiting for as
 // long as the server likes. The scan runs on a thread of its own, within the open's bound, while
-// the interface's thread goes on painting and answering what other programs send it.
-BOOL ScanAnswering(InputSource* source, mad_header* header, Mp3PlayState& s) {
-  BOOL found = FALSE;
-  const auto scan = [&] { found = ScanMp3Stream(source, header, &s.xing, &s.id3Size, true, &s.audioStart); };
-  return OpenAnswering(source, scan, u"Mp3Decoder", u"MPEG audio frame") == AnswerEnd::kSignalled && found;
+// the interface's thread goes on painting and answering what other programs send it. It scans
+// into what it shares with its thread, so that a scan stuck beyond reach writes into nothing of
+// the caller's; *left then says the source is still the scan's.
+BOOL ScanAnswering(InputSource* source, mad_header* header, Mp3PlayState& s, bool* left) {
+  struct Scan {
+    BOOL found = FALSE;
+    mad_header header{};
+    XingInfo xing{};
+    DWORD id3Size = 0, audioStart = 0;
+  };
+  const auto scan = std::make_shared<Scan>();
+  const auto work = [source, scan] {
+    scan->found = ScanMp3Stream(source, &scan->header, &scan->xing, &scan->id3Size, true, &scan->audioStart);
+  };
+  if (OpenAnswering(source, work, u"Mp3Decoder", u"MPEG audio frame", left) != AnswerEnd::kSignalled || !scan->found)
+    return FALSE;
+  *header = scan->header;
+  s.xing = scan->xing;
+  s.id3Size = scan->id3Size;
+  s.audioStart = scan->audioStart;
+  return TRUE;
 }
 
 int IsOurFile(LPCWSTR path) {
@@ -113,11 +130,12 @@ int Play(LPCWSTR path) {
   }
   if (!s.stream) ReadId3v1Tag(source, s.title, s.artist);
   mad_header header;
-  const BOOL found = s.stream ? ScanAnswering(source, &header, s)
+  bool left = false;  // the stream's scan outlived its end and still reads the source
+  const BOOL found = s.stream ? ScanAnswering(source, &header, s, &left)
                               : ScanMp3Stream(source, &header, &s.xing, &s.id3Size, true, &s.audioStart);
   if (!found) {
     const DWORD code = source->openFlags & 0xFF00;
-    source->Close(source);
+    if (!left) source->Close(source);
     OutputDebugStringW(u"Mp3Decoder: no MPEG audio frame\r\n");
     return code ? static_cast<int>(DEC_PLAY_PROBE | code) : -1;
   }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/common/answering_open.h"
@@ -136,18 +137,26 @@ int Play(LPCWSTR path) {
   // seeks, which its server's answer says) come from the network, off this thread and bounded.
   const bool stream = source->IsSeekable(source) == 0;
   if (source->Open(source, path) != 0) return Fail(u"Input Open error\r\n");
-  int seekable = 0, opened = -1;
-  const auto open = [&] {
-    seekable = source->IsSeekable(source);
-    opened = OpenVorbisFile(&s.file, source);
+  // What the open learns, shared with a stream's open thread: one stuck beyond reach writes
+  // into nothing of this frame, and keeps the source and the file object it reads.
+  struct Opened {
+    int seekable = 0, result = -1;
   };
+  const auto got = std::make_shared<Opened>();
+  const auto open = [source, got, file = &s.file] {
+    got->seekable = source->IsSeekable(source);
+    got->result = OpenVorbisFile(file, source);
+  };
+  bool left = false;
   if (!stream) {
     open();
-  } else if (OpenAnswering(source, open, u"OggDecoder", u"Vorbis headers") != AnswerEnd::kSignalled) {
+  } else if (OpenAnswering(source, open, u"OggDecoder", u"Vorbis headers", &left) != AnswerEnd::kSignalled) {
+    if (left) return -1;
     ClearVorbisFile(&s.file);
     source->Close(source);
     return -1;
   }
+  const int seekable = got->seekable, opened = got->result;
   // The word tells the transport about the file that plays; titles and tags read of other files
   // meanwhile leave it alone.
   OggDecoder.flags = (seekable ? DEC_FLAG_SEEKABLE : 0) | ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);

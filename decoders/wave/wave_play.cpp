@@ -83,20 +83,30 @@ int WavePlay(LPCWSTR path) {
     s.converter = nullptr;
     return -1;
   };
-  int seekable = 0;
-  DWORD fileLength = 0;
-  WaveHeader header;
-  bool read = false;
-  const auto open = [&] {
-    seekable = source->IsSeekable(source);
-    fileLength = source->GetLength(source);
-    read = ReadWaveHeader(source, fileLength, &header);
+  // What the open reads, shared with a stream's open thread: one stuck beyond reach writes into
+  // nothing of this frame, and keeps the source it reads.
+  struct Opened {
+    int seekable = 0;
+    DWORD fileLength = 0;
+    WaveHeader header;
+    bool read = false;
   };
+  const auto got = std::make_shared<Opened>();
+  const auto open = [source, got] {
+    got->seekable = source->IsSeekable(source);
+    got->fileLength = source->GetLength(source);
+    got->read = ReadWaveHeader(source, got->fileLength, &got->header);
+  };
+  bool left = false;
   if (!stream) {
     open();
-  } else if (OpenAnswering(source, open, u"WaveDecoder", u"WAVE header") != AnswerEnd::kSignalled) {
-    return fail();
+  } else if (OpenAnswering(source, open, u"WaveDecoder", u"WAVE header", &left) != AnswerEnd::kSignalled) {
+    return left ? -1 : fail();
   }
+  const int seekable = got->seekable;
+  const DWORD fileLength = got->fileLength;
+  const WaveHeader& header = got->header;
+  const bool read = got->read;
   m.flags = (seekable ? DEC_FLAG_SEEKABLE : 0) | ((source->flags & INPUT_SOURCE_FLAG_LIVE) ? DEC_FLAG_LIVE : 0);
   if (!read) return fail();
   const auto* sourceFormat = reinterpret_cast<const WAVEFORMATEX*>(header.format.data());

@@ -4,6 +4,7 @@
 // within the open's bound while the window answers. The read callback serves
 // the library's many small reads from a 16 KiB cache of the stream object.
 #include <algorithm>
+#include <memory>
 
 #include "asf_reader.h"
 #include "core/common/answering_open.h"
@@ -111,15 +112,18 @@ int WmaPlayFile(LPCWSTR path) {
     return -1;
   };
   // A stream's header comes from the network: off this thread, within the open's bound.
-  bool opened = false;
+  // Shared with a stream's open thread: one stuck beyond reach writes into nothing of this frame,
+  // and keeps the source and the decoder's state it reads.
+  const auto opened = std::make_shared<bool>(false);
+  bool left = false;
   if (wasSeekable) {
-    opened = OpenLibrary(d, s);
-  } else if (OpenAnswering(source, [&] { opened = OpenLibrary(d, s); }, u"WmaDecoder", u"ASF header") !=
-             AnswerEnd::kSignalled) {
+    *opened = OpenLibrary(d, s);
+  } else if (OpenAnswering(source, [d, &s = s, opened] { *opened = OpenLibrary(d, s); }, u"WmaDecoder", u"ASF header",
+                           &left) != AnswerEnd::kSignalled) {
     s.streamAbandoned = true;
-    return fail();
+    return left ? -1 : fail();
   }
-  if (!opened) return fail();
+  if (!*opened) return fail();
   const WmaFormatInfo& format = d->format;
   s.rate = kWmaRates[format.rateIndex];
   s.channels = format.channels;

@@ -1,6 +1,11 @@
 // Player callback messages that make media lists from sources and bitmaps from image data, and
 // those that answer with the menu bar, paint behind a visualisation, hand out cue-mark cookies,
 // open a plug-in's settings key and show the playlist dialog.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "dialog_script.h"
 #include "media_item.h"
 #include "media_list.h"
@@ -163,6 +168,41 @@ TEST_F(ListMessages, AlbumArtIsDecodedAndScaledToFit) {
   std::vector<BYTE> junk(64, 0x11);
   EXPECT_EQ(PlayerCallback(PLAYER_MSG_GET_ALBUM_ART_BY_DATA, junk.data(), 64, none.get(), none.size()), 0);
   EXPECT_EQ(none.As<HBITMAP>(), nullptr);
+}
+
+// The threads of this process, as the host counts them.
+size_t ProcessThreads() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A picture whose decode passes its bound (the device's clock is moved past it while a large one
+// decodes) gives no art, and the interface's thread is back at once; the decode, left to its
+// thread, reads its own copy of the bytes, which the caller's may not outlive, and ends by itself.
+TEST_F(ListMessages, AlbumArtWhoseDecodePassesItsBoundGivesNoArt) {
+  std::vector<BYTE> image = BmpFile(3000, 3000);
+  const size_t threads = ProcessThreads();
+  TakeOverClock(1000);
+  std::atomic<bool> returned{false};
+  std::thread driver([&returned] {
+    while (!returned) {
+      AdvanceClock(1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  PlayerAlbumArtRequest r{0, image.data(), static_cast<DWORD>(image.size()), ALBUM_ART_SCALE, 100, 100};
+  GuardedOut out(sizeof(HBITMAP));
+  EXPECT_EQ(PlayerCallback(PLAYER_MSG_GET_ALBUM_ART, &r, sizeof r, out.get(), out.size()), 0);
+  returned = true;
+  driver.join();
+  ReleaseClock();
+  std::vector<BYTE>().swap(image);  // the caller's bytes go as soon as it has its answer
+  EXPECT_EQ(out.As<HBITMAP>(), nullptr) << "no art once the decode passed its bound";
+  if (HBITMAP late = out.As<HBITMAP>()) DeleteObject(late);
+  for (int waited = 0; waited < 60000 && ProcessThreads() > threads; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_LE(ProcessThreads(), threads) << "the left decode ended by itself";
 }
 
 TEST_F(ListMessages, MenuBarVisualisationCookiesAndSettingsKeys) {

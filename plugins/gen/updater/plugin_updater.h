@@ -48,9 +48,11 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
 
 // Runs `transfer` on a thread of its own while a box over `owner` (caption "Update") says `what`,
 // how much has arrived, and offers Cancel, which signals the transfer's `cancel` event; the
-// interface answers all the while. The transfer's result.
+// interface answers all the while. The transfer's result. The transfer is kept by its thread as
+// well, and refers to nothing of its caller's frame: one stuck beyond reach after the box keeps
+// it, and the result is false with *left (if given) set, for what it writes into is still its.
 using Transfer = std::function<bool(HANDLE cancel, std::atomic<DWORD>* received)>;
-bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, const Transfer& transfer);
+bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, Transfer transfer, bool* left = nullptr);
 // The most a reply may hold: its commands are a few lines each.
 constexpr size_t kMostReplyBytes = 256 * 1024;
 // The most a download may hold, whatever length its answer announces: far more than any plug-in

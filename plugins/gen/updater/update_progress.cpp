@@ -2,6 +2,9 @@
 // being fetched and how much has arrived, and its Cancel ends the transfer; meanwhile the box's
 // loop keeps every window of the player answering. Where the box can't be made, the transfer
 // runs on the calling thread behind the wait cursor.
+#include <memory>
+
+#include "core/common/sharing_thread.h"
 #include "core/common/thread_end.h"
 #include "plugins/gen/updater/plugin_updater.h"
 #include "plugins/uikit/dialog_kit.h"
@@ -13,21 +16,21 @@ constexpr UINT kTransferDone = WM_APP + 1;
 constexpr UINT_PTR kTick = 1;
 constexpr DWORD kTransferStopWaitMs = 3000;  // a fetch looks at the cancel between its waits
 
+// Shared by the box, its caller and the transfer's thread: a transfer stuck beyond reach keeps it
+// (and its cancel event) while its caller returns.
 struct TransferState {
-  const Transfer* transfer;
+  Transfer transfer;
   std::u16string what;
   HANDLE cancel = nullptr;
   HANDLE thread = nullptr;
-  HWND box = nullptr;
+  std::atomic<HWND> box{nullptr};
   std::atomic<DWORD> received{0};
-  bool result = false;
+  std::atomic<bool> result{false};
 };
 
-DWORD WINAPI TransferThread(LPVOID parameter) {
-  auto* state = static_cast<TransferState*>(parameter);
-  state->result = (*state->transfer)(state->cancel, &state->received);
-  PostMessageW(state->box, kTransferDone, 0, 0);
-  return 0;
+void CarryOut(TransferState& state) {
+  state.result = state.transfer(state.cancel, &state.received);
+  if (HWND box = state.box.load()) PostMessageW(box, kTransferDone, 0, 0);
 }
 
 void ShowReceived(HWND box, DWORD bytes) {
@@ -38,14 +41,16 @@ void ShowReceived(HWND box, DWORD bytes) {
 }
 
 INT_PTR CALLBACK ProgressProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The box's word holds the caller's share of the state, which outlives the box.
   if (message == WM_INITDIALOG) SetWindowLongW(box, DWL_USER, lParam);
-  auto* state = reinterpret_cast<TransferState*>(GetWindowLongW(box, DWL_USER));
+  auto* shared = reinterpret_cast<std::shared_ptr<TransferState>*>(GetWindowLongW(box, DWL_USER));
+  TransferState* state = shared ? shared->get() : nullptr;
   if (!state) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       state->box = box;
       SetDlgItemTextW(box, kWhat, state->what.c_str());
-      state->thread = CreateThread(nullptr, 0, TransferThread, state, 0, nullptr);
+      state->thread = CreateSharingThread(*shared, CarryOut);
       if (!state->thread) EndDialog(box, -1);
       SetTimer(box, kTick, 250, nullptr);
       return TRUE;
@@ -69,22 +74,30 @@ INT_PTR CALLBACK ProgressProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, const Transfer& transfer) {
-  TransferState state{&transfer, what};
-  state.cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, Transfer transfer, bool* left) {
+  if (left) *left = false;
+  auto state = std::make_shared<TransferState>();
+  state->transfer = std::move(transfer);
+  state->what = what;
+  state->cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   DialogBoxFromResource(record.hDllInstance, MAKEINTRESOURCEW(kProgressBox), owner, ProgressProc,
                         reinterpret_cast<LPARAM>(&state));
-  if (state.thread) {
+  state->box = nullptr;
+  if (state->thread) {
     // The box may have been closed from outside: the transfer is told to stop, and ends within a
-    // wait of its fetch, or is ended (thread_end.h). It reads this frame: one beyond reach keeps it.
-    SetEvent(state.cancel);
-    if (!EndThreadWithin(state.thread, kTransferStopWaitMs, u"Update transfer")) WaitForSingleObject(state.thread, INFINITE);
-    CloseHandle(state.thread);
+    // wait of its fetch, or is ended (thread_end.h). One beyond reach keeps its state.
+    SetEvent(state->cancel);
+    const bool gone = EndThreadWithin(state->thread, kTransferStopWaitMs, u"Update transfer");
+    CloseHandle(state->thread);
+    if (!gone) {
+      if (left) *left = true;
+      return false;
+    }
   } else {
     HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    state.result = transfer(state.cancel, &state.received);
+    state->result = state->transfer(state->cancel, &state->received);
     SetCursor(cursor);
   }
-  if (state.cancel) CloseHandle(state.cancel);
-  return state.result;
+  if (state->cancel) CloseHandle(state->cancel);
+  return state->result;
 }

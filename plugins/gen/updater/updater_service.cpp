@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "core/interface/player_messages.h"
@@ -54,18 +55,31 @@ bool DownloadFile(GenModule& record, HWND parent, const std::u16string& folder, 
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bool complete = false;
-  const bool fetched = RunTransfer(record, parent, u"Downloading " + name + u"...",
-                                   [&](HANDLE cancel, std::atomic<DWORD>* received) {
-                                     return FetchUrlToSink(
-                                         record, url, {},
-                                         [file, received](const BYTE* data, DWORD size) {
-                                           DWORD written = 0;
-                                           *received += size;
-                                           return WriteFile(file, data, size, &written, nullptr) && written == size;
-                                         },
-                                         kMostDownloadBytes, &complete, cancel);
-                                   });
+  // Shared with the transfer's thread; one stuck beyond reach keeps the file as well.
+  struct Download {
+    HANDLE file;
+    bool complete = false;
+  };
+  const auto download = std::make_shared<Download>(Download{file});
+  bool left = false;
+  const bool fetched = RunTransfer(
+      record, parent, u"Downloading " + name + u"...",
+      [&record, url, download](HANDLE cancel, std::atomic<DWORD>* received) {
+        return FetchUrlToSink(
+            record, url, {},
+            [file = download->file, received](const BYTE* data, DWORD size) {
+              DWORD written = 0;
+              *received += size;
+              return WriteFile(file, data, size, &written, nullptr) && written == size;
+            },
+            kMostDownloadBytes, &download->complete, cancel);
+      },
+      &left);
+  if (left) {
+    Report(u"the download of " + target + u" is stuck; it is left unfinished");
+    return false;
+  }
+  const bool complete = download->complete;
   const bool stored = FlushFileBuffers(file) != FALSE;
   CloseHandle(file);
   std::string wanted = digest;
@@ -112,25 +126,35 @@ STDMETHODIMP CPluginUpdater::RunUpdateCheck(HWND parent, int requestVersion, con
   wsprintfW(query, u"/services/update/?p=10&rv=%d&pv=%d", requestVersion, static_cast<int>(playerVersion));
   const std::u16string url = std::u16string(server) + query;
   const std::string body = "payload=" + EscapeUrlUtf8(payload);
-  std::string reply;
-  bool complete = false, tooLong = false;
+  // Shared with the transfer's thread, which may outlive this call when it is stuck beyond reach.
+  struct Exchange {
+    std::string reply;
+    bool complete = false, tooLong = false;
+  };
+  const auto exchange = std::make_shared<Exchange>();
+  bool left = false;
   const bool fetched =
-      RunTransfer(record_, parent, u"Checking for updates...", [&](HANDLE cancel, std::atomic<DWORD>* received) {
-        return FetchUrlToSink(
-            record_, url, body,
-            [&](const BYTE* data, DWORD size) {
-              // Nothing of a reply is taken before its signature is checked, and no reply is
-              // held beyond the bound: a larger one ends the exchange.
-              if (reply.size() + size > kMostReplyBytes) {
-                tooLong = true;
-                return false;
-              }
-              reply.append(reinterpret_cast<const char*>(data), size);
-              *received += size;
-              return true;
-            },
-            0xFFFFFFFFu, &complete, cancel);  // the sink holds a reply to its own bound
-      });
+      RunTransfer(record_, parent, u"Checking for updates...",
+                  [record = &record_, url, body, exchange](HANDLE cancel, std::atomic<DWORD>* received) {
+                    return FetchUrlToSink(
+                        *record, url, body,
+                        [exchange, received](const BYTE* data, DWORD size) {
+                          // Nothing of a reply is taken before its signature is checked, and no
+                          // reply is held beyond the bound: a larger one ends the exchange.
+                          if (exchange->reply.size() + size > kMostReplyBytes) {
+                            exchange->tooLong = true;
+                            return false;
+                          }
+                          exchange->reply.append(reinterpret_cast<const char*>(data), size);
+                          *received += size;
+                          return true;
+                        },
+                        0xFFFFFFFFu, &exchange->complete, cancel);  // the sink holds a reply to its own bound
+                  },
+                  &left);
+  if (left) return S_OK;  // the exchange is still the stuck transfer's
+  const std::string& reply = exchange->reply;
+  const bool complete = exchange->complete, tooLong = exchange->tooLong;
   if (tooLong) Report(u"the reply is larger than an update's list can be; none of it is taken");
   if (!fetched || !complete) return S_OK;
   std::vector<std::string> lines = SplitReplyLines(reply);

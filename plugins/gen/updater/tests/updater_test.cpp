@@ -11,12 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "gwes/dialogs/message_box.h"
 #include "plugins/gen/plugin_settings.h"
 #include "plugins/gen/testing/gen_core_fixture.h"
 #include "plugins/gen/updater/plugin_updater.h"
+#include "host_gate.h"
 #include "scripted_server.h"
 
 namespace zb::testing {
@@ -472,6 +474,52 @@ TEST_F(Updater, AServiceThatGoesQuietIsGivenUpWithinTheLimit) {
   const DWORD began = GetTickCount();
   EXPECT_EQ(Check("NONE\n"), kUpdateError);
   EXPECT_LT(GetTickCount() - began, 6000u) << "the exchange ends by itself";
+}
+
+// A transfer stuck where neither its cancel nor its end reaches it, whose box is closed from
+// outside (its owner goes, as at the player's close): the caller returns within the rule's bound,
+// told the transfer is left; the transfer keeps what it uses and finishes into it once free.
+TEST_F(Updater, ATransferStuckBeyondItsEndIsLeftWithWhatItUsesAndTheCallerReturns) {
+  HWND owner = CreateWindowExW(0, u"STATIC", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  auto gate = std::make_shared<HostGate>();
+  auto written = std::make_shared<std::atomic<int>>(0);
+  const std::weak_ptr<std::atomic<int>> writtenWatched = written;
+  std::atomic<bool> returned{false}, gaveUp{false};
+  BoxWatch watch;
+  WatchForBox(watch, u"Stuck transfer", [&, gate](HWND box) {
+    Cancel(box);  // the transfer does not look
+    gate->WaitReached(std::chrono::seconds(10));
+    SendMessageW(owner, WM_CLOSE, 0, 0);  // the owner goes, and its box with it
+    for (int waited = 0; waited < 30000 && !returned; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!returned) {
+      gaveUp = true;
+      gate->Open();  // lets a caller that waits without end come back
+    }
+  });
+  bool left = false;
+  const bool result = RunTransfer(*record_, owner, u"Stuck transfer",
+                                  [gate, written](HANDLE, std::atomic<DWORD>* received) {
+                                    gate->Pass();
+                                    *written = 1;
+                                    *received += 1;
+                                    return true;
+                                  },
+                                  &left);
+  returned = true;
+  watch.thread.join();
+  EXPECT_TRUE(watch.seen) << "the box showed";
+  EXPECT_FALSE(gaveUp) << "the caller came back while the transfer was stuck";
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(left) << "the caller was told the transfer is left to its thread";
+  EXPECT_EQ(written->load(), 0);
+  written.reset();
+  gate->Open();
+  gate.reset();
+  for (int waited = 0; waited < 30000 && !writtenWatched.expired(); waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(writtenWatched.expired()) << "the left transfer finished and let go of what it held";
+  if (IsWindow(owner)) DestroyWindow(owner);
 }
 
 }  // namespace
