@@ -19,6 +19,7 @@
 #include "ogg_test_support.h"
 #include "testing/test_clock.h"
 #include "wave_decoder.h"
+#include "wma_decoder.h"
 
 namespace {
 
@@ -102,6 +103,11 @@ const LeftCase kLeftCases[] = {
      [](zb::testing::TestDevice& device, const std::string& name) {
        WriteToneWav(device.Host(name + ".wav"), 44100, 2, 44100);
        return DevicePath(name + ".wav");
+     }},
+    {"wma", &WmaDecoder,
+     [](zb::testing::TestDevice& device, const std::string& name) {
+       EXPECT_TRUE(EncodeWma(device.Host(name + ".wma"), "wmav2", 44100, 2, 128, 44100));
+       return DevicePath(name + ".wma");
      }},
 };
 
