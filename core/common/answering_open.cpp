@@ -20,8 +20,8 @@ void Run(std::function<void()>& work) { work(); }
 }  // namespace
 
 AnswerEnd RunAnswering(std::function<void()> work, std::function<void()> abandon, const char16_t* who,
-                       const char16_t* what, bool* left) {
-  if (left) *left = false;
+                       const char16_t* what, HANDLE* left) {
+  if (left) *left = nullptr;
   HANDLE thread = CreateSharingThread(std::make_shared<std::function<void()>>(std::move(work)), Run);
   if (!thread) {
     Say(who, u"no thread to wait for the server on");
@@ -36,14 +36,17 @@ AnswerEnd RunAnswering(std::function<void()> work, std::function<void()> abandon
     }
     if (abandon) abandon();
     // A thread still there after its end keeps its work and what that holds; the caller goes on.
-    if (!EndThreadWithin(thread, kAbandonedWaitMs, who) && left) *left = true;
+    if (!EndThreadWithin(thread, kAbandonedWaitMs, who) && left) {
+      *left = thread;
+      return end;
+    }
   }
   CloseHandle(thread);
   return end;
 }
 
 AnswerEnd OpenAnswering(InputSource* source, std::function<void()> open, const char16_t* decoder, const char16_t* what,
-                        bool* left) {
+                        HANDLE* left) {
   const auto abandon = [source] {
     if (source && source->Control) source->Control(source, INPUT_CONTROL_ABANDON, nullptr, 0, nullptr, 0);
   };

@@ -23,11 +23,12 @@ constexpr DWORD kAbandonedWaitMs = 3000;
 // otherwise `abandon` was called (from this thread, while `work` may still run) and the result is
 // not to be used; kBound writes "`who`: the server gave no `what` within 8 s" to the debug output.
 // `work` and `abandon` are kept alive by the thread as well: neither may refer to the caller's
-// frame. When the thread outlived even its end, *left (if given) is set: what the work uses (a
-// source, a file) must stay as it is, for the thread still has it.
+// frame. When the thread outlived even its end, *left (if given) is its handle, the caller's to
+// close: what the work uses (a source, a file) must stay as it is until the thread is gone.
+// Otherwise *left is null.
 AnswerEnd RunAnswering(std::function<void()> work, std::function<void()> abandon, const char16_t* who,
-                       const char16_t* what, bool* left = nullptr);
+                       const char16_t* what, HANDLE* left = nullptr);
 
 // The same for a decoder's open against `source`, which is abandoned when it ends otherwise.
 AnswerEnd OpenAnswering(InputSource* source, std::function<void()> open, const char16_t* decoder, const char16_t* what,
-                        bool* left = nullptr);
+                        HANDLE* left = nullptr);

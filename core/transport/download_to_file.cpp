@@ -76,12 +76,15 @@ int CPlayerCore::DownloadToFile(LPCWSTR url, HANDLE file) {
   };
   const auto fetch = [download] { download->fetched = HttpFetch(download->url.c_str(), download->options, &download->result); };
   AnswerEnd answered;
-  bool left = false;
+  HANDLE left = nullptr;
   {
     const CListWait wait(*this);  // the caller reads the list into the playlist afterwards
     answered = RunAnswering(fetch, [download] { download->abandon.Abandon(); }, u"DownloadToFile", u"whole playlist", &left);
   }
-  if (left) return E_FAIL;  // what it received is still the stuck download's
+  if (left) {
+    CloseHandle(left);  // what it received stays the stuck download's: it shares it
+    return E_FAIL;
+  }
   // What arrived goes to the file, whole or not, as it arrived; only a whole document succeeds.
   DWORD wrote = 0;
   const DWORD received = static_cast<DWORD>(download->body.size());

@@ -34,8 +34,8 @@ void PauseSource(InputSource* source, DWORD paused) {
 // long as the server likes. The scan runs on a thread of its own, within the open's bound, while
 // the interface's thread goes on painting and answering what other programs send it. It scans
 // into what it shares with its thread, so that a scan stuck beyond reach writes into nothing of
-// the caller's; *left then says the source is still the scan's.
-BOOL ScanAnswering(InputSource* source, mad_header* header, Mp3PlayState& s, bool* left) {
+// the caller's; *left is then the scan's thread, which still reads the source.
+BOOL ScanAnswering(InputSource* source, mad_header* header, Mp3PlayState& s, HANDLE* left) {
   struct Scan {
     BOOL found = FALSE;
     mad_header header{};
@@ -127,12 +127,12 @@ int Play(LPCWSTR path) {
   }
   if (!s.stream) ReadId3v1Tag(source, s.title, s.artist);
   mad_header header;
-  bool left = false;  // the stream's scan outlived its end and still reads the source
+  HANDLE left = nullptr;  // the stream's scan, when it outlived its end and still reads the source
   const BOOL found = s.stream ? ScanAnswering(source, &header, s, &left)
                               : ScanMp3Stream(source, &header, &s.xing, &s.id3Size, true, &s.audioStart);
   if (!found) {
     const DWORD code = source->openFlags & 0xFF00;
-    if (!left) source->Close(source);
+    ReleaseWhenGone(left, Mp3Decoder, u"Mp3Decoder", [source] { source->Close(source); });
     OutputDebugStringW(u"Mp3Decoder: no MPEG audio frame\r\n");
     return code ? static_cast<int>(DEC_PLAY_PROBE | code) : -1;
   }

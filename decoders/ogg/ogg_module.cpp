@@ -149,13 +149,14 @@ int Play(LPCWSTR path) {
     got->seekable = source->IsSeekable(source);
     got->result = OpenVorbisFile(file, source);
   };
-  bool left = false;
+  HANDLE left = nullptr;
   if (!stream) {
     open();
   } else if (OpenAnswering(source, open, u"OggDecoder", u"Vorbis headers", &left) != AnswerEnd::kSignalled) {
-    if (left) return -1;
-    ClearVorbisFile(&s.file);
-    source->Close(source);
+    ReleaseWhenGone(left, OggDecoder, u"OggDecoder", [&s, source] {
+      ClearVorbisFile(&s.file);
+      source->Close(source);
+    });
     return -1;
   }
   const int seekable = got->seekable, opened = got->result;

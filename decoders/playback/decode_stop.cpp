@@ -7,7 +7,7 @@
 
 namespace {
 
-// A thread a stop left stuck beyond reach, and what it used, let go once it is gone.
+// A thread a stop or an open left stuck beyond reach, and what it used, let go once it is gone.
 struct LeftThread {
   HANDLE thread = nullptr;
   const char16_t* decoder = nullptr;
@@ -39,6 +39,14 @@ bool DecodeThreadLeft(const DecModule& module) {
   return false;
 }
 
+void ReleaseWhenGone(HANDLE thread, const DecModule& module, const char16_t* decoder, std::function<void()> release) {
+  if (!thread) {
+    if (release) release();
+    return;
+  }
+  LeftThreads()[&module] = LeftThread{thread, decoder, std::move(release)};
+}
+
 bool EndDecodeThread(HANDLE* thread, InputSource* source, const DecModule& module, const char16_t* decoder,
                      std::function<void()> release) {
   if (!thread || !*thread) {
@@ -48,13 +56,9 @@ bool EndDecodeThread(HANDLE* thread, InputSource* source, const DecModule& modul
   }
   // The reads give up as at a close; the source stays whole until the thread is gone.
   if (source && source->Control) source->Control(source, INPUT_CONTROL_ABANDON, nullptr, 0, nullptr, 0);
-  if (EndThreadWithin(*thread, kDecodeStopWaitMs, decoder)) {
-    CloseHandle(*thread);
-    *thread = nullptr;
-    if (release) release();
-    return true;
-  }
-  LeftThreads()[&module] = LeftThread{*thread, decoder, std::move(release)};
+  const bool gone = EndThreadWithin(*thread, kDecodeStopWaitMs, decoder);
+  if (gone) CloseHandle(*thread);
+  ReleaseWhenGone(gone ? nullptr : *thread, module, decoder, std::move(release));
   *thread = nullptr;
-  return false;
+  return gone;
 }

@@ -25,7 +25,11 @@ constexpr DWORD kDecodeStopWaitMs = 3000;
 bool EndDecodeThread(HANDLE* thread, InputSource* source, const DecModule& module, const char16_t* decoder,
                      std::function<void()> release);
 
-// Whether a thread that the module's last stop left stuck beyond reach is still there; a Play
+// Lets go of what `thread` used by `release`: at once when there is no thread, else once
+// DecodeThreadLeft finds it gone. The thread is stuck beyond reach; its handle becomes this rule's.
+void ReleaseWhenGone(HANDLE thread, const DecModule& module, const char16_t* decoder, std::function<void()> release);
+
+// Whether a thread that the module's last stop or open left stuck beyond reach is still there; a Play
 // then fails, as a file that cannot be opened does, rather than take the play state and the
 // source from under it. Once it is gone, what it kept is let go here.
 bool DecodeThreadLeft(const DecModule& module);

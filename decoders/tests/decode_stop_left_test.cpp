@@ -1,5 +1,5 @@
 // A stop that had to leave its decode thread stuck beyond reach (a read on a card that does not
-// answer, a plug-in's call) comes back within its bound. The next song of the same decoder must
+// answer, a plug-in's call) comes back within its bound, as does a stream's open stuck so. The next song of the same decoder must
 // not take what that thread still uses: its source is not opened again under the stuck read, and
 // once the thread is gone the song plays whole, as it does after a plain stop, every source
 // opened is closed once, and nothing of the stuck song reaches the output.
@@ -19,17 +19,19 @@
 #include "ogg_test_support.h"
 #include "testing/test_clock.h"
 #include "wave_decoder.h"
+#include "wma_decoder.h"
 
 namespace {
 
 using namespace zbtest;
 
 // The file source, but its reads on any thread other than the test's wait while held, where no
-// end of a thread reaches them. It counts its opens and closes, and the opens that came while such
+// end of a thread reaches them. Asked, it passes for a stream (seeks nothing). It counts its opens and closes, and the opens that came while such
 // a read was inside it.
 std::mutex g_heldLock;
 std::condition_variable g_heldChanged;
 bool g_holdReads = false;
+std::atomic<bool> g_stream{false};
 DWORD g_testThread = 0;
 std::atomic<int> g_readsInside{0}, g_opens{0}, g_closes{0}, g_opensUnderRead{0};
 InputSource g_file;
@@ -45,6 +47,7 @@ int HeldRead(InputSource* source, void* buffer, int size, int count) {
   --g_readsInside;
   return got;
 }
+int StreamOrFile(InputSource* source) { return g_stream ? 0 : g_file.IsSeekable(source); }
 int CountedOpen(InputSource* source, LPCWSTR path) {
   ++g_opens;
   if (g_readsInside > 0) ++g_opensUnderRead;
@@ -60,6 +63,26 @@ void HoldReads(bool hold) {
     g_holdReads = hold;
   }
   g_heldChanged.notify_all();
+}
+
+// Runs `call` while the device's clock is moved on, so that its bounds pass in moments. False when
+// it did not come back within them; the reads are then let go so that it does.
+bool ComesBackWithinBounds(const std::function<void()>& call) {
+  zb::testing::TakeOverClock(5000000);
+  std::atomic<bool> back{false};
+  std::thread caller([&] {
+    call();
+    back = true;
+  });
+  for (int i = 0; i < 400 && !back; ++i) {
+    zb::testing::AdvanceClock(250);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  zb::testing::ReleaseClock();
+  const bool cameBack = back;
+  if (!cameBack) HoldReads(false);
+  caller.join();
+  return cameBack;
 }
 
 struct LeftCase {
@@ -81,6 +104,11 @@ const LeftCase kLeftCases[] = {
        WriteToneWav(device.Host(name + ".wav"), 44100, 2, 44100);
        return DevicePath(name + ".wav");
      }},
+    {"wma", &WmaDecoder,
+     [](zb::testing::TestDevice& device, const std::string& name) {
+       EXPECT_TRUE(EncodeWma(device.Host(name + ".wma"), "wmav2", 44100, 2, 128, 44100));
+       return DevicePath(name + ".wma");
+     }},
 };
 
 void PrintTo(const LeftCase& c, std::ostream* out) { *out << c.name; }
@@ -94,6 +122,8 @@ class StopLeavesItsThread : public DeviceTest, public ::testing::WithParamInterf
     source_.Read = HeldRead;
     source_.Open = CountedOpen;
     source_.Close = CountedClose;
+    source_.IsSeekable = StreamOrFile;
+    g_stream = false;
     g_testThread = GetCurrentThreadId();
     g_readsInside = g_opens = g_closes = g_opensUnderRead = 0;
     if (Module().Init) Module().Init();
@@ -104,6 +134,25 @@ class StopLeavesItsThread : public DeviceTest, public ::testing::WithParamInterf
     DeviceTest::TearDown();
   }
   DecModule& Module() { return *GetParam().module; }
+  // Plays `path` to its end and stops: what reached the output, 0 when it did not play.
+  long long PlayedWhole(BoundDecoder& bound, const std::u16string& path) {
+    const long long before = bound.output().written;
+    if (Module().Play(path.c_str()) != 0 || bound.WaitForEndOfStream() != 0) return 0;
+    Module().Stop();
+    return bound.output().written - before;
+  }
+  // Plays `path` while a thread is stuck in its read, then once the read is let go; whether it
+  // plays at last.
+  bool PlaysOnceLetGo(const std::u16string& path) {
+    bool playing = Module().Play(path.c_str()) == 0;
+    EXPECT_EQ(g_opensUnderRead.load(), 0) << "the source the stuck thread reads was opened again under it";
+    HoldReads(false);
+    for (int i = 0; i < 2000 && !playing; ++i) {
+      Sleep(5);
+      playing = Module().Play(path.c_str()) == 0;
+    }
+    return playing;
+  }
   InputSource source_;
 };
 
@@ -112,10 +161,7 @@ TEST_P(StopLeavesItsThread, TheNextSongPlaysWholeOnceTheStuckThreadIsGone) {
   const std::u16string stuck = GetParam().make(device_, "stuck"), next = GetParam().make(device_, "next");
   BoundDecoder bound(m, &source_);
   // The next song as a plain play gives it, for what the output must get after the stuck one.
-  ASSERT_EQ(m.Play(next.c_str()), 0);
-  ASSERT_EQ(bound.WaitForEndOfStream(), 0);
-  m.Stop();
-  const long long whole = bound.output().written;
+  const long long whole = PlayedWhole(bound, next);
   ASSERT_GT(whole, 0);
 
   HoldReads(true);
@@ -123,37 +169,40 @@ TEST_P(StopLeavesItsThread, TheNextSongPlaysWholeOnceTheStuckThreadIsGone) {
   for (int i = 0; i < 3000 && g_readsInside == 0; ++i) Sleep(5);
   ASSERT_EQ(g_readsInside.load(), 1) << "the decode thread reads";
   const long long beforeStuck = bound.output().written;
-  zb::testing::TakeOverClock(5000000);
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    m.Stop();
-    stopped = true;
-  });
-  // The stop's grace and the second after the end: the clock is moved until Stop is back.
-  for (int i = 0; i < 400 && !stopped; ++i) {
-    zb::testing::AdvanceClock(250);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  zb::testing::ReleaseClock();
-  const bool stopCameBack = stopped;
-  if (!stopCameBack) HoldReads(false);
-  stopper.join();
-  ASSERT_TRUE(stopCameBack) << "Stop came back within its bound";
+  ASSERT_TRUE(ComesBackWithinBounds([&] { m.Stop(); })) << "Stop came back within its bound";
 
-  // The next song while the thread is still stuck in its read, then once it is let go.
-  bool playing = m.Play(next.c_str()) == 0;
-  EXPECT_EQ(g_opensUnderRead.load(), 0) << "the source the stuck thread reads was opened again under it";
-  HoldReads(false);
-  for (int i = 0; i < 2000 && !playing; ++i) {
-    Sleep(5);
-    playing = m.Play(next.c_str()) == 0;
-  }
-  ASSERT_TRUE(playing) << "the next song plays once the stuck thread is gone";
+  ASSERT_TRUE(PlaysOnceLetGo(next)) << "the next song plays once the stuck thread is gone";
   ASSERT_EQ(bound.WaitForEndOfStream(), 0);
   m.Stop();
   EXPECT_EQ(bound.output().written - beforeStuck, whole) << "the next song whole, and nothing of the stuck one";
   EXPECT_FALSE(bound.EndOfStreamPosted()) << "one end of stream";
   EXPECT_EQ(g_closes.load(), g_opens.load()) << "every source opened is closed once";
+  EXPECT_EQ(g_readsInside.load(), 0);
+}
+
+TEST_P(StopLeavesItsThread, AStreamsOpenStuckKeepsItsSourceUntilItIsGone) {
+  DecModule& m = Module();
+  const std::u16string stuck = GetParam().make(device_, "stuck"), next = GetParam().make(device_, "next");
+  BoundDecoder bound(m, &source_);
+  const long long whole = PlayedWhole(bound, next);
+  ASSERT_GT(whole, 0);
+
+  // The stream's open past its bound and its end, its read still held.
+  HoldReads(true);
+  g_stream = true;
+  int played = 0;
+  ASSERT_TRUE(ComesBackWithinBounds([&] { played = m.Play(stuck.c_str()); })) << "Play came back within its bound";
+  EXPECT_NE(played, 0);
+  ASSERT_EQ(g_readsInside.load(), 1) << "the open's thread is stuck in its read";
+  g_stream = false;
+  m.Stop();  // as the transport does after a failed Play
+  const long long beforeNext = bound.output().written;
+
+  ASSERT_TRUE(PlaysOnceLetGo(next)) << "the next song plays once the stuck open is gone";
+  ASSERT_EQ(bound.WaitForEndOfStream(), 0);
+  m.Stop();
+  EXPECT_EQ(bound.output().written - beforeNext, whole) << "the next song whole";
+  EXPECT_EQ(g_closes.load(), g_opens.load()) << "every source opened is closed once, the stuck open's too";
   EXPECT_EQ(g_readsInside.load(), 0);
 }
 

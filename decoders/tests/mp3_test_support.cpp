@@ -108,12 +108,31 @@ void WriteToneWav(const std::filesystem::path& path, int rate, int channels, int
     }
 }
 
-bool EncodeMp3(const std::filesystem::path& mp3, const std::string& options, int rate, int channels, int frames) {
-  std::filesystem::path wav = mp3;
+namespace {
+
+// The tone as a WAVE beside `encoded`, then `command` made of that WAVE's path; false when it fails.
+template <class Command>
+bool EncodeTone(const std::filesystem::path& encoded, int rate, int channels, int frames, Command command) {
+  std::filesystem::path wav = encoded;
   wav.replace_extension(".source.wav");
   WriteToneWav(wav, rate, channels, frames);
-  const std::string command = "lame --quiet " + options + " '" + wav.string() + "' '" + mp3.string() + "'";
-  return std::system(command.c_str()) == 0;
+  return std::system(command(wav.string()).c_str()) == 0;
+}
+
+}  // namespace
+
+bool EncodeMp3(const std::filesystem::path& mp3, const std::string& options, int rate, int channels, int frames) {
+  return EncodeTone(mp3, rate, channels, frames, [&](const std::string& wav) {
+    return "lame --quiet " + options + " '" + wav + "' '" + mp3.string() + "'";
+  });
+}
+
+bool EncodeWma(const std::filesystem::path& wma, const std::string& codec, int rate, int channels, int kbps,
+               int frames) {
+  return EncodeTone(wma, rate, channels, frames, [&](const std::string& wav) {
+    return "ffmpeg -hide_banner -loglevel error -y -i '" + wav + "' -c:a " + codec + " -b:a " + std::to_string(kbps) +
+           "k '" + wma.string() + "'";
+  });
 }
 
 BoundDecoder::BoundDecoder(DecModule& module, InputSource* source)

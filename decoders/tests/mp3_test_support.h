@@ -19,6 +19,9 @@ namespace zbtest {
 void WriteToneWav(const std::filesystem::path& path, int rate, int channels, int frames);
 // lame with `options` over such a tone; false when lame fails.
 bool EncodeMp3(const std::filesystem::path& mp3, const std::string& options, int rate, int channels, int frames);
+// ffmpeg's `codec` (wmav1, wmav2) at `kbps` over such a tone; false when ffmpeg fails.
+bool EncodeWma(const std::filesystem::path& wma, const std::string& codec, int rate, int channels, int kbps,
+               int frames);
 
 struct RecordedOutput {
   std::atomic<int> room{1 << 20};  // what CanWrite answers

@@ -20,17 +20,6 @@ namespace {
 
 using namespace zbtest;
 
-// An ffmpeg encode of the test tone; false when ffmpeg fails.
-bool EncodeWma(const std::filesystem::path& wma, const std::string& codec, int rate, int channels, int kbps,
-               int frames) {
-  std::filesystem::path wav = wma;
-  wav.replace_extension(".source.wav");
-  WriteToneWav(wav, rate, channels, frames);
-  const std::string command = "ffmpeg -hide_banner -loglevel error -y -i '" + wav.string() + "' -c:a " + codec +
-                              " -b:a " + std::to_string(kbps) + "k '" + wma.string() + "'";
-  return std::system(command.c_str()) == 0;
-}
-
 // What the library itself makes of the file from `ms` on: samples per channel.
 uint64_t LibrarySamples(const std::filesystem::path& file, int ms = -1, uint32_t* reached = nullptr) {
   std::ifstream in(file, std::ios::binary);

@@ -99,11 +99,12 @@ int WavePlay(LPCWSTR path) {
     got->fileLength = source->GetLength(source);
     got->read = ReadWaveHeader(source, got->fileLength, &got->header);
   };
-  bool left = false;
+  HANDLE left = nullptr;
   if (!stream) {
     open();
   } else if (OpenAnswering(source, open, u"WaveDecoder", u"WAVE header", &left) != AnswerEnd::kSignalled) {
-    return left ? -1 : fail();
+    ReleaseWhenGone(left, m, u"WaveDecoder", [source] { source->Close(source); });
+    return -1;
   }
   const int seekable = got->seekable;
   const DWORD fileLength = got->fileLength;

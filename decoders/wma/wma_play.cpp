@@ -8,6 +8,7 @@
 
 #include "asf_reader.h"
 #include "core/common/answering_open.h"
+#include "decode_stop.h"
 #include "end_of_stream.h"
 #include "playing_item.h"
 #include "tag_text.h"
@@ -115,13 +116,14 @@ int WmaPlayFile(LPCWSTR path) {
   // Shared with a stream's open thread: one stuck beyond reach writes into nothing of this frame,
   // and keeps the source and the decoder's state it reads.
   const auto opened = std::make_shared<bool>(false);
-  bool left = false;
+  HANDLE left = nullptr;
   if (wasSeekable) {
     *opened = OpenLibrary(d, s);
   } else if (OpenAnswering(source, [d, &s = s, opened] { *opened = OpenLibrary(d, s); }, u"WmaDecoder", u"ASF header",
                            &left) != AnswerEnd::kSignalled) {
     s.streamAbandoned = true;
-    return left ? -1 : fail();
+    ReleaseWhenGone(left, m, u"WmaDecoder", [source] { source->Close(source); });
+    return -1;
   }
   if (!*opened) return fail();
   const WmaFormatInfo& format = d->format;

@@ -61,7 +61,7 @@ TEST_F(AnsweringRun, WorkStuckBeyondItsEndKeepsWhatItUsesAndItsCallerReturnsWith
   const std::weak_ptr<int> resultWatched = result;
   std::atomic<int> abandons{0};
   std::atomic<bool> returned{false};
-  bool left = false;
+  HANDLE left = nullptr;
   std::atomic<bool> gaveUp{false};
   AnswerEnd end = AnswerEnd::kSignalled;
   {
@@ -81,7 +81,7 @@ TEST_F(AnsweringRun, WorkStuckBeyondItsEndKeepsWhatItUsesAndItsCallerReturnsWith
     returned = true;
   }
   EXPECT_EQ(end, AnswerEnd::kBound);
-  EXPECT_TRUE(left) << "the caller was told that the work is left to its thread";
+  EXPECT_NE(left, nullptr) << "the caller was told that the work is left to its thread";
   EXPECT_EQ(abandons.load(), 1);
   EXPECT_FALSE(gaveUp) << "the caller came back while the work was still stuck";
   ASSERT_TRUE(gate->WaitReached(1s)) << "the work was at its gate";
@@ -94,6 +94,7 @@ TEST_F(AnsweringRun, WorkStuckBeyondItsEndKeepsWhatItUsesAndItsCallerReturnsWith
        (!watched.expired() || !resultWatched.expired()) && std::chrono::steady_clock::now() - start < 30s;)
     std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(watched.expired() && resultWatched.expired()) << "the left work let go of what it held once it ended";
+  if (left) CloseHandle(left);
 }
 
 // Work that finishes within the bound, and work whose wait its abandon ends: neither is left.
@@ -107,7 +108,7 @@ TEST_F(AnsweringRun, WorkThatFinishesOrEndsAtItsAbandonIsNotLeft) {
     HANDLE abandoned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> returned{false};
-    bool left = true;
+    HANDLE left = INVALID_HANDLE_VALUE;
     AnswerEnd end;
     {
       // The clock runs only up to the abandon: the abandoned work is then given real time to end.
@@ -122,7 +123,7 @@ TEST_F(AnsweringRun, WorkThatFinishesOrEndsAtItsAbandonIsNotLeft) {
       returned = true;
     }
     EXPECT_EQ(end, c.end) << c.name;
-    EXPECT_FALSE(left) << c.name;
+    EXPECT_EQ(left, nullptr) << c.name;
     EXPECT_TRUE(done->load()) << c.name << ": the work ran to its end";
     CloseHandle(abandoned);
   }
