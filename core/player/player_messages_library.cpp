@@ -174,7 +174,7 @@ int ReopenLibrary(CPlayerCore& core, const PlayerMessage&) {
   return 0;
 }
 
-int MoveLibrary(CPlayerCore& core, const PlayerMessage&) {
+int MoveLibraryHeld(CPlayerCore& core, DWORD* error) {
   CSectionLock hold(core.MessageLock());
   CMediaLibrary* library = core.GetMediaLibrary();
   CSettings* settings = GetSettings();
@@ -183,8 +183,17 @@ int MoveLibrary(CPlayerCore& core, const PlayerMessage&) {
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   const std::u16string path = GetLibraryDatabasePath(*settings);
   const int result = library->MoveLibrary(path.c_str(), ReportMoveProgress, window);
+  *error = GetLastError();
   SetCursor(nullptr);
   if (window) DestroyWindow(window);
+  return result;
+}
+
+// A failed move leaves its error (a full store, say) for the caller to tell the user.
+int MoveLibrary(CPlayerCore& core, const PlayerMessage&) {
+  DWORD error = 0;
+  const int result = MoveLibraryHeld(core, &error);
+  if (result <= 0) SetLastError(error);
   return result;
 }
 

@@ -108,7 +108,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, i
     ReleaseDC(nullptr, screen);
   }
   if (!previous && !RegisterMainWindowClass(instance)) return EndEarly();
-  if (!CreateMainWindow(instance, show)) return EndEarly();
+  if (!CreateMainWindow(instance, show)) {
+    // Other programs may hold all the windows, queues or objects the device has room for.
+    WCHAR line[96];
+    wsprintfW(line, u"Zonbrel: the main window could not be made (error %u); the player ends\r\n", GetLastError());
+    OutputDebugStringW(line);
+    return EndEarly();
+  }
   HANDLE stopNotifications = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE notifications =
       stopNotifications ? CreateThread(nullptr, 0, NotificationThread, stopNotifications, 0, nullptr) : nullptr;

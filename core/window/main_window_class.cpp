@@ -47,6 +47,7 @@ BOOL CreateMainWindow(HINSTANCE instance, int) {
   HWND window = CreateWindowExW(0, kMainWindowClass, kMainWindowClass, WS_BORDER, CW_USEDEFAULT, 0, CW_USEDEFAULT,
                                 0, nullptr, nullptr, instance, nullptr);
   window = window ? Program().mainWindow : nullptr;
+  const DWORD error = window ? 0 : GetLastError();
   if (window) {
     ShowWindow(window, SW_HIDE);
     for (auto [size, x, y] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
@@ -61,7 +62,10 @@ BOOL CreateMainWindow(HINSTANCE instance, int) {
   if (window && !IsSmartphoneDevice()) SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOREDRAW);
   ReleaseDC(nullptr, screen);
   StartDisplayControl(window);
-  if (!window) return FALSE;
+  if (!window) {
+    SetLastError(error);
+    return FALSE;
+  }
   WCHAR skin[MAX_PATH] = {};
   if (FindSkinForScreen(skin, width, height)) StoreChosenSkin(skin);
   ApplyDefaultSkin(window, Program().commandLine.empty() ? nullptr : Program().commandLine.c_str());

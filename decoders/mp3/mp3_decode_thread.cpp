@@ -224,6 +224,7 @@ struct Decoder {
       if (target >= 0) Seek(target);
       if (!stream.buffer || stream.error == MAD_ERROR_BUFLEN) {
         if (endOfInput || !Refill()) break;
+        if (Stopping()) return;  // a read the stop waited out: what it brought is not played
         stream.error = MAD_ERROR_NONE;
       }
       if (mad_frame_decode(&frame, &stream) != 0) {

@@ -98,17 +98,14 @@ int Command(UINT, void*, UINT, void*, UINT) { return -1; }
 
 // Stopping is cooperative: the thread sees the flag between frames or in its output wait, and a
 // network read it waits in is abandoned (decode_stop.h). A thread stuck beyond reach keeps the
-// source it reads.
+// source it reads until it is gone.
 void Stop() {
   Mp3PlayState& s = PlayState();
-  bool gone = true;
-  if (s.thread) {
-    s.stop = true;
-    gone = EndDecodeThread(&s.thread, Mp3Decoder.source, u"Mp3Decoder");
-  }
-  if (InputSource* source = Mp3Decoder.source; source && gone) {
-    source->Close(source);
-  }
+  if (s.thread) s.stop = true;
+  InputSource* source = Mp3Decoder.source;
+  EndDecodeThread(&s.thread, source, Mp3Decoder, u"Mp3Decoder", [source] {
+    if (source) source->Close(source);
+  });
   s.paused = false;
   if (Mp3Decoder.outModule) Mp3Decoder.outModule->Close();
   if (Mp3Decoder.HostVisDeinit) Mp3Decoder.HostVisDeinit();
@@ -117,7 +114,7 @@ void Stop() {
 int Play(LPCWSTR path) {
   InputSource* source = Mp3Decoder.source;
   OutputModule* out = Mp3Decoder.outModule;
-  if (!path || !source || !out || !g_state) return -1;
+  if (!path || !source || !out || !g_state || DecodeThreadLeft(Mp3Decoder)) return -1;
   ResetPlayState();
   Mp3PlayState& s = PlayState();
   CopyCut(s.path, 262, path);

@@ -180,6 +180,7 @@ struct Decoder {
       }
       formatChanged = false;
       const int n = ReadPcm(half);
+      if (Stopping()) return false;  // a read the stop waited out: what it brought is not played
       if (n < 0) {
         // Tremor steps over damaged data by itself; only a file that never yields again ends.
         if (++errorsInARow >= kMostErrorsInARow) {

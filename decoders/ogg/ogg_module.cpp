@@ -104,19 +104,21 @@ int Command(UINT, void*, UINT, void*, UINT) { return -1; }
 void Stop() {
   OggDecoderState& s = OggState();
   InputSource* source = OggDecoder.source;
-  bool gone = true;  // a thread stuck beyond reach keeps the file, the source and the buffer it uses
-  if (s.thread) {
-    s.stopFlag = 1;
-    gone = EndDecodeThread(&s.thread, source, u"OggDecoder");
-    if (gone) {
-      CSectionLock hold(s.fileLock);  // a title asked of the playing file meanwhile sees none
-      s.streamOpen = false;
-      ClearVorbisFile(&s.file);
+  const bool playing = s.thread != nullptr;
+  if (playing) s.stopFlag = 1;
+  // A thread stuck beyond reach keeps the file, the source and the buffer it uses until it is gone.
+  EndDecodeThread(&s.thread, source, OggDecoder, u"OggDecoder", [&s, source, playing] {
+    if (playing) {
+      {
+        CSectionLock hold(s.fileLock);  // a title asked of the playing file meanwhile sees none
+        s.streamOpen = false;
+        ClearVorbisFile(&s.file);
+      }
+      if (source) source->Close(source);
     }
-    if (source && gone) source->Close(source);
-  }
-  if (gone) std::free(s.pcmBuffer);
-  s.pcmBuffer = nullptr;
+    std::free(s.pcmBuffer);
+    s.pcmBuffer = nullptr;
+  });
   s.paused = false;
   if (OggDecoder.outModule) OggDecoder.outModule->Close();
   if (OggDecoder.HostVisDeinit) OggDecoder.HostVisDeinit();
@@ -130,7 +132,7 @@ int Fail(LPCWSTR message) {
 int Play(LPCWSTR path) {
   InputSource* source = OggDecoder.source;
   OutputModule* out = OggDecoder.outModule;
-  if (!path || !source || !out || !g_state) return -1;
+  if (!path || !source || !out || !g_state || DecodeThreadLeft(OggDecoder)) return -1;
   OggDecoderState& s = OggState();
   if (s.thread) Stop();  // the transport normally stops first; a second Play must not leak the first
   // Only a file can tell before it is opened that it seeks; a stream's headers (and whether it

@@ -1,9 +1,14 @@
 // The end of a decode thread at a stop. Stop runs on the interface thread, and the decode thread
 // may be waiting in a read that a stalled server never answers: the read is abandoned, so that it
-// returns at once, and the wait for the thread has a bound (thread_end.h).
+// returns at once, and the wait for the thread has a bound (thread_end.h). A thread stuck beyond
+// reach still uses the decoder's play state and the source it read: the decoder plays nothing
+// more until it is gone, and only then lets go of what it used.
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
+#include "core/interface/dec_module.h"
 #include "core/interface/input_source.h"
 
 // How long a stop waits for a thread whose read was abandoned: it looks at its stop flag within a
@@ -13,7 +18,14 @@ constexpr DWORD kDecodeStopWaitMs = 2000;  // within a plain wait's bound (threa
 // Ends *thread, whose stop flag the caller has already raised: the flag first, so that a read the
 // abandon cuts short is taken for the stop and never for the stream's end. Abandons `source`,
 // waits, and ends a thread still there as the last resort (the layer ends it at its next wait or
-// sleep, which every decode thread's poll reaches). Closes and clears the handle. True when the
-// thread is gone, so that what it used may go; false when it is stuck beyond reach, and the
-// source and whatever else it reads must stay.
-bool EndDecodeThread(HANDLE* thread, InputSource* source, const char16_t* decoder);
+// sleep, which every decode thread's poll reaches). Closes and clears the handle. `release` lets
+// go of what the thread used (the source, its buffers): at once when the thread is gone or there
+// was none, else once DecodeThreadLeft finds the stuck thread gone; while one is stuck, what a
+// later stop would let go is still its own and stays. True when no thread is left.
+bool EndDecodeThread(HANDLE* thread, InputSource* source, const DecModule& module, const char16_t* decoder,
+                     std::function<void()> release);
+
+// Whether a thread that the module's last stop left stuck beyond reach is still there; a Play
+// then fails, as a file that cannot be opened does, rather than take the play state and the
+// source from under it. Once it is gone, what it kept is let go here.
+bool DecodeThreadLeft(const DecModule& module);

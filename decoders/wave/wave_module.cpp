@@ -62,15 +62,17 @@ void Stop() {
   WaveDecoderState& s = WaveState();
   s.stopFlag = true;
   const bool stopCloses = s.sourceHeld.exchange(false);
-  const bool gone = EndDecodeThread(&s.thread, WaveDecoder.source, u"WaveDecoder");
-  if (gone && stopCloses && WaveDecoder.source) WaveDecoder.source->Close(WaveDecoder.source);
+  InputSource* source = WaveDecoder.source;
+  EndDecodeThread(&s.thread, source, WaveDecoder, u"WaveDecoder", [&s, stopCloses, source] {
+    if (stopCloses && source) source->Close(source);
+    delete s.converter;  // the thread's own end lets go of it first
+    s.converter = nullptr;
+  });
   s.seekPending = false;
   s.paused = false;
   s.decodedMs = 0;
   if (WaveDecoder.outModule) WaveDecoder.outModule->Close();
   s.clock.Moved(WaveDecoder.outModule, 0);
-  if (gone) delete s.converter;
-  s.converter = nullptr;
   if (WaveDecoder.HostVisDeinit) WaveDecoder.HostVisDeinit();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/common/answering_open.h"
+#include "decode_stop.h"
 #include "tag_text.h"
 #include "wave_decoder.h"
 #include "wave_header.h"
@@ -65,6 +66,7 @@ int WavePlay(LPCWSTR path) {
   WaveDecoderState& s = WaveState();
   InputSource* source = m.source;
   OutputModule* out = m.outModule;
+  if (DecodeThreadLeft(m)) return -1;  // its state and stream are still the stuck thread's
   s.paused = false;
   s.driverCount = 0;
   s.converter = nullptr;

@@ -40,6 +40,7 @@ void Quit() {
 }
 
 int Play(LPCWSTR path) {
+  if (DecodeThreadLeft(WmaDecoder)) return -1;
   g_state->useWmRuntime = 0;
   const int played = WmaPlayFile(path);
   if (played >= 0 || g_state->streamAbandoned) return played;
@@ -73,13 +74,13 @@ int IsPaused() { return Forwarded() ? WmDecoder.IsPaused() : g_state->paused ? 1
 void Stop() {
   if (Forwarded()) return WmDecoder.Stop();
   WmaPlayState& s = *g_state;
-  bool gone = true;  // a thread stuck beyond reach keeps the source it reads
-  if (s.thread) {
-    s.stop = true;
-    gone = EndDecodeThread(&s.thread, WmaDecoder.source, u"WmaDecoder");
-  }
+  if (s.thread) s.stop = true;
+  // A thread stuck beyond reach keeps the source it reads until it is gone.
+  InputSource* source = WmaDecoder.source;
+  EndDecodeThread(&s.thread, source, WmaDecoder, u"WmaDecoder", [source] {
+    if (source) source->Close(source);
+  });
   s.seekTarget = -1;
-  if (WmaDecoder.source && gone) WmaDecoder.source->Close(WmaDecoder.source);
   s.paused = false;
   if (WmaDecoder.outModule) WmaDecoder.outModule->Close();
   if (WmaDecoder.HostVisDeinit) WmaDecoder.HostVisDeinit();

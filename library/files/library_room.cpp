@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "core/device/storage_cards.h"
+
 namespace {
 
 // What a new library takes at least: its schema fills a few dozen pages.
@@ -33,4 +35,28 @@ std::u16string LibraryUnavailableText(const std::u16string& path, bool noRoom) {
   std::u16string text = u"The media library could not be opened or created (" + path + u")";
   if (noRoom) text += u": " + std::u16string(kNoRoomForLibrary);
   return text;
+}
+
+std::u16string LibraryMoveReason(const std::u16string& to, DWORD error) {
+  if (IsDiskFull(error)) return kNoRoomForLibrary;
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST: {
+      const std::u16string card = GoneStorageCardOf(to);
+      return card.empty() ? u"its folder does not exist" : card.substr(1) + u" is not in the device";
+    }
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+      return u"its folder cannot be written";
+    default:
+      return {};
+  }
+}
+
+std::u16string LibraryMoveFailureText(const std::u16string& to, DWORD error, const std::u16string& stays) {
+  const std::u16string reason = LibraryMoveReason(to, error);
+  return u"the library could not be moved to " + to + (reason.empty() ? u"" : u": " + reason) + u"; it stays at " + stays;
 }

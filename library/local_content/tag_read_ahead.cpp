@@ -13,7 +13,8 @@ namespace {
 constexpr size_t kReadyToWake = 8;
 // The scan's steps run on the interface thread, so its waits for this one have bounds: a file on a
 // failing card may hold a read for long. Past the bound Take hands out nothing, and the file is
-// read the usual way; Pause returns, and the read under way finishes by itself.
+// read the usual way; Pause returns, and the read under way finishes by itself. The file that
+// held the thread then costs no second bound: while it still does, nothing waits for the thread.
 constexpr DWORD kTakeWaitMs = 2000, kPauseWaitMs = 2000, kStopWaitMs = 2000;
 
 // What is left of `bound` since `start`, 0 when it has run out.
@@ -60,6 +61,8 @@ CTagReadAhead::~CTagReadAhead() {
 bool CTagReadAhead::Known(const std::u16string& path) const {
   return read_.count(path) || path == reading_ || queued_.count(path);
 }
+
+bool CTagReadAhead::StillHeld() const { return !heldBy_.empty() && reading_ == heldBy_; }
 
 bool CTagReadAhead::WaiterServed() const {
   if (pausing_) return reading_.empty();
@@ -112,7 +115,8 @@ CMediaItem* CTagReadAhead::Take(const std::u16string& path, HRESULT* read) {
       return item;
     }
     const DWORD left = LeftOf(kTakeWaitMs, start);
-    const bool coming = thread_ && running_ && Known(path) && left > 0;
+    if (left == 0) heldBy_ = reading_;
+    const bool coming = thread_ && running_ && Known(path) && left > 0 && !StillHeld();
     awaited_ = coming ? path : std::u16string();
     LeaveCriticalSection(&lock_);
     if (!coming) return nullptr;
@@ -136,13 +140,14 @@ void CTagReadAhead::Resume() {
 void CTagReadAhead::Pause() {
   EnterCriticalSection(&lock_);
   running_ = false;
-  pausing_ = !reading_.empty();
+  pausing_ = !reading_.empty() && !StillHeld();
   LeaveCriticalSection(&lock_);
   const DWORD start = GetTickCount();
   while (pausing_) {
     const DWORD left = LeftOf(kPauseWaitMs, start);
     if (left == 0) {
       EnterCriticalSection(&lock_);
+      heldBy_ = reading_;
       pausing_ = false;
       LeaveCriticalSection(&lock_);
       break;

@@ -54,6 +54,8 @@ class CTagReadAhead {
   bool Known(const std::u16string& path) const;
   // Whoever waits on done_ has what it waits for (under the lock).
   bool WaiterServed() const;
+  // The thread is still on the file it was on when a wait for it ran out (under the lock).
+  bool StillHeld() const;
 
   IPlayerItemHost* host_;
   CRITICAL_SECTION lock_;
@@ -66,6 +68,7 @@ class CTagReadAhead {
   std::vector<CMediaItem*> spent_;  // given back, for the thread to release
   std::u16string reading_;  // the file under way, empty when none
   std::u16string awaited_;  // the file Take waits for, empty when it does not wait
+  std::u16string heldBy_;   // the file under way when a wait for the thread last ran out
   bool pausing_ = false;    // Pause waits for the read under way
   bool idle_ = false;       // the thread waits for wake_
   bool running_ = false;

@@ -1,15 +1,17 @@
 // The folder dialog's procedure. Subfolders are listed when a branch first opens (an item's
 // parameter says: -1 not yet, 1 some found, 0 none), so that a deep device costs nothing until
-// the user goes there.
+// the user goes there. Names show as the user wrote them; a path is made of the device's own.
 #include "settingsui/filedialogs/browse_dialog.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "path_helpers.h"
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialog_host.h"
+#include "settingsui/filedialogs/file_list.h"
 #include "settingsui/filedialogs/file_names.h"
 #include "settingsui/filedialogs/shell_files.h"
 #include "settingsui/tree_items.h"
@@ -53,6 +55,22 @@ HTREEITEM Insert(HWND tree, HTREEITEM parent, LPCWSTR text, LPCWSTR path) {
   insert.item.cChildren = I_CHILDRENCALLBACK;
   insert.item.lParam = kNotListed;
   return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+// The names of the shown subfolders of `folder` (ending in "\"), as the device spells them; with
+// `first`, no more than one.
+std::vector<std::u16string> Subfolders(const std::u16string& folder, bool first) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + u"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
+    if (wcscmp(found.cFileName, u".") == 0 || wcscmp(found.cFileName, u"..") == 0) continue;
+    names.emplace_back(found.cFileName);
+  } while (!(first && !names.empty()) && FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
 }
 
 // Lists an item's subfolders the first time it opens.
@@ -235,12 +253,12 @@ BOOL Reply(HWND window, LRESULT answer) {
 }  // namespace
 
 void GetTreeItemPath(HWND tree, HTREEITEM item, LPWSTR out) {
-  std::u16string path;
-  for (HTREEITEM at = item; at; at = TreeNext(tree, at, TVGN_PARENT)) {
-    if (!TreeNext(tree, at, TVGN_PARENT)) break;  // the root's own "\" is not repeated
-    path = TreeItemText(tree, at) + u"\\" + path;
-  }
-  path = u"\\" + path;
+  std::vector<HTREEITEM> below;  // from the item up, the root's own "\" not repeated
+  for (HTREEITEM at = item; at && TreeNext(tree, at, TVGN_PARENT); at = TreeNext(tree, at, TVGN_PARENT)) below.push_back(at);
+  std::u16string path = u"\\";
+  // Each item shows its folder's name as the user wrote it: the folder is the one shown so.
+  for (auto at = below.rbegin(); at != below.rend(); ++at)
+    path += DeviceNameShownAs(TreeItemText(tree, *at), Subfolders(path, false)) + u"\\";
   lstrcpynW(out, path.c_str(), MAX_PATH);
 }
 
@@ -258,7 +276,7 @@ void SelectTreePath(HWND tree, FileDialogState& s) {
     LPWSTR end = wcschr(name, u'\\');
     if (!*name || !end) break;
     *end = 0;
-    const HTREEITEM child = TreeChildNamed(tree, item, name);
+    const HTREEITEM child = TreeChildNamed(tree, item, ShownEntryName(name).c_str());
     if (!child) break;
     item = child;
     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
@@ -269,19 +287,10 @@ void SelectTreePath(HWND tree, FileDialogState& s) {
 
 int FillTreeFolder(HWND tree, LPCWSTR folder, HTREEITEM item, bool insert) {
   const std::u16string base = folder;
-  int count = 0;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((base + u"*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-      if (wcscmp(found.cFileName, u".") == 0 || wcscmp(found.cFileName, u"..") == 0) continue;
-      ++count;
-      if (!insert) break;
-      Insert(tree, item, found.cFileName, (base + found.cFileName).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
+  const std::vector<std::u16string> names = Subfolders(base, !insert);
+  int count = static_cast<int>(names.size());
+  if (insert)
+    for (const std::u16string& name : names) Insert(tree, item, ShownEntryName(name.c_str()).c_str(), (base + name).c_str());
   if (base == u"\\" && (insert || count == 0)) {
     ++count;
     if (insert) Insert(tree, item, u"Network", u"\\Network");

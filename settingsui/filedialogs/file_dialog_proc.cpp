@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/common/name_as_title.h"
 #include "path_helpers.h"
 #include "settingsui/filedialogs/dialog_menu_bar.h"
 #include "settingsui/filedialogs/dialog_templates.h"
+#include "settingsui/filedialogs/folder_line.h"
 #include "settingsui/filedialogs/file_dialog.h"
 #include "settingsui/filedialogs/file_dialog_host.h"
 #include "settingsui/filedialogs/file_list.h"
@@ -362,19 +362,7 @@ void RefreshFileDialog(HWND window, FileDialogState& s, LPARAM how) {
     }
     FillFileList(List(window), s);
   }
-  HWND box = GetDlgItem(window, IDC_FD_FOLDER);
-  RECT client;
-  GetClientRect(box, &client);
-  const DWORD margins = static_cast<DWORD>(SendMessageW(box, EM_GETMARGINS, 0, 0));
-  const int width = client.right - LOWORD(margins) - HIWORD(margins) - 2 * GetSystemMetrics(SM_CXBORDER);
-  WCHAR shown[MAX_PATH];
-  lstrcpynW(shown, PathAsTitle(buffer).c_str(), MAX_PATH);
-  HDC dc = GetDC(box);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
-  CompactPathToWidth(dc, shown, static_cast<UINT>(width > 0 ? width : 0));
-  SelectObject(dc, old);
-  ReleaseDC(box, dc);
-  SetWindowTextW(box, shown);
+  ShowFolderLine(GetDlgItem(window, IDC_FD_FOLDER), buffer);
   if (how == 1) {
     HWND list = List(window);
     SetFocus(list);

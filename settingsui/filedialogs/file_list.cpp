@@ -155,14 +155,21 @@ std::u16string BoxedName(const FileDialogState& state, LPCWSTR name) {
   return shown;
 }
 
-std::u16string NameOfTyped(const FileDialogState& state, const std::u16string& typed) {
-  for (const FileDialogEntry& entry : state.entries) {
-    if (entry.nFileSizeHigh == kGroupUp) continue;
-    if (_wcsicmp(typed.c_str(), ShownEntryName(entry.cFileName).c_str()) == 0 ||
-        _wcsicmp(typed.c_str(), BoxedName(state, entry.cFileName).c_str()) == 0)
-      return entry.cFileName;
+std::u16string DeviceNameShownAs(const std::u16string& shown, const std::vector<std::u16string>& names,
+                                 const std::function<std::u16string(LPCWSTR)>& alsoShown) {
+  for (const std::u16string& name : names) {
+    if (_wcsicmp(shown.c_str(), ShownEntryName(name.c_str()).c_str()) == 0 ||
+        (alsoShown && _wcsicmp(shown.c_str(), alsoShown(name.c_str()).c_str()) == 0))
+      return name;
   }
-  return typed;
+  return shown;
+}
+
+std::u16string NameOfTyped(const FileDialogState& state, const std::u16string& typed) {
+  std::vector<std::u16string> names;
+  for (const FileDialogEntry& entry : state.entries)
+    if (entry.nFileSizeHigh != kGroupUp) names.emplace_back(entry.cFileName);
+  return DeviceNameShownAs(typed, names, [&state](LPCWSTR name) { return BoxedName(state, name); });
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "settingsui/filedialogs/file_dialog_state.h"
 
@@ -28,6 +30,11 @@ std::u16string ShownEntryName(LPCWSTR name);
 // A listed name as the name box shows it: as ShownEntryName, without the extension that the one
 // mask of the dialog's pattern gives every name.
 std::u16string BoxedName(const FileDialogState& state, LPCWSTR name);
+// The device's own name, of `names`, that shows as `shown` (as ShownEntryName gives it, or as
+// `alsoShown` does where given), letters' case aside; `shown` itself when none does, as a name the
+// user typed. What a list, a box or a tree shows is never taken as the name on the device.
+std::u16string DeviceNameShownAs(const std::u16string& shown, const std::vector<std::u16string>& names,
+                                 const std::function<std::u16string(LPCWSTR)>& alsoShown = nullptr);
 // The name `typed` stands for: a listed entry's own name when the text is that entry as shown
 // (with or without the extension the box leaves out), else the text as typed.
 std::u16string NameOfTyped(const FileDialogState& state, const std::u16string& typed);

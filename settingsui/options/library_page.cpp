@@ -12,6 +12,7 @@
 #include "media_library.h"
 #include "shell_calls.h"
 #include "wide_text.h"
+#include "core/common/name_as_title.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
 #include "settingsui/filedialogs/file_dialogs.h"
@@ -41,20 +42,25 @@ void UpdateEnabling(HWND page) {
   EnableWindow(GetDlgItem(page, kScan), !automatic);
 }
 
+// The location box shows the folder's names as the user wrote them (PathAsTitle); the setting
+// holds the device's own spelling.
+std::u16string LocationOf(HWND page) { return PathFromTitle(ControlText(page, kLocation)); }
+void ShowLocation(HWND page, LPCWSTR folder) { SetDlgItemTextW(page, kLocation, PathAsTitle(folder).c_str()); }
+
 void Browse(HWND page) {
   WCHAR folder[MAX_PATH] = {};
-  GetDlgItemTextW(page, kLocation, folder, MAX_PATH);
+  lstrcpynW(folder, LocationOf(page).c_str(), MAX_PATH);
   if (!BrowseFolderDialog(page, folder, nullptr)) return;
   const size_t n = wcslen(folder);
   if (n > 1 && folder[n - 1] == u'\\') folder[n - 1] = 0;
-  SetDlgItemTextW(page, kLocation, folder);
+  ShowLocation(page, folder);
 }
 
 void Apply(HWND page, CSettings* s) {
   s->showLibraryOnStartup = IsDlgButtonChecked(page, kStartOnLibrary) == BST_CHECKED;
   s->disableLocalContent = IsDlgButtonChecked(page, kAutoScan) == BST_CHECKED ? 0 : 1;
   s->suspendLibraryWhilePlaying = IsDlgButtonChecked(page, kSuspend) == BST_CHECKED;
-  const std::u16string location = ControlText(page, kLocation);
+  const std::u16string location = LocationOf(page);
   if (_wcsicmp(location.c_str(), ProgramFolder().c_str()) == 0)
     s->metadataLocation[0] = 0;
   else
@@ -190,7 +196,7 @@ INT_PTR CALLBACK LibraryPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       CheckDlgButton(page, kAutoScan, s->disableLocalContent ? BST_UNCHECKED : BST_CHECKED);
       CheckDlgButton(page, kSuspend, s->suspendLibraryWhilePlaying ? BST_CHECKED : BST_UNCHECKED);
       UpdateEnabling(page);
-      SetDlgItemTextW(page, kLocation, s->metadataLocation[0] ? s->metadataLocation : ProgramFolder().c_str());
+      ShowLocation(page, s->metadataLocation[0] ? s->metadataLocation : ProgramFolder().c_str());
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

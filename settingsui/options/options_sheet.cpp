@@ -15,6 +15,7 @@
 #include "core/vis/vis_host.h"
 #include "core/window/main_window_neighbours.h"
 #include "library/files/library_location.h"
+#include "library/files/library_room.h"
 #include "settingsui/options/options_pages.h"
 #include "settingsui/options/page_kit.h"
 #include "settingsui/options/page_layout.h"
@@ -100,10 +101,15 @@ void MoveLibraryIfNeeded(HWND owner, CSettings* settings, const std::u16string& 
   CPlayerCore* core = PeekPlayerCore();
   const int moved = core ? core->HandleMessage(kMoveLibrary, oldFolder.data(), 4, nullptr, 0) : 0;
   if (moved > 0) return;
+  const DWORD error = core ? GetLastError() : 0;
   lstrcpynW(settings->metadataLocation, oldLocation, MAX_PATH);
   settings->Save();
-  MessageBoxW(owner, u"Zonbrel could not relocate the library. Please try moving the file manually via File Explorer.",
-              u"Error", 0x10030);
+  // The reason as zblibrary gives it, so that the user knows what to mend before trying again.
+  std::u16string why = LibraryMoveFailureText(newPath, error, oldPath);
+  why[0] = u'T';
+  const std::u16string text =
+      u"Zonbrel could not relocate the library. Please try moving the file manually via File Explorer.\n\n" + why + u".";
+  MessageBoxW(owner, text.c_str(), u"Error", 0x10030);
 }
 
 }  // namespace

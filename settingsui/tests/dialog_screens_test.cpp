@@ -15,8 +15,10 @@
 #include "core/tests/support/device_screen.h"
 #include "core/tests/support/module_lists_scope.h"
 #include "core/tests/support/product_device.h"
+#include "device/text.h"
 #include "dialog_script.h"
 #include "settingsui/equalizer/eq_window.h"
+#include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialogs.h"
 #include "core/settings/settings.h"
 #include "settingsui/options/options_sheet.h"
@@ -71,6 +73,63 @@ TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
     DWORD on = 1;
     script.Run(steps("equalizer-" + size, u"Equalizer"),
                [&] { return ShowEqualizerDialog(script.owner(), &on, values); });
+  }
+}
+
+// The folder line of the Open and Save dialogs on a deep path of long folder names, on the small
+// screen upright and turned and on the large one (build/screens/dialogs): the folder's own name
+// is what the line shows to its end, whole where the line has room for it, else its end after
+// "..."; the line's text ends inside the box.
+TEST(DialogScreens, TheFolderLineShowsTheFoldersOwnNameToItsEnd) {
+  const std::u16string deep = u"\\Music\\The Complete Recordings of the Late Night Sessions\\Disc One of the Remastered Edition";
+  const std::u16string leaves[] = {u"Bonus Tracks and Alternate Takes from the Studio Volume 2", u"Live at the Hall"};
+  for (const auto& [width, height, dpi] : {std::tuple{240, 320, 96}, std::tuple{320, 240, 96}, std::tuple{480, 640, 192}}) {
+    ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
+                         "\ndpi = " + std::to_string(dpi) + "\n");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    DialogScript script;
+    script.Paced();
+    SHINITDLGINFO init{SHIDIM_FLAGS, script.owner(), 0};
+    ShellInitDialog(&init);
+    for (const std::u16string& leaf : leaves) {
+      const std::u16string folder = deep + u"\\" + leaf;
+      for (size_t at = folder.find(u'\\', 1);; at = folder.find(u'\\', at + 1)) {
+        CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+        if (at == std::u16string::npos) break;
+      }
+      ASSERT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+      for (const char16_t* title : {u"Open", u"Save"}) {
+        SCOPED_TRACE(size + " " + zb::ToUtf8(title) + " " + zb::ToUtf8(leaf));
+        std::u16string line;
+        int end = 0, room = 0;
+        std::vector<DialogStep> steps(50, [] {});
+        steps.push_back([&] {
+          HWND box = GetDlgItem(DialogScript::Page(title), IDC_FD_FOLDER);
+          WCHAR text[MAX_PATH] = {};
+          GetWindowTextW(box, text, MAX_PATH);
+          line = text;
+          end = LOWORD(SendMessageW(box, EM_POSFROMCHAR, line.size(), 0));
+          RECT r{};
+          SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+          room = r.right;
+        });
+        const std::string shot = "folder-line-" + zb::ToUtf8(title) + "-" + (leaf.size() > 20 ? "long-" : "short-") + size;
+        steps.push_back([shot] { Shoot(shot); });
+        steps.push_back([title] { DialogScript::Command(DialogScript::Page(title), IDCANCEL); });
+        WCHAR path[MAX_PATH] = {};
+        lstrcpynW(path, (folder + u"\\").c_str(), MAX_PATH);
+        script.Run(steps, [&] {
+          return title == std::u16string(u"Open") ? OpenFileDialog(script.owner(), path, nullptr, u"Music\0*.mp3\0\0")
+                                                  : SaveFileDialog(script.owner(), path, u"Save", u"Playlists\0*.m3u\0\0");
+        });
+        EXPECT_LE(end, room) << "the line's text ends inside the box: " << zb::ToUtf8(line);
+        const bool whole = line.size() > leaf.size() && line.compare(line.size() - leaf.size() - 1, leaf.size() + 1, u"\\" + leaf) == 0;
+        const bool tail = line.rfind(u"...", 0) == 0 && line.find(u'\\') == std::u16string::npos && line.size() > 8 &&
+                          leaf.compare(leaf.size() - (line.size() - 3), line.size() - 3, line, 3) == 0;
+        EXPECT_TRUE(whole || tail) << "the folder's own name, whole or its end after \"...\": " << zb::ToUtf8(line);
+        if (leaf.size() < 20) EXPECT_TRUE(whole) << "a short name shows whole: " << zb::ToUtf8(line);
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // initial folder that does not exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,56 @@ TEST_F(FolderDialogs, RenamesStayInTheirFolderAndNeverRightBelowTheRoot) {
   EXPECT_FALSE(IsDirectory(u"\\Songs"));
   EXPECT_TRUE(IsDirectory(u"\\Music"));
   EXPECT_EQ(afterRenames, (std::vector<std::u16string>{u"Blues", u"New Folder", u"New Folder (2)"}));
+}
+
+// Folders whose names hold the characters a device's names refuse (kept on the device as
+// look-alike stand-ins) and Japanese: the tree shows each as the user wrote it, opens on one named
+// in the device's spelling, and the folder chosen is the device's own folder.
+TEST_F(FolderDialogs, NamesShowAsTheUserWroteThemAndTheFolderChosenIsTheDevicesOwn) {
+  struct Name {
+    std::u16string device, shown;
+  };
+  const Name names[] = {
+      {u"Riff\uFE61Raff", u"Riff*Raff"},
+      {u"Live\uFE55 A\u2223B", u"Live: A|B"},
+      {u"\u02BAHi\u02BA \uFE64Now\uFE65 Why\uFE56", u"\"Hi\" <Now> Why?"},
+      {u"\u591C\u306E\u6B4C", u"\u591C\u306E\u6B4C"},  // Japanese: as it is
+  };
+  for (const Name& n : names) ASSERT_TRUE(CreateDirectoryW((u"\\Music\\" + n.device).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(u"\\Music\\Live\uFE55 A\u2223B\\Encore", nullptr));
+  for (const Name& chosen : names) {
+    SCOPED_TRACE(std::string(chosen.shown.begin(), chosen.shown.end()));
+    WCHAR folder[MAX_PATH] = {};
+    lstrcpynW(folder, (u"\\Music\\" + names[0].device + u"\\").c_str(), MAX_PATH);
+    std::u16string opened;
+    std::vector<std::u16string> shown;
+    const BOOL ok = script_.Run({[&] {
+                                   HWND tree = GetDlgItem(DialogScript::Page(u"Browse"), IDC_BROWSE_TREE);
+                                   opened = TreeItemText(tree, TreeNext(tree, nullptr, TVGN_CARET));
+                                   HTREEITEM music = TreeNext(tree, TreeNext(tree, nullptr, TVGN_CARET), TVGN_PARENT);
+                                   shown = Children(tree, music);
+                                   HTREEITEM item = TreeChildNamed(tree, music, chosen.shown.c_str());
+                                   if (item) SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+                                   DialogScript::Command(DialogScript::Page(u"Browse"), IDOK);
+                                 }},
+                                [&] { return BrowseFolderDialog(script_.owner(), folder, nullptr); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(opened, names[0].shown) << "opened on the folder named in the device's spelling";
+    for (const Name& n : names)
+      EXPECT_NE(std::find(shown.begin(), shown.end(), n.shown), shown.end()) << "shown as written: " << std::string(n.shown.begin(), n.shown.end());
+    EXPECT_EQ(std::u16string(folder), u"\\Music\\" + chosen.device + u"\\") << "the device's own folder";
+  }
+  // A folder below one shown with its stand-ins is reached through the real folder.
+  WCHAR folder[MAX_PATH] = u"\\Music\\Live\uFE55 A\u2223B\\Encore\\";
+  std::u16string opened;
+  script_.Run({[&] {
+                 HWND tree = GetDlgItem(DialogScript::Page(u"Browse"), IDC_BROWSE_TREE);
+                 opened = TreeItemText(tree, TreeNext(tree, nullptr, TVGN_CARET));
+                 DialogScript::Command(DialogScript::Page(u"Browse"), IDOK);
+               }},
+              [&] { return BrowseFolderDialog(script_.owner(), folder, nullptr); });
+  EXPECT_EQ(opened, u"Encore");
+  EXPECT_EQ(std::u16string(folder), u"\\Music\\Live\uFE55 A\u2223B\\Encore\\");
 }
 
 TEST_F(FolderDialogs, OpenedFromTheOpenDialogHasNoNewFolder) {

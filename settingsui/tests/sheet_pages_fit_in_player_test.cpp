@@ -208,7 +208,9 @@ TEST_P(SheetPagesFit, ADspModulesOwnControlsFillTheirFrameAsTheScreenTurns) {
               [](LRESULT same) { return same != 0; });
     ASSERT_TRUE(EqualRect(&placed, &want)) << "the sheet lies over the turned screen";
   };
-  if (first != DMDO_0) ASSERT_NO_FATAL_FAILURE(turn(first));
+  if (first != DMDO_0) {
+    ASSERT_NO_FATAL_FAILURE(turn(first));
+  }
   HWND page = ShowPage(sheet, kDspPage);
   ASSERT_NE(page, nullptr);
   HWND tabs = ChildOfClass(sheet, WC_TABCONTROLW);
@@ -232,7 +234,9 @@ TEST_P(SheetPagesFit, ADspModulesOwnControlsFillTheirFrameAsTheScreenTurns) {
   LONG widthBefore = -1;
   for (const auto& screen : screens) {
     SCOPED_TRACE(screen.shot);
-    if (&screen != &screens[0]) ASSERT_NO_FATAL_FAILURE(turn(screen.orientation));
+    if (&screen != &screens[0]) {
+      ASSERT_NO_FATAL_FAILURE(turn(screen.orientation));
+    }
     // Read once the page is laid out for the turned screen: the sheet is placed before its pages,
     // so until the frame takes the turned screen's width, what is read is the last screen's layout.
     RECT inside{}, spans{};

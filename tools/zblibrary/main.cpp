@@ -105,12 +105,10 @@ int Move(CMediaLibrary* library, CSettings* settings, const std::u16string& fold
   std::memcpy(settings->metadataLocation, target.c_str(), (target.size() + 1) * sizeof(WCHAR));
   const std::u16string path = GetLibraryDatabasePath(*settings);
   if (!library->MoveLibrary(path.c_str(), PrintProgress, nullptr)) {
-    // A full store is said as the reason, as a library that cannot be made for want of room is.
+    // Why, as the player's box says it: a full store, a card that is out, a folder not written.
     const DWORD error = GetLastError();
-    const bool noRoom = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
     std::memcpy(settings->metadataLocation, kept, sizeof kept);
-    std::fprintf(stderr, "zblibrary: the library could not be moved to %s%s; it stays at %s\n", Text(path).c_str(),
-                 noRoom ? (": " + Text(kNoRoomForLibrary)).c_str() : "", Text(library->DatabasePath()).c_str());
+    std::fprintf(stderr, "zblibrary: %s\n", Text(LibraryMoveFailureText(path, error, library->DatabasePath())).c_str());
     return 1;
   }
   settings->Save();

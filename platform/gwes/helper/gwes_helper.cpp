@@ -230,5 +230,11 @@ int main(int argc, char** argv) {
   if (command == "ask-menu") return AskMenu();
   if (command == "close-box") return CloseBox(argv[2]);
   if (command == "die-taking-back-a-send") return DieTakingBackASend(argv[2]);
+  // The numbers of the names given, registered, on one line; then a clean exit.
+  if (command == "register-names") {
+    for (int i = 2; i < argc; ++i) std::printf("%u ", RegisterWindowMessageW(zb::FromUtf8(argv[i]).c_str()));
+    std::printf("\n");
+    return 0;
+  }
   return 100;
 }

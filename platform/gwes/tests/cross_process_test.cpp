@@ -364,4 +364,29 @@ TEST_F(CrossProcessTest, ClosedProcessTakesItsWindowsAlong) {
   EXPECT_FALSE(IsWindow(player));
 }
 
+TEST_F(CrossProcessTest, AProgramsMessageNamesGoWithItsEndWhileNamesOthersHoldStay) {
+  const UINT shared = RegisterWindowMessageW(u"Zb.Shared.Name");
+  ASSERT_NE(shared, 0u);
+  const auto out = device_.Host("names.out");
+  ASSERT_EQ(Run("gwes_helper", {"register-names", "Zb.Shared.Name", "Zb.Own.Name"}, out), 0);
+  unsigned sharedThere = 0, own = 0;
+  ASSERT_EQ(std::sscanf(ReadFile(out).c_str(), "%u %u", &sharedThere, &own), 2) << ReadFile(out);
+  EXPECT_EQ(sharedThere, shared) << "the other program met the name under its number";
+  ASSERT_GE(own, 0xC000u);
+
+  zb::testing::TableByHand<zb::wm::Segment> table(zb::wm::kSegmentFile);
+  ASSERT_TRUE(table.Mapped());
+  table.Lock();
+  EXPECT_FALSE(table->registered[own - 0xC000].used) << "the name only the ended program held is free";
+  const zb::wm::RegisteredMessage& kept = table->registered[shared - 0xC000];
+  ASSERT_TRUE(kept.used);
+  EXPECT_EQ(std::u16string(kept.name), u"Zb.Shared.Name");
+  std::vector<int32_t> holders;
+  for (const zb::wm::NameHolder& h : kept.holders)
+    if (h.pid) holders.push_back(h.pid);
+  EXPECT_EQ(holders, std::vector<int32_t>{getpid()}) << "held by this program alone now";
+  table.Unlock();
+  EXPECT_EQ(RegisterWindowMessageW(u"zb.shared.name"), shared);
+}
+
 }  // namespace

@@ -273,20 +273,20 @@ bool PidAlive(Segment& s, int32_t pid) {
   return false;
 }
 
+bool Liveness::Alive(int32_t pid, uint64_t startTime) {
+  if (pid == kernel::ThisPid()) return true;
+  for (const Seen& seen : seen_)
+    if (seen.pid == pid && seen.startTime == startTime) return seen.alive;
+  const bool alive = kernel::ProcessAlive(pid, startTime);
+  seen_.push_back({pid, startTime, alive});
+  return alive;
+}
+
 void SweepDead(Segment& s) {
-  int32_t checked[kMaxQueues];
-  bool alive[kMaxQueues];
-  uint32_t n = 0;
+  Liveness liveness;
   for (uint32_t q = 0; q < kMaxQueues; ++q) {
     const QueueSlot& queue = s.queues[q];
-    if (!queue.live || queue.pid == kernel::ThisPid()) continue;
-    uint32_t k = 0;
-    while (k < n && checked[k] != queue.pid) ++k;
-    if (k == n) {
-      checked[n] = queue.pid;
-      alive[n++] = kernel::ProcessAlive(queue.pid, queue.startTime);
-    }
-    if (!alive[k]) ReleaseQueue(s, q);
+    if (queue.live && !liveness.Alive(queue.pid, queue.startTime)) ReleaseQueue(s, q);
   }
 }
 

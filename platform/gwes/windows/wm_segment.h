@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <pthread.h>
+#include <vector>
 #include <windows.h>
 
 #include "device/shared_file.h"
@@ -20,6 +21,7 @@ inline constexpr uint32_t kMaxSends = 256;
 inline constexpr uint32_t kMaxHooks = 16;
 inline constexpr uint32_t kMaxHotKeys = 256;  // a player maps twenty buttons and more: room for four
 inline constexpr uint32_t kMaxRegistered = 256;  // RegisterWindowMessageW names
+inline constexpr uint32_t kNameHolders = 16;     // processes holding one name, as one kernel object
 inline constexpr uint32_t kClassChars = 64;
 inline constexpr uint32_t kTitleChars = 256;
 inline constexpr uint32_t kMaxExtraBytes = 256;
@@ -118,9 +120,15 @@ struct HotKeySlot {
   uint32_t modifiers, vk;
 };
 
+// A registered name is held by each process that registered it, as long as it runs: its number
+// stays the same for all of them, and once none of them runs the slot is free for another name.
+struct NameHolder {
+  int32_t pid;
+  uint64_t startTime;  // with pid, tells a dead process from a reused pid
+};
 struct RegisteredMessage {
   uint32_t used;
-  int32_t pid;  // the first to register it, whose share of the names it takes
+  NameHolder holders[kNameHolders];  // pid 0: a free place
   char16_t name[kClassChars + 1];
 };
 
@@ -209,5 +217,22 @@ inline uint8_t* ChunkData(Segment& s, uint32_t first) { return s.arena + static_
 // sends (a sender waiting on a dead process gets its answer of 0).
 void SweepDead(Segment& s);
 bool PidAlive(Segment& s, int32_t pid);
+
+// Whether processes run, asked of the system once for each during one sweep of a table.
+class Liveness {
+ public:
+  bool Alive(int32_t pid, uint64_t startTime);
+
+ private:
+  struct Seen {
+    int32_t pid;
+    uint64_t startTime;
+    bool alive;
+  };
+  std::vector<Seen> seen_;
+};
+
+// Lets go of the names `pid` holds (RegisterWindowMessageW), freeing those nobody else holds.
+void ReleaseNamesOf(Segment& s, int32_t pid, uint64_t startTime);
 
 }  // namespace zb::wm

@@ -1,6 +1,7 @@
 // The process-local side of the window system and each thread's queue. A thread gets its queue
 // when it first needs one; when it ends, its queue goes with its windows, and when the process
-// ends every queue of it goes, so no window of a finished thread or process stays findable.
+// ends every queue of it goes, so no window of a finished thread or process stays findable, and
+// with them its hold on the message names it registered.
 #include "gwes/windows/wm_session.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ std::atomic<Session*> g_session{nullptr};
 std::vector<std::unique_ptr<Session>> g_sessions;
 thread_local std::unique_ptr<ThreadQueue> t_queue;
 
-void ReleaseProcessQueues() {
+void ReleaseProcessEntries() {
   Session* session;
   {
     std::lock_guard lock(g_sessionLock);
@@ -31,6 +32,7 @@ void ReleaseProcessQueues() {
   for (uint32_t q = 0; q < kMaxQueues; ++q) {
     if (session->seg->queues[q].live && session->seg->queues[q].pid == session->pid) ReleaseQueue(*session->seg, q);
   }
+  ReleaseNamesOf(*session->seg, session->pid, session->startTime);
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ Session& CurrentSession() {
       Locked segLock(*s->seg);
       SweepDead(*s->seg);
     }
-    static bool atExit = (std::atexit(ReleaseProcessQueues), true);
+    static bool atExit = (std::atexit(ReleaseProcessEntries), true);
     (void)atExit;
     g_session.store(s, std::memory_order_release);
   }

@@ -47,8 +47,11 @@ void StartThread(void (*body)(int), int index) {
   pthread_attr_destroy(&attr);
 }
 
+// What the first entry taken was known by, where a table numbers its entries.
+unsigned g_first = 0;
+
 void Say(int got) {
-  std::printf("full %d %lu\n", got, static_cast<unsigned long>(g_error.load()));
+  std::printf("full %d %lu %u\n", got, static_cast<unsigned long>(g_error.load()), g_first);
   std::fflush(stdout);
 }
 
@@ -149,10 +152,13 @@ void Fill(std::string_view table) {
     });
   }
   if (table == "message-names") {
+    // Names of this run's own ("ZbTableFiller.<pid>.<n>"), as a program started again and again
+    // would register; the first one's number is said with the count.
     TakeUntilRefused([](int i) {
-      const std::u16string name = u"ZbTableFiller." + std::u16string(1, u'a' + i % 26) + u"." +
-                                  std::u16string(1, u'a' + i / 26 % 26) + std::u16string(1, u'a' + i / 676);
-      return RegisterWindowMessageW(name.c_str()) != 0;
+      const std::string name = "ZbTableFiller." + std::to_string(getpid()) + "." + std::to_string(i);
+      const UINT message = RegisterWindowMessageW(std::u16string(name.begin(), name.end()).c_str());
+      if (i == 0) g_first = message;
+      return message != 0;
     });
   }
   if (table == "windows") TakeUntilRefused([](int) { return MakeWindow() != nullptr; });

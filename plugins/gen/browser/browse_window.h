@@ -46,6 +46,8 @@ bool SearchFieldShown(HWND dialog);
 // The thumbnail loader thread of album rows.
 void StartThumbnailLoader(HWND dialog);
 void StopThumbnailLoader();
+// Forgets the thumbnails made, whose indices go with the thumbnail list.
+void ForgetThumbnails();
 // Asks the loader for the thumbnail of a row; answers the icon to draw meanwhile.
 int RequestThumbnail(int row);
 constexpr UINT kThumbnailsWanted = WM_APP + 2;   // the loader asks for the page's thumbnails

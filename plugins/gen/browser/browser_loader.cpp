@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/common/critical_section.h"
 #include "core/common/thread_end.h"
 #include "plugins/gen/browser/browse_list.h"
 #include "plugins/gen/browser/browse_window.h"
@@ -34,19 +35,53 @@ struct ThumbnailRequest {
   std::u16string key;
 };
 
+// One a start: a loader stuck beyond reach at its stop keeps its own, and the next start makes
+// another beside it.
 struct Loader {
   HANDLE thread = nullptr;
   HANDLE wake = nullptr;
   HANDLE started = nullptr;  // set once the window has filled the list the loader serves
   HWND dialog = nullptr;
+  IArtworkService* artwork = nullptr;  // the loader's own reference, let go by its thread
   volatile LONG running = 0;
+  volatile LONG over = 0;  // set by the first of the thread's end and a stop that leaves it
   CRITICAL_SECTION lock{};
   std::deque<ThumbnailRequest> queue;
-  std::map<std::u16string, int> made;  // album key to image index; guarded by the lock
-  std::map<int, bool> asked;           // rows asked for in this list
+  std::map<int, bool> asked;  // rows asked for in this list
 };
 
-Loader g_loader;
+Loader* g_loader = nullptr;
+
+// Album key to image index, kept across loaders.
+std::map<std::u16string, int> g_made;
+CCriticalSection& MadeLock() {
+  static CCriticalSection lock;
+  return lock;
+}
+
+// The service's reference the loader's thread holds, let go however the thread ends.
+struct ServiceHold {
+  IArtworkService* service;
+  ~ServiceHold() {
+    if (service) service->Release();
+  }
+};
+
+void FreeLoader(Loader* loader) {
+  CloseHandle(loader->thread);
+  CloseHandle(loader->wake);
+  CloseHandle(loader->started);
+  DeleteCriticalSection(&loader->lock);
+  delete loader;
+}
+
+// At the thread's end, however it ends: a loader its stop left to it is the thread's to free.
+struct LoaderEnd {
+  Loader* loader;
+  ~LoaderEnd() {
+    if (InterlockedExchange(&loader->over, 1) == 1) FreeLoader(loader);
+  }
+};
 
 std::u16string KeyOf(const ThumbnailRequest& r) {
   std::u16string key;
@@ -90,50 +125,59 @@ bool DescribeRow(int row, ThumbnailRequest* r) {
   return true;
 }
 
-DWORD WINAPI LoaderThread(void*) {
-  WaitForSingleObject(g_loader.started, kStartUpWaitMs);
-  if (g_loader.running) PostMessageW(g_loader.dialog, kThumbnailsWanted, 0, 0);
-  while (g_loader.running) {
-    WaitForSingleObject(g_loader.wake, INFINITE);
+DWORD WINAPI LoaderThread(void* parameter) {
+  Loader& loader = *static_cast<Loader*>(parameter);
+  const LoaderEnd end{&loader};
+  const ServiceHold artwork{loader.artwork};
+  WaitForSingleObject(loader.started, kStartUpWaitMs);
+  if (loader.running) PostMessageW(loader.dialog, kThumbnailsWanted, 0, 0);
+  while (loader.running) {
+    WaitForSingleObject(loader.wake, INFINITE);
     std::deque<ThumbnailRequest> batch;
-    EnterCriticalSection(&g_loader.lock);
-    batch.swap(g_loader.queue);
-    LeaveCriticalSection(&g_loader.lock);
+    EnterCriticalSection(&loader.lock);
+    batch.swap(loader.queue);
+    LeaveCriticalSection(&loader.lock);
     int last = -1;
     for (ThumbnailRequest& r : batch) {
-      if (!g_loader.running) break;
-      EnterCriticalSection(&g_loader.lock);
-      auto known = g_loader.made.find(r.key);
-      const int index = known == g_loader.made.end() ? -2 : known->second;
-      LeaveCriticalSection(&g_loader.lock);
+      if (!loader.running) break;
+      int index = -2;
+      {
+        CSectionLock hold(MadeLock());
+        if (auto known = g_made.find(r.key); known != g_made.end()) index = known->second;
+      }
       if (index != -2) {
-        PostMessageW(g_loader.dialog, kThumbnailReady, static_cast<WPARAM>(r.row), index);
+        PostMessageW(loader.dialog, kThumbnailReady, static_cast<WPARAM>(r.row), index);
         continue;
       }
       HICON icon = nullptr;
-      IArtworkService* artwork = Browser().artwork;
-      if (artwork) {
+      if (artwork.service) {
         const WCHAR* values[3] = {r.texts[0].c_str(), r.texts[1].c_str(), r.texts[2].c_str()};
         SIZE size = r.size;
-        if (FAILED(artwork->GetThumbnailIcon(kMusicType, r.count, r.tags, values, &size, &icon))) icon = nullptr;
+        if (FAILED(artwork.service->GetThumbnailIcon(kMusicType, r.count, r.tags, values, &size, &icon))) icon = nullptr;
+      }
+      // Stopped meanwhile: its window, and the list the icon would go to, may be gone.
+      if (!loader.running) {
+        if (icon) DestroyIcon(icon);
+        break;
       }
       // The window adds the icon to its list and answers with the index through the map.
-      const int added = icon ? static_cast<int>(SendMessageW(g_loader.dialog, kThumbnailIcon,
+      const int added = icon ? static_cast<int>(SendMessageW(loader.dialog, kThumbnailIcon,
                                                              reinterpret_cast<WPARAM>(icon), 0))
                              : Browser().defaultAlbumIcon;
       if (icon) DestroyIcon(icon);
-      EnterCriticalSection(&g_loader.lock);
-      g_loader.made[r.key] = added;
-      LeaveCriticalSection(&g_loader.lock);
-      PostMessageW(g_loader.dialog, kThumbnailReady, static_cast<WPARAM>(r.row), added);
+      {
+        CSectionLock hold(MadeLock());
+        g_made[r.key] = added;
+      }
+      PostMessageW(loader.dialog, kThumbnailReady, static_cast<WPARAM>(r.row), added);
     }
     for (const ThumbnailRequest& r : batch) last = r.row;
     // With nothing more asked for, the window finds the rows off the page still without one.
-    EnterCriticalSection(&g_loader.lock);
-    const bool waiting = !g_loader.queue.empty();
-    LeaveCriticalSection(&g_loader.lock);
-    if (g_loader.running && !batch.empty() && !waiting)
-      PostMessageW(g_loader.dialog, kThumbnailBatchDone, static_cast<WPARAM>(last), 0);
+    EnterCriticalSection(&loader.lock);
+    const bool waiting = !loader.queue.empty();
+    LeaveCriticalSection(&loader.lock);
+    if (loader.running && !batch.empty() && !waiting)
+      PostMessageW(loader.dialog, kThumbnailBatchDone, static_cast<WPARAM>(last), 0);
   }
   return 0;
 }
@@ -141,63 +185,76 @@ DWORD WINAPI LoaderThread(void*) {
 }  // namespace
 
 void StartThumbnailLoader(HWND dialog) {
-  if (g_loader.thread || !Browser().artwork) return;
-  InitializeCriticalSection(&g_loader.lock);
-  g_loader.dialog = dialog;
-  g_loader.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  g_loader.started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  g_loader.running = 1;
-  g_loader.asked.clear();
-  g_loader.thread = CreateThread(nullptr, 0, LoaderThread, nullptr, 0, nullptr);
+  if (g_loader || !Browser().artwork) return;
+  auto* loader = new Loader;
+  InitializeCriticalSection(&loader->lock);
+  loader->dialog = dialog;
+  loader->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  loader->started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  loader->running = 1;
+  loader->artwork = Browser().artwork;
+  loader->artwork->AddRef();
+  loader->thread = CreateThread(nullptr, 0, LoaderThread, loader, 0, nullptr);
+  if (loader->thread) {
+    g_loader = loader;
+    return;
+  }
+  loader->artwork->Release();
+  FreeLoader(loader);
 }
 
 void StopThumbnailLoader() {
-  if (!g_loader.thread) return;
-  InterlockedExchange(&g_loader.running, 0);
-  SetEvent(g_loader.started);
-  SetEvent(g_loader.wake);
+  Loader* loader = g_loader;
+  if (!loader) return;
+  g_loader = nullptr;
+  InterlockedExchange(&loader->running, 0);
+  SetEvent(loader->started);
+  SetEvent(loader->wake);
   // The thread may be waiting for the window to take an icon: served while it ends, with a bound
-  // (thread_end.h). A loader stuck beyond reach keeps its lock and events, and no other starts.
-  if (!EndThreadWithin(g_loader.thread, kLoaderStopWaitMs, u"Browser thumbnails", ThreadEndWait::kServingSends))
-    return;
-  CloseHandle(g_loader.thread);
-  CloseHandle(g_loader.wake);
-  CloseHandle(g_loader.started);
-  g_loader.thread = g_loader.wake = g_loader.started = nullptr;
-  DeleteCriticalSection(&g_loader.lock);
-  g_loader.queue.clear();
-  g_loader.asked.clear();
+  // (thread_end.h). A loader stuck beyond reach keeps its state and its reference on the
+  // service, which its thread lets go whenever it ends; the next start makes a loader of its own.
+  const bool gone =
+      EndThreadWithin(loader->thread, kLoaderStopWaitMs, u"Browser thumbnails", ThreadEndWait::kServingSends);
   MSG msg;
-  if (g_loader.dialog)
-    while (PeekMessageW(&msg, g_loader.dialog, WM_APP + 1, WM_APP + 9, PM_REMOVE)) {
+  if (loader->dialog)
+    while (PeekMessageW(&msg, loader->dialog, WM_APP + 1, WM_APP + 9, PM_REMOVE)) {
     }
+  // Left to a stuck thread, it frees the loader at its end; one that came to its end meanwhile
+  // is waited for a moment more.
+  if (!gone && InterlockedExchange(&loader->over, 1) == 0) return;
+  if (gone || WaitForSingleObject(loader->thread, kEndedThreadWaitMs) == WAIT_OBJECT_0) FreeLoader(loader);
+}
+
+void ForgetThumbnails() {
+  CSectionLock hold(MadeLock());
+  g_made.clear();
 }
 
 int RequestThumbnail(int row) {
   const BrowserModule& b = Browser();
   const int fallback = b.defaultAlbumIcon >= 0 ? b.defaultAlbumIcon : 2;
-  if (!g_loader.thread || g_loader.asked[row]) return fallback;
+  if (!g_loader || g_loader->asked[row]) return fallback;
   ThumbnailRequest r;
   r.row = row;
   const int width = BrowserNumber(u"AlbumArtWidth", GetSystemMetrics(SM_CXICON));
   r.size = {width, std::max(width, BrowserNumber(u"AlbumArtHeight", GetSystemMetrics(SM_CYICON)))};
   if (!DescribeRow(row, &r)) return fallback;
   r.key = KeyOf(r);
-  g_loader.asked[row] = true;
-  EnterCriticalSection(&g_loader.lock);
-  g_loader.queue.push_back(std::move(r));
-  LeaveCriticalSection(&g_loader.lock);
-  SetEvent(g_loader.wake);
+  g_loader->asked[row] = true;
+  EnterCriticalSection(&g_loader->lock);
+  g_loader->queue.push_back(std::move(r));
+  LeaveCriticalSection(&g_loader->lock);
+  SetEvent(g_loader->wake);
   return fallback;
 }
 
 void ThumbnailListReady() {
-  if (g_loader.started) SetEvent(g_loader.started);
+  if (g_loader) SetEvent(g_loader->started);
 }
 
 void QueueMissingThumbnails(HWND list, bool visiblePage, int after) {
   const int count = RowCount();
-  if (!g_loader.thread || count <= 0) return;
+  if (!g_loader || count <= 0) return;
   const int top = UberListGetTopIndex(list);
   const int bottom = top + UberListGetCountPerPage(list);  // a part-shown row counts as on the page
   for (int i = 1; i <= count; ++i) {

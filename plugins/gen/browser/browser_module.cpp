@@ -228,6 +228,7 @@ void StopBrowser(GenModule&) {
   b.lockReady = false;
   if (b.smallIcons) ImageList_Destroy(b.smallIcons);
   if (b.thumbIcons) ImageList_Destroy(b.thumbIcons);
+  ForgetThumbnails();
   b.smallIcons = b.thumbIcons = nullptr;
   b.defaultAlbumIcon = -1;
   b.guide.clear();

@@ -127,8 +127,9 @@ bool FromTrustedCaller(UINT message) {
 
 LRESULT CALLBACK GuideWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const GuideMessages& m = g_messages;
-  const bool guide = message == m.add || message == m.remove || message == m.update || message == m.reload ||
-                     message == m.setMainIcon || message == m.setFolderIcon;
+  // A name the device could not register is 0: WM_NULL is never one of the guide's messages.
+  const bool guide = message != WM_NULL && (message == m.add || message == m.remove || message == m.update ||
+                                            message == m.reload || message == m.setMainIcon || message == m.setFolderIcon);
   if (!guide || !Browser().lockReady) return DefWindowProcW(window, message, wParam, lParam);
   if (message == m.reload) {
     Refresh(lParam);

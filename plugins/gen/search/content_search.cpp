@@ -34,8 +34,8 @@ DWORD WINAPI RunQueryJob(LPVOID parameter) {
 
 // The matching items, or null. With a cancel window the query runs on a thread of its own, so
 // that this thread can see keys arrive for the window while it lasts; a key already waiting, or
-// a search already cancelled, runs no query at all. A query that a close cancelled and that does
-// not end within the wait's bound is ended (thread_end.h); one stuck beyond reach keeps its job.
+// a search already cancelled, runs no query at all. A query that a key or a close cancelled and
+// that does not end within the wait's bound is ended (thread_end.h); one stuck beyond reach keeps its job.
 IMediaList* QueryMedia(GenModule& record, IMediaItem* query, HWND cancelWindow) {
   if (!cancelWindow) {
     QueryJob job{&record, query, nullptr};

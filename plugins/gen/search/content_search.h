@@ -27,8 +27,8 @@ int RunContentSearch(IMediaItem* item, IMediaList** out, HWND cancelWindow);
 int SearchCancelTest(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD* answer, DWORD* answerSize);
 // Waits for `done` while watching this thread's queue for keys for `window`, so that the cancel
 // test, asked from another thread, knows whether one is waiting. Messages stay in the queue. A
-// close posted to the thread counts as such a key, and the wait then lasts a bound more at most:
-// true when `done` came.
+// close posted to the thread counts as such a key; once one came, the wait lasts a bound more at
+// most: true when `done` came.
 bool WaitWatchingKeys(HANDLE done, HWND window);
 // Whether the search that runs, or ran last, was cancelled by a key; a new search begins with
 // ResetSearchCancel.

@@ -3,15 +3,16 @@
 // query runs, the window's thread waits in WaitWatchingKeys and notes the keys that arrive for
 // the window, and the test, asked from elsewhere, answers from that note. A close posted to the
 // thread (a signal's, a task list's) stops it the same way: the close is the loop's to carry
-// out, and the wait ends within a bound of it.
+// out. The wait ends within a bound of the key or the close, whether the query looks or not.
 #include <atomic>
 
 #include "plugins/gen/search/content_search.h"
 
 namespace {
 
-// How long the wait goes on once a close came: the query looks at the cancel within a poll.
-constexpr DWORD kClosedSearchWaitMs = 1500;
+// How long the wait goes on once a close or a key came: the query looks at the cancel within a
+// poll, unless it waits for the library (being written meanwhile) where it cannot look.
+constexpr DWORD kCancelledSearchWaitMs = 1500;
 
 std::atomic<HWND> g_keyWaitingFor{nullptr};
 std::atomic<bool> g_cancelled{false};
@@ -43,22 +44,24 @@ int SearchCancelTest(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD*
 bool WaitWatchingKeys(HANDLE done, HWND window) {
   g_keyWaitingFor = nullptr;
   DWORD woke = WAIT_OBJECT_0 + 1;
-  DWORD wait = INFINITE;  // until a close comes; the user's key ends the search otherwise
-  DWORD closedAt = 0;
+  DWORD wait = INFINITE;  // until a key or a close comes, which cancel the search
+  DWORD cancelledAt = 0;
   while (window && woke == WAIT_OBJECT_0 + 1) {
-    if (KeyWaiting(window)) g_keyWaitingFor = window;
-    if (wait == INFINITE && CloseWaiting()) {
-      closedAt = GetTickCount();
-      wait = kClosedSearchWaitMs;
+    if (KeyWaiting(window)) {
+      g_keyWaitingFor = window;
+      if (wait == INFINITE) {
+        cancelledAt = GetTickCount();
+        wait = kCancelledSearchWaitMs;
+      }
     }
-    const DWORD spent = wait == INFINITE ? 0 : GetTickCount() - closedAt;
+    const DWORD spent = wait == INFINITE ? 0 : GetTickCount() - cancelledAt;
     if (spent >= wait) break;
     // Only what arrives after this look wakes the wait again, so a key seen once is not seen
     // over and over.
     const DWORD left = wait == INFINITE ? INFINITE : wait - spent;
     woke = MsgWaitForMultipleObjectsEx(1, &done, left, QS_KEY | QS_POSTMESSAGE | QS_SENDMESSAGE, 0);
   }
-  if (!window) woke = WaitForSingleObject(done, kClosedSearchWaitMs);
+  if (!window) woke = WaitForSingleObject(done, kCancelledSearchWaitMs);
   g_keyWaitingFor = nullptr;
   return woke == WAIT_OBJECT_0 || WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
 }

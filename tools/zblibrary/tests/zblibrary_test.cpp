@@ -138,7 +138,7 @@ TEST_F(ZbLibraryCommand, AFailedMoveLeavesTheSettingsNamingTheFolderTheLibraryIs
     EXPECT_EQ(code, 1) << out;
     EXPECT_TRUE(Says(out, "zblibrary: the library could not be moved to " +
                               std::string(folder).substr(1, std::strlen(folder) - 2) +
-                              "\\metadata.db; it stays at \\Program Files\\Zonbrel\\metadata.db"))
+                              "\\metadata.db: its folder does not exist; it stays at \\Program Files\\Zonbrel\\metadata.db"))
         << out;
     EXPECT_FALSE(Says(out, "moving: 100%")) << "a failed move is never shown as done:\n" << out;
     HKEY key = nullptr;

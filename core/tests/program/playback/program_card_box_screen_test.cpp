@@ -55,7 +55,9 @@ TEST_P(CardBoxOnScreen, TheBoxThatSaysTheCardIsOutGoesOnceTheCardIsBack) {
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   const NamedScreen& s = GetParam().screen;
-  if (GetParam().orientation != DMDO_0) ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, GetParam().orientation, s.height));
+  if (GetParam().orientation != DMDO_0) {
+    ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, GetParam().orientation, s.height));
+  }
 
   // The card taken out while the song plays: its reads give out, as a file cut to nothing under
   // the open handle gives them out here.

@@ -3,6 +3,9 @@
 // without being scrolled to, as the loader goes on past the page by itself.
 #include <commctrl.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 #include "browser_fixture.h"
@@ -127,6 +130,122 @@ TEST_F(BrowserThumbnails, AlbumRowsBelowThePageGetTheirCoversWithoutScrolling) {
   for (int row = 0; row + 1 < kAlbums; ++row)
     for (int other = row + 1; other + 1 < kAlbums; ++other)
       EXPECT_NE(icons[static_cast<size_t>(row)], icons[static_cast<size_t>(other)]) << "each album its own thumbnail";
+}
+
+// The player's artwork service, but the first ask for one album's thumbnail waits where no end of
+// a thread reaches it (its cover read from a card that stopped answering) until the test lets it go. It counts its
+// references, and whether it was let go of while the held call was still inside it.
+class HeldArtwork final : public IArtworkService {
+ public:
+  HeldArtwork(IArtworkService* inner, std::u16string album) : inner_(inner), album_(std::move(album)) {}
+  STDMETHODIMP QueryInterface(REFIID, void** object) override {
+    if (object) *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG left = --refs;
+    if (left == 0) {
+      if (inside > 0) releasedUnderCall = true;
+      inner_->Release();
+    }
+    return static_cast<ULONG>(left);
+  }
+  STDMETHODIMP GetDefaultArtwork(int width, int height, HBITMAP* bitmap) override {
+    return inner_->GetDefaultArtwork(width, height, bitmap);
+  }
+  STDMETHODIMP Reserved() override { return inner_->Reserved(); }
+  STDMETHODIMP GetThumbnailIcon(GUID type, int count, const DWORD* tags, const WCHAR* const* values, SIZE* size,
+                                HICON* icon) override {
+    bool album = false;
+    for (int i = 0; i < count; ++i) album |= values[i] && album_ == values[i];
+    const bool held = album && !heldOnce_.exchange(true);  // the first ask only
+    if (held) {
+      ++inside;
+      std::unique_lock lock(lock_);
+      changed_.wait(lock, [&] { return !holding_; });
+    }
+    const HRESULT made = refs > 0 ? inner_->GetThumbnailIcon(type, count, tags, values, size, icon) : E_FAIL;
+    if (held) --inside;
+    return made;
+  }
+  STDMETHODIMP GetArtworkBitmap(IMediaItem* item, BOOL isQuery, int width, int height, HBITMAP* bitmap) override {
+    return inner_->GetArtworkBitmap(item, isQuery, width, height, bitmap);
+  }
+  STDMETHODIMP LoadImageFile(const WCHAR* path, int width, int height, HBITMAP* bitmap) override {
+    return inner_->LoadImageFile(path, width, height, bitmap);
+  }
+  void LetGo() {
+    {
+      std::lock_guard hold(lock_);
+      holding_ = false;
+    }
+    changed_.notify_all();
+  }
+
+  std::atomic<LONG> refs{1};
+  std::atomic<int> inside{0};
+  std::atomic<bool> releasedUnderCall{false};
+
+ private:
+  IArtworkService* inner_;
+  std::u16string album_;
+  std::atomic<bool> heldOnce_{false};
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool holding_ = true;
+};
+
+// Browse closed while the loader is held in the artwork service by one album's cover: the close
+// comes back within its bound, the next browse still gets its albums' thumbnails, and the service
+// the held loader is in is not let go under it when the browser ends.
+class BrowserHeldThumbnail : public BrowserThumbnails {
+ protected:
+  void TearDown() override {
+    BrowserThumbnails::TearDown();
+    if (!held_) return;
+    const bool releasedUnder = held_->releasedUnderCall;
+    held_->LetGo();
+    for (int i = 0; i < 2000 && held_->inside > 0; ++i) Sleep(5);
+    EXPECT_FALSE(releasedUnder) << "the service was let go of while the held loader was inside it";
+    for (int i = 0; i < 2000 && held_->refs > 0; ++i) Sleep(5);
+    EXPECT_EQ(held_->refs.load(), 0) << "the loader let go of the service once it came back";
+  }
+  std::unique_ptr<HeldArtwork> held_;
+};
+
+TEST_F(BrowserHeldThumbnail, TheNextBrowseGetsItsThumbnailsAndTheHeldLoaderKeepsItsService) {
+  StartWithCoveredAlbums();
+  ASSERT_NE(Browser().artwork, nullptr);
+  held_ = std::make_unique<HeldArtwork>(Browser().artwork, u"Album 01");
+  Browser().artwork = held_.get();  // the browser's reference is the wrapper's now
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Album"); },
+      [&](HWND) {
+        for (int i = 0; i < 3000 && held_->inside == 0; ++i) {
+          MSG msg;
+          while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+          Sleep(5);
+        }
+      },
+  });
+  ASSERT_EQ(held_->inside.load(), 1) << "the loader is held by the first album's cover";
+
+  std::set<WPARAM> ready;
+  RunBrowser({
+      [&](HWND dialog) { Open(dialog, u"Album"); },
+      [&](HWND dialog) {
+        for (int round = 0; round < 1500 && ready.size() < 3; ++round) {
+          MSG msg;
+          while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == dialog && msg.message == kThumbnailReady && msg.wParam > 0) ready.insert(msg.wParam);
+            DispatchMessageW(&msg);
+          }
+          Sleep(10);
+        }
+      },
+  });
+  EXPECT_GE(ready.size(), 3u) << "the next browse's rows got their thumbnails beside the held loader";
 }
 
 }  // namespace

@@ -132,18 +132,22 @@ TEST(SearchCancel, AWatcherOnAnotherThreadSeesTheKeysTheWindowsThreadWaitsWith) 
   EXPECT_TRUE(TakeKey(w.other));
 }
 
-// A close posted to the thread while a search waits (a signal's, or the task list's): the search
-// stops as at a key, the wait ends within a bound of the close even when the query never looks,
-// and the close stays queued for the loop to carry out.
-TEST(SearchCancel, AClosePostedDuringTheWaitStopsTheSearchAndIsLeftToTheLoop) {
+// A close posted to the thread while a search waits (a signal's, or the task list's), or the
+// user's key for the cancel window: the search stops, the wait ends within a bound of it even
+// when the query never looks (one waiting while the library is written), and what ended it stays
+// queued, the close for the loop to carry out, the key for the window.
+TEST(SearchCancel, ACloseOrAKeyDuringTheWaitStopsTheSearchWithinABound) {
   struct Case {
     const char* what;
-    int tries;            // questions the query asks before it ends by itself
-    bool cancelled;       // whether the query hears the cancel
+    bool close;     // else a key for the cancel window
+    int tries;      // questions the query asks before it ends by itself
+    bool cancelled; // whether the query hears the cancel
   };
   const Case cases[] = {
-      {"a query that asks the cancel test", 1000000, true},
-      {"a query that never asks", 0, false},
+      {"a close, a query that asks the cancel test", true, 1000000, true},
+      {"a close, a query that never asks", true, 0, false},
+      {"a key, a query that asks the cancel test", false, 1000000, true},
+      {"a key, a query that never asks", false, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,14 +156,16 @@ TEST(SearchCancel, AClosePostedDuringTheWaitStopsTheSearchAndIsLeftToTheLoop) {
     Watcher query{w.cancel, c.tries};
     HANDLE thread = CreateThread(nullptr, 0, c.tries ? Watcher::Main : Watcher::NeverAsks, &query, 0, nullptr);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(PostMessageW(w.other, WM_CLOSE, 0, 0));
+    const HWND to = c.close ? w.other : w.cancel;
+    const UINT sent = c.close ? WM_CLOSE : WM_KEYDOWN;
+    ASSERT_TRUE(PostMessageW(to, sent, c.close ? 0 : VK_LEFT, 0));
     const DWORD start = GetTickCount();
     WaitWatchingKeys(query.done, w.cancel);
-    EXPECT_LT(GetTickCount() - start, 5000u) << "the wait ended within a bound of the close";
+    EXPECT_LT(GetTickCount() - start, 5000u) << "the wait ended within a bound of what stopped it";
     EXPECT_EQ(query.cancelled.load(), c.cancelled);
     EXPECT_EQ(LastSearchCancelled(), c.cancelled);
     MSG message;
-    EXPECT_TRUE(PeekMessageW(&message, w.other, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the close is still queued";
+    EXPECT_TRUE(PeekMessageW(&message, to, sent, sent, PM_REMOVE)) << "it is still queued";
     WaitForSingleObject(thread, 2 * kBoundMs);
     CloseHandle(thread);
   }
