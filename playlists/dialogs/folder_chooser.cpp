@@ -2,6 +2,8 @@
 // which offers the network paths kept in the recent list), the folder tree over its frame, and
 // the folders chosen so far, each with its "Include Subfolders" as its check box. "Done" hands
 // the chosen folders back sorted; the chosen ones live in the recent list only while it is open.
+// The box and the list show paths as the user wrote their names (PathAsTitle); what is handed
+// back and kept is the device's own spelling.
 #include <commctrl.h>
 #include <windows.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/name_as_title.h"
 #include "core/player/player_core.h"
 #include "dialog_controls.h"
 #include "playlist_dialog_ids.h"
@@ -52,9 +55,10 @@ int Scaled(int pixels) {
   return pixels * (dpi > 0 ? dpi : 96) / 96;
 }
 
-// The path box's folder as a choice names it: no trailing backslash but for the root itself.
+// The path box's folder as a choice names it, in the device's spelling: no trailing backslash but
+// for the root itself.
 std::u16string BoxPath(HWND window) {
-  std::u16string path = ControlText(GetDlgItem(window, IDC_CHOOSER_PATH));
+  std::u16string path = PathFromTitle(ControlText(GetDlgItem(window, IDC_CHOOSER_PATH)));
   while (path.size() > 1 && path.back() == u'\\' && path[path.size() - 2] != u'\\') path.pop_back();
   return path;
 }
@@ -116,13 +120,14 @@ void AddToResults(HWND window) {
     return;
   }
   HWND results = GetDlgItem(window, IDC_CHOOSER_RESULTS);
-  int row = FindRow(results, path);
+  const std::u16string shown = PathAsTitle(path);
+  int row = FindRow(results, shown);
   if (row < 0) {
     if (CRecentList* recent = Recent()) recent->Add(kRecentChosenFolders, path.c_str());
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = ListView_GetItemCount(results);
-    item.pszText = const_cast<LPWSTR>(path.c_str());
+    item.pszText = const_cast<LPWSTR>(shown.c_str());
     row = ListView_InsertItem(results, &item);
     if (row < 0) return;
     ListView_SetCheckState(results, row, TRUE);
@@ -168,7 +173,9 @@ bool Finish(HWND window, std::vector<PlaylistChoice>& choices) {
   choices.clear();
   for (int i = 0; i < ListView_GetItemCount(results); ++i) {
     PlaylistChoice choice{};
-    ListView_GetItemText(results, i, 0, choice.path, MAX_PATH);
+    WCHAR shown[MAX_PATH] = {};
+    ListView_GetItemText(results, i, 0, shown, MAX_PATH);
+    lstrcpynW(choice.path, PathFromTitle(shown).c_str(), MAX_PATH);
     choice.flags = ListView_GetCheckState(results, i) ? 1 : 0;
     if (choice.path[0]) choices.push_back(choice);
   }
@@ -255,7 +262,7 @@ INT_PTR CALLBACK ChooserProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     case DVN_FOLDERSELECTED:
       // The tree's folder is a text of this process: the dialog takes this from no other program.
-      if (lParam) SetDlgItemTextW(window, IDC_CHOOSER_PATH, reinterpret_cast<LPCWSTR>(lParam));
+      if (lParam) SetDlgItemTextW(window, IDC_CHOOSER_PATH, PathAsTitle(reinterpret_cast<LPCWSTR>(lParam)).c_str());
       return Answer(window, 0);
     case DVN_FILLMENU:
       // A dismissed menu comes back with no folder: nothing to do then.

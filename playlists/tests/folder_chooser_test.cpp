@@ -2,7 +2,8 @@
 // over its frame filling the path box, the tree's menu with the chooser's three commands, two
 // folders chosen (one without its subfolders, its tick shown in the menu) that fill the playlist
 // with exactly the first folder's tree and the second folder's own files, the records coming back
-// sorted, and the network paths of the recent list added and removed.
+// sorted, and the network paths of the recent list added and removed. Folders whose device names
+// hold stand-ins show as the user wrote them, and come back in the device's spelling.
 #include <gtest/gtest.h>
 
 #include "core_playlist_fixture.h"
@@ -151,6 +152,48 @@ TEST_F(FolderChooser, TheChoicesComeBackSortedByPathEachWithItsFlag) {
                              [&] { return ChoosePlaylistDialog(script_.owner(), 0, choices); }));
     EXPECT_TRUE(choices.empty()) << button;
   }
+}
+
+TEST_F(FolderChooser, NamesShowAsTheUserWroteThemAndComeBackAsTheDevicesOwn) {
+  const struct {
+    const char16_t *device, *shown;
+  } kFolders[] = {
+      {u"\\Extra\\Riff\uFE61Raff", u"\\Extra\\Riff*Raff"},
+      {u"\\Extra\\Live\uFE55 A\u2223B\uFE56", u"\\Extra\\Live: A|B?"},
+      {u"\\Extra\\\u591C\u306E\u6B4C \uFE64\u02BAx\u02BA\uFE65", u"\\Extra\\\u591C\u306E\u6B4C <\"x\">"},
+  };
+  for (const auto& folder : kFolders) ASSERT_TRUE(CreateDirectoryW(folder.device, nullptr));
+  std::vector<std::u16string> labels, boxes;
+  std::vector<std::pair<std::u16string, bool>> rows;
+  std::vector<PlaylistChoice> choices;
+  script_.Run({[&] {
+                HWND chooser = Chooser();
+                if (!chooser) return;
+                for (const auto& folder : kFolders) {
+                  const HTREEITEM item = SelectInChooser(chooser, folder.shown);
+                  labels.push_back(item ? TreeItemText(ChooserTree(chooser), item) : u"(none)");
+                  boxes.push_back(PathBoxText(chooser));
+                  SendMessageW(chooser, WM_COMMAND, IDM_ADD_TO_RESULTS, 0);
+                }
+                rows = ChosenRows(chooser);
+                DialogScript::Command(chooser, IDOK);
+              }},
+              [&] { return ChoosePlaylistDialog(script_.owner(), 0, choices); });
+  ASSERT_EQ(labels.size(), std::size(kFolders));
+  ASSERT_EQ(rows.size(), std::size(kFolders));
+  ASSERT_EQ(choices.size(), std::size(kFolders));
+  for (size_t i = 0; i < std::size(kFolders); ++i) {
+    const std::u16string shown = kFolders[i].shown;
+    EXPECT_EQ(labels[i], shown.substr(shown.rfind(u'\\') + 1)) << i << ": the tree shows the name as written";
+    EXPECT_EQ(boxes[i], shown + u"\\") << i << ": so does the path box";
+    EXPECT_EQ(rows[i].first, shown) << i << ": and the chosen ones";
+  }
+  // Handed back sorted, each the device's own folder.
+  std::vector<std::u16string> handed, expected;
+  for (const PlaylistChoice& choice : choices) handed.emplace_back(choice.path);
+  for (const auto& folder : kFolders) expected.emplace_back(folder.device);
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+  EXPECT_EQ(handed, expected);
 }
 
 TEST_F(FolderChooser, NetworkPathsComeFromTheRecentListAndAreAddedAndRemovedThere) {

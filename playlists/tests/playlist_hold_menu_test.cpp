@@ -53,13 +53,18 @@ TEST_F(HoldMenu, ARowsMenuOffersItsCommandsAndALocalContentListCannotBeSavedFrom
 }
 
 TEST_F(HoldMenu, PlayRemoveAndInvertWorkOnTheHeldRow) {
+  // Each command reaches the player through the list window's queue: read once it has.
   HoldRow(2, kPlay);
+  PumpUntil([&] { return Playlist().GetCurrentIndex() == 2; });
   EXPECT_EQ(Playlist().GetCurrentIndex(), 2) << "the held row plays";
 
+  const std::vector<std::u16string> kept{u"\\Music\\a.mp3", u"\\Music\\c.mp3"};
   HoldRow(1, kRemove);
-  EXPECT_EQ(Paths(), (std::vector<std::u16string>{u"\\Music\\a.mp3", u"\\Music\\c.mp3"}));
+  PumpUntil([&] { return Paths() == kept; });
+  EXPECT_EQ(Paths(), kept);
 
   HoldRow(0, kInvert);
+  PumpUntil([&] { return SelectedRows() == std::vector<int>{1}; });
   EXPECT_EQ(SelectedRows(), std::vector<int>{1}) << "the held row went out of the selection, the other in";
 }
 

@@ -1,13 +1,17 @@
 // The "dirview" window and its tree. A level is read when its item opens and its items are
-// deleted when it closes, so that reopening a folder shows what was made in it meanwhile.
+// deleted when it closes, so that reopening a folder shows what was made in it meanwhile. Names
+// show as the user wrote them; a path is made of the device's own.
 #include "settingsui/dirview/dir_view.h"
 
 #include <aygshell.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "settingsui/dirview/icon_bitmaps.h"
+#include "settingsui/filedialogs/file_list.h"
 #include "settingsui/tree_items.h"
 
 namespace {
@@ -54,18 +58,39 @@ void DeleteChildren(HWND tree, HTREEITEM item) {
   while (HTREEITEM child = TreeNext(tree, item, TVGN_CHILD)) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
 }
 
-// Whether the search finds a folder: only those get an expand button, files alone do not.
-bool HasSubfolder(LPCWSTR searchPath) {
+// Hands each folder the search finds ("." and ".." aside) to `take` while it answers true; false
+// when the search found nothing at all.
+bool ForEachFolder(LPCWSTR searchPath, const std::function<bool(const WIN32_FIND_DATAW&)>& take) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(searchPath, &found);
   if (search == INVALID_HANDLE_VALUE) return false;
-  bool folder = false;
   do {
-    folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(found.cFileName, u".") != 0 &&
-             wcscmp(found.cFileName, u"..") != 0;
-  } while (!folder && FindNextFileW(search, &found));
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (wcscmp(found.cFileName, u".") == 0 || wcscmp(found.cFileName, u"..") == 0) continue;
+    if (!take(found)) break;
+  } while (FindNextFileW(search, &found));
   FindClose(search);
+  return true;
+}
+
+// Whether the search finds a folder: only those get an expand button, files alone do not.
+bool HasSubfolder(LPCWSTR searchPath) {
+  bool folder = false;
+  ForEachFolder(searchPath, [&folder](const WIN32_FIND_DATAW&) {
+    folder = true;
+    return false;  // one is enough
+  });
   return folder;
+}
+
+// The device's names of the folders in `folder` (ending in "\").
+std::vector<std::u16string> Subfolders(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  ForEachFolder((folder + u"*.*").c_str(), [&names](const WIN32_FIND_DATAW& found) {
+    names.emplace_back(found.cFileName);
+    return true;
+  });
+  return names;
 }
 
 // The selected folder's path (the search path without its "*.*").
@@ -101,7 +126,7 @@ void OpenInitialFolder(HWND tree, HTREEITEM root, LPCWSTR folder) {
     const std::u16string name = path.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
     at = end == std::u16string::npos ? path.size() : end + 1;
     if (name.empty()) continue;
-    const HTREEITEM child = TreeChildNamed(tree, item, name.c_str());
+    const HTREEITEM child = TreeChildNamed(tree, item, ShownEntryName(name.c_str()).c_str());
     if (!child) {
       SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(root));
       return;
@@ -341,7 +366,8 @@ HTREEITEM AddItem(HWND tree, LPCWSTR name, HTREEITEM parent, BOOL isFolder, BOOL
   insert.hParent = root ? TVI_ROOT : parent;
   insert.hInsertAfter = root ? TVI_LAST : TVI_SORT;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-  insert.item.pszText = const_cast<LPWSTR>(name);
+  const std::u16string shown = ShownEntryName(name);
+  insert.item.pszText = const_cast<LPWSTR>(shown.c_str());
   int image = kImageFile, selected = kImageFile;
   int children = 0;
   if (root) {
@@ -366,30 +392,26 @@ HTREEITEM AddItem(HWND tree, LPCWSTR name, HTREEITEM parent, BOOL isFolder, BOOL
 void FillFolder(HWND tree, LPCWSTR searchPath, HTREEITEM parent) {
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   int folders = 0;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(searchPath, &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES) OutputDebugStringW(u"FindFirstFile returned invalid handle");
-  } else {
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-      const BOOL card = (found.dwFileAttributes & FILE_ATTRIBUTE_TEMPORARY) != 0;
-      if (!AddItem(tree, found.cFileName, parent, TRUE, card)) break;
-      if (wcscmp(found.cFileName, u".") != 0 && wcscmp(found.cFileName, u"..") != 0) ++folders;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
+  const bool searched = ForEachFolder(searchPath, [&](const WIN32_FIND_DATAW& found) {
+    const BOOL card = (found.dwFileAttributes & FILE_ATTRIBUTE_TEMPORARY) != 0;
+    if (!AddItem(tree, found.cFileName, parent, TRUE, card)) return false;
+    ++folders;
+    return true;
+  });
+  if (!searched && GetLastError() != ERROR_NO_MORE_FILES) OutputDebugStringW(u"FindFirstFile returned invalid handle");
   if (folders == 0 && !SetChildren(tree, parent, 0)) OutputDebugStringW(u"ERROR: setting item for no children.\r\n");
   SetCursor(previous);
 }
 
 void GetItemSearchPath(HWND tree, HTREEITEM item, LPWSTR out) {
-  std::u16string path;
-  // Put in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
-  for (HTREEITEM at = item; at && TreeNext(tree, at, TVGN_PARENT); at = TreeNext(tree, at, TVGN_PARENT))
-    path.insert(0, TreeItemText(tree, at)).insert(0, 1, u'\\');
-  path += u"\\*.*";
+  std::vector<HTREEITEM> below;  // from the item up, the root's "My Device" not named
+  for (HTREEITEM at = item; at && TreeNext(tree, at, TVGN_PARENT); at = TreeNext(tree, at, TVGN_PARENT)) below.push_back(at);
+  std::u16string path = u"\\";
+  // Each item shows its folder's name as the user wrote it: the folder is the one shown so.
+  // Appended in place: g++ 12 misreads the bounds of a moved temporary's inline buffer.
+  for (auto at = below.rbegin(); at != below.rend(); ++at)
+    path.append(DeviceNameShownAs(TreeItemText(tree, *at), Subfolders(path))).append(1, u'\\');
+  path += u"*.*";
   lstrcpynW(out, path.c_str(), MAX_PATH);
 }
 

@@ -256,7 +256,9 @@ TEST_F(TreeViewTest, AHoldIsTheStylussSecondWhateverKeptTheTreeBusy) {
     StylusWhileBusy(clock, at, heldMs, at);
     const auto gestures = Only(GN_CONTEXTMENU);
     ASSERT_EQ(gestures.size(), held ? 1u : 0u);
-    if (held) EXPECT_EQ(gestures[0].spec, static_cast<DWORD_PTR>(static_cast<DWORD>(reinterpret_cast<uintptr_t>(two))));
+    if (held) {
+      EXPECT_EQ(gestures[0].spec, static_cast<DWORD_PTR>(static_cast<DWORD>(reinterpret_cast<uintptr_t>(two))));
+    }
     EXPECT_EQ(Only(NM_CLICK).size(), held ? 0u : 1u);
   }
 }

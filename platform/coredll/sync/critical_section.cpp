@@ -46,7 +46,7 @@ void TakeOwnership(LPCRITICAL_SECTION section, const void* caller, const void* c
   const auto holder = static_cast<int32_t>(
       reinterpret_cast<uintptr_t>(__atomic_load_n(&section->OwnerThread, __ATOMIC_RELAXED)));
   if (holder && holder != zb::kernel::ThisTid()) {
-    zb::sync::WaitingFor waiting(holder, zb::sync::WaitKind::kSection);
+    zb::sync::WaitingFor waiting(holder, zb::sync::WaitKind::kSection, true, &section->OwnerThread);
     pthread_mutex_lock(HostLock(section));
     return;
   }

@@ -25,6 +25,8 @@ struct Entry {
   std::atomic<int32_t> tid{0};
   // The thread waited for and the kind of wait, in one word so that a reader sees both of one wait.
   std::atomic<uint64_t> waits{0};
+  // For a section's wait, its owner field: written before `waits`, so a reader sees it with it.
+  std::atomic<void* const*> ownerWord{nullptr};
 };
 Entry g_entries[kEntries];
 
@@ -42,6 +44,7 @@ struct OwnEntry {
     tried = true;  // a wait in a later destructor of the thread goes unseen
     if (!entry) return;
     entry->waits.store(0);
+    entry->ownerWord.store(nullptr);
     entry->tid.store(0);
     entry = nullptr;
   }
@@ -59,10 +62,17 @@ struct OwnEntry {
 thread_local OwnEntry t_entry;
 thread_local bool t_answersSends = false;
 
+// The wait of thread `tid`. A section's wait names the holder read before it, who may have let
+// the section go since: it is a wait for whoever holds the section now, and none while it is free.
 uint64_t WaitOf(int32_t tid) {
   if (tid <= 0) return 0;
   for (const Entry& e : g_entries) {
-    if (e.tid.load() == tid) return e.waits.load();
+    if (e.tid.load() != tid) continue;
+    const uint64_t word = e.waits.load();
+    void* const* owner = e.ownerWord.load();
+    if (!owner || KindOf(word) != WaitKind::kSection) return word;
+    const auto holder = static_cast<int32_t>(reinterpret_cast<uintptr_t>(__atomic_load_n(owner, __ATOMIC_RELAXED)));
+    return holder && holder != tid ? Pack(holder, WaitKind::kSection) : 0;
   }
   return 0;
 }
@@ -97,13 +107,16 @@ bool ClosesRing(int32_t me, int32_t tid, WaitKind kind, std::string* ring) {
 
 }  // namespace
 
-WaitingFor::WaitingFor(int32_t tid, WaitKind kind, bool look) : savedTid_(0), savedKind_(WaitKind::kNone) {
+WaitingFor::WaitingFor(int32_t tid, WaitKind kind, bool look, void* const* ownerWord)
+    : savedTid_(0), savedKind_(WaitKind::kNone), savedOwnerWord_(nullptr) {
   Entry* entry = t_entry.Get();
   if (!entry) return;
   const uint64_t saved = entry->waits.load(std::memory_order_relaxed);
   savedTid_ = TidOf(saved);
   savedKind_ = KindOf(saved);
+  savedOwnerWord_ = entry->ownerWord.load(std::memory_order_relaxed);
   // Published before the look along the ring: of two threads closing one, the later sees it.
+  entry->ownerWord.store(ownerWord);
   entry->waits.store(Pack(tid, kind));
   const int32_t me = kernel::ThisTid();
   if (!look) return;
@@ -118,7 +131,10 @@ WaitingFor::WaitingFor(int32_t tid, WaitKind kind, bool look) : savedTid_(0), sa
 }
 
 WaitingFor::~WaitingFor() {
-  if (Entry* entry = t_entry.entry) entry->waits.store(Pack(savedTid_, savedKind_));
+  Entry* entry = t_entry.entry;
+  if (!entry) return;
+  entry->waits.store(Pack(savedTid_, savedKind_));
+  entry->ownerWord.store(savedOwnerWord_);
 }
 
 AnsweringSends::AnsweringSends(bool answers) : saved_(t_answersSends) { t_answersSends = answers; }

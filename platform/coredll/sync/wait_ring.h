@@ -17,10 +17,13 @@ enum class WaitKind : uint8_t {
 };
 
 // Marks the calling thread, for the object's life, as waiting for thread `tid` of this process, and
-// with `look` reports (held_sections.h) the ring that wait closes, if any.
+// with `look` reports (held_sections.h) the ring that wait closes, if any. A section's holder is
+// read before the wait and may let it go at once: with `ownerWord` (the section's owner field) the
+// wait is one for whoever that word names, so a holder gone on to wait for this thread closes no
+// ring, and one that took the section meanwhile is the one waited for.
 class WaitingFor {
  public:
-  WaitingFor(int32_t tid, WaitKind kind, bool look = true);
+  WaitingFor(int32_t tid, WaitKind kind, bool look = true, void* const* ownerWord = nullptr);
   ~WaitingFor();
   WaitingFor(const WaitingFor&) = delete;
   WaitingFor& operator=(const WaitingFor&) = delete;
@@ -28,6 +31,7 @@ class WaitingFor {
  private:
   int32_t savedTid_;
   WaitKind savedKind_;
+  void* const* savedOwnerWord_;
 };
 
 // While it stands, the calling thread's waits for a thread's end answer sends meanwhile (a message

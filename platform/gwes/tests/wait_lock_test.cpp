@@ -182,6 +182,50 @@ TEST_F(WaitLockTest, AThreadAboutToWaitForASectionWhoseHolderWaitsForItIsReporte
   EXPECT_EQ(SendMessageW(receiver.window(), kTakeTheSection, 0, 0), 1);
 }
 
+// A thread waiting for the section, and a third thread that took it as its holder let it go: the
+// first holder's wait for the waiting thread closes no ring, the section being the third's.
+TEST_F(WaitLockTest, AWaitForAThreadThatWaitsForASectionItsHolderLetGoClosesNoRing) {
+  zb::testing::EnvScope log("ZONBREL_MODAL_LOCKS", "log");
+  struct Barging {
+    std::atomic<bool> holds{false};
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  };
+  // Rounds until the third thread, not the waiting one, gets the section as it is let go.
+  for (int round = 0; round < 100; ++round) {
+    Barging barging;
+    EnterCriticalSection(&g_waitLockSection);
+    DWORD waiterTid = 0;
+    HANDLE waiter = CreateThread(nullptr, 0, TakeSection, nullptr, 0, &waiterTid);
+    ASSERT_TRUE(WithinBound([&] { return !zb::sync::SectionsHeldTakenBy(static_cast<int32_t>(waiterTid)).empty(); }));
+    HANDLE barger = CreateThread(
+        nullptr, 0,
+        [](void* parameter) -> DWORD {
+          auto* b = static_cast<Barging*>(parameter);
+          while (!TryEnterCriticalSection(&g_waitLockSection)) {
+          }
+          b->holds = true;
+          WaitForSingleObject(b->go, INFINITE);
+          LeaveCriticalSection(&g_waitLockSection);
+          return 0;
+        },
+        &barging, 0, nullptr);
+    LeaveCriticalSection(&g_waitLockSection);
+    ASSERT_TRUE(WithinBound([&] { return barging.holds.load(); }));
+    const int before = LoggedTimes(kRingReport);
+    const bool waiterWaits = WaitForSingleObject(waiter, 0) == WAIT_TIMEOUT;
+    if (waiterWaits) EXPECT_EQ(WaitForSingleObject(waiter, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(LoggedTimes(kRingReport), before);
+    SetEvent(barging.go);
+    for (HANDLE thread : {waiter, barger}) {
+      EXPECT_EQ(WaitForSingleObject(thread, zb::testing::kLoadedMachineMs), static_cast<DWORD>(WAIT_OBJECT_0));
+      CloseHandle(thread);
+    }
+    CloseHandle(barging.go);
+    if (waiterWaits) return;
+  }
+  ADD_FAILURE() << "the waiting thread took the section first every round";
+}
+
 TEST_F(WaitLockTest, WaitsThatCloseNoRingPassInSilence) {
   zb::testing::EnvScope fatal("ZONBREL_MODAL_LOCKS", "fatal");
   g_asker = Make(0);

@@ -196,7 +196,9 @@ TEST_F(ZbregTool, ARegistryThatIsNoRegularFileIsReadAsEmptyAndReplacedAtTheNextW
     // No key of its own: only the device's, its storage manager's profiles.
     std::istringstream sections(run.out);
     for (std::string line; std::getline(sections, line);)
-      if (line.starts_with("[")) EXPECT_TRUE(line.starts_with("[HKEY_LOCAL_MACHINE\\System")) << run.out;
+      if (line.starts_with("[")) {
+        EXPECT_TRUE(line.starts_with("[HKEY_LOCAL_MACHINE\\System")) << run.out;
+      }
     EXPECT_NE(DebugLogText().find("registry.txt is not a regular file; it is read as empty and replaced at the next write"),
               std::string::npos)
         << DebugLogText();

@@ -72,7 +72,19 @@ TEST_P(BrowseScanStatus, TheLineLeavesTheScreenWhenTheScanEnds) {
   const RECT line = ScreenRect(status);
   Shot("browse-scan-running");
 
-  ASSERT_TRUE(Holds([&] { return Ask(125) == kSongs && !IsWindowVisible(status); })) << "the scan ended";
+  // A scan of a thousand songs on a loaded machine may take longer than one bound: it is given
+  // the bound again each time its count grows, and fails only where the count stands still.
+  LRESULT counted = -1;
+  bool ended = false;
+  for (Deadline still; !ended && !still.Passed(); RealSleep(100)) {
+    const LRESULT count = Ask(125);
+    ended = count == kSongs && !IsWindowVisible(status);
+    if (count != counted) {
+      counted = count;
+      still = Deadline();
+    }
+  }
+  ASSERT_TRUE(ended) << "the scan ended; " << counted << " songs listed";
   const RECT list = ScreenRect(GetDlgItem(browse, kList));
   const zb::screen::Picture ended =
       ShotShowing("browse-scan-ended", [&](const zb::screen::Picture& p) { return ShowsRows(p, list); });

@@ -78,8 +78,9 @@ TEST_P(PlaylistEntryInPlayer, ShowsTheUsersCharactersWholeAndTakesThemBack) {
   Press(4);  // stop
   ASSERT_EQ(AskUntil(window, 121, 0), 0);
   const NamedScreen& s = GetParam().screen;
-  if (GetParam().orientation != DMDO_0)
+  if (GetParam().orientation != DMDO_0) {
     ASSERT_NO_FATAL_FAILURE(TurnScreenUnder(window, GetParam().orientation, s.height));
+  }
   HWND rows = OpenPlaylistRows(window);
   ASSERT_NE(rows, nullptr);
   const std::u16string shown = u"\\Storage Card\\Music\\" + zb::FromUtf8(kSongName);

@@ -3,7 +3,9 @@
 // (the first added from the tree's own menu, the second from the menu bar with "Include
 // Subfolders" taken off), and "Done" writing a playlist of exactly the first folder's tree and
 // the second folder's own songs, checked against the files on the device. A network path added
-// in the chooser is kept in the recent list's file over a restart and removed again.
+// in the chooser is kept in the recent list's file over a restart and removed again. A folder
+// named with the characters a device's names refuse and in Japanese shows as written in the
+// tree, the path box and the chosen ones, and its playlist holds that folder's own songs.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "core/common/name_as_title.h"
+#include "device/text.h"
 #include "playlist_dialog_in_player.h"
 
 namespace zb::testing {
@@ -24,9 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSelectBar = 1070, kPathBox = 1067, kTree = 1072, kTreeControl = 9101;
+constexpr int kSelectBar = 1070, kPathBox = 1067, kTree = 1072, kTreeControl = 9101, kResults = 1069;
 
-// The device's folders as the tree lists a level: only folders, sorted without case.
+// The device's folders as the tree lists a level: only folders, shown as written, sorted without case.
 std::vector<std::u16string> TreeLevel(const std::u16string& folder) {
   std::vector<std::u16string> names;
   WIN32_FIND_DATAW found;
@@ -34,7 +38,8 @@ std::vector<std::u16string> TreeLevel(const std::u16string& folder) {
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::u16string name = found.cFileName;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != u"." && name != u"..") names.push_back(name);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != u"." && name != u"..")
+      names.push_back(NameAsTitle(name));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
@@ -109,6 +114,18 @@ class PlaylistFolders : public PlaylistDialogInPlayer, public ::testing::WithPar
     ASSERT_LE(found.top, found.bottom) << "a folder is shown selected";
     Hold(POINT{(found.left + found.right) / 2, (found.top + found.bottom) / 2});
   }
+  // From the playlist dialog's select bar, "New Playlist from Folders..." (above "Organize
+  // Playlists") and the proposed name: the chooser, once its path box is there.
+  HWND OpenChooserForNewPlaylist(HWND dialog) {
+    ChooseFromMenu([&] { TapWindow(GetDlgItem(dialog, kSelectBar), 25); }, 0, 2);
+    if (HasFatalFailure()) return nullptr;
+    HWND save = Await(u"Save Playlist");
+    EXPECT_NE(save, nullptr) << "the name is asked for";
+    if (!save) return nullptr;
+    HWND page = ShownPage(save);
+    PostMessageW(page ? page : save, WM_COMMAND, IDOK, 0);
+    return Await(u"Choose Folders", kPathBox);
+  }
   // In the chooser's tree, from "My Device" down to \Storage Card\Music\<name> with the keys.
   void WalkToMusic() {
     Key("Down", PlaceIn(TreeLevel(u""), u"Storage Card") + 1);
@@ -125,15 +142,7 @@ TEST_P(PlaylistFolders, TwoChosenFoldersMakeAPlaylistOfTheFirstsTreeAndTheSecond
   ASSERT_NE(dialog, nullptr) << "the playlist dialog opened";
   // A tap on a dialog still being laid out can miss its bar: the screen settles first.
   Shot("dialog");
-  // "Select Playlist", then "New Playlist from Folders..." (above "Organize Playlists"), then
-  // the proposed name.
-  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu([&] { TapWindow(GetDlgItem(dialog, kSelectBar), 25); }, 0, 2));
-  HWND save = Await(u"Save Playlist");
-  ASSERT_NE(save, nullptr) << "the name is asked for";
-  HWND page = ShownPage(save);
-  PostMessageW(page ? page : save, WM_COMMAND, IDOK, 0);
-
-  HWND chooser = Await(u"Choose Folders", kPathBox);
+  HWND chooser = OpenChooserForNewPlaylist(dialog);
   ASSERT_NE(chooser, nullptr) << "the folder chooser opened";
   HWND box = GetDlgItem(chooser, kPathBox);
   Shot("opened");
@@ -168,6 +177,45 @@ TEST_P(PlaylistFolders, TwoChosenFoldersMakeAPlaylistOfTheFirstsTreeAndTheSecond
   EXPECT_EQ(Entries(written), expected) << "Rock's tree and Jazz alone (no Jazz\\Old), songs only";
   EXPECT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 4; }), 4) << "the dialog shows the new list";
   Shot("new-playlist");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  Stop();
+}
+
+TEST_P(PlaylistFolders, AFolderNamedWithRefusedCharactersShowsAsWrittenAndItsPlaylistHoldsItsSongs) {
+  // On the host, in UTF-8: the folder as the user named it, "夜の歌: Riff*Raff?".
+  const std::string named = "\xE5\xA4\x9C\xE3\x81\xAE\xE6\xAD\x8C: Riff*Raff?";
+  const fs::path music = device.card() / "Music";
+  fs::create_directories(music / named);
+  for (const char* song : {"n1.mp3", "n2.mp3"}) fs::copy_file(music / "Rock" / "r1.mp3", music / named / song);
+  const std::u16string written = zb::FromUtf8(named);
+  Start();
+  EXPECT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 7; }), 7) << "the scan found the songs";
+  HWND dialog = OpenPlaylistDialog();
+  ASSERT_NE(dialog, nullptr) << "the playlist dialog opened";
+  Shot("names-dialog");
+  HWND chooser = OpenChooserForNewPlaylist(dialog);
+  ASSERT_NE(chooser, nullptr) << "the folder chooser opened";
+  HWND box = GetDlgItem(chooser, kPathBox);
+  ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(WindowText(box) == u"\\"); }, [](LRESULT v) { return v; }), 1);
+  WalkToMusic();
+  Key("Down", PlaceIn(TreeLevel(u"\\Storage Card\\Music"), written) + 1);
+  // The tree and the chosen ones are kept for a person to look at; the path box is read.
+  EXPECT_EQ(WindowText(box), u"\\Storage Card\\Music\\" + written + u"\\") << "the path box shows the name as written";
+  Shot("names-tree");
+  HWND bar = MenuBarOf(chooser);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu([&] { TapSoftKey(bar, 1); }, 1));  // Add To Results
+  EXPECT_EQ(ListView_GetItemCount(GetDlgItem(chooser, kResults)), 1) << "the folder chosen";
+  Shot("names-chooser");
+  TapSoftKey(bar, 0);  // Done
+
+  // The playlist names the device's own folder, whose songs it holds.
+  const std::string folder = "\\Storage Card\\Music\\" + zb::ToUtf8(PathFromTitle(written));
+  const fs::path list = device.Host("My Documents/Playlist.m3u8");
+  ReadUntil([&] { return static_cast<LRESULT>(Entries(list).size()); }, [](LRESULT n) { return n >= 2; });
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{folder + "\\n1.mp3", folder + "\\n2.mp3"}));
+  EXPECT_EQ(ReadUntil([this] { return Ask(125); }, [](LRESULT n) { return n == 2; }), 2) << "the dialog shows the new list";
+  Shot("names-playlist");
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   Stop();
 }
