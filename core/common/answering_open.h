@@ -17,7 +17,7 @@
 constexpr DWORD kStreamOpenBoundMs = 8000;
 // Abandoned work's reads give up within a step of their waits; a thread still there after this
 // is stuck where it cannot look, and is ended.
-constexpr DWORD kAbandonedWaitMs = 3000;
+constexpr DWORD kAbandonedWaitMs = 2000;  // within a plain wait's bound (thread_end.h)
 
 // Runs `work` on a thread of its own, at most kStreamOpenBoundMs. kSignalled when it finished;
 // otherwise `abandon` was called (from this thread, while `work` may still run) and the result is

@@ -1,6 +1,8 @@
 // The bounded end of a thread (see thread_end.h).
 #include "core/common/thread_end.h"
 
+#include <algorithm>
+
 namespace {
 
 void SayOfThreadEnd(const char16_t* who, const char16_t* what) {
@@ -28,6 +30,7 @@ bool GoneWithin(HANDLE thread, DWORD ms, ThreadEndWait how) {
 
 bool EndThreadWithin(HANDLE thread, DWORD graceMs, const char16_t* who, ThreadEndWait how) {
   if (!thread) return true;
+  if (how == ThreadEndWait::kPlain) graceMs = std::min(graceMs, kPlainEndMostMs - kEndedThreadWaitMs);
   if (GoneWithin(thread, graceMs, how)) return true;
   SayOfThreadEnd(who, u"the thread did not end and is ended");
   TerminateThread(thread, 0);

@@ -9,8 +9,14 @@
 // sleep. One still there after this is stuck where nothing reaches it: what it uses must stay.
 constexpr DWORD kEndedThreadWaitMs = 1000;
 
+// The longest a plain wait lasts, grace and end together. It answers nothing meanwhile, and the
+// device takes a program whose windows leave a message unanswered for 4 s after a close was asked
+// for stuck: a plain wait of the interface thread ends well before that. A longer grace is cut to
+// fit; a wait that needs more serves sends.
+constexpr DWORD kPlainEndMostMs = 3000;
+
 enum class ThreadEndWait {
-  kPlain,         // nothing is taken meanwhile
+  kPlain,         // nothing is taken meanwhile; within kPlainEndMostMs
   kServingSends,  // what other threads send this one is served, for a thread that may send to it
 };
 

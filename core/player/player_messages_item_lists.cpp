@@ -82,8 +82,9 @@ std::vector<BYTE> ReadStream(IStream* stream) {
 }
 
 // A picture decoded beside the interface's thread, shared by that thread and its caller: the
-// caller waits for it within kArtDecodeWaitMs (then it is ended, thread_end.h), and a decode that
-// outlives even that keeps its own copy of the bytes, and lets go of the bitmap it makes late.
+// caller waits for it within kArtDecodeWaitMs, serving sends (a decode on a busy device takes
+// seconds), then it is ended (thread_end.h); a decode that outlives even that keeps its own copy
+// of the bytes, and lets go of the bitmap it makes late.
 constexpr DWORD kArtDecodeWaitMs = 4000;
 
 struct DecodeJob {
@@ -124,7 +125,7 @@ HBITMAP DecodeBeside(HWND window, const ImageMemory& memory, bool* started) {
   HANDLE thread = CreateSharingThread(job, DecodeShared);
   *started = thread != nullptr;
   if (!thread) return nullptr;
-  EndThreadWithin(thread, kArtDecodeWaitMs, u"Album art decode");
+  EndThreadWithin(thread, kArtDecodeWaitMs, u"Album art decode", ThreadEndWait::kServingSends);
   CloseHandle(thread);
   std::lock_guard hold(job->lock);
   job->givenUp = true;

@@ -13,7 +13,7 @@
 
 // How long a stop waits for a thread whose read was abandoned: it looks at its stop flag within a
 // poll of its waits; one still running after this is stuck where it cannot look.
-constexpr DWORD kDecodeStopWaitMs = 3000;
+constexpr DWORD kDecodeStopWaitMs = 2000;  // within a plain wait's bound (thread_end.h)
 
 // Ends *thread, whose stop flag the caller has already raised: the flag first, so that a read the
 // abandon cuts short is taken for the stop and never for the stream's end. Abandons `source`,

@@ -45,11 +45,26 @@ class PlayerOnDisplay : public OnXDisplay {
   // A tap where the device's screen has `at`, in the presenter's scale; a tap-and-hold there.
   void Tap(POINT at) { TapOnDisplay(shownOn, at); }
   void Hold(POINT at) { HoldOnDisplay(shownOn, at); }
-  // A tap on a window, `xPercent` of the way across it, half-way down.
+  // A tap on a window, `xPercent` of the way across it, half-way down, once the window takes it
+  // there: a box just gone may still be giving the place back, and a tap meanwhile is dropped.
   void TapWindow(HWND control, int xPercent = 50) {
     RECT r{};
     ASSERT_TRUE(GetWindowRect(control, &r));
-    Tap(POINT{r.left + (r.right - r.left) * xPercent / 100, (r.top + r.bottom) / 2});
+    const POINT at{r.left + (r.right - r.left) * xPercent / 100, (r.top + r.bottom) / 2};
+    ASSERT_EQ(ReadUntil([&] { return LRESULT{TakesTapAt(control, at)}; }, [](LRESULT v) { return v != 0; }), 1)
+        << "the window under the point is " << WindowFromPoint(at) << ", not " << control
+        << " or a child of it, or it or a window it is in is disabled";
+    Tap(at);
+  }
+  // Whether a tap at `at` reaches `control`: the window there is it or its child, and neither it
+  // nor a window it is in is disabled (the device drops a tap on a disabled window).
+  static bool TakesTapAt(HWND control, POINT at) {
+    HWND hit = WindowFromPoint(at);
+    if (hit != control && !IsChild(control, hit)) return false;
+    for (HWND w = hit; w; w = (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr) {
+      if (!IsWindowEnabled(w)) return false;
+    }
+    return true;
   }
   void Key(const char* key, int times = 1) {
     for (int i = 0; i < times; ++i) {

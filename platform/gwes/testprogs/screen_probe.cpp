@@ -10,6 +10,8 @@
 //                         closes; closing the presenter's window calls its close hook ("closed")
 //   present-unhooked      the same without a close hook
 //   present-stubborn      the same, and the window refuses to close
+//   present-slow-close    the same, and the window takes five seconds to close, answering nothing
+//                         meanwhile (as a close that writes its state does)
 //   windowless            makes a top-level window and destroys it, then waits for stdin to close
 //   present-asking        as present-unhooked, and its window at once asks a yes/no question, a
 //                         modal dialog's or a popup menu's (present-asking-dialog, -menu), and
@@ -63,6 +65,7 @@ bool Scene(HDC dc) {
 constexpr UINT kInputClosed = WM_APP;
 constexpr UINT kAsk = WM_APP + 1;
 bool refuseClose = false;
+bool slowClose = false;
 
 enum class Ask { kNothing, kQuestion, kDialog, kMenu };
 Ask ask = Ask::kNothing;
@@ -130,6 +133,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
       std::printf("WM_CLOSE %u\n", static_cast<unsigned>(wParam));
       std::fflush(stdout);
+      if (slowClose) Sleep(5000);
       return refuseClose ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
     case kInputClosed:
       DestroyWindow(hwnd);
@@ -153,12 +157,14 @@ struct Way {
   bool refuse;       // refuses WM_CLOSE
   bool windowless;   // destroys its window at once
   Ask ask = Ask::kNothing;  // what its window asks once it is shown
+  bool slow = false;        // takes seconds over its close
 };
 
 constexpr Way kWays[] = {
     {"present", true, false, false},
     {"present-unhooked", false, false, false},
     {"present-stubborn", false, true, false},
+    {"present-slow-close", false, false, false, Ask::kNothing, true},
     {"windowless", false, false, true},
     {"present-asking", false, false, false, Ask::kQuestion},
     {"present-asking-dialog", false, false, false, Ask::kDialog},
@@ -182,6 +188,7 @@ bool Present(const Way& way) {
   wc.lpszClassName = u"ScreenProbe";
   if (!RegisterClassW(&wc)) return false;
   refuseClose = way.refuse;
+  slowClose = way.slow;
   ask = way.ask;
   // No background brush: the window leaves the screen as it was drawn.
   HWND window = CreateWindowExW(0, u"ScreenProbe", u"Screen probe", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -121,6 +121,18 @@ TEST_F(CloseOnSignals, ASignalClosesTheProgramThroughItsWindowAndItEndsByItself)
   EXPECT_TRUE(IsWindow(mine));
 }
 
+// The window's thread, idle in its loop, takes the close at once and spends longer over it than the
+// program has to answer: it answered, and its close is left to finish.
+TEST_F(CloseOnSignals, AProgramWhoseCloseTakesSecondsEndsByItself) {
+  for (int signal : kSignals) {
+    SCOPED_TRACE(signal);
+    auto probe = Probe("present-slow-close");
+    probe->Signal(signal);
+    EXPECT_EQ(probe->ReadLine(), "WM_CLOSE 1") << "the program's own Exit";
+    EXPECT_EQ(probe->Wait(20s), 0) << "ended by itself, not as the signal would have";
+  }
+}
+
 TEST_F(CloseOnSignals, AProgramThatKeepsRunningIsEndedByTheNextSignal) {
   for (int signal : kSignals) {
     SCOPED_TRACE(signal);

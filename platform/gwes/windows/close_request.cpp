@@ -114,8 +114,7 @@ bool Unanswered(HWND hwnd, Clock::time_point deadline) {
 }
 
 // Whether a main window's thread leaves a message unanswered until the deadline, while the program
-// is not on its way out. A thread that runs its queue, in a box's loop too, answers at once: sends
-// come before the posted close.
+// is not on its way out. A thread that runs its queue, in a box's loop too, answers at once.
 bool Stuck(Clock::time_point deadline) {
   {
     std::lock_guard guard(closing);
@@ -137,10 +136,17 @@ bool Stuck(Clock::time_point deadline) {
 
 void Tell(unsigned char verdict) { [[maybe_unused]] const ssize_t n = ::write(wakeFds[1], &verdict, 1); }
 
-// The close of the first request, on a thread of its own: asking it and looking whether the
-// program answers both take the device's table lock, which another program may hold for good.
-// Open questions end first, as refused: with no display nobody could answer them.
-void CloseThenLook(int signal, Clock::time_point deadline) {
+// The close of the first request, on a thread of its own: looking whether the program answers and
+// asking it both take the device's table lock, which another program may hold for good. The look
+// comes first: a thread idle in its loop takes a close posted before it at once, and a close that
+// takes seconds (the settings written, the folder watches dropped) then left the look unanswered
+// and was ended as stuck. Open questions end first, as refused: with no display nobody could
+// answer them.
+void LookThenClose(int signal, Clock::time_point deadline) {
+  if (Stuck(deadline)) {
+    Tell(kUnanswered);
+    return;
+  }
   bool closed = false;
   {
     std::lock_guard guard(closing);
@@ -155,7 +161,7 @@ void CloseThenLook(int signal, Clock::time_point deadline) {
     EndAsBefore(signal);
     return;
   }
-  Tell(Stuck(deadline) ? kUnanswered : kAnswered);
+  Tell(kAnswered);
 }
 
 // Ends a program that did not answer its close, unless its exit is taking it down already.
@@ -240,7 +246,7 @@ void Watch() {
     if (asked || exiting) EndAsBefore(byte);
     asked = byte;
     deadline = Clock::now() + kAnswerTime;
-    std::thread(CloseThenLook, asked, deadline).detach();
+    std::thread(LookThenClose, asked, deadline).detach();
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int kProgressBox = 113, kWhat = 1001, kReceived = 1002;
 constexpr UINT kTransferDone = WM_APP + 1;
 constexpr UINT_PTR kTick = 1;
-constexpr DWORD kTransferStopWaitMs = 3000;  // a fetch looks at the cancel between its waits
+constexpr DWORD kTransferStopWaitMs = 2000;  // a fetch looks at the cancel between its waits
 
 // Shared by the box, its caller and the transfer's thread: a transfer stuck beyond reach keeps it
 // (and its cancel event) while its caller returns.
