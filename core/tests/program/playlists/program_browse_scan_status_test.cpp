@@ -75,16 +75,16 @@ TEST_P(BrowseScanStatus, TheLineLeavesTheScreenWhenTheScanEnds) {
   // A scan of a thousand songs on a loaded machine may take longer than one bound: it is given
   // the bound again each time its count grows, and fails only where the count stands still.
   LRESULT counted = -1;
-  bool ended = false;
-  for (Deadline still; !ended && !still.Passed(); RealSleep(100)) {
+  bool scanEnded = false;
+  for (Deadline still; !scanEnded && !still.Passed(); RealSleep(100)) {
     const LRESULT count = Ask(125);
-    ended = count == kSongs && !IsWindowVisible(status);
+    scanEnded = count == kSongs && !IsWindowVisible(status);
     if (count != counted) {
       counted = count;
       still = Deadline();
     }
   }
-  ASSERT_TRUE(ended) << "the scan ended; " << counted << " songs listed";
+  ASSERT_TRUE(scanEnded) << "the scan ended; " << counted << " songs listed";
   const RECT list = ScreenRect(GetDlgItem(browse, kList));
   const zb::screen::Picture ended =
       ShotShowing("browse-scan-ended", [&](const zb::screen::Picture& p) { return ShowsRows(p, list); });
