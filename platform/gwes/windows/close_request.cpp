@@ -45,8 +45,6 @@ constexpr auto kLogTime = std::chrono::milliseconds(200);
 // program's lock, and how long such a wait lasts before it is more than a moment's contention.
 constexpr auto kLockLook = std::chrono::milliseconds(100);
 constexpr auto kHeldLock = std::chrono::milliseconds(1000);
-// How soon a look at the close that the device had no room for is tried again.
-constexpr auto kAskAgain = std::chrono::milliseconds(50);
 // What the close's own thread tells the watch through the pipe, beside the signals' numbers.
 constexpr unsigned char kAnswered = 0xF0, kUnanswered = 0xF1;
 
@@ -90,27 +88,17 @@ std::vector<HWND> MainWindows() {
   return shown.empty() ? hidden : shown;
 }
 
-bool ExitAsked() {
-  std::lock_guard guard(closing);
-  return exitAsked;
-}
-
 // Whether the window's thread leaves a message unanswered until the deadline. Only a send that
 // timed out says so: one the device refused for want of room (other programs may hold all of its
-// sends, queues or objects) says nothing of the program, and is asked again until the deadline; a
-// program that could not be asked by then is left to finish its close, as one that answered.
+// sends, queues or objects) says nothing of the program, which is then left to its close as one
+// that answered. Asking again would spend the time its close has: the look comes before the close.
 bool Unanswered(HWND hwnd, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    DWORD_PTR ignored = 0;
-    if (SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(std::max<long long>(left, 1)), &ignored))
-      return false;
-    const DWORD error = GetLastError();
-    if (!IsWindow(hwnd)) return false;
-    if (error == ERROR_TIMEOUT) return true;
-    if (Clock::now() >= deadline || ExitAsked()) return false;
-    std::this_thread::sleep_for(kAskAgain);
-  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  DWORD_PTR ignored = 0;
+  if (SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(std::max<long long>(left, 1)), &ignored))
+    return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_TIMEOUT && IsWindow(hwnd);
 }
 
 // Whether a main window's thread leaves a message unanswered until the deadline, while the program
