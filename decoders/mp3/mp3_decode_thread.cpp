@@ -209,6 +209,9 @@ struct Decoder {
         data = scratch;
         samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.sampleRate), 0, 2 * bytes / (channels * 2));
       }
+      // The chain's call (a plug-in) may outlast a stop that left this thread: the output plays
+      // the next song by then.
+      if (Stopping()) return;
       if (m.outModule) m.outModule->Write(data, samples * channels * 2);
       s.clock.Moved(m.outModule, s.positionMs);
       offset += bytes;

@@ -152,6 +152,9 @@ struct Decoder {
     const int adjusted = m.HostDSPAdjust ? m.HostDSPAdjust(samples) : samples;
     if (adjusted <= room && m.HostProcessSamples)
       samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.rate), 0, 2 * room);
+    // The chain's call (a plug-in) may outlast a stop that left this thread: the output plays the
+    // next song by then.
+    if (Stopping()) return;
     m.outModule->Write(data, channels * samples * 2);
     s.clock.Moved(m.outModule, s.decodedMs);
   }

@@ -65,6 +65,19 @@ void HoldReads(bool hold) {
   g_heldChanged.notify_all();
 }
 
+// The sample chain's call, held on any thread but the test's while asked, where no end of a
+// thread reaches it (a plug-in that does not come back).
+std::atomic<bool> g_holdChain{false};
+std::atomic<int> g_chainInside{0};
+int HeldChain(void*, int samples, int, int, int) {
+  if (GetCurrentThreadId() == g_testThread || !g_holdChain) return samples;
+  ++g_chainInside;
+  while (g_holdChain) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  --g_chainInside;
+  return samples;
+}
+int SameCount(int samples) { return samples; }
+
 // Runs `call` while the device's clock is moved on, so that its bounds pass in moments. False when
 // it did not come back within them; the reads are then let go so that it does.
 bool ComesBackWithinBounds(const std::function<void()>& call) {
@@ -80,7 +93,10 @@ bool ComesBackWithinBounds(const std::function<void()>& call) {
   }
   zb::testing::ReleaseClock();
   const bool cameBack = back;
-  if (!cameBack) HoldReads(false);
+  if (!cameBack) {
+    HoldReads(false);
+    g_holdChain = false;
+  }
   caller.join();
   return cameBack;
 }
@@ -130,6 +146,7 @@ class StopLeavesItsThread : public DeviceTest, public ::testing::WithParamInterf
   }
   void TearDown() override {
     HoldReads(false);
+    g_holdChain = false;
     if (Module().Quit) Module().Quit();
     DeviceTest::TearDown();
   }
@@ -204,6 +221,27 @@ TEST_P(StopLeavesItsThread, AStreamsOpenStuckKeepsItsSourceUntilItIsGone) {
   EXPECT_EQ(bound.output().written - beforeNext, whole) << "the next song whole";
   EXPECT_EQ(g_closes.load(), g_opens.load()) << "every source opened is closed once, the stuck open's too";
   EXPECT_EQ(g_readsInside.load(), 0);
+}
+
+// The thread stuck in the sample chain's call when the stop came: what the call gives back, once
+// it does, is not written to the output, which by then plays whatever song follows.
+TEST_P(StopLeavesItsThread, ASampleChainCallThatOutlastsTheStopWritesNothingOnceItComesBack) {
+  DecModule& m = Module();
+  const std::u16string song = GetParam().make(device_, "song");
+  BoundDecoder bound(m, &source_);
+  m.HostDSPAdjust = SameCount;
+  m.HostProcessSamples = HeldChain;
+  g_holdChain = true;
+  ASSERT_EQ(m.Play(song.c_str()), 0);
+  for (int i = 0; i < 3000 && g_chainInside == 0; ++i) Sleep(5);
+  ASSERT_EQ(g_chainInside.load(), 1) << "the decode thread is in the sample chain";
+  ASSERT_TRUE(ComesBackWithinBounds([&] { m.Stop(); })) << "Stop came back within its bound";
+  const long long atStop = bound.output().written;
+  g_holdChain = false;
+  bool gone = false;
+  for (int i = 0; i < 3000 && !(gone = !DecodeThreadLeft(m)); ++i) Sleep(5);
+  ASSERT_TRUE(gone) << "the thread goes once the call came back";
+  EXPECT_EQ(bound.output().written, atStop) << "the stopped song's samples reached the output after its stop";
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, StopLeavesItsThread, ::testing::ValuesIn(kLeftCases),

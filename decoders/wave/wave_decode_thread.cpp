@@ -110,6 +110,9 @@ struct Decoder {
     if (m.HostDSPAdjust && m.HostProcessSamples && m.HostDSPAdjust(samples) <= room)
       samples = std::clamp(
           m.HostProcessSamples(output, samples, channels, bits, static_cast<int>(format.nSamplesPerSec)), 0, room);
+    // The chain's call (a plug-in) may outlast a stop that left this thread: the output plays the
+    // next song by then.
+    if (s.stopFlag) return false;
     out->Write(output, samples * frameBytes);
     madeBytes += used;
     s.decodedMs = baseMs + static_cast<int>(madeBytes * 1000 / bytesPerSecond);

@@ -53,6 +53,9 @@ struct Decoder {
       const int processed = m.HostProcessSamples(s.pcm, total, channels, 16, static_cast<int>(s.rate));
       total = processed < 0 ? 0 : processed > 2 * total ? 2 * total : processed;
     }
+    // The chain's call (a plug-in) may outlast a stop that left this thread: the output plays the
+    // next song by then.
+    if (s.stop) return false;
     out->Write(s.pcm, channels * total * 2);
     return true;
   }
