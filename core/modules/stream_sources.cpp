@@ -1,7 +1,10 @@
 // The pass-through and empty stream sources, and source copies (see stream_sources.h).
 #include "core/modules/stream_sources.h"
 
-#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -46,14 +49,53 @@ InputSource g_empty = {INPUT_SOURCE_VERSION, 0, u"empty source", nullptr, nullpt
 InputSource* NetworkPassThroughSource() { return &g_passThrough; }
 InputSource* EmptySource() { return &g_empty; }
 
+namespace {
+
+// The copies a stuck thread keeps, each with whether its holder has let go of it.
+std::mutex g_keptLock;
+std::map<const InputSource*, bool>& Kept() {
+  static std::map<const InputSource*, bool> kept;
+  return kept;
+}
+
+void ReleaseCopy(InputSource* copy) {
+  if (copy->Release) copy->Release(copy);
+  delete copy;
+}
+
+}  // namespace
+
+void KeepSourceForThread(InputSource* source) {
+  if (!source) return;
+  std::lock_guard hold(g_keptLock);
+  Kept().emplace(source, false);
+}
+
+void SourceLetGoByThread(InputSource* source) {
+  bool orphaned = false;
+  {
+    std::lock_guard hold(g_keptLock);
+    const auto found = Kept().find(source);
+    if (found == Kept().end()) return;
+    orphaned = found->second;
+    Kept().erase(found);
+  }
+  if (orphaned) ReleaseCopy(source);
+}
+
 void CSourceCopy::Reset(const InputSource* record, DWORD openFlags) {
-  if (held_ && copy_.Release) copy_.Release(&copy_);
-  held_ = false;
-  std::memset(&copy_, 0, sizeof copy_);
+  if (InputSource* old = std::exchange(copy_, nullptr)) {
+    bool kept = false;
+    {
+      std::lock_guard hold(g_keptLock);
+      if (const auto found = Kept().find(old); found != Kept().end()) kept = found->second = true;
+    }
+    if (!kept) ReleaseCopy(old);
+  }
   if (!record) return;
-  copy_ = *record;
-  copy_.state = nullptr;
-  if (copy_.Init) copy_.Init(&copy_);
-  copy_.openFlags = openFlags;
-  held_ = true;
+  copy_ = new (std::nothrow) InputSource(*record);
+  if (!copy_) return;
+  copy_->state = nullptr;
+  if (copy_->Init) copy_->Init(copy_);
+  copy_->openFlags = openFlags;
 }

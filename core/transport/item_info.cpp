@@ -103,9 +103,10 @@ void CPlayerCore::ReadItemInfo(CPlaylist* playlist, int index, LPCWSTR path, int
   }
   CSourceCopy copy;
   copy.Reset(source);
-  const int opened = copy.get()->Open ? copy.get()->Open(copy.get(), path) : -1;
+  InputSource* opening = copy.get();
+  const int opened = opening && opening->Open ? opening->Open(opening, path) : -1;
   if (opened >= 0) {
-    if (copy.get()->Close) copy.get()->Close(copy.get());
+    if (opening->Close) opening->Close(opening);
     if (failedPath_ == path) failedPath_.clear();
     playlist->MarkItemResult(index, validate ? TRUE : FALSE);
   } else if (opened == kOpenMissing || opened == kOpenRefused) {

@@ -51,7 +51,7 @@ IMediaItem* LookUpItem(IMediaLibraryLink* library, LPCWSTR path, LPCWSTR title, 
     if (FAILED(ReadItemTags(item, path, record)) && reader && reader->ReadInfo) {
       CSourceCopy copy;
       copy.Reset(reader);
-      copy.get()->ReadInfo(copy.get(), path, item);
+      if (InputSource* read = copy.get()) read->ReadInfo(read, path, item);
     }
   }
   GiveEntryTitle(item, file, title);

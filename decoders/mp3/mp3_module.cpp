@@ -132,7 +132,7 @@ int Play(LPCWSTR path) {
                               : ScanMp3Stream(source, &header, &s.xing, &s.id3Size, true, &s.audioStart);
   if (!found) {
     const DWORD code = source->openFlags & 0xFF00;
-    ReleaseWhenGone(left, Mp3Decoder, u"Mp3Decoder", [source] { source->Close(source); });
+    ReleaseWhenGone(left, Mp3Decoder, u"Mp3Decoder", source, [source] { source->Close(source); });
     OutputDebugStringW(u"Mp3Decoder: no MPEG audio frame\r\n");
     return code ? static_cast<int>(DEC_PLAY_PROBE | code) : -1;
   }

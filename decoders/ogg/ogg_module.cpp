@@ -153,7 +153,7 @@ int Play(LPCWSTR path) {
   if (!stream) {
     open();
   } else if (OpenAnswering(source, open, u"OggDecoder", u"Vorbis headers", &left) != AnswerEnd::kSignalled) {
-    ReleaseWhenGone(left, OggDecoder, u"OggDecoder", [&s, source] {
+    ReleaseWhenGone(left, OggDecoder, u"OggDecoder", source, [&s, source] {
       ClearVorbisFile(&s.file);
       source->Close(source);
     });

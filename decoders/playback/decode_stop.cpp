@@ -7,6 +7,7 @@
 #include <shared_mutex>
 
 #include "core/common/thread_end.h"
+#include "core/modules/stream_sources.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ namespace {
 struct LeftThread {
   HANDLE thread = nullptr;
   const char16_t* decoder = nullptr;
+  InputSource* source = nullptr;
   std::function<void()> release;
 };
 
@@ -27,6 +29,21 @@ std::map<const DecModule*, LeftThread>& LeftThreads() {
 std::shared_timed_mutex& OutputGate() {
   static std::shared_timed_mutex gate;
   return gate;
+}
+
+// Lets go of what the left threads that are gone kept, whichever decoder left them.
+void LetGoOfTheGone() {
+  for (auto at = LeftThreads().begin(); at != LeftThreads().end();) {
+    if (WaitForSingleObject(at->second.thread, 0) != WAIT_OBJECT_0) {
+      ++at;
+      continue;
+    }
+    LeftThread gone = std::move(at->second);
+    at = LeftThreads().erase(at);
+    CloseHandle(gone.thread);
+    if (gone.release) gone.release();
+    SourceLetGoByThread(gone.source);
+  }
 }
 
 }  // namespace
@@ -44,28 +61,23 @@ void CloseDecodedOutput(OutputModule* out) {
 }
 
 bool DecodeThreadLeft(const DecModule& module) {
-  auto found = LeftThreads().find(&module);
+  LetGoOfTheGone();
+  const auto found = LeftThreads().find(&module);
   if (found == LeftThreads().end()) return false;
-  LeftThread& left = found->second;
-  if (WaitForSingleObject(left.thread, 0) != WAIT_OBJECT_0) {
-    WCHAR line[160];
-    wsprintfW(line, u"%s: the last song's thread is still stuck; nothing plays until it is gone\r\n", left.decoder);
-    OutputDebugStringW(line);
-    return true;
-  }
-  CloseHandle(left.thread);
-  const std::function<void()> release = std::move(left.release);
-  LeftThreads().erase(found);
-  if (release) release();
-  return false;
+  WCHAR line[160];
+  wsprintfW(line, u"%s: the last song's thread is still stuck; nothing plays until it is gone\r\n", found->second.decoder);
+  OutputDebugStringW(line);
+  return true;
 }
 
-void ReleaseWhenGone(HANDLE thread, const DecModule& module, const char16_t* decoder, std::function<void()> release) {
+void ReleaseWhenGone(HANDLE thread, const DecModule& module, const char16_t* decoder, InputSource* source,
+                     std::function<void()> release) {
   if (!thread) {
     if (release) release();
     return;
   }
-  LeftThreads()[&module] = LeftThread{thread, decoder, std::move(release)};
+  KeepSourceForThread(source);
+  LeftThreads()[&module] = LeftThread{thread, decoder, source, std::move(release)};
 }
 
 bool EndDecodeThread(HANDLE* thread, InputSource* source, const DecModule& module, const char16_t* decoder,
@@ -79,7 +91,7 @@ bool EndDecodeThread(HANDLE* thread, InputSource* source, const DecModule& modul
   if (source && source->Control) source->Control(source, INPUT_CONTROL_ABANDON, nullptr, 0, nullptr, 0);
   const bool gone = EndThreadWithin(*thread, kDecodeStopWaitMs, decoder);
   if (gone) CloseHandle(*thread);
-  ReleaseWhenGone(gone ? nullptr : *thread, module, decoder, std::move(release));
+  ReleaseWhenGone(gone ? nullptr : *thread, module, decoder, source, std::move(release));
   *thread = nullptr;
   return gone;
 }

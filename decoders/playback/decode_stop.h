@@ -28,12 +28,14 @@ bool EndDecodeThread(HANDLE* thread, InputSource* source, const DecModule& modul
                      std::function<void()> release);
 
 // Lets go of what `thread` used by `release`: at once when there is no thread, else once
-// DecodeThreadLeft finds it gone. The thread is stuck beyond reach; its handle becomes this rule's.
-void ReleaseWhenGone(HANDLE thread, const DecModule& module, const char16_t* decoder, std::function<void()> release);
+// DecodeThreadLeft finds it gone. The thread is stuck beyond reach; its handle becomes this rule's,
+// and `source`, which it reads, stays whole until then though the core binds another item.
+void ReleaseWhenGone(HANDLE thread, const DecModule& module, const char16_t* decoder, InputSource* source,
+                     std::function<void()> release);
 
 // Whether a thread that the module's last stop or open left stuck beyond reach is still there; a Play
 // then fails, as a file that cannot be opened does, rather than take the play state and the
-// source from under it. Once it is gone, what it kept is let go here.
+// source from under it. What any decoder's left threads kept is let go here once they are gone.
 bool DecodeThreadLeft(const DecModule& module);
 
 // A decode thread's hold of the output while it writes: the stop's close waits for a write under

@@ -100,7 +100,10 @@ bool ComesBackWithinBounds(const std::function<void()>& call) {
   }
   zb::testing::ReleaseClock();
   const bool cameBack = back;
-  if (!cameBack) HoldReads(false);
+  if (!cameBack) {
+    HoldReads(false);
+    g_holdChain = false;
+  }
   caller.join();
   return cameBack;
 }
@@ -151,6 +154,7 @@ class StopLeavesItsThread : public DeviceTest, public ::testing::WithParamInterf
   }
   void TearDown() override {
     HoldReads(false);
+    g_holdChain = false;
     if (Module().Quit) Module().Quit();
     DeviceTest::TearDown();
   }

@@ -103,7 +103,7 @@ int WavePlay(LPCWSTR path) {
   if (!stream) {
     open();
   } else if (OpenAnswering(source, open, u"WaveDecoder", u"WAVE header", &left) != AnswerEnd::kSignalled) {
-    ReleaseWhenGone(left, m, u"WaveDecoder", [source] { source->Close(source); });
+    ReleaseWhenGone(left, m, u"WaveDecoder", source, [source] { source->Close(source); });
     return -1;
   }
   const int seekable = got->seekable;

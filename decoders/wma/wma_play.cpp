@@ -122,7 +122,7 @@ int WmaPlayFile(LPCWSTR path) {
   } else if (OpenAnswering(source, [d, &s = s, opened] { *opened = OpenLibrary(d, s); }, u"WmaDecoder", u"ASF header",
                            &left) != AnswerEnd::kSignalled) {
     s.streamAbandoned = true;
-    ReleaseWhenGone(left, m, u"WmaDecoder", [source] { source->Close(source); });
+    ReleaseWhenGone(left, m, u"WmaDecoder", source, [source] { source->Close(source); });
     return -1;
   }
   if (!*opened) return fail();

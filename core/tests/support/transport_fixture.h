@@ -27,6 +27,20 @@ namespace zb::testing {
 // What the scripted decoder and hooks were told, a line each.
 using Lines = std::vector<std::string>;
 
+// Handles the thread's messages (the decoder's end of stream among them) until `done`, for at most
+// a minute, looking every pollMs (0: as often as it can, to catch a passing state).
+template <class Done>
+bool PumpMessagesUntil(Done done, DWORD pollMs = 2) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > 60000) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(pollMs);
+  }
+  return true;
+}
+
 class TransportTest : public ::testing::Test {
  protected:
   void SetUp() override {

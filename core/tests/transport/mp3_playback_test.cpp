@@ -133,18 +133,9 @@ class Mp3Playback : public ::testing::Test {
       return !core_->IsPlaying();
     });
   }
-  // Handles the main window's messages (the decoder's end of stream among them) until `done`,
-  // for at most a minute, looking every pollMs (0: as often as it can, to catch a passing state).
   template <class Done>
   bool PumpUntil(Done done, DWORD pollMs = 2) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > 60000) return false;
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      Sleep(pollMs);
-    }
-    return true;
+    return PumpMessagesUntil(done, pollMs);
   }
   // What the device played at 44.1 kHz stereo. The WAVE-file device puts what a device of
   // another format plays (the core reads the device's volume through one) in a file of its own,
