@@ -12,6 +12,8 @@ inline bool IsPathTag(DWORD tag) {
   return tag == TAG_FILE || tag == TAG_FILE_PATH || tag == TAG_FILE_NAME || tag == TAG_FILE_EXTENSION;
 }
 
+// A whole path keeps a name's small reverse solidus, which shown as "\" would read as a folder.
 inline std::u16string ShownTagText(DWORD tag, std::u16string_view text) {
+  if (tag == TAG_FILE || tag == TAG_FILE_PATH) return PathAsTitle(text);
   return IsPathTag(tag) ? NameAsTitle(text) : std::u16string(text);
 }

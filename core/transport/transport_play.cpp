@@ -45,7 +45,7 @@ void LogOpenFailure(const std::u16string& path, const DecModule* decoder, int re
   } else {
     wsprintfW(why, u"its decoder refused it (result %d)", result);
   }
-  OutputDebugStringW((u"Cannot play \"" + NameAsTitle(path) + u"\": " + why + u"\r\n").c_str());
+  OutputDebugStringW((u"Cannot play \"" + PathAsTitle(path) + u"\": " + why + u"\r\n").c_str());
 }
 
 }  // namespace

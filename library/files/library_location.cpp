@@ -52,7 +52,7 @@ std::u16string RootFolderOf(const std::u16string& folder) {
 
 // Asks whether to open the library in the program's folder instead; true for Yes.
 bool AskForProgramFolder(HWND owner, const std::u16string& folder, WithdrawableBox* question) {
-  const std::u16string text = u"The library cannot be opened from the specified folder (" + NameAsTitle(folder) +
+  const std::u16string text = u"The library cannot be opened from the specified folder (" + PathAsTitle(folder) +
                               u") and will remain unavailable until the folder comes back. Would you like to "
                               u"open the library in the Zonbrel install folder?";
   constexpr UINT kType = MB_YESNO | MB_SETFOREGROUND;

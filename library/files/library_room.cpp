@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/common/name_as_title.h"
 #include "core/device/storage_cards.h"
 
 namespace {
@@ -32,21 +33,23 @@ bool NoRoomForLibrary(const std::u16string& path) {
 }
 
 std::u16string LibraryUnavailableText(const std::u16string& path, bool noRoom) {
-  std::u16string text = u"The media library could not be opened or created (" + path + u")";
+  std::u16string text = u"The media library could not be opened or created (" + PathAsTitle(path) + u")";
   if (noRoom) text += u": " + std::u16string(kNoRoomForLibrary);
   return text;
 }
 
 std::u16string LibraryMoveReason(const std::u16string& to, DWORD error) {
+  // A card taken out part way fails whichever step it stopped, with that step's own error (a
+  // write's, a compare's, a rename's): the card is what the user can mend, whatever the error.
+  const std::u16string card = GoneStorageCardOf(to);
+  if (!card.empty()) return card.substr(1) + u" is not in the device";
   if (IsDiskFull(error)) return kNoRoomForLibrary;
   switch (error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_NOT_READY:
-    case ERROR_DEV_NOT_EXIST: {
-      const std::u16string card = GoneStorageCardOf(to);
-      return card.empty() ? u"its folder does not exist" : card.substr(1) + u" is not in the device";
-    }
+    case ERROR_DEV_NOT_EXIST:
+      return u"its folder does not exist";
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_SHARING_VIOLATION:
@@ -58,5 +61,7 @@ std::u16string LibraryMoveReason(const std::u16string& to, DWORD error) {
 
 std::u16string LibraryMoveFailureText(const std::u16string& to, DWORD error, const std::u16string& stays) {
   const std::u16string reason = LibraryMoveReason(to, error);
-  return u"the library could not be moved to " + to + (reason.empty() ? u"" : u": " + reason) + u"; it stays at " + stays;
+  // The folders as the user wrote their names, as the folder tree and the location box show them.
+  return u"the library could not be moved to " + PathAsTitle(to) + (reason.empty() ? u"" : u": " + reason) +
+         u"; it stays at " + PathAsTitle(stays);
 }

@@ -175,22 +175,27 @@ TEST(TitleFormat, TableOfFormats) {
 }
 
 // The fields a file's path gives keep the device's spelling, stand-ins and all; a title reads them
-// as the user wrote the name, while a tag the user typed keeps what it holds.
+// as the user wrote the name, while a tag the user typed keeps what it holds. A name's "\\" keeps
+// its stand-in where a whole path shows (there it would read as one more folder), not in the name.
 TEST(TitleFormat, FieldsMadeFromAPathReadAsTheUserWroteTheName) {
+  struct Field {
+    const char16_t* format;
+    const char16_t* expected;
+  };
+  const auto expect = [](IMediaItem* item, std::initializer_list<Field> fields) {
+    for (const Field& f : fields) EXPECT_EQ(Narrow(Format(item, f.format).text), Narrow(f.expected)) << Narrow(f.format);
+  };
   auto item = NewItem(u"\\Music\\AC\uFE55DC\\\u02BAHi\u02BA.mp3");
   item->SetString(TAG_FILE, u"\\Music\\AC\uFE55DC\\\u02BAHi\u02BA.mp3");
   item->SetString(TAG_FILE_PATH, u"\\Music\\AC\uFE55DC");
   item->SetString(TAG_FILE_EXTENSION, u"mp3\uFE56");
   item->SetString(TAG_ARTIST, u"\uFE64Ann\uFE65");
-  const struct {
-    const char16_t* format;
-    const char16_t* expected;
-  } kFields[] = {
-      {u"%1", u"\\Music\\AC:DC\\\"Hi\".mp3"},
-      {u"%2 (%4)", u"\\Music\\AC:DC (mp3?)"},
-      {u"%5", u"\uFE64Ann\uFE65"},
-  };
-  for (const auto& f : kFields) EXPECT_EQ(Format(item.get(), f.format).text, f.expected) << Narrow(f.format);
+  expect(item.get(), {{u"%1", u"\\Music\\AC:DC\\\"Hi\".mp3"}, {u"%2 (%4)", u"\\Music\\AC:DC (mp3?)"}, {u"%5", u"\uFE64Ann\uFE65"}});
+  auto slashed = NewItem(u"\\Music\\AC\uFE68DC\\Back\uFE68Slash.mp3");
+  slashed->SetString(TAG_FILE, u"\\Music\\AC\uFE68DC\\Back\uFE68Slash.mp3");
+  slashed->SetString(TAG_FILE_PATH, u"\\Music\\AC\uFE68DC");
+  slashed->SetString(TAG_FILE_NAME, u"Back\uFE68Slash");
+  expect(slashed.get(), {{u"%1", u"\\Music\\AC\uFE68DC\\Back\uFE68Slash.mp3"}, {u"%2", u"\\Music\\AC\uFE68DC"}, {u"%3", u"Back\\Slash"}});
 }
 
 TEST(TitleFormat, ResultsHoldAtMost518Characters) {

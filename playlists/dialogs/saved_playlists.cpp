@@ -155,7 +155,7 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
   // A folder of that name is nothing a list can replace: said at once, not asked about.
   if (FolderExists(written)) {
     if (owner) {
-      const std::u16string message = u"'" + NameAsTitle(written.substr(0, MAX_PATH)) + u"' could not be saved: a folder has that name.";
+      const std::u16string message = u"'" + PathAsTitle(written.substr(0, MAX_PATH)) + u"' could not be saved: a folder has that name.";
       MessageBoxW(owner, message.c_str(), kCaption, MB_OK | MB_ICONERROR);
     }
     return 0;
@@ -163,7 +163,7 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
   if (FileExists(written) && !bound) {
     if (!askToReplace) return 0;
     WCHAR question[MAX_PATH + 64];
-    wsprintfW(question, u"'%s' already exists. Replace it?", NameAsTitle(written.substr(0, MAX_PATH)).c_str());
+    wsprintfW(question, u"'%s' already exists. Replace it?", PathAsTitle(written.substr(0, MAX_PATH)).c_str());
     if (MessageBoxW(owner, question, kCaption, MB_YESNO | MB_ICONWARNING) != IDYES) return 0;
   }
   const int saved = playlist->SaveFile(path);
@@ -174,7 +174,7 @@ int SavePlaylistFileChecked(HWND owner, CPlaylist* playlist, LPCWSTR path, BOOL 
 }
 
 void SayPlaylistNotSaved(HWND owner, const std::u16string& path, DWORD error) {
-  const std::u16string message = u"'" + NameAsTitle(path.substr(0, MAX_PATH)) + u"' could not be saved" + WriteFailure(error);
+  const std::u16string message = u"'" + PathAsTitle(path.substr(0, MAX_PATH)) + u"' could not be saved" + WriteFailure(error);
   MessageBoxW(owner, message.c_str(), kCaption, MB_OK | MB_ICONERROR);
   SetLastError(error);
 }

@@ -292,6 +292,27 @@ TEST_F(ListWindowTest, DeletingFilesAsksForEachAndCancelDeletesNothing) {
   }
 }
 
+// The question names the file as the user wrote its folders and name: each stand-in as its
+// character, but for the name's own "\\", which shown as itself would read as one more folder.
+TEST_F(ListWindowTest, TheDeleteQuestionNamesTheFileAsTheUserWroteIt) {
+  const std::u16string folder = u"\\Music\\Riff\uFE61Raff", path = folder + u"\\AC\uFE68DC \uFE56Live\uFE56.mp3";
+  CreateDirectoryW(u"\\Music", nullptr);
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  playlist_.InsertItem(path.c_str(), -1, nullptr, -2);
+  Make();
+  Select({0});
+  wm::ClearShownMessageBoxes();
+  wm::ScriptMessageBox(u"Confirm File Delete", IDNO);
+  SendMessageW(window_, PLW_LISTCOMMAND, PLC_DELETE_FILES, 0);
+  const auto shown = wm::ShownMessageBoxes();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().text, u"Are you sure you want to delete '\\Music\\Riff*Raff\\AC\uFE68DC ?Live?.mp3'?");
+  EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "No keeps the file";
+}
+
 TEST_F(ListWindowTest, ListCommandsMoveRemoveAndInvertTheSelection) {
   for (auto* path : {u"\\a.mp3", u"\\b.mp3", u"\\c.mp3", u"\\d.mp3"}) playlist_.InsertItem(path, -1, nullptr, -2);
   Make();

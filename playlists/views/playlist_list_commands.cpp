@@ -85,7 +85,7 @@ void DeleteFiles(PlaylistListState& s, HWND window) {
     const std::u16string path = s.playlist->GetItemPath(row);
     if (!IsPlainFile(path)) continue;
     WCHAR question[MAX_PATH + 64];
-    wsprintfW(question, u"Are you sure you want to delete '%s'?", NameAsTitle(path.substr(0, MAX_PATH)).c_str());
+    wsprintfW(question, u"Are you sure you want to delete '%s'?", PathAsTitle(path.substr(0, MAX_PATH)).c_str());
     const int answer = MessageBoxW(window, question, u"Confirm File Delete", MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDCANCEL) return;  // nothing that was collected is deleted
     if (answer == IDYES) chosen.push_back(path);

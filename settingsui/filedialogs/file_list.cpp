@@ -1,7 +1,7 @@
 // Filling and sorting the file dialog's list. Entries live in the state; each list item's
 // parameter is its entry's index, and the entry's size high word holds its group, so that
 // "(Up)" sorts first, folders next and files last (all reversed when sorting descending). Names
-// show as the user wrote them; the entries keep the device's own.
+// show, and sort, as the user wrote them; the entries keep the device's own.
 #include "settingsui/filedialogs/file_list.h"
 
 #include <commctrl.h>
@@ -188,7 +188,8 @@ int CALLBACK CompareEntries(LPARAM first, LPARAM second, LPARAM context) {
     switch (s.sortMode < 0 ? -s.sortMode : s.sortMode) {
       case 2: order = a.nFileSizeLow < b.nFileSizeLow ? -1 : a.nFileSizeLow > b.nFileSizeLow ? 1 : 0; break;
       case 3: order = CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime); break;
-      default: order = _wcsicmp(a.cFileName, b.cFileName); break;
+      // By the names as they show: the device's stand-ins would sort after every letter.
+      default: order = _wcsicmp(ShownEntryName(a.cFileName).c_str(), ShownEntryName(b.cFileName).c_str()); break;
     }
   }
   return s.sortMode < 0 ? -order : order;

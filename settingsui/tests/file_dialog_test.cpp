@@ -6,6 +6,7 @@
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -189,6 +190,28 @@ TEST_F(FileDialog, SortsByEachColumnBothWays) {
   EXPECT_EQ(bySizeUp[0], u"(Up)");
   const std::vector<std::u16string> files(bySizeUp.end() - 4, bySizeUp.end());
   EXPECT_EQ(files, (std::vector<std::u16string>{u"b.mp3", u"a.mp3", u"c.mp3", u"d.mp3"}));
+}
+
+// Names that hold characters a device's names refuse show as the user wrote them, and sort where
+// they show: "AC:DC" between "AC-DC" and "ACE", as ":" reads, not after every letter as the
+// device's stand-in for it would have it.
+TEST_F(FileDialog, NamesSortAsTheyShow) {
+  for (const char* folder : {"Sorted/Riff Raff", "Sorted/Riff*Raff", "Sorted/RiffZ"}) std::filesystem::create_directories(device_.Host(folder));
+  for (const char* name : {"Sorted/ACE.mp3", "Sorted/AC:DC.mp3", "Sorted/AC-DC.mp3", "Sorted/AC?.mp3"}) File(name, 10);
+  WCHAR path[MAX_PATH] = u"\\Sorted\\";
+  std::vector<std::u16string> up, down;
+  script_.Run({[&] {
+                 HWND page = DialogScript::Page(u"Open");
+                 up = Names(page);
+                 ClickColumn(page, 0);
+                 down = Names(page);
+               },
+               [&] { DialogScript::Command(DialogScript::Page(u"Open"), IDCANCEL); }},
+              [&] { return OpenFileDialog(script_.owner(), path, nullptr, u"Songs\0*.mp3\0\0"); });
+  const std::vector<std::u16string> shown = {u"(Up)",       u"Riff Raff",  u"Riff*Raff", u"RiffZ",
+                                             u"AC-DC.mp3", u"AC:DC.mp3", u"AC?.mp3",   u"ACE.mp3"};
+  EXPECT_EQ(up, shown);
+  EXPECT_EQ(down, std::vector<std::u16string>(shown.rbegin(), shown.rend()));
 }
 
 // A name is cut only when the row has no room for it: the size and the date take what the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/common/name_as_title.h"
 #include "device/text.h"
 #include "gwes/dialogs/message_box.h"
 #include "options_in_player.h"
@@ -84,6 +85,22 @@ class LibraryFolderInPlayer : public OptionsInPlayer, public ::testing::WithPara
     }
     ASSERT_NO_FATAL_FAILURE(TapBrowseOk());
   }
+  // The box that says the library was not moved, kept as `shot` once painted and answered with
+  // OK from the keys: what it said, as the device tells the test once it is answered.
+  void AnswerTheErrorBox(const std::string& shot, std::u16string* said) {
+    HWND box = nullptr;
+    ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>((box = FindWindowW(u"ZbMessageBox", u"Error")) != nullptr); },
+                        [](LRESULT v) { return v != 0; }),
+              1)
+        << "a box says the library was not moved";
+    RealSleep(500);  // the box painted
+    Shot(shot);
+    Key("Return");
+    ASSERT_EQ(ReadUntil([box] { return static_cast<LRESULT>(IsWindow(box)); }, [](LRESULT shown) { return !shown; }), 0)
+        << "the box closed";
+    for (const zb::wm::ShownMessageBox& shown : zb::wm::ShownMessageBoxes())
+      if (shown.caption == u"Error") *said = shown.text;
+  }
   HWND sheet_ = nullptr;
 };
 
@@ -156,20 +173,8 @@ TEST_P(LibraryFolderInPlayer, AMoveOntoAFullCardSaysWhyAndTheLibraryStaysWhereIt
   zb::wm::ClearShownMessageBoxes();
   ASSERT_NO_FATAL_FAILURE(TapSheetOk(sheet_));
 
-  HWND box = nullptr;
-  ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>((box = FindWindowW(u"ZbMessageBox", u"Error")) != nullptr); },
-                      [](LRESULT v) { return v != 0; }),
-            1)
-      << "a box says the library was not moved";
-  RealSleep(500);  // the box painted
-  Shot(std::string("full-card-move-") + s.name);
-  // The box's OK from the keys; the device tells the test what the box said once it is answered.
-  Key("Return");
-  ASSERT_EQ(ReadUntil([box] { return static_cast<LRESULT>(IsWindow(box)); }, [](LRESULT shown) { return !shown; }), 0)
-      << "the box closed";
   std::u16string said;
-  for (const zb::wm::ShownMessageBox& shown : zb::wm::ShownMessageBoxes())
-    if (shown.caption == u"Error") said = shown.text;
+  ASSERT_NO_FATAL_FAILURE(AnswerTheErrorBox(std::string("full-card-move-") + s.name, &said));
   EXPECT_EQ(said.rfind(kNotRelocated, 0), 0u) << "the box's own words first: " << zb::ToUtf8(said);
   EXPECT_NE(said.find(u"\\Storage Card\\metadata.db: there is no room left on the storage; it stays at "
                       u"\\Storage Card2\\metadata.db."),
@@ -179,6 +184,43 @@ TEST_P(LibraryFolderInPlayer, AMoveOntoAFullCardSaysWhyAndTheLibraryStaysWhereIt
   store.Free();
   EXPECT_EQ(SettingText(u"metadataLocation"), u"\\Storage Card2") << "the setting names the library's card again";
   EXPECT_FALSE(fs::exists(card / "metadata.db"));
+  EXPECT_EQ(RunTool({"sqlite3", database.string(), "PRAGMA integrity_check;"}).out, "ok\n") << "the library stays whole";
+}
+
+// A move into a folder named with the characters a device's names refuse that has gone meanwhile:
+// the box says why with both folders as the user wrote them, as the tree and the location box
+// showed them, not with the device's stand-ins; the library stays in its own folder. The box is
+// kept for a person to look at: its long text wraps whole inside the screen.
+TEST_P(LibraryFolderInPlayer, AFailedMoveNamesTheFoldersAsTheUserWroteThem) {
+  const NamedScreen& s = GetParam();
+  UseScreen(s.width, s.height, s.dpi);
+  const std::string riff = "Riff*Raff", night = "\xE5\xA4\x9C\xE3\x81\xAE\xE6\xAD\x8C: Riff?";  // 夜の歌: Riff?
+  fs::create_directories(device.card() / riff);
+  fs::create_directories(device.card() / night);
+  WriteSettingText(u"metadataLocation", u"\\Storage Card\\" + PathFromTitle(zb::FromUtf8(night)));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const fs::path database = device.card() / night / "metadata.db";
+  ASSERT_EQ(ReadUntil([&] { return static_cast<LRESULT>(fs::exists(database)); }, [](LRESULT v) { return v != 0; }), 1)
+      << "the library opened in its folder";
+
+  HWND page = LibraryPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChooseTheFolderAbove(page));
+  ASSERT_EQ(BoxText(GetDlgItem(page, kLocationBox)), u"\\Storage Card\\Riff*Raff");
+  fs::remove_all(device.card() / riff);  // gone before OK
+  zb::wm::ClearShownMessageBoxes();
+  ASSERT_NO_FATAL_FAILURE(TapSheetOk(sheet_));
+
+  std::u16string said;
+  ASSERT_NO_FATAL_FAILURE(AnswerTheErrorBox(std::string("failed-move-names-") + s.name, &said));
+  EXPECT_NE(said.find(u"The library could not be moved to \\Storage Card\\Riff*Raff\\metadata.db: its folder does not exist; "
+                      u"it stays at \\Storage Card\\" +
+                      zb::FromUtf8(night) + u"\\metadata.db."),
+            std::u16string::npos)
+      << "the folders as written: " << zb::ToUtf8(said);
+  EXPECT_EQ(player->Stop(), 0);
+  EXPECT_EQ(SettingText(u"metadataLocation"), u"\\Storage Card\\" + PathFromTitle(zb::FromUtf8(night)))
+      << "the setting names the library's own folder again";
   EXPECT_EQ(RunTool({"sqlite3", database.string(), "PRAGMA integrity_check;"}).out, "ok\n") << "the library stays whole";
 }
 

@@ -140,8 +140,9 @@ HICON SolidIcon(COLORREF colour) {
 // Puts up, from a window of its own in front, a pure green tray icon and a notification with a
 // pure green icon straight in the tray, sets "aygshell-helper/armed" and takes its messages until
 // "aygshell-helper/end" is set (at most 10 minutes), then ends as a program ends, taking nothing
-// away by itself. 2 when the shell refused either.
-int HoldTray() {
+// away by itself. With `fullScreen` its window hides the bar, as a full-screen player does. 2 when
+// the shell refused either.
+int HoldTray(bool fullScreen) {
   HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
   HANDLE end = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/end");
   HWND window = SinkWindow();
@@ -166,6 +167,7 @@ int HoldTray() {
   note.pszHTML = u"Held";
   note.pszTitle = u"Helper";
   if (!Shell_NotifyIcon(NIM_ADD, &data) || SHNotificationAdd(&note) != S_OK) return 2;
+  if (fullScreen && !SHFullScreen(window, SHFS_HIDETASKBAR)) return 2;
   SetEvent(armed);
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   MSG msg;
@@ -185,6 +187,6 @@ int main(int argc, char** argv) {
   if (command == "watch-without-inotify") return WatchWithoutInotify();
   if (command == "changes-without-inotify") return ChangesWithoutInotify();
   if (command == "touch-icon" && argc >= 4) return TouchIcon(argv + 2);
-  if (command == "hold-tray") return HoldTray();
+  if (command == "hold-tray") return HoldTray(argc >= 3 && std::string_view(argv[2]) == "full-screen");
   return 100;
 }

@@ -1,11 +1,12 @@
 // The navigation bar is the device's: a program that made it and put its tray icon and a
 // notification on it takes them away by ending, killed or not, while the bar goes on for the
-// programs still running.
+// programs still running; so too when its full-screen window had the bar hidden as it ended.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "aygshell/shell_state.h"
 #include "coredll/tests/support.h"
@@ -19,9 +20,11 @@ using namespace stest;
 struct Ending {
   const char* name;
   bool killed;
+  bool fullScreen;  // the program's window in front hides the bar as it ends
 };
 
-constexpr Ending kEndings[] = {{"Ends", false}, {"IsKilled", true}};
+constexpr Ending kEndings[] = {
+    {"Ends", false, false}, {"IsKilled", true, false}, {"EndsInFullScreen", false, true}, {"IsKilledInFullScreen", true, true}};
 
 void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
@@ -46,10 +49,20 @@ class BarOutlivesProgram : public ShellTest, public ::testing::WithParamInterfac
 TEST_P(BarOutlivesProgram, WhatTheProgramPutOnTheBarGoesWithIt) {
   HANDLE armed = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/armed");
   HANDLE end = CreateEventW(nullptr, TRUE, FALSE, u"aygshell-helper/end");
-  const pid_t helper = zb::testing::SpawnHelper({"hold-tray"}, "aygshell_helper");
+  const pid_t helper = zb::testing::SpawnHelper(GetParam().fullScreen ? std::vector<std::string>{"hold-tray", "full-screen"}
+                                                                       : std::vector<std::string>{"hold-tray"},
+                                                 "aygshell_helper");
   ASSERT_GT(helper, 0);
   ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(armed, 0) == WAIT_OBJECT_0; })) << "the helper's tray is up";
-  ASSERT_TRUE(PumpUntil([] { return GreenOnTheBar() > 0; })) << "the helper's icons show on the bar";
+  if (GetParam().fullScreen) {
+    // The bar is the helper's, hidden under its full-screen window: a bar all the same.
+    ASSERT_TRUE(PumpUntil([] {
+      const zb::testing::NavigationBars bars = zb::testing::CountNavigationBars();
+      return bars.all == 1 && bars.shown == 0;
+    })) << "the helper's bar is hidden";
+  } else {
+    ASSERT_TRUE(PumpUntil([] { return GreenOnTheBar() > 0; })) << "the helper's icons show on the bar";
+  }
   // This program uses the shell too, with the bar the helper made.
   NOTIFYICONDATA data{};
   data.cbSize = sizeof data;

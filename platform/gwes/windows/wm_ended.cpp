@@ -25,9 +25,10 @@ Shows WhatTheQueueShows(Segment& s, uint32_t q) {
   Shows shows;
   for (uint32_t i = s.topFirst; i != kNone; i = s.windows[i].next) {
     const WindowSlot& w = s.windows[i];
-    if (!w.live || w.queue != q || !(w.style & WS_VISIBLE)) continue;
-    UnionRect(&shows.area, &shows.area, &w.rect);
+    if (!w.live || w.queue != q) continue;
+    // A bar hidden under its program's full-screen window is the device's bar all the same.
     if (std::u16string_view(w.className) == kNavigationBarClass) shows.bar = true;
+    if (w.style & WS_VISIBLE) UnionRect(&shows.area, &shows.area, &w.rect);
   }
   return shows;
 }

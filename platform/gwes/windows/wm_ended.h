@@ -13,7 +13,7 @@ namespace zb::wm {
 inline constexpr char16_t kNavigationBarClass[] = u"HHTaskBar";
 
 // What a queue's windows show: the screen area its shown top-level windows cover, and whether the
-// navigation bar is one of them. The caller holds the segment lock.
+// navigation bar is one of its windows, shown or hidden. The caller holds the segment lock.
 struct Shows {
   RECT area{0, 0, 0, 0};
   bool bar = false;

@@ -82,7 +82,7 @@ void FillFromMediaList(IMediaList* list, int linkIcon) {
       if (!text.empty()) break;
     }
     const std::u16string source = SourceOf(item);
-    if (text.empty()) text = NameAsTitle(source);
+    if (text.empty()) text = PathAsTitle(source);
     if (!text.empty()) {
       BOOL link = FALSE;
       if (links) links->IsPlaylistItem(i, &link);
@@ -112,7 +112,7 @@ void FillFromSongs(IMediaList* list, int icon) {
       text = StringTag(item, tag);
       if (!text.empty()) break;
     }
-    if (text.empty()) text = NameAsTitle(SourceOf(item));
+    if (text.empty()) text = PathAsTitle(SourceOf(item));
     if (!text.empty()) AppendRow(text, icon);
     item->Release();
   }
@@ -121,7 +121,7 @@ void FillFromSongs(IMediaList* list, int icon) {
 bool ConfirmAndDelete(HWND dialog, const std::u16string& path) {
   if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   WCHAR question[400];
-  _snwprintf(question, 400, u"Are you sure you want to delete '%s'?", NameAsTitle(path).c_str());
+  _snwprintf(question, 400, u"Are you sure you want to delete '%s'?", PathAsTitle(path).c_str());
   question[399] = 0;
   if (MessageBoxW(dialog, question, u"Confirm File Delete", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   return DeleteFileW(path.c_str()) != FALSE;
