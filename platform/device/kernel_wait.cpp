@@ -124,6 +124,16 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
   }
   const auto count = static_cast<uint32_t>(refs.size());
   if (cancel && cancel->load()) return {Status::Cancelled};
+  // A process that died unannounced has ended for every wait, a look that does not wait as well:
+  // a program that learnt of the end some other way must not be told it still runs.
+  auto endDeadTargets = [&] {
+    for (uint32_t i = 0; hasProcess && i < count; ++i) {
+      Object& o = s.objects[entries[i].index];
+      if (o.gen == entries[i].gen && o.kind == Kind::Process && !o.signalled && !ProcessAlive(o.pid, o.startTime))
+        EndProcessLocked(s, o.pid, std::nullopt);
+    }
+  };
+  endDeadTargets();
   bool abandoned = false;
   if (count) {
     int32_t got = TrySatisfy(s, entries, count, all, pid, tid, &abandoned);
@@ -139,13 +149,6 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
   bool testClock = false;
   uint64_t last = ClockNow(s, &testClock);
   int64_t remaining = timeoutMs;
-  auto endDeadTargets = [&] {
-    for (uint32_t i = 0; hasProcess && i < count; ++i) {
-      Object& o = s.objects[entries[i].index];
-      if (o.gen == entries[i].gen && o.kind == Kind::Process && !o.signalled && !ProcessAlive(o.pid, o.startTime))
-        EndProcessLocked(s, o.pid, std::nullopt);
-    }
-  };
   auto timeSpent = [&] {
     bool nowTest = false;
     uint64_t now = ClockNow(s, &nowTest);

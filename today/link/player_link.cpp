@@ -1,9 +1,11 @@
 // The link to the player (see player_link.h). The watcher thread shares only a small block with
-// the link (the run flag and its two events), held by both, so a link stopped while its watcher
-// is still busy never frees what the watcher is about to use.
+// the link (the run flag, its events and the player's process id), held by both, so a link
+// stopped while its watcher is still busy never frees what the watcher is about to use. The
+// watcher opens the player's process itself: a handle the item thread closes is never waited on.
 #include "player_link.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -21,15 +23,24 @@ struct CPlayerLink::Watch {
   std::atomic<bool> run{true};
   HWND itemWindow = nullptr;
   HANDLE stopEvent = nullptr;
+  HANDLE playerEvent = nullptr;  // set when the player to wait on changed
   WaitFunction wait = WaitForEvents;
+  std::mutex lock;    // guards playerId alone
+  DWORD playerId = 0;  // the process of the found player, 0 for none
   ~Watch() {
     if (stopEvent) CloseHandle(stopEvent);
+    if (playerEvent) CloseHandle(playerEvent);
+  }
+  DWORD Player() {
+    std::lock_guard guard(lock);
+    return playerId;
   }
 };
 
 CPlayerLink::CPlayerLink(HWND itemWindow, WaitFunction wait) : itemWindow_(itemWindow), watch_(std::make_shared<Watch>()) {
   watch_->itemWindow = itemWindow;
   watch_->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  watch_->playerEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (wait) watch_->wait = wait;
   // The thread holds a reference of its own, given back when it ends.
   auto* held = new std::shared_ptr<Watch>(watch_);
@@ -49,31 +60,72 @@ void CPlayerLink::Stop() {
     watcherThread_ = nullptr;
   }
   watch_.reset();  // the watcher, if it still runs, frees the block when it ends
+  if (playerProcess_) CloseHandle(playerProcess_);
+  playerProcess_ = nullptr;
 }
 
 DWORD WINAPI CPlayerLink::TitleWatcherThread(LPVOID parameter) {
   std::unique_ptr<std::shared_ptr<Watch>> held(static_cast<std::shared_ptr<Watch>*>(parameter));
   Watch& watch = **held;
   HANDLE title = CreateEventW(nullptr, TRUE, FALSE, ZB_TITLE_EVENT);
-  const HANDLE events[2] = {title, watch.stopEvent};
+  HANDLE process = nullptr;  // the player's, while it runs
+  DWORD watched = 0;
+  auto post = [&](UINT message) {
+    if (IsWindow(watch.itemWindow)) PostMessageW(watch.itemWindow, message, 0, 0);
+  };
   while (title && watch.run && IsWindow(watch.itemWindow)) {
-    const DWORD woke = watch.wait(events, 2, 1000);
+    // Without the event of a new player there is no player to wait on: the title alone.
+    const HANDLE events[4] = {title, watch.stopEvent, watch.playerEvent, process};
+    const DWORD woke = watch.wait(events, !watch.playerEvent ? 2 : process ? 4 : 3, 1000);
     if (woke == WAIT_OBJECT_0) {
-      if (IsWindow(watch.itemWindow)) PostMessageW(watch.itemWindow, WM_ZBTODAY_TITLE, 0, 0);
+      post(WM_ZBTODAY_TITLE);
     } else if (woke == WAIT_OBJECT_0 + 1) {
       break;
+    } else if (woke == WAIT_OBJECT_0 + 2) {
+      const DWORD player = watch.Player();
+      if (player == watched) continue;
+      if (process) CloseHandle(process);
+      process = player ? OpenProcess(SYNCHRONIZE, FALSE, player) : nullptr;
+      watched = player;
+      if (player && !process) post(WM_ZBTODAY_ENDED);  // gone before it could be waited on
+    } else if (woke == WAIT_OBJECT_0 + 3) {
+      CloseHandle(process);
+      process = nullptr;
+      post(WM_ZBTODAY_ENDED);
     } else if (woke != WAIT_TIMEOUT) {
       break;  // the events are no good: nothing to watch
     }
   }
+  if (process) CloseHandle(process);
   if (title) CloseHandle(title);
   return 0;
 }
 
 HWND CPlayerLink::FindPlayer() {
-  if (playerWindow_ && IsWindow(playerWindow_)) return playerWindow_;
-  playerWindow_ = FindWindowW(ZB_PLAYER_CLASS, nullptr);
+  if (playerWindow_ && IsWindow(playerWindow_) && !PlayerEnded()) return playerWindow_;
+  HWND found = FindWindowW(ZB_PLAYER_CLASS, nullptr);
+  if (found != playerWindow_ || !found) FollowPlayer(found);
+  playerWindow_ = found;
   return playerWindow_;
+}
+
+bool CPlayerLink::PlayerEnded() const {
+  return playerProcess_ && WaitForSingleObject(playerProcess_, 0) == WAIT_OBJECT_0;
+}
+
+void CPlayerLink::FollowPlayer(HWND player) {
+  DWORD id = 0;
+  if (player) GetWindowThreadProcessId(player, &id);
+  if (playerProcess_) CloseHandle(playerProcess_);
+  playerProcess_ = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr;
+  aliveProbed_ = false;  // what was probed was another player's answer
+  if (!watch_) return;
+  {
+    std::lock_guard guard(watch_->lock);
+    if (watch_->playerId == id) return;
+    watch_->playerId = id;
+  }
+  if (watch_->playerEvent) SetEvent(watch_->playerEvent);
 }
 
 BOOL CPlayerLink::IsPlayerAlive() {

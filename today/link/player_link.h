@@ -1,8 +1,10 @@
 // CPlayerLink: everything the Today item knows of the running player and every command it gives
 // goes through the player's main window, found by its class: its extra words, the control message,
 // WM_COPYDATA both ways, and the named title event, which a watcher thread of the link turns into
-// WM_ZBTODAY_TITLE for the item window. Every send has a time limit, so a busy or hung player
-// answers -1 (no player) instead of holding the Today screen.
+// WM_ZBTODAY_TITLE for the item window. The watcher also waits on the found player's process and
+// posts WM_ZBTODAY_ENDED the moment it ends, killed too, so the item does not show a player that
+// is gone until its next look. Every send has a time limit, so a busy or hung player answers -1
+// (no player) instead of holding the Today screen.
 #pragma once
 #include <windows.h>
 
@@ -18,7 +20,8 @@ class CPlayerLink {
   // How long Stop waits for the watcher thread.
   static constexpr DWORD kStopWaitMs = 2000;
 
-  // The watcher's wait for its two events (title, stop); tests put a slower one in its place.
+  // The watcher's wait for its events (title, stop, a new player, the player's process); tests put
+  // a slower one in its place.
   using WaitFunction = DWORD (*)(const HANDLE* events, DWORD count, DWORD ms);
 
   explicit CPlayerLink(HWND itemWindow, WaitFunction wait = nullptr);
@@ -31,6 +34,7 @@ class CPlayerLink {
   void Stop();
 
   HWND FindPlayer();
+  // FALSE as soon as the found player's process has ended, whatever an earlier probe said.
   BOOL IsPlayerAlive();
   void ShowPlayer();
   void ClosePlayer();
@@ -79,8 +83,14 @@ class CPlayerLink {
   LRESULT Send(HWND player, UINT message, WPARAM wParam, LPARAM lParam);
   // Window word `offset` of the player, or -1 without one.
   LONG ReadStateWord(int offset);
+  // Whether the process of the found player has ended (a look that does not wait).
+  bool PlayerEnded() const;
+  // The player window found is `player` (or none): its process opened to look at, and handed to
+  // the watcher to wait on.
+  void FollowPlayer(HWND player);
 
   HWND playerWindow_ = nullptr;
+  HANDLE playerProcess_ = nullptr;
   HWND itemWindow_;
   std::shared_ptr<Watch> watch_;  // the run flag and the events, shared with the watcher thread
   HANDLE watcherThread_ = nullptr;

@@ -56,3 +56,5 @@
 
 // Posted to the item window by the link's watcher when the player raised its title event.
 #define WM_ZBTODAY_TITLE 0x5F4
+// Posted to the item window by the link's watcher when the player's process ended.
+#define WM_ZBTODAY_ENDED 0x5F5

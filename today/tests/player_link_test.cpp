@@ -1,17 +1,20 @@
 // The Today item's link to the player, against a stand-in player window on a thread of its own:
 // what each call sends and answers, with and without a player; the words of a window not set up
 // yet; which replies to the title query are taken; mute; the system volume; a hung player; the
-// title watcher; stopping a watcher that does not end; and starting the player.
+// title watcher; the end of a player's process; stopping a watcher that does not end; and
+// starting the player.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "player_link.h"
+#include "player_process.h"
 #include "probe_as_player.h"
 #include "stand_in_player.h"
 #include "testing/test_clock.h"
@@ -28,10 +31,12 @@ using today_test::StandInPlayer;
 
 CPlayerLink* g_link = nullptr;
 std::atomic<int> g_titles{0};
+std::atomic<int> g_ended{0};
 
 LRESULT CALLBACK ItemProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA && g_link) return g_link->OnCopyData(message, wParam, reinterpret_cast<COPYDATASTRUCT*>(lParam));
   if (message == WM_ZBTODAY_TITLE) ++g_titles;
+  if (message == WM_ZBTODAY_ENDED) ++g_ended;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -61,6 +66,7 @@ class PlayerLinkTest : public ::testing::Test {
     RegisterClassW(&klass);
     item_ = CreateWindowExW(0, u"LinkItem", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     g_titles = 0;
+    g_ended = 0;
   }
   void TearDown() override {
     link_.reset();
@@ -278,6 +284,28 @@ TEST_F(PlayerLinkTest, TheTitleEventBecomesAMessageToTheItemWindow) {
   Pump();
   EXPECT_EQ(g_titles, 2) << "a stopped watcher is quiet";
   CloseHandle(title);
+}
+
+// The watcher waits on the process of the player the link found: its end, asked for or killed,
+// is a message to the item window as soon as the device knows of it, and the link finds no
+// player from then on; a player started again is followed in its turn.
+TEST_F(PlayerLinkTest, ThePlayersEndIsAMessageToTheItemWindowForEachPlayerFound) {
+  CPlayerLink& link = Link();
+  constexpr int kEnds[] = {SIGTERM, SIGKILL};
+  for (int round = 0; round < 2; ++round) {
+    zb::testing::ChildProcess player(GWES_HELPER_PATH, {"player", device_.Host("player.log").string()});
+    ASSERT_TRUE(player.Started());
+    ASSERT_TRUE(PumpUntil([&] { return link.FindPlayer() != nullptr; }, zb::testing::kLoadedMachineMs)) << round;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(player.Pid()));
+    ASSERT_NE(process, nullptr);
+    player.Signal(kEnds[round]);
+    EXPECT_NE(player.Wait(zb::testing::kLoadedMachineMs), -1) << round;
+    EXPECT_EQ(WaitForSingleObject(process, zb::testing::kLoadedMachineMs), WAIT_OBJECT_0) << round;
+    CloseHandle(process);
+    EXPECT_TRUE(PumpUntil([&] { return g_ended == round + 1; }, zb::testing::kLoadedMachineMs)) << round;
+    EXPECT_EQ(link.FindPlayer(), nullptr) << round;
+    EXPECT_FALSE(link.IsPlayerAlive()) << round;
+  }
 }
 
 std::atomic<bool> g_waitReleased{false};

@@ -49,12 +49,7 @@ class TodayOutlivesThePlayer : public TodayOnDisplayOf<Ending> {
   TodayOutlivesThePlayer() : TodayOnDisplayOf<Ending>("today-outlives-player") {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TodayOnDisplayOf<Ending>::SetUp());
-    // The item starts the player from its install folder, the program folder here.
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Apps\\Kestrane Zonbrel", 0, nullptr, 0, 0, nullptr, &key, nullptr);
-    const char16_t folder[] = u"\\Program Files\\Zonbrel";
-    RegSetValueExW(key, u"InstlDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder);
-    RegCloseKey(key);
+    InstalledInTheProgramFolder();
   }
   // Where the bar draws its first notification: the first icon's place left of its ok box's.
   static RECT FirstNotification() {
@@ -150,15 +145,7 @@ TEST_P(TodayOutlivesThePlayer, KeepsTheScreenDrawnAndTakingTapsUnderOneBarOnceTh
   ScreenShowing(Png("3-started-again"), [&](const zb::screen::Picture& p) {
     return OneBarOf(static_cast<int32_t>(id)) && NotificationShown(p);
   });
-  // The player was started by the item, not by the test: it is closed as the device closes it,
-  // and its process must end.
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
-  ASSERT_NE(process, nullptr);
-  PostMessageW(started, WM_CLOSE, 1, 0);
-  const DWORD ended = WaitForSingleObject(process, kLoadedMachineMs);
-  EXPECT_EQ(ended, WAIT_OBJECT_0) << "the started player's process ended";
-  if (ended != WAIT_OBJECT_0) ::kill(static_cast<pid_t>(id), SIGKILL);  // the device's id is the host's
-  CloseHandle(process);
+  ASSERT_NO_FATAL_FAILURE(CloseTheStartedPlayer(started));
   EXPECT_EQ(both.todayScreen->Stop(), 0);
 }
 

@@ -4,11 +4,15 @@
 #pragma once
 #include <windows.h>
 
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "device/test_harness.h"
 #include "player_process.h"
+#include "testing/env_scope.h"
 #include "today/today_items.h"
 
 namespace zb::testing {
@@ -35,6 +39,31 @@ inline void PrepareForTheTodayScreen(TestDevice& device, int width, int height, 
   ASSERT_NO_FATAL_FAILURE(EnableThePlayersItem());
 }
 
+// The item starts the player from its install folder: the program folder here, as the device
+// that installed it has it.
+inline void InstalledInTheProgramFolder() {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Apps\\Kestrane Zonbrel", 0, nullptr, 0, 0, nullptr, &key, nullptr);
+  const char16_t folder[] = u"\\Program Files\\Zonbrel";
+  RegSetValueExW(key, u"InstlDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder);
+  RegCloseKey(key);
+}
+
+// The player the item started, not the test: closed as the device closes it (the window
+// `started`), and its process must end; killed when it does not, so no process is left holding
+// the test's output.
+inline void CloseTheStartedPlayer(HWND started) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(started, &id);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  ASSERT_NE(process, nullptr);
+  PostMessageW(started, WM_CLOSE, 1, 0);
+  const DWORD ended = WaitForSingleObject(process, kLoadedMachineMs);
+  EXPECT_EQ(ended, WAIT_OBJECT_0) << "the started player's process ended";
+  if (ended != WAIT_OBJECT_0) ::kill(static_cast<pid_t>(id), SIGKILL);  // the device's id is the host's
+  CloseHandle(process);
+}
+
 struct TodayScreenWindows {
   HWND screen = nullptr, item = nullptr;
 };
@@ -51,11 +80,20 @@ inline TodayScreenWindows WaitForTheItem() {
   return w;
 }
 
-// The player playing "\Music\Evening Walk.mp3" (PrepareForTheTodayScreen), then the Today screen
-// started after it, with the player's item shown.
+// The player started to play "\Music\Evening Walk.mp3" (PrepareForTheTodayScreen). Started as a
+// user's program it keeps the host's clock while the test holds the device's (the programs the
+// test starts otherwise, the Today screen among them, follow the test's).
+inline std::unique_ptr<PlayerProcess> StartThePlayer(bool asAUsersProgram) {
+  std::optional<EnvScope> asAUser;
+  if (asAUsersProgram) asAUser.emplace(zb::device::kTestHarnessVariable, nullptr);
+  return std::make_unique<PlayerProcess>(std::vector<std::string>{"\\Music\\Evening Walk.mp3"});
+}
+
+// The player playing (StartThePlayer), then the Today screen started after it, with the player's
+// item shown.
 struct PlayerThenToday {
-  void Start() {
-    player = std::make_unique<PlayerProcess>(std::vector<std::string>{"\\Music\\Evening Walk.mp3"});
+  void Start(bool playerAsAUsersProgram = false) {
+    player = StartThePlayer(playerAsAUsersProgram);
     window = WaitForShownWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";

@@ -192,6 +192,9 @@ LRESULT CALLBACK ItemWindowProc(HWND item, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_ZBTODAY_TITLE:
       return OnTitleChanged();
+    case WM_ZBTODAY_ENDED:
+      ApplyRunningState();  // the player is gone now: the item shows so at once
+      return 0;
     default:
       return DefWindowProcW(item, message, wParam, lParam);
   }

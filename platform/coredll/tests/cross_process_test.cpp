@@ -117,17 +117,32 @@ TEST_F(CrossProcessTest, MutexOfACrashedProcessComesAbandonedAndItsNameIsReclaim
   CloseHandle(fresh);
 }
 
-TEST_F(CrossProcessTest, WaitOnAProcessOpenedByIdEndsWhenItDies) {
-  pid_t helper = SpawnHelper({"wait-event", "Zonbrel/Test/Never", "60000"});
-  ASSERT_TRUE(WaitUntil([] { return TimedWaiters() == 1; }));
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(helper));
-  ASSERT_NE(process, nullptr);
-  EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_TIMEOUT);
-  kill(helper, SIGKILL);
-  EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
-  ReapHelper(helper);
-  CloseHandle(process);
-  EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(helper)), nullptr);
+// A process opened by its id is seen ended once it dies, by a wait that waits and by a look that
+// does not wait, made after its parent reaped it: a program that learnt of the end some other way
+// is not told it still runs until some wait has noticed.
+struct DeathCase {
+  const char* name;
+  bool reapedFirst;
+  DWORD ms;
+};
+constexpr DeathCase kDeathCases[] = {{"a wait that waits", false, 20000}, {"a look after the reaping", true, 0}};
+
+TEST_F(CrossProcessTest, AProcessOpenedByIdIsSeenEndedOnceItDies) {
+  for (const DeathCase& c : kDeathCases) {
+    pid_t helper = SpawnHelper({"wait-event", "Zonbrel/Test/Never", "60000"});
+    ASSERT_TRUE(WaitUntil([] { return TimedWaiters() == 1; })) << c.name;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(helper));
+    ASSERT_NE(process, nullptr) << c.name;
+    EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_TIMEOUT) << c.name;
+    kill(helper, SIGKILL);
+    if (c.reapedFirst) {
+      EXPECT_EQ(ReapHelper(helper), 128 + SIGKILL) << c.name;
+    }
+    EXPECT_EQ(WaitForSingleObject(process, c.ms), WAIT_OBJECT_0) << c.name;
+    if (!c.reapedFirst) ReapHelper(helper);
+    CloseHandle(process);
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(helper)), nullptr) << c.name;
+  }
 }
 
 // Another process that makes up references to this one's objects by the names the layer exports
