@@ -37,12 +37,12 @@ void DropHolders(Segment& s, Drop drop) {
   }
 }
 
-void DropDeadHolders(Segment& s) {
+}  // namespace
+
+void SweepDeadNames(Segment& s) {
   Liveness liveness;
   DropHolders(s, [&liveness](const NameHolder& h) { return !liveness.Alive(h.pid, h.startTime); });
 }
-
-}  // namespace
 
 void ReleaseNamesOf(Segment& s, int32_t pid, uint64_t startTime) {
   const NameHolder process{pid, startTime};
@@ -63,7 +63,7 @@ extern "C" UINT RegisterWindowMessageW(LPCWSTR name) {
   Segment& s = *session.seg;
   Locked lock(s);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt) DropDeadHolders(s);
+    if (attempt) SweepDeadNames(s);
     uint32_t found = kNone, free = kNone;
     for (uint32_t i = 0; i < kMaxRegistered && found == kNone; ++i) {
       if (s.registered[i].used && SameName(s.registered[i].name, name)) found = i;

@@ -23,6 +23,49 @@ using namespace wtest;
 using zb::testing::TableByHand;
 namespace wm = zb::wm;
 
+// A second program (gwes_helper hold-names) that registered PREFIX.0 .. PREFIX.<count-1> and holds
+// them until it is let go (a clean exit) or killed.
+class NameHolder {
+ public:
+  NameHolder(const zb::testing::TestDevice& device, const std::string& prefix, int count)
+      : out_(device.Host("holder-" + std::to_string(++made_) + ".out")) {
+    std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwes_helper").string();
+    std::string command = "hold-names", outArg = out_.string(), prefixArg = prefix, countArg = std::to_string(count);
+    char* argv[] = {path.data(), command.data(), outArg.data(), prefixArg.data(), countArg.data(), nullptr};
+    if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+  }
+  ~NameHolder() { Kill(); }
+
+  // The numbers it was given, once it said them (empty when it did not as a loaded machine allows).
+  std::vector<UINT> Numbers() {
+    for (const zb::testing::Deadline deadline; numbers_.empty() && pid_ > 0 && !deadline.Passed(); Sleep(10)) {
+      std::istringstream line(ReadFile(out_));
+      for (UINT n = 0; line >> n;) numbers_.push_back(n);
+    }
+    return numbers_;
+  }
+  pid_t Pid() const { return pid_; }
+  // Ends it cleanly and waits for its end.
+  void LetGo() {
+    if (pid_ <= 0) return;
+    std::fclose(std::fopen((out_.string() + ".done").c_str(), "w"));
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  static inline int made_ = 0;
+  std::filesystem::path out_;
+  pid_t pid_ = -1;
+  std::vector<UINT> numbers_;
+};
+
 std::u16string Named(const std::string& prefix, int i) {
   const std::string name = prefix + "." + std::to_string(i);
   return std::u16string(name.begin(), name.end());
@@ -69,6 +112,28 @@ TEST_F(MessageNamesTest, NamesOfAnEarlierProcessOfThisPidGoWhenTheTableIsFull) {
   EXPECT_NE(fresh, mine);
   EXPECT_EQ(RegisterWindowMessageW(u"zb.mine"), mine) << "this process's own name kept its number";
   EXPECT_EQ(NameAt(mine), u"Zb.Mine");
+}
+
+// A program killed halfway through registering a new name, the table's lock held, leaves no name
+// of its own behind: the next program to take the lock drops it. Its half-written name, the same
+// text as a name another program holds, would otherwise give a newcomer of that name another
+// number than the one its peers talk with.
+TEST_F(MessageNamesTest, AProgramKilledHalfwayThroughRegisteringLeavesNoHalfName) {
+  NameHolder early(device_, "Zb.Early", 1);
+  ASSERT_EQ(early.Numbers().size(), 1u);
+  const UINT half = RegisterWindowMessageW(u"Zb.Half");
+  ASSERT_NE(half, 0u);
+  early.LetGo();  // its slot, before the held name's, is free again
+  EXPECT_EQ(NameAt(early.Numbers()[0]), u"");
+
+  const std::filesystem::path out = device_.Host("names.out");
+  EXPECT_EQ(Run("gwes_helper", {"die-registering", "Zb.HalfX"}, out), -1) << "killed";
+  ASSERT_EQ(Run("gwes_helper", {"register-names", "Zb.Half", "Zb.HalfX"}, out), 0);
+  UINT met = 0, whole = 0;
+  ASSERT_EQ(std::sscanf(ReadFile(out).c_str(), "%u %u", &met, &whole), 2);
+  EXPECT_EQ(met, half) << "a newcomer meets the name under the number its peers use";
+  EXPECT_NE(whole, 0u);
+  EXPECT_EQ(RegisterWindowMessageW(u"Zb.Half"), half);
 }
 
 }  // namespace

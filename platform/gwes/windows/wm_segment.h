@@ -234,5 +234,7 @@ class Liveness {
 
 // Lets go of the names `pid` holds (RegisterWindowMessageW), freeing those nobody else holds.
 void ReleaseNamesOf(Segment& s, int32_t pid, uint64_t startTime);
+// Lets go of the names processes that no longer run held.
+void SweepDeadNames(Segment& s);
 
 }  // namespace zb::wm
