@@ -13,6 +13,7 @@
 
 #include "cross_process_support.h"
 #include "device/kernel_objects.h"
+#include "device/table_share.h"
 #include "gwes/windows/wm_segment.h"
 #include "testing/deadline.h"
 #include "testing/table_by_hand.h"
@@ -22,6 +23,8 @@ namespace {
 using namespace wtest;
 using zb::testing::TableByHand;
 namespace wm = zb::wm;
+
+constexpr uint32_t kNameShare = zb::device::ShareOf(wm::kMaxRegistered);
 
 // A second program (gwes_helper hold-names) that registered PREFIX.0 .. PREFIX.<count-1> and holds
 // them until it is let go (a clean exit) or killed.
@@ -112,6 +115,57 @@ TEST_F(MessageNamesTest, NamesOfAnEarlierProcessOfThisPidGoWhenTheTableIsFull) {
   EXPECT_NE(fresh, mine);
   EXPECT_EQ(RegisterWindowMessageW(u"zb.mine"), mine) << "this process's own name kept its number";
   EXPECT_EQ(NameAt(mine), u"Zb.Mine");
+}
+
+// Joining names other programs registered keeps them as long as the joiner runs: they count against
+// its share as names of its own do, so no program holds more of the table by collecting others'.
+TEST_F(MessageNamesTest, NamesJoinedFromOtherProgramsCountAgainstTheShare) {
+  NameHolder first(device_, "Zb.First", kNameShare), second(device_, "Zb.Second", kNameShare);
+  const std::vector<UINT> firsts = first.Numbers(), seconds = second.Numbers();
+  ASSERT_EQ(firsts.size(), kNameShare);
+  ASSERT_EQ(seconds.size(), kNameShare);
+
+  for (int i = 0; i < static_cast<int>(kNameShare); ++i)
+    ASSERT_EQ(RegisterWindowMessageW(Named("Zb.First", i).c_str()), firsts[i]) << "a peer meets the name's number";
+  SetLastError(0);
+  EXPECT_EQ(RegisterWindowMessageW(Named("Zb.Second", 0).c_str()), 0u) << "past its share of the names";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+
+  // The first program gone, what this one joined is its own share: the table keeps no more for it.
+  first.Kill();
+  EXPECT_EQ(RegisterWindowMessageW(Named("Zb.Second", 1).c_str()), 0u);
+  EXPECT_EQ(RegisterWindowMessageW(Named("Zb.First", 0).c_str()), firsts[0]) << "what it holds it still meets";
+}
+
+// Sixteen running programs holding a name leave a seventeenth its number too; once they end, the
+// name stays where it is for the one that still runs, and a new name gets another number.
+TEST_F(MessageNamesTest, ASeventeenthProgramMeetsANameSixteenRunningProgramsHold) {
+  std::vector<std::unique_ptr<NameHolder>> holders;
+  for (uint32_t i = 0; i < wm::kNameHolders; ++i)
+    holders.push_back(std::make_unique<NameHolder>(device_, "Zb.Crowded", 1));
+  UINT crowded = 0;
+  for (auto& holder : holders) {
+    const std::vector<UINT> numbers = holder->Numbers();
+    ASSERT_EQ(numbers.size(), 1u);
+    if (!crowded) crowded = numbers[0];
+    ASSERT_EQ(numbers[0], crowded) << "one number for every holder";
+  }
+  ASSERT_GE(crowded, 0xC000u);
+
+  EXPECT_EQ(RegisterWindowMessageW(u"Zb.Crowded.0"), crowded) << "the seventeenth program too: " << GetLastError();
+
+  const pid_t gone = holders[0]->Pid();
+  const uint64_t goneStarted = zb::kernel::ProcessStartTime(gone);
+  holders.clear();  // killed: what they held goes by the sweep
+  ASSERT_NO_FATAL_FAILURE(FillFreeSlotsHeldBy({gone, goneStarted}));
+  const std::filesystem::path out = device_.Host("names.out");
+  ASSERT_EQ(Run("gwes_helper", {"register-names", "Zb.Newcomer"}, out), 0);
+  UINT newcomer = 0;
+  ASSERT_EQ(std::sscanf(ReadFile(out).c_str(), "%u", &newcomer), 1);
+  EXPECT_NE(newcomer, 0u) << "the sweep made room";
+  EXPECT_NE(newcomer, crowded) << "not the number this program still talks with";
+  EXPECT_EQ(NameAt(crowded), u"Zb.Crowded.0");
+  EXPECT_EQ(RegisterWindowMessageW(u"Zb.Crowded.0"), crowded);
 }
 
 // A program killed halfway through registering a new name, the table's lock held, leaves no name

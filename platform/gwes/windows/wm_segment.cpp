@@ -19,7 +19,7 @@ namespace zb::wm {
 namespace {
 
 constexpr uint32_t kMagic = 0x5a425753;  // "ZBWS"
-constexpr uint32_t kVersion = 8;
+constexpr uint32_t kVersion = 9;
 
 std::mutex g_mapLock;
 Segment* g_current = nullptr;
