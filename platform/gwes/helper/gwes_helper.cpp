@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <kfuncs.h>
 #include <zbcrossing.h>
 
+#include "device/kernel_objects.h"
 #include "device/text.h"
 #include "gwes/dialogs/message_box.h"
 #include "gwes/menus/menu_popup.h"
@@ -204,6 +206,39 @@ int CloseBox(const char* caption) {
   return 0;
 }
 
+// Registers PREFIX.0 .. PREFIX.<count-1>, writes their numbers on one line to OUT (by a rename, so
+// the line is read whole), then holds them until OUT.done is there, and ends cleanly.
+int HoldNames(const std::string& out, const std::string& prefix, int count) {
+  std::string line;
+  for (int i = 0; i < count; ++i)
+    line += std::to_string(RegisterWindowMessageW(zb::FromUtf8(prefix + "." + std::to_string(i)).c_str())) + " ";
+  if (FILE* f = std::fopen((out + ".part").c_str(), "w")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+    std::rename((out + ".part").c_str(), out.c_str());
+  }
+  while (!std::filesystem::exists(out + ".done")) Sleep(20);
+  return 0;
+}
+
+// Killed halfway through registering NAME as a new name, the window table's lock held: the slot
+// taken and this program its holder, the name's last character not yet written. The table reached
+// by hand stands in for a kill at that moment.
+int DieRegistering(const char* name) {
+  zb::testing::TableByHand<zb::wm::Segment> table(zb::wm::kSegmentFile);
+  if (!table.Mapped()) return 2;
+  const std::u16string text = zb::FromUtf8(name);
+  table.Lock();
+  for (zb::wm::RegisteredMessage& r : table->registered) {
+    if (r.used) continue;
+    r.used = 1;
+    r.holders[0] = {getpid(), zb::kernel::ProcessStartTime(getpid())};
+    std::copy(text.begin(), text.end() - 1, r.name);
+    std::raise(SIGKILL);
+  }
+  return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +265,8 @@ int main(int argc, char** argv) {
   if (command == "ask-menu") return AskMenu();
   if (command == "close-box") return CloseBox(argv[2]);
   if (command == "die-taking-back-a-send") return DieTakingBackASend(argv[2]);
+  if (command == "hold-names" && argc >= 5) return HoldNames(argv[2], argv[3], std::atoi(argv[4]));
+  if (command == "die-registering") return DieRegistering(argv[2]);
   // The numbers of the names given, registered, on one line; then a clean exit.
   if (command == "register-names") {
     for (int i = 2; i < argc; ++i) std::printf("%u ", RegisterWindowMessageW(zb::FromUtf8(argv[i]).c_str()));

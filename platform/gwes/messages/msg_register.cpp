@@ -1,8 +1,9 @@
 // RegisterWindowMessageW: one number per name on the whole device (names compare without
 // case), so processes that register the same name talk with the same message. Each process that
-// registered a name holds it while it runs; once none of them runs, the name's slot goes to
-// another name. That is looked for when the table or a name's holders are full, so a program
-// started again and again with names of its own never fills the table for good.
+// registered a name holds it while it runs, the names it joined as well as its own, and all of them
+// count against its share of the table; once none of them runs, the name's slot goes to another
+// name. That is looked for when the table or a name's holders are full, so a program started
+// again and again with names of its own never fills the table for good.
 #include "device/table_share.h"
 #include "gwes/windows/wm_session.h"
 
@@ -23,26 +24,51 @@ NameHolder* FreePlace(RegisteredMessage& r) {
   return nullptr;
 }
 
-// Drops the holders `drop` picks; a name left without any frees its slot.
+bool Holds(const RegisteredMessage& r) {
+  for (const NameHolder& h : r.holders)
+    if (h.pid) return true;
+  return false;
+}
+
+// The slots of the name of slot `first` (its own and those of its further holders), in turn.
+template <class Each>
+void EachSlotOf(Segment& s, const RegisteredMessage& first, Each each) {
+  for (RegisteredMessage& r : s.registered)
+    if (r.used && (&r == &first || (r.used == kMoreHolders && SameName(r.name, first.name)))) each(r);
+}
+
+// Drops the holders `drop` picks. A slot of further holders left without any is free; a name's own
+// slot left without any takes the holders of one of its further slots, which keeps its number for
+// them, and is free once it has none.
 template <class Drop>
 void DropHolders(Segment& s, Drop drop) {
   for (RegisteredMessage& r : s.registered) {
     if (!r.used) continue;
-    bool held = false;
-    for (NameHolder& h : r.holders) {
+    for (NameHolder& h : r.holders)
       if (h.pid && drop(h)) h = NameHolder{};
-      held = held || h.pid;
+    if (r.used == kMoreHolders && !Holds(r)) r = RegisteredMessage{};
+  }
+  for (RegisteredMessage& r : s.registered) {
+    if (r.used != kNameSlot || Holds(r)) continue;
+    RegisteredMessage* more = nullptr;
+    EachSlotOf(s, r, [&](RegisteredMessage& other) {
+      if (&other != &r && !more) more = &other;
+    });
+    if (more) {
+      std::copy(std::begin(more->holders), std::end(more->holders), r.holders);
+      *more = RegisteredMessage{};
+    } else {
+      r = RegisteredMessage{};
     }
-    if (!held) r = RegisteredMessage{};
   }
 }
 
-void DropDeadHolders(Segment& s) {
+}  // namespace
+
+void SweepDeadNames(Segment& s) {
   Liveness liveness;
   DropHolders(s, [&liveness](const NameHolder& h) { return !liveness.Alive(h.pid, h.startTime); });
 }
-
-}  // namespace
 
 void ReleaseNamesOf(Segment& s, int32_t pid, uint64_t startTime) {
   const NameHolder process{pid, startTime};
@@ -63,30 +89,38 @@ extern "C" UINT RegisterWindowMessageW(LPCWSTR name) {
   Segment& s = *session.seg;
   Locked lock(s);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt) DropDeadHolders(s);
+    if (attempt) SweepDeadNames(s);
     uint32_t found = kNone, free = kNone;
-    for (uint32_t i = 0; i < kMaxRegistered && found == kNone; ++i) {
-      if (s.registered[i].used && SameName(s.registered[i].name, name)) found = i;
-      if (!s.registered[i].used && free == kNone) free = i;
+    for (uint32_t i = 0; i < kMaxRegistered; ++i) {
+      const RegisteredMessage& r = s.registered[i];
+      if (r.used == kNameSlot && found == kNone && SameName(r.name, name)) found = i;
+      if (!r.used && free == kNone) free = i;
     }
+    const UINT number = 0xC000 + (found != kNone ? found : free);
+    NameHolder* place = nullptr;
     if (found != kNone) {
-      RegisteredMessage& r = s.registered[found];
-      if (HeldBy(r, me)) return 0xC000 + found;
-      if (NameHolder* place = FreePlace(r)) {
-        *place = me;
-        return 0xC000 + found;
-      }
-      continue;  // held by as many processes as a name takes: room once one of them ended
+      bool held = false;
+      EachSlotOf(s, s.registered[found], [&](RegisteredMessage& r) {
+        held = held || HeldBy(r, me);
+        if (!place) place = FreePlace(r);
+      });
+      if (held) return number;
     }
-    // A name already held takes no slot; a new one counts against the share of what it holds.
+    // Every slot holding this process counts against its share, a name it joined as its own do:
+    // a program collecting the names others let go would keep the table from them.
     if (!zb::device::WithinShare(s.registered, [&me](const RegisteredMessage& r) { return r.used && HeldBy(r, me); }))
       break;
-    if (free == kNone) continue;
+    if (place) {
+      *place = me;
+      return number;
+    }
+    if (free == kNone) continue;  // room once a program that held names ended
     RegisteredMessage& r = s.registered[free];
-    r.used = 1;
+    r = RegisteredMessage{};
+    r.used = found != kNone ? kMoreHolders : kNameSlot;
     r.holders[0] = me;
     CopyName(r.name, kClassChars, name);
-    return 0xC000 + free;
+    return number;
   }
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return 0;

@@ -274,7 +274,10 @@ bool PidAlive(Segment& s, int32_t pid) {
 }
 
 bool Liveness::Alive(int32_t pid, uint64_t startTime) {
-  if (pid == kernel::ThisPid()) return true;
+  // An entry under this pid but another start time is an earlier process's the pid was given to
+  // before: dead, though the system says this pid runs.
+  static const uint64_t mine = kernel::ProcessStartTime(kernel::ThisPid());
+  if (pid == kernel::ThisPid()) return startTime == mine;
   for (const Seen& seen : seen_)
     if (seen.pid == pid && seen.startTime == startTime) return seen.alive;
   const bool alive = kernel::ProcessAlive(pid, startTime);

@@ -19,7 +19,7 @@ namespace zb::wm {
 namespace {
 
 constexpr uint32_t kMagic = 0x5a425753;  // "ZBWS"
-constexpr uint32_t kVersion = 8;
+constexpr uint32_t kVersion = 9;
 
 std::mutex g_mapLock;
 Segment* g_current = nullptr;
@@ -69,6 +69,8 @@ Locked::Locked(Segment& s)
                    device::DebugLog("gwes: recovered the window table's lock from a process that died holding it\r\n");
                    SweepDead(*static_cast<Segment*>(table));
                    RecountSends(*static_cast<Segment*>(table));
+                   // A name it was registering may be half written, and is its alone.
+                   SweepDeadNames(*static_cast<Segment*>(table));
                  },
                  &s) {}
 

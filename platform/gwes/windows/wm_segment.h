@@ -122,12 +122,16 @@ struct HotKeySlot {
 
 // A registered name is held by each process that registered it, as long as it runs: its number
 // stays the same for all of them, and once none of them runs the slot is free for another name.
+// A name held by more processes than one slot keeps takes further slots of the same name for the
+// others (kMoreHolders), each counted against the share of those it holds; the number is the
+// first slot's (kNameSlot), which stays while any of them is held.
 struct NameHolder {
   int32_t pid;
   uint64_t startTime;  // with pid, tells a dead process from a reused pid
 };
+inline constexpr uint32_t kNameSlot = 1, kMoreHolders = 2;
 struct RegisteredMessage {
-  uint32_t used;
+  uint32_t used;  // 0, kNameSlot or kMoreHolders
   NameHolder holders[kNameHolders];  // pid 0: a free place
   char16_t name[kClassChars + 1];
 };
@@ -234,5 +238,7 @@ class Liveness {
 
 // Lets go of the names `pid` holds (RegisterWindowMessageW), freeing those nobody else holds.
 void ReleaseNamesOf(Segment& s, int32_t pid, uint64_t startTime);
+// Lets go of the names processes that no longer run held.
+void SweepDeadNames(Segment& s);
 
 }  // namespace zb::wm

@@ -172,7 +172,7 @@ HeldName HeldNameOf(UINT id) {
   if (!table.Mapped() || id < 0xC000 || id - 0xC000 >= wm::kMaxRegistered) return held;
   table.Lock();
   const wm::RegisteredMessage& r = table->registered[id - 0xC000];
-  if (!r.used) return held;
+  if (r.used != wm::kNameSlot) return held;  // free, or further holders of a name numbered elsewhere
   held.name = r.name;
   for (const wm::NameHolder& h : r.holders)
     if (h.pid) held.holders.push_back(h.pid);
