@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "device/device.h"
 #include "device/shared_file.h"
@@ -67,8 +68,13 @@ Locked::Locked(Segment& s)
     : RobustLock(&s.lock,
                  [](void* table) {
                    device::DebugLog("gwes: recovered the window table's lock from a process that died holding it\r\n");
-                   SweepDead(*static_cast<Segment*>(table));
-                   RecountSends(*static_cast<Segment*>(table));
+                   Segment& s = *static_cast<Segment*>(table);
+                   SweepDead(s);
+                   RecountSends(s);
+                   device::RemarkChunkRuns(s.chunkUsed, kChunks, s.sends, [](const SendSlot& m) {
+                     return m.state != SendState::Free && m.hasData ? std::pair(m.firstChunk, m.chunks)
+                                                                    : std::pair(0u, 0u);
+                   });
                  },
                  &s) {}
 
