@@ -69,18 +69,18 @@ extern "C" UINT RegisterWindowMessageW(LPCWSTR name) {
       if (s.registered[i].used && SameName(s.registered[i].name, name)) found = i;
       if (!s.registered[i].used && free == kNone) free = i;
     }
+    if (found != kNone && HeldBy(s.registered[found], me)) return 0xC000 + found;
+    // A name another program registered takes no slot, but holding it counts against this
+    // program's share as a new one does: joining cannot carry it past its share.
+    if (!zb::device::WithinShare(s.registered, [&me](const RegisteredMessage& r) { return r.used && HeldBy(r, me); }))
+      break;
     if (found != kNone) {
-      RegisteredMessage& r = s.registered[found];
-      if (HeldBy(r, me)) return 0xC000 + found;
-      if (NameHolder* place = FreePlace(r)) {
+      if (NameHolder* place = FreePlace(s.registered[found])) {
         *place = me;
         return 0xC000 + found;
       }
       continue;  // held by as many processes as a name takes: room once one of them ended
     }
-    // A name already held takes no slot; a new one counts against the share of what it holds.
-    if (!zb::device::WithinShare(s.registered, [&me](const RegisteredMessage& r) { return r.used && HeldBy(r, me); }))
-      break;
     if (free == kNone) continue;
     RegisteredMessage& r = s.registered[free];
     r.used = 1;

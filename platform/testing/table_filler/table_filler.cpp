@@ -2,7 +2,12 @@
 // through the platform's own calls until a call fails, says how many it got and the error, and
 // then holds them until it is killed, taking again every few milliseconds whatever frees: the
 // tests of what a program filling a table leaves of the player run it.
-// usage: table_filler <objects|waits|queue-buffers|windows|thread-queues|sends|hooks|hot-keys|message-names>
+// usage: table_filler <objects|waits|queue-buffers|windows|thread-queues|sends|hooks|hot-keys|message-names
+//                     |named-queue-buffers>
+//        table_filler <join-queue-buffers|join-message-names> PID
+// message-names and named-queue-buffers name each entry "ZbTableFiller.<pid>.<n>"; a joiner
+// takes entries of its own until refused, then those of filler PID by their names, and says the
+// two together (its own count in place of the first entry's number).
 #include <windows.h>
 #include <msgqueue.h>
 #include <pthread.h>
@@ -11,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -142,21 +148,47 @@ template <class Take>
   HoldForEver();
 }
 
-void Fill(std::string_view table) {
+std::u16string NameOf(int pid, int i) {
+  const std::string name = "ZbTableFiller." + std::to_string(pid) + "." + std::to_string(i);
+  return std::u16string(name.begin(), name.end());
+}
+
+HANDLE MakeQueue(const char16_t* name) {
+  MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, 0, 4096, TRUE};
+  return CreateMsgQueue(name, &options);
+}
+
+// Its own entries until refused, then filler `other`'s by their names until refused.
+template <class Own, class Join>
+[[noreturn]] void JoinUntilRefused(int other, Own own, Join join) {
+  int got = 0;
+  while (got < kMostTries && own(got)) ++got;
+  g_first = static_cast<unsigned>(got);
+  for (int i = 0; got < kMostTries && join(NameOf(other, i)); ++i) ++got;
+  g_error = GetLastError();
+  Say(got);
+  HoldForEver();
+}
+
+void Fill(std::string_view table, int other) {
+  if (table == "named-queue-buffers")
+    TakeUntilRefused([](int i) { return MakeQueue(NameOf(getpid(), i).c_str()) != nullptr; });
+  if (table == "join-queue-buffers") {
+    JoinUntilRefused(other, [](int) { return MakeQueue(nullptr) != nullptr; },
+                     [](const std::u16string& name) { return MakeQueue(name.c_str()) != nullptr; });
+  }
+  if (table == "join-message-names") {
+    JoinUntilRefused(other, [](int i) { return RegisterWindowMessageW(NameOf(getpid(), i).c_str()) != 0; },
+                     [](const std::u16string& name) { return RegisterWindowMessageW(name.c_str()) != 0; });
+  }
   if (table == "objects")
     TakeUntilRefused([](int) { return CreateEventW(nullptr, FALSE, FALSE, nullptr) != nullptr; });
-  if (table == "queue-buffers") {
-    TakeUntilRefused([](int) {
-      MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, 0, 4096, TRUE};
-      return CreateMsgQueue(nullptr, &options) != nullptr;
-    });
-  }
+  if (table == "queue-buffers") TakeUntilRefused([](int) { return MakeQueue(nullptr) != nullptr; });
   if (table == "message-names") {
     // Names of this run's own ("ZbTableFiller.<pid>.<n>"), as a program started again and again
     // would register; the first one's number is said with the count.
     TakeUntilRefused([](int i) {
-      const std::string name = "ZbTableFiller." + std::to_string(getpid()) + "." + std::to_string(i);
-      const UINT message = RegisterWindowMessageW(std::u16string(name.begin(), name.end()).c_str());
+      const UINT message = RegisterWindowMessageW(NameOf(getpid(), i).c_str());
       if (i == 0) g_first = message;
       return message != 0;
     });
@@ -200,6 +232,6 @@ int main(int argc, char** argv) {
   windowClass.lpfnWndProc = Proc;
   windowClass.lpszClassName = u"ZbTableFiller";
   RegisterClassW(&windowClass);
-  Fill(argv[1]);
+  Fill(argv[1], argc > 2 ? std::atoi(argv[2]) : 0);
   return 100;  // not a table of the list
 }
