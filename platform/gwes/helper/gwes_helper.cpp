@@ -236,6 +236,21 @@ int DieCopyingASend() {
   return 3;  // no room: nothing to stand in for
 }
 
+// Makes a child window of its own under the window HWND (hex) of another program, sets the event
+// "gwes-test/child-made", and never looks at its queue again.
+int DeafChildOf(const char* window) {
+  const auto parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(window, nullptr, 16)));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ZbDeafChild";
+  RegisterClassW(&wc);
+  if (!CreateWindowExW(0, u"ZbDeafChild", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr))
+    return 2;
+  SetEvent(CreateEventW(nullptr, TRUE, FALSE, u"gwes-test/child-made"));
+  Sleep(INFINITE);
+  return 0;
+}
+
 // Posts WM_CLOSE to the message box of this caption, then sends it one: 0 when the box was found
 // (whatever it did with them), 3 when not.
 int CloseBox(const char* caption) {
@@ -275,6 +290,7 @@ int main(int argc, char** argv) {
   if (command == "die-taking-back-a-send") return DieTakingBackASend(argv[2]);
   if (command == "send-copies") return SendCopiesUntilKilled(argv[2]);
   if (command == "die-copying-a-send") return DieCopyingASend();
+  if (command == "deaf-child") return DeafChildOf(argv[2]);
   // The numbers of the names given, registered, on one line; then a clean exit.
   if (command == "register-names") {
     for (int i = 2; i < argc; ++i) std::printf("%u ", RegisterWindowMessageW(zb::FromUtf8(argv[i]).c_str()));
