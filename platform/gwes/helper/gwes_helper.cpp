@@ -3,7 +3,8 @@
 // receives, answers WM_COPYDATA queries by sending WM_COPYDATA back to the asker, and runs its
 // message loop until it is closed; with "crowded-player" it has controls and windows beside it.
 // Or, once, another program's use of the message boxes' script or its close of one, its status
-// the outcome; or a sender of data killed in the middle of its sends.
+// the outcome; or a sender of data killed in the middle of its sends, a child window of another
+// program's that never answers, or a window that takes sends and never answers them.
 // Works on the device named by ZONBREL_DEVICE.
 #include <csignal>
 #include <cstdio>
@@ -251,6 +252,29 @@ int DeafChildOf(const char* window) {
   return 0;
 }
 
+// A window that takes every WM_USER + 20 sent to it and never answers one: it looks at its queue
+// inside each, so the next is taken too, one within another.
+LRESULT CALLBACK HolderProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_USER + 20) return DefWindowProcW(hwnd, m, w, l);
+  for (MSG msg;;) {
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(1);
+  }
+}
+
+int HoldSends() {
+  static constexpr ZB_CROSSING kTaken[] = {{WM_USER + 20, ZBCROSS_VALUES}};
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HolderProc;
+  wc.lpszClassName = u"ZbHolder";
+  if (!ZbRegisterClassW(&wc, kTaken)) return 2;
+  if (!CreateWindowExW(0, u"ZbHolder", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr)) return 3;
+  SetEvent(CreateEventW(nullptr, TRUE, FALSE, u"gwes-test/ready"));
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
 // Posts WM_CLOSE to the message box of this caption, then sends it one: 0 when the box was found
 // (whatever it did with them), 3 when not.
 int CloseBox(const char* caption) {
@@ -291,6 +315,7 @@ int main(int argc, char** argv) {
   if (command == "send-copies") return SendCopiesUntilKilled(argv[2]);
   if (command == "die-copying-a-send") return DieCopyingASend();
   if (command == "deaf-child") return DeafChildOf(argv[2]);
+  if (command == "hold-sends") return HoldSends();
   // The numbers of the names given, registered, on one line; then a clean exit.
   if (command == "register-names") {
     for (int i = 2; i < argc; ++i) std::printf("%u ", RegisterWindowMessageW(zb::FromUtf8(argv[i]).c_str()));

@@ -105,8 +105,8 @@ WindowSlot* SlotOrFail(Segment& s, HWND hwnd) {
 
 bool AllocChunks(Segment& s, int32_t holder, uint32_t bytes, uint32_t* first, uint32_t* count) {
   *count = std::max<uint32_t>(1, (bytes + kChunkBytes - 1) / kChunkBytes);
-  auto held = [holder](const SendSlot& m) -> uint32_t {
-    return m.state != SendState::Free && m.fromPid == holder && m.hasData ? m.chunks : 0;
+  auto held = [&s, holder](const SendSlot& m) -> uint32_t {
+    return m.state != SendState::Free && m.hasData && SendHolder(s, m) == holder ? m.chunks : 0;
   };
   return *count <= kChunks && device::WithinShare(s.sends, kChunks, *count, held) &&
          device::AllocChunkRun(s.chunkUsed, kChunks, *count, first);
