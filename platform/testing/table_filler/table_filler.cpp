@@ -5,9 +5,11 @@
 // usage: table_filler <objects|waits|queue-buffers|windows|thread-queues|sends|hooks|hot-keys|message-names
 //                     |named-queue-buffers>
 //        table_filler <join-queue-buffers|join-message-names> PID
+//        table_filler several
 // message-names and named-queue-buffers name each entry "ZbTableFiller.<pid>.<n>"; a joiner
 // takes entries of its own until refused, then those of filler PID by their names, and says the
-// two together (its own count in place of the first entry's number).
+// two together (its own count in place of the first entry's number). "several" takes its share of
+// one table after another and holds them all, and says how many tables refused it.
 #include <windows.h>
 #include <msgqueue.h>
 #include <pthread.h>
@@ -170,7 +172,42 @@ template <class Own, class Join>
   HoldForEver();
 }
 
+// A window whose thread never looks at its queue again: sends to it stay in their slots.
+HWND DeafWindow() {
+  static std::atomic<HWND> deaf{nullptr};
+  StartThread([](int) {
+    deaf = MakeWindow();
+    HoldForEver();
+  }, 0);
+  while (!deaf.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return deaf.load();
+}
+
+[[noreturn]] void FillSeveral() {
+  static HWND window = MakeWindow();
+  static HWND deaf = DeafWindow();
+  int refused = 0;
+  auto fill = [&refused](auto take) {
+    int got = 0;
+    while (got < kMostTries && take(got)) ++got;
+    if (got == kMostTries) return;
+    ++refused;
+    g_error = GetLastError();
+  };
+  constexpr UINT kModifiers = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
+  fill([](int i) { return i < 254 && RegisterHotKey(window, i, kModifiers, i + 1); });
+  fill([](int) { return SetWindowsHookExW(WH_KEYBOARD_LL, HookProc, nullptr, 0) != nullptr; });
+  fill([](int i) { return RegisterWindowMessageW(NameOf(getpid(), i).c_str()) != 0; });
+  fill([](int) { return MakeQueue(nullptr) != nullptr; });
+  fill([](int) { return CreateEventW(nullptr, FALSE, FALSE, nullptr) != nullptr; });
+  fill([](int) { return MakeWindow() != nullptr; });
+  fill([](int) { return SendNotifyMessageW(deaf, WM_USER, 0, 0) != FALSE; });
+  Say(refused);
+  HoldForEver();
+}
+
 void Fill(std::string_view table, int other) {
+  if (table == "several") FillSeveral();
   if (table == "named-queue-buffers")
     TakeUntilRefused([](int i) { return MakeQueue(NameOf(getpid(), i).c_str()) != nullptr; });
   if (table == "join-queue-buffers") {
@@ -213,14 +250,8 @@ void Fill(std::string_view table, int other) {
     }, false);
   }
   if (table == "sends") {
-    // Sends to a window whose thread never looks at its queue stay in their slots.
-    static std::atomic<HWND> deaf{nullptr};
-    StartThread([](int) {
-      deaf = MakeWindow();
-      HoldForEver();
-    }, 0);
-    while (!deaf.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    TakeUntilRefused([](int) { return SendNotifyMessageW(deaf.load(), WM_USER, 0, 0) != FALSE; });
+    static HWND deaf = DeafWindow();
+    TakeUntilRefused([](int) { return SendNotifyMessageW(deaf, WM_USER, 0, 0) != FALSE; });
   }
 }
 

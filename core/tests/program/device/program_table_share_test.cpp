@@ -30,6 +30,7 @@
 #include "player_process.h"
 #include "process_readings.h"
 #include "product_device.h"
+#include "table_filler_process.h"
 #include "testing/env_scope.h"
 #include "testing/table_by_hand.h"
 
@@ -57,40 +58,6 @@ const Table kTables[] = {
     {"hot-keys", device::ShareOf(wm::kMaxHotKeys)},
     {"message-names", device::ShareOf(wm::kMaxRegistered)},
     {"waits", device::ShareOf(kernel::kMaxWaiters), 5},
-};
-
-// The filler, started as a user's program, once it said how many entries it got and the error
-// that stopped it; it holds them until it is killed with the test.
-struct Filler {
-  Filler(const ProductDevice& device, const std::string& name, const std::string& table, const std::string& other = {})
-      : said(device.Host("filler-" + name + ".out")), out(std::fopen(said.c_str(), "w")) {
-    EnvScope asAUser{device::kTestHarnessVariable, nullptr};
-    std::vector<std::string> args{table};
-    if (!other.empty()) args.push_back(other);
-    process.emplace(TABLE_FILLER_PATH, args, out);
-  }
-  ~Filler() {
-    process.reset();
-    if (out) std::fclose(out);
-  }
-  // False when it did not fill the table within the bound (or ended).
-  bool Full() {
-    for (const Deadline deadline(kLoadedMachineMs); !deadline.Passed() && process->Wait(0) == -1; RealSleep(20)) {
-      unsigned long error = 0;
-      if (std::sscanf(Said(said).c_str(), "full %d %lu %u", &got, &error, &first) == 3) {
-        this->error = static_cast<DWORD>(error);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  std::filesystem::path said;
-  FILE* out;
-  std::optional<ChildProcess> process;
-  int got = -1;
-  DWORD error = 0;
-  unsigned first = 0;  // the number of the first entry it took, where a table numbers them
 };
 
 // A device where the player runs without a display or sound and may be closed while it plays a
