@@ -14,7 +14,8 @@ Created CreateNamedObject(Kind kind, std::u16string_view name, bool writeEnd,
                           void (*init)(Segment&, Object&, const void*), const void* arg);
 Object* FindNamed(Segment& s, Kind kind, std::u16string_view name, bool* wrongKind);
 // Another reference of `pid`; false when the object's references are full, or when it would be
-// one more object held by a process that holds its share of the table.
+// one more object held by a process that holds its share of the table (or, for a queue, its
+// buffer more than its share of the buffers).
 bool AddRefLocked(Segment& s, Object& o, int32_t pid, bool writer);
 bool HoldsRef(const Object& o, int32_t pid);
 // Drops one reference of `pid`; the object is freed with its last reference in every process.
@@ -33,6 +34,9 @@ void EndProcessLocked(Segment& s, int32_t pid, std::optional<uint32_t> exitCode)
 void EndProcess(Segment& s, int32_t pid, std::optional<uint32_t> exitCode);
 uint64_t ClockNow(Segment& s, bool* test);
 void QueueFreeChunks(Segment& s, Object& o);
+// Whether `pid` may hold `chunks` more of the queue buffers, counting the buffers of every queue
+// it holds a reference to (device/table_share.h).
+bool MayHoldChunks(const Segment& s, int32_t pid, uint32_t chunks);
 // Whether one wait entry would be granted now, and the grant itself.
 bool Ready(const Object& o, bool writeEnd, int32_t pid, int32_t tid);
 

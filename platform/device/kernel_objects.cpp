@@ -67,7 +67,8 @@ bool AddRefLocked(Segment& s, Object& o, int32_t pid, bool writer) {
     }
     if (!r.count && !spare) spare = &r;
   }
-  if (!spare || !MayHoldAnother(s, pid)) return false;
+  // Joining an object another made takes it as this program's own, its queue buffer with it.
+  if (!spare || !MayHoldAnother(s, pid) || (o.kind == Kind::Queue && !MayHoldChunks(s, pid, o.chunks))) return false;
   *spare = Ref{pid, 1, static_cast<uint16_t>(writer)};
   return true;
 }

@@ -36,9 +36,7 @@ void InitQueue(Segment& s, Object& o, const void* arg) {
   uint64_t chunks = (capacity * slot + kChunkBytes - 1) / kChunkBytes;
   uint32_t first = 0;
   // The new queue holds a reference of this process already, and no chunks yet.
-  const int32_t pid = ThisPid();
-  auto held = [pid](const Object& q) -> uint32_t { return q.kind == Kind::Queue && HoldsRef(q, pid) ? q.chunks : 0; };
-  if (chunks > kChunks || !device::WithinShare(s.objects, kChunks, static_cast<uint32_t>(chunks), held) ||
+  if (chunks > kChunks || !MayHoldChunks(s, ThisPid(), static_cast<uint32_t>(chunks)) ||
       !device::AllocChunkRun(s.chunkUsed, kChunks, static_cast<uint32_t>(chunks), &first)) {
     FreeObject(s, o);
     return;
@@ -74,6 +72,11 @@ Status Retry(const ObjectRef& ref, uint32_t timeoutMs, const std::atomic<bool>* 
 }
 
 }  // namespace
+
+bool MayHoldChunks(const Segment& s, int32_t pid, uint32_t chunks) {
+  auto held = [pid](const Object& q) -> uint32_t { return q.kind == Kind::Queue && HoldsRef(q, pid) ? q.chunks : 0; };
+  return device::WithinShare(s.objects, kChunks, chunks, held);
+}
 
 void QueueFreeChunks(Segment& s, Object& o) {
   device::FreeChunkRun(s.chunkUsed, o.firstChunk, o.chunks);

@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "device/device.h"
 #include "device/kernel_internal.h"
@@ -87,8 +88,13 @@ Locked::Locked(Segment& s)
     : RobustLock(&s.lock,
                  [](void* table) {
                    device::DebugLog("kernel: recovered the segment lock from a process that died holding it\r\n");
-                   CountLiveObjects(*static_cast<Segment*>(table));  // it may have died between the two
-                   SweepDeadProcesses(*static_cast<Segment*>(table));
+                   Segment& s = *static_cast<Segment*>(table);
+                   // It may have died between the two steps of a count, or of a queue's buffer.
+                   CountLiveObjects(s);
+                   device::RemarkChunkRuns(s.chunkUsed, kChunks, s.objects, [](const Object& o) {
+                     return o.kind == Kind::Queue ? std::pair(o.firstChunk, o.chunks) : std::pair(0u, 0u);
+                   });
+                   SweepDeadProcesses(s);
                  },
                  &s) {}
 

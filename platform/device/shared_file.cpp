@@ -144,4 +144,8 @@ void FreeChunkRun(uint32_t* bits, uint32_t first, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) Mark(bits, first + i, false);
 }
 
+void MarkChunkRun(uint32_t* bits, uint32_t first, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) Mark(bits, first + i, true);
+}
+
 }  // namespace zb::device

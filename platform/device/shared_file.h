@@ -3,6 +3,7 @@
 // and initialised once under flock, started afresh when it holds another layout, and a private
 // stand-in when the folder cannot hold it. Its lock is a process-shared robust mutex.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -104,5 +105,19 @@ class RobustLock {
 // Runs of free chunks in a bitmap of `chunks` bits (used = 1), for the tables' data arenas.
 bool AllocChunkRun(uint32_t* bits, uint32_t chunks, uint32_t count, uint32_t* first);
 void FreeChunkRun(uint32_t* bits, uint32_t first, uint32_t count);
+void MarkChunkRun(uint32_t* bits, uint32_t first, uint32_t count);
+
+// The arena's bitmap marked again from the runs the table's entries hold, `run(entry)` giving
+// an entry's {first, count} ({0, 0}: none). A process that died holding the table's lock may
+// have marked a run and not yet named it in its entry (a send killed while it copies its data):
+// that run goes back to the arena, where nothing would ever free it.
+template <class Table, class Run>
+void RemarkChunkRuns(uint32_t* bits, uint32_t chunks, const Table& table, Run run) {
+  std::fill_n(bits, chunks / 32, 0u);
+  for (const auto& entry : table) {
+    const auto [first, count] = run(entry);
+    if (first < chunks) MarkChunkRun(bits, first, std::min<uint32_t>(count, chunks - first));
+  }
+}
 
 }  // namespace zb::device

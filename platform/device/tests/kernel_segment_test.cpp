@@ -15,6 +15,8 @@
 
 #include "device/device.h"
 #include "device/kernel_objects.h"
+#include "device/shared_file.h"
+#include "testing/table_by_hand.h"
 #include "testing/test_device.h"
 
 namespace zb::kernel {
@@ -68,6 +70,30 @@ TEST(KernelSegment, ReferencesOfADeadProcessAreSweptAway) {
   Created again = CreateEvent(u"Left/Behind", {});
   EXPECT_EQ(again.status, Status::Ok) << "the dead process's name should be gone";
   Release(again.ref);
+}
+
+// A process killed as it makes a queue, its buffer marked in the arena and not yet named in the
+// queue, the lock held: round after round, more than the arena holds, and a queue made then still
+// finds its buffer.
+TEST(KernelSegment, AQueueBufferLeftHalfMadeByADeadProcessGoesBackToTheArena) {
+  testing::TestDevice device;
+  Release(CreateEvent(u"", {}).ref);  // the device's segment is made
+  constexpr uint32_t kBuffer = 64 * 1024 / kChunkBytes;
+  for (uint32_t round = 0; round < kChunks / kBuffer + 2; ++round) {
+    pid_t child = fork();
+    if (child == 0) {
+      testing::TableByHand<Segment> table(kSegmentFile);
+      table.Lock();
+      uint32_t first = 0;
+      device::AllocChunkRun(table->chunkUsed, kChunks, kBuffer, &first);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    Created queue = CreateQueue(u"", {0, 4096, false, false});
+    EXPECT_EQ(queue.status, Status::Ok) << "round " << round;
+    Release(queue.ref);
+  }
 }
 
 TEST(KernelSegment, UnusableSegmentFileFallsBackToAPrivateSegment) {

@@ -3,7 +3,8 @@
 // receives, answers WM_COPYDATA queries by sending WM_COPYDATA back to the asker, and runs its
 // message loop until it is closed; with "crowded-player" it has controls and windows beside it.
 // Or, once, another program's use of the message boxes' script or its close of one, its status
-// the outcome.
+// the outcome; or a sender of data killed in the middle of its sends, a child window of another
+// program's that never answers, or a window that takes sends and never answers them.
 // Works on the device named by ZONBREL_DEVICE.
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 #include <windows.h>
 #include <kfuncs.h>
 #include <zbcrossing.h>
@@ -195,6 +197,86 @@ int DieTakingBackASend(const char* window) {
   return 3;
 }
 
+// Sends WM_COPYDATA of 240 KB to the window HWND (hex) again and again until it is killed,
+// setting the event "gwes-test/sending" once the first came back: the tests kill it at random
+// moments of its sends.
+int SendCopiesUntilKilled(const char* window) {
+  const auto hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(window, nullptr, 16)));
+  std::vector<char16_t> data(120 * 1024, 0);
+  COPYDATASTRUCT copy{3, static_cast<DWORD>(data.size() * sizeof(char16_t)), data.data()};
+  HANDLE sending = CreateEventW(nullptr, TRUE, FALSE, u"gwes-test/sending");
+  for (;;) {
+    SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    SetEvent(sending);
+  }
+}
+
+// Is killed while it copies 240 KB into the arena for a send, the window table's lock held: the
+// chunks marked for it and named in a slot not yet pending, as the send makes them before the
+// copy. The table reached by hand stands in for a kill at that moment.
+int DieCopyingASend() {
+  constexpr uint32_t kCount = 60;
+  zb::testing::TableByHand<zb::wm::Segment> table(zb::wm::kSegmentFile);
+  if (!table.Mapped()) return 2;
+  table.Lock();
+  auto used = [&table](uint32_t i) { return (table->chunkUsed[i / 32] >> (i % 32)) & 1; };
+  for (uint32_t first = 0; first + kCount <= zb::wm::kChunks; ++first) {
+    uint32_t run = 0;
+    while (run < kCount && !used(first + run)) ++run;
+    if (run < kCount) {
+      first += run;
+      continue;
+    }
+    for (zb::wm::SendSlot& m : table->sends) {
+      if (m.state != zb::wm::SendState::Free) continue;
+      m = zb::wm::SendSlot{};
+      for (uint32_t i = first; i < first + kCount; ++i) table->chunkUsed[i / 32] |= 1u << (i % 32);
+      m.firstChunk = first;
+      m.chunks = kCount;
+      std::raise(SIGKILL);
+    }
+  }
+  return 3;  // no room: nothing to stand in for
+}
+
+// Makes a child window of its own under the window HWND (hex) of another program, sets the event
+// "gwes-test/child-made", and never looks at its queue again.
+int DeafChildOf(const char* window) {
+  const auto parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(window, nullptr, 16)));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ZbDeafChild";
+  RegisterClassW(&wc);
+  if (!CreateWindowExW(0, u"ZbDeafChild", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr))
+    return 2;
+  SetEvent(CreateEventW(nullptr, TRUE, FALSE, u"gwes-test/child-made"));
+  Sleep(INFINITE);
+  return 0;
+}
+
+// A window that takes every WM_USER + 20 sent to it and never answers one: it looks at its queue
+// inside each, so the next is taken too, one within another.
+LRESULT CALLBACK HolderProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
+  if (m != WM_USER + 20) return DefWindowProcW(hwnd, m, w, l);
+  for (MSG msg;;) {
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(1);
+  }
+}
+
+int HoldSends() {
+  static constexpr ZB_CROSSING kTaken[] = {{WM_USER + 20, ZBCROSS_VALUES}};
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HolderProc;
+  wc.lpszClassName = u"ZbHolder";
+  if (!ZbRegisterClassW(&wc, kTaken)) return 2;
+  if (!CreateWindowExW(0, u"ZbHolder", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr)) return 3;
+  SetEvent(CreateEventW(nullptr, TRUE, FALSE, u"gwes-test/ready"));
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
 // Posts WM_CLOSE to the message box of this caption, then sends it one: 0 when the box was found
 // (whatever it did with them), 3 when not.
 int CloseBox(const char* caption) {
@@ -267,6 +349,10 @@ int main(int argc, char** argv) {
   if (command == "die-taking-back-a-send") return DieTakingBackASend(argv[2]);
   if (command == "hold-names" && argc >= 5) return HoldNames(argv[2], argv[3], std::atoi(argv[4]));
   if (command == "die-registering") return DieRegistering(argv[2]);
+  if (command == "send-copies") return SendCopiesUntilKilled(argv[2]);
+  if (command == "die-copying-a-send") return DieCopyingASend();
+  if (command == "deaf-child") return DeafChildOf(argv[2]);
+  if (command == "hold-sends") return HoldSends();
   // The numbers of the names given, registered, on one line; then a clean exit.
   if (command == "register-names") {
     for (int i = 2; i < argc; ++i) std::printf("%u ", RegisterWindowMessageW(zb::FromUtf8(argv[i]).c_str()));

@@ -92,17 +92,23 @@ class SendKindScope {
 // The answer's bytes of a carried message go back in the slot's chunks (caller holds the lock);
 // an answer that finds no room comes back empty.
 void StoreAnswer(Segment& s, SendSlot& m, const std::vector<uint8_t>& answer) {
-  if (answer.empty() || !AllocChunks(s, m.fromPid, static_cast<uint32_t>(answer.size()), &m.firstChunk, &m.chunks)) return;
+  const auto size = static_cast<uint32_t>(answer.size());
+  if (answer.empty() || !AllocChunks(s, SendHolder(s, m), size, &m.firstChunk, &m.chunks)) return;
   std::memcpy(ChunkData(s, m.firstChunk), answer.data(), answer.size());
   m.hasData = 1;
   m.dataSize = static_cast<uint32_t>(answer.size());
 }
 
+// Whether `pid` holds fewer sends than its share of them (SendHolder).
+bool BelowSendShare(Segment& s, int32_t pid) {
+  return device::WithinShare(s.sends, [&s, pid](const SendSlot& m) {
+    return m.state != SendState::Free && SendHolder(s, m) == pid;
+  });
+}
+
 // A free send slot within this process's share of them; kNone when there is none.
 uint32_t FreeSendSlot(Segment& s) {
-  const int32_t pid = kernel::ThisPid();
-  if (!device::WithinShare(s.sends, [pid](const SendSlot& m) { return m.state != SendState::Free && m.fromPid == pid; }))
-    return kNone;
+  if (!BelowSendShare(s, kernel::ThisPid())) return kNone;
   for (uint32_t i = 0; i < kMaxSends; ++i) {
     if (s.sends[i].state == SendState::Free) return i;
   }
@@ -316,9 +322,13 @@ bool DispatchIncoming(ThreadQueue& q, bool markSeen) {
     {
       Locked lock(s);
       QueueSlot& qs = s.queues[q.index];
+      // A taken send its sender gives up on becomes this program's to hold: at its share, it takes
+      // none of another program's more, which their senders then take back as unanswered.
+      const int32_t me = qs.pid;
+      const bool mayHoldMore = !qs.sends || BelowSendShare(s, me);
       for (uint32_t i = 0; qs.sends && i < kMaxSends; ++i) {
         const SendSlot& m = s.sends[i];
-        if (m.state == SendState::Pending && m.to == q.index && m.toGen == q.gen &&
+        if (m.state == SendState::Pending && m.to == q.index && m.toGen == q.gen && (mayHoldMore || m.fromPid == me) &&
             (index == kNone || m.seq < s.sends[index].seq))
           index = i;
       }

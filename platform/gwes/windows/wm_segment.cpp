@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "device/device.h"
 #include "device/shared_file.h"
@@ -67,10 +68,15 @@ Locked::Locked(Segment& s)
     : RobustLock(&s.lock,
                  [](void* table) {
                    device::DebugLog("gwes: recovered the window table's lock from a process that died holding it\r\n");
-                   SweepDead(*static_cast<Segment*>(table));
-                   RecountSends(*static_cast<Segment*>(table));
+                   Segment& s = *static_cast<Segment*>(table);
+                   SweepDead(s);
+                   RecountSends(s);
                    // A name it was registering may be half written, and is its alone.
-                   SweepDeadNames(*static_cast<Segment*>(table));
+                   SweepDeadNames(s);
+                   device::RemarkChunkRuns(s.chunkUsed, kChunks, s.sends, [](const SendSlot& m) {
+                     return m.state != SendState::Free && m.hasData ? std::pair(m.firstChunk, m.chunks)
+                                                                    : std::pair(0u, 0u);
+                   });
                  },
                  &s) {}
 
@@ -101,8 +107,8 @@ WindowSlot* SlotOrFail(Segment& s, HWND hwnd) {
 
 bool AllocChunks(Segment& s, int32_t holder, uint32_t bytes, uint32_t* first, uint32_t* count) {
   *count = std::max<uint32_t>(1, (bytes + kChunkBytes - 1) / kChunkBytes);
-  auto held = [holder](const SendSlot& m) -> uint32_t {
-    return m.state != SendState::Free && m.fromPid == holder && m.hasData ? m.chunks : 0;
+  auto held = [&s, holder](const SendSlot& m) -> uint32_t {
+    return m.state != SendState::Free && m.hasData && SendHolder(s, m) == holder ? m.chunks : 0;
   };
   return *count <= kChunks && device::WithinShare(s.sends, kChunks, *count, held) &&
          device::AllocChunkRun(s.chunkUsed, kChunks, *count, first);

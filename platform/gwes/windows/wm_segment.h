@@ -185,6 +185,16 @@ inline void ForgetPendingSend(Segment& s, const SendSlot& m) {
   if (q.live && q.gen == m.toGen && q.sends) --q.sends;
 }
 
+// The process whose share of the sends (and of the arena, for its data) a send counts against:
+// its sender's, until the sender no longer waits for a send the receiver has taken (a notify, or a
+// send it gave up on). The receiver then keeps it for as long as it does not answer, and it is the
+// receiver's: a program that takes sends and never answers cannot use up its senders' shares.
+inline int32_t SendHolder(const Segment& s, const SendSlot& m) {
+  if (m.state != SendState::Taken || m.from != kNone || m.to >= kMaxQueues) return m.fromPid;
+  const QueueSlot& q = s.queues[m.to];
+  return q.live && q.gen == m.toGen ? q.pid : m.fromPid;
+}
+
 // Sets every queue's count to the sends that wait for it: after a process died holding the lock,
 // between a send's change and its count's, a count kept step by step would stay wrong for good.
 void RecountSends(Segment& s);

@@ -182,23 +182,30 @@ extern "C" BOOL DestroyWindow(HWND hwnd) {
   DropFocusFrom(hwnd, true);
   if (shown) InvalidateScreenArea(area, hwnd);
 
-  // WM_DESTROY goes to the window first, then down its tree.
-  std::vector<HWND> tree;
+  // WM_DESTROY goes to the window first, then down its tree. A child another program made in the
+  // tree is not sent it: a program that never looks at its queue would keep this thread, and the
+  // close it serves, waiting for good, and a notify left in its queue would hold one of this
+  // program's sends. That program finds its window gone.
+  struct InTree {
+    HWND hwnd;
+    bool ours;
+  };
+  std::vector<InTree> tree;
   {
     Locked lock(s);
     std::function<void(uint32_t)> walk = [&](uint32_t i) {
-      tree.push_back(HandleOf(s, s.windows[i]));
+      tree.push_back({HandleOf(s, s.windows[i]), s.windows[i].pid == session.pid});
       for (uint32_t c = s.windows[i].firstChild; c != kNone; c = s.windows[c].next) walk(c);
     };
     if (WindowSlot* w = Slot(s, hwnd)) walk(IndexOf(s, *w));
   }
-  for (HWND h : tree) {
-    if (IsWindow(h)) SendMessageW(h, WM_DESTROY, 0, 0);
+  for (const InTree& t : tree) {
+    if (t.ours && IsWindow(t.hwnd)) SendMessageW(t.hwnd, WM_DESTROY, 0, 0);
   }
   {
     Locked lock(s);
     if (WindowSlot* w = Slot(s, hwnd)) FreeWindowTree(s, IndexOf(s, *w));
   }
-  for (HWND h : tree) ForgetWindow(h);
+  for (const InTree& t : tree) ForgetWindow(t.hwnd);
   return TRUE;
 }

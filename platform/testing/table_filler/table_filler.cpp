@@ -2,7 +2,14 @@
 // through the platform's own calls until a call fails, says how many it got and the error, and
 // then holds them until it is killed, taking again every few milliseconds whatever frees: the
 // tests of what a program filling a table leaves of the player run it.
-// usage: table_filler <objects|waits|queue-buffers|windows|thread-queues|sends|hooks|hot-keys|message-names>
+// usage: table_filler <objects|waits|queue-buffers|windows|thread-queues|sends|hooks|hot-keys|message-names
+//                     |named-queue-buffers>
+//        table_filler <join-queue-buffers|join-message-names> PID
+//        table_filler several
+// message-names and named-queue-buffers name each entry "ZbTableFiller.<pid>.<n>"; a joiner
+// takes entries of its own until refused, then those of filler PID by their names, and says the
+// two together (its own count in place of the first entry's number). "several" takes its share of
+// one table after another and holds them all, and says how many tables refused it.
 #include <windows.h>
 #include <msgqueue.h>
 #include <pthread.h>
@@ -11,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -142,21 +150,82 @@ template <class Take>
   HoldForEver();
 }
 
-void Fill(std::string_view table) {
+std::u16string NameOf(int pid, int i) {
+  const std::string name = "ZbTableFiller." + std::to_string(pid) + "." + std::to_string(i);
+  return std::u16string(name.begin(), name.end());
+}
+
+HANDLE MakeQueue(const char16_t* name) {
+  MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, 0, 4096, TRUE};
+  return CreateMsgQueue(name, &options);
+}
+
+// Its own entries until refused, then filler `other`'s by their names until refused.
+template <class Own, class Join>
+[[noreturn]] void JoinUntilRefused(int other, Own own, Join join) {
+  int got = 0;
+  while (got < kMostTries && own(got)) ++got;
+  g_first = static_cast<unsigned>(got);
+  for (int i = 0; got < kMostTries && join(NameOf(other, i)); ++i) ++got;
+  g_error = GetLastError();
+  Say(got);
+  HoldForEver();
+}
+
+// A window whose thread never looks at its queue again: sends to it stay in their slots.
+HWND DeafWindow() {
+  static std::atomic<HWND> deaf{nullptr};
+  StartThread([](int) {
+    deaf = MakeWindow();
+    HoldForEver();
+  }, 0);
+  while (!deaf.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return deaf.load();
+}
+
+[[noreturn]] void FillSeveral() {
+  static HWND window = MakeWindow();
+  static HWND deaf = DeafWindow();
+  int refused = 0;
+  auto fill = [&refused](auto take) {
+    int got = 0;
+    while (got < kMostTries && take(got)) ++got;
+    if (got == kMostTries) return;
+    ++refused;
+    g_error = GetLastError();
+  };
+  constexpr UINT kModifiers = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
+  fill([](int i) { return i < 254 && RegisterHotKey(window, i, kModifiers, i + 1); });
+  fill([](int) { return SetWindowsHookExW(WH_KEYBOARD_LL, HookProc, nullptr, 0) != nullptr; });
+  fill([](int i) { return RegisterWindowMessageW(NameOf(getpid(), i).c_str()) != 0; });
+  fill([](int) { return MakeQueue(nullptr) != nullptr; });
+  fill([](int) { return CreateEventW(nullptr, FALSE, FALSE, nullptr) != nullptr; });
+  fill([](int) { return MakeWindow() != nullptr; });
+  fill([](int) { return SendNotifyMessageW(deaf, WM_USER, 0, 0) != FALSE; });
+  Say(refused);
+  HoldForEver();
+}
+
+void Fill(std::string_view table, int other) {
+  if (table == "several") FillSeveral();
+  if (table == "named-queue-buffers")
+    TakeUntilRefused([](int i) { return MakeQueue(NameOf(getpid(), i).c_str()) != nullptr; });
+  if (table == "join-queue-buffers") {
+    JoinUntilRefused(other, [](int) { return MakeQueue(nullptr) != nullptr; },
+                     [](const std::u16string& name) { return MakeQueue(name.c_str()) != nullptr; });
+  }
+  if (table == "join-message-names") {
+    JoinUntilRefused(other, [](int i) { return RegisterWindowMessageW(NameOf(getpid(), i).c_str()) != 0; },
+                     [](const std::u16string& name) { return RegisterWindowMessageW(name.c_str()) != 0; });
+  }
   if (table == "objects")
     TakeUntilRefused([](int) { return CreateEventW(nullptr, FALSE, FALSE, nullptr) != nullptr; });
-  if (table == "queue-buffers") {
-    TakeUntilRefused([](int) {
-      MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_ALLOW_BROKEN, 0, 4096, TRUE};
-      return CreateMsgQueue(nullptr, &options) != nullptr;
-    });
-  }
+  if (table == "queue-buffers") TakeUntilRefused([](int) { return MakeQueue(nullptr) != nullptr; });
   if (table == "message-names") {
     // Names of this run's own ("ZbTableFiller.<pid>.<n>"), as a program started again and again
     // would register; the first one's number is said with the count.
     TakeUntilRefused([](int i) {
-      const std::string name = "ZbTableFiller." + std::to_string(getpid()) + "." + std::to_string(i);
-      const UINT message = RegisterWindowMessageW(std::u16string(name.begin(), name.end()).c_str());
+      const UINT message = RegisterWindowMessageW(NameOf(getpid(), i).c_str());
       if (i == 0) g_first = message;
       return message != 0;
     });
@@ -181,14 +250,8 @@ void Fill(std::string_view table) {
     }, false);
   }
   if (table == "sends") {
-    // Sends to a window whose thread never looks at its queue stay in their slots.
-    static std::atomic<HWND> deaf{nullptr};
-    StartThread([](int) {
-      deaf = MakeWindow();
-      HoldForEver();
-    }, 0);
-    while (!deaf.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    TakeUntilRefused([](int) { return SendNotifyMessageW(deaf.load(), WM_USER, 0, 0) != FALSE; });
+    static HWND deaf = DeafWindow();
+    TakeUntilRefused([](int) { return SendNotifyMessageW(deaf, WM_USER, 0, 0) != FALSE; });
   }
 }
 
@@ -200,6 +263,6 @@ int main(int argc, char** argv) {
   windowClass.lpfnWndProc = Proc;
   windowClass.lpszClassName = u"ZbTableFiller";
   RegisterClassW(&windowClass);
-  Fill(argv[1]);
+  Fill(argv[1], argc > 2 ? std::atoi(argv[2]) : 0);
   return 100;  // not a table of the list
 }

@@ -7,7 +7,8 @@
 // window and plays. Five such programs fill the table of waits whole: the player's waits still
 // end, without spinning. Four programs at their shares fill a table whole: the player still ends on
 // SIGTERM keeping the user's change, and a player started then shows its window or ends saying why.
-// Message names of programs that ended make room for others.
+// Message names of programs that ended make room for others. A program joining entries others made
+// takes them against its share as its own.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -29,6 +30,7 @@
 #include "player_process.h"
 #include "process_readings.h"
 #include "product_device.h"
+#include "table_filler_process.h"
 #include "testing/env_scope.h"
 #include "testing/table_by_hand.h"
 
@@ -56,38 +58,6 @@ const Table kTables[] = {
     {"hot-keys", device::ShareOf(wm::kMaxHotKeys)},
     {"message-names", device::ShareOf(wm::kMaxRegistered)},
     {"waits", device::ShareOf(kernel::kMaxWaiters), 5},
-};
-
-// The filler, started as a user's program, once it said how many entries it got and the error
-// that stopped it; it holds them until it is killed with the test.
-struct Filler {
-  Filler(const ProductDevice& device, const std::string& name, const std::string& table)
-      : said(device.Host("filler-" + name + ".out")), out(std::fopen(said.c_str(), "w")) {
-    EnvScope asAUser{device::kTestHarnessVariable, nullptr};
-    process.emplace(TABLE_FILLER_PATH, std::vector<std::string>{table}, out);
-  }
-  ~Filler() {
-    process.reset();
-    if (out) std::fclose(out);
-  }
-  // False when it did not fill the table within the bound (or ended).
-  bool Full() {
-    for (const Deadline deadline(kLoadedMachineMs); !deadline.Passed() && process->Wait(0) == -1; RealSleep(20)) {
-      unsigned long error = 0;
-      if (std::sscanf(Said(said).c_str(), "full %d %lu %u", &got, &error, &first) == 3) {
-        this->error = static_cast<DWORD>(error);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  std::filesystem::path said;
-  FILE* out;
-  std::optional<ChildProcess> process;
-  int got = -1;
-  DWORD error = 0;
-  unsigned first = 0;  // the number of the first entry it took, where a table numbers them
 };
 
 // A device where the player runs without a display or sound and may be closed while it plays a
@@ -244,6 +214,44 @@ TEST(MessageNames, ANameHeldByARunningProgramKeepsItsNumberWhileOthersComeAndGo)
   EXPECT_EQ(Text(HeldNameOf(holder.first).name), prefix + "0");
   EXPECT_EQ(RegisterWindowMessageW((prefixText + u"0").c_str()), holder.first) << "a peer agrees on its number";
 }
+
+// An entry a program joins (a name another program registered, a queue another made, opened by
+// its name) is one more that it holds: at its share of entries of its own, it is refused. Joining
+// past its share, a program and a partner that makes entries for it to join, then ends and makes
+// more, would fill the table whole by themselves.
+struct Joined {
+  const char* maker;
+  const char* joiner;
+  uint32_t most;  // a program's share, in the entries the filler takes
+};
+void PrintTo(const Joined& joined, std::ostream* os) { *os << joined.joiner; }
+
+const Joined kJoined[] = {
+    {"named-queue-buffers", "join-queue-buffers", device::ShareOf(kernel::kChunks) / kQueueChunks},
+    {"message-names", "join-message-names", device::ShareOf(wm::kMaxRegistered)},
+};
+
+class JoinedShare : public ::testing::TestWithParam<Joined> {};
+
+TEST_P(JoinedShare, AProgramAtItsShareIsRefusedTheEntriesItWouldJoin) {
+  const Joined& joined = GetParam();
+  ProductDevice device;
+  Filler maker(device, "maker", joined.maker);
+  ASSERT_TRUE(maker.Full()) << Said(maker.said);
+  ASSERT_EQ(maker.got, static_cast<int>(joined.most));
+  Filler joiner(device, "joiner", joined.joiner, std::to_string(maker.process->Pid()));
+  ASSERT_TRUE(joiner.Full()) << Said(joiner.said);
+  EXPECT_EQ(joiner.first, joined.most) << "its own share first";
+  EXPECT_EQ(joiner.got, static_cast<int>(joined.most)) << "and none of the maker's entries past it";
+  EXPECT_TRUE(joiner.error == ERROR_NOT_ENOUGH_MEMORY || joiner.error == ERROR_OUTOFMEMORY) << joiner.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachJoinedTable, JoinedShare, ::testing::ValuesIn(kJoined),
+                         [](const ::testing::TestParamInfo<Joined>& info) {
+                           std::string name = info.param.joiner;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 // Four programs at their shares fill a table whole under the running player: its calls for more
 // are refused from then on. It still ends on SIGTERM as the device's close, keeping the user's
