@@ -28,15 +28,19 @@ namespace zb::testing {
 using Lines = std::vector<std::string>;
 
 // Handles the thread's messages (the decoder's end of stream among them) until `done`, for at most
-// a minute, looking every pollMs (0: as often as it can, to catch a passing state).
+// a minute, looking after each message and every pollMs while none comes (0: as often as it can, to
+// catch a passing state). A short item's start and end may wait in the queue together: looked at
+// only once both were handled, it would seem never to have played.
 template <class Done>
 bool PumpMessagesUntil(Done done, DWORD pollMs = 2) {
   const DWORD start = GetTickCount();
   while (!done()) {
     if (GetTickCount() - start > 60000) return false;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(pollMs);
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&msg);
+    else
+      Sleep(pollMs);
   }
   return true;
 }

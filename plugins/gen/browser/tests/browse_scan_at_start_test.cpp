@@ -1,10 +1,10 @@
 // Browse opened as soon as the player has started, while its first scan adds the card's new songs
 // to the library: the status line at the bottom counts them, and once the scan has ended the line
 // is gone from the screen and the layout alike. All Music then shows its rows and jump bar down to
-// the soft-key bar, as a Browse opened afresh shows them. A small card and a larger one (the scan
-// ends as the song stops or well after All Music is opened), and a card whose scan a song held up
-// ("Suspend scan while playing" on, the song stopped in Browse), at 240x320 and 480x640, with the
-// screens kept.
+// the soft-key bar, as a Browse opened afresh shows them. Each card's scan is held up by a playing
+// song ("Suspend scan while playing" on, the song stopped in Browse): a small card and a larger
+// one (the scan ends as the song stops or well after), and one whose scan walks many folders after
+// its songs, at 240x320 and 480x640, with the screens kept.
 #include <functional>
 #include <ostream>
 #include <string>
@@ -25,7 +25,6 @@ struct Card {
   int titles;  // songs of titles of their own
   int copies;  // further copies of them in folders of their own
   int folders;  // empty folders the scan walks after the songs
-  bool playing;  // started on a long song with the scan suspended while it plays
 };
 void PrintTo(const Card& c, std::ostream* out) { *out << c.name; }
 
@@ -46,11 +45,10 @@ class BrowseScanAtStart : public BrowseOnDisplay, public ::testing::WithParamInt
       fs::copy_file(music / (std::to_string(i % GetParam().titles) + ".mp3"), folder / (std::to_string(i) + ".mp3"));
     }
     for (int i = 0; i < GetParam().folders; ++i) fs::create_directories(device.card() / "Zeta" / std::to_string(i));
-    if (GetParam().playing) {
-      ASSERT_TRUE(MakeTaggedMp3(device.card() / "Long.mp3", 120, "Long Song", "Ann Alder", "1"));
-      const DWORD on = 1;
-      WriteSetting(u"suspendLibraryWhilePlaying", REG_DWORD, &on, sizeof on);
-    }
+    // The player starts on a long song with the scan suspended while it plays.
+    ASSERT_TRUE(MakeTaggedMp3(device.card() / "Long.mp3", 120, "Long Song", "Ann Alder", "1"));
+    const DWORD on = 1;
+    WriteSetting(u"suspendLibraryWhilePlaying", REG_DWORD, &on, sizeof on);
   }
   // A key command pressed and released, as the skin's buttons send it.
   void Press(WPARAM command) {
@@ -90,12 +88,8 @@ class BrowseScanAtStart : public BrowseOnDisplay, public ::testing::WithParamInt
 
 TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
   fs::create_directories(fs::path(SCREENSHOT_FOLDER) / "browse");
-  if (GetParam().playing) {
-    ASSERT_NO_FATAL_FAILURE(Start({"\\Storage Card\\Long.mp3"}));
-    ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
-  } else {
-    ASSERT_NO_FATAL_FAILURE(Start({}));
-  }
+  ASSERT_NO_FATAL_FAILURE(Start({"\\Storage Card\\Long.mp3"}));
+  ASSERT_EQ(AskUntil(window, 121, 1), 1) << "playing";
   HWND box = OpenBrowseHere();
   ASSERT_NE(box, nullptr) << "Browse opened";
   HWND status = GetDlgItem(box, kStatusLine), list = GetDlgItem(box, kList);
@@ -108,10 +102,8 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
   const RECT line = ScreenRect(status);
   ASSERT_TRUE(ToAllMusic(box, false));
   zb::screen::WritePng(DeviceScreen(), ShotName("scanning"));
-  if (GetParam().playing) {
-    Press(kStop);
-    ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
-  }
+  Press(kStop);
+  ASSERT_EQ(AskUntil(window, 121, 0), 0) << "stopped";
 
   // The scan ends: the line goes, and the list takes its place.
   ASSERT_TRUE(Holds([&] { return !IsWindowVisible(status); })) << "the line still reads \"" << Utf8(Text(status)) << "\"";
@@ -147,17 +139,17 @@ TEST_P(BrowseScanAtStart, TheLineLeavesAllMusicWhenTheScanEnds) {
   EXPECT_EQ(player->Stop(), 0);
 }
 
-// The small card's scan ends as soon as the song stops, after All Music has opened: left to
-// itself, three songs are scanned before a loaded machine has opened Browse, and nothing would
-// be left to count. The larger card's ends well after; the held-up one's walks its folders once
-// the song has stopped.
+// Every card's scan waits for the song to stop, after All Music has opened: left to itself, a
+// scan is through even the larger card's songs before an optimised player has opened Browse, and
+// nothing would be left to count. The small card's scan then ends at once, the larger card's well
+// after, and the last card's once it has walked its folders.
 INSTANTIATE_TEST_SUITE_P(Cards, BrowseScanAtStart,
-                         ::testing::Values(Card{"small_240x320", {240, 320}, 3, 0, 0, true},
-                                           Card{"small_480x640", {480, 640}, 3, 0, 0, true},
-                                           Card{"larger_240x320", {240, 320}, 26, 60, 0, false},
-                                           Card{"larger_480x640", {480, 640}, 26, 60, 0, false},
-                                           Card{"held_up_240x320", {240, 320}, 2, 0, 300, true},
-                                           Card{"held_up_480x640", {480, 640}, 2, 0, 300, true}),
+                         ::testing::Values(Card{"small_240x320", {240, 320}, 3, 0, 0},
+                                           Card{"small_480x640", {480, 640}, 3, 0, 0},
+                                           Card{"larger_240x320", {240, 320}, 26, 60, 0},
+                                           Card{"larger_480x640", {480, 640}, 26, 60, 0},
+                                           Card{"many_folders_240x320", {240, 320}, 2, 0, 300},
+                                           Card{"many_folders_480x640", {480, 640}, 2, 0, 300}),
                          [](const ::testing::TestParamInfo<Card>& info) { return std::string(info.param.name); });
 
 }  // namespace
