@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "decode_guard.h"
+#include "decode_stop.h"
 #include "end_of_stream.h"
 #include "id3_frames.h"
 #include "mp3_pcm_convert.h"
@@ -209,7 +210,7 @@ struct Decoder {
         data = scratch;
         samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.sampleRate), 0, 2 * bytes / (channels * 2));
       }
-      if (m.outModule) m.outModule->Write(data, samples * channels * 2);
+      WriteDecodedPcm(m.outModule, s.stop, data, samples * channels * 2);
       s.clock.Moved(m.outModule, s.positionMs);
       offset += bytes;
     }

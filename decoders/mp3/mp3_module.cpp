@@ -107,7 +107,7 @@ void Stop() {
     if (source) source->Close(source);
   });
   s.paused = false;
-  if (Mp3Decoder.outModule) Mp3Decoder.outModule->Close();
+  CloseDecodedOutput(Mp3Decoder.outModule);
   if (Mp3Decoder.HostVisDeinit) Mp3Decoder.HostVisDeinit();
 }
 

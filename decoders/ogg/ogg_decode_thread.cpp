@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "decode_guard.h"
+#include "decode_stop.h"
 #include "end_of_stream.h"
 #include "ogg_decoder.h"
 #include "ogg_play_state.h"
@@ -152,7 +153,7 @@ struct Decoder {
     const int adjusted = m.HostDSPAdjust ? m.HostDSPAdjust(samples) : samples;
     if (adjusted <= room && m.HostProcessSamples)
       samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.rate), 0, 2 * room);
-    m.outModule->Write(data, channels * samples * 2);
+    WriteDecodedPcm(m.outModule, s.stopFlag, data, channels * samples * 2);
     s.clock.Moved(m.outModule, s.decodedMs);
   }
 

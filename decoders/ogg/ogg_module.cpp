@@ -120,7 +120,7 @@ void Stop() {
     s.pcmBuffer = nullptr;
   });
   s.paused = false;
-  if (OggDecoder.outModule) OggDecoder.outModule->Close();
+  CloseDecodedOutput(OggDecoder.outModule);
   if (OggDecoder.HostVisDeinit) OggDecoder.HostVisDeinit();
 }
 

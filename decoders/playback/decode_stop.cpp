@@ -1,7 +1,10 @@
 // The end of a decode thread at a stop (see decode_stop.h).
 #include "decode_stop.h"
 
+#include <chrono>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 
 #include "core/common/thread_end.h"
 
@@ -20,7 +23,25 @@ std::map<const DecModule*, LeftThread>& LeftThreads() {
   return left;
 }
 
+// Taken shared by the decode threads' writes, and whole by the stops' closes.
+std::shared_timed_mutex& OutputGate() {
+  static std::shared_timed_mutex gate;
+  return gate;
+}
+
 }  // namespace
+
+DecodeOutputPass::DecodeOutputPass() { OutputGate().lock_shared(); }
+
+DecodeOutputPass::~DecodeOutputPass() { OutputGate().unlock_shared(); }
+
+void CloseDecodedOutput(OutputModule* out) {
+  if (!out) return;
+  // A write stuck inside the output itself holds the gate: the close then goes ahead past the bound.
+  std::unique_lock gate(OutputGate(), std::defer_lock);
+  (void)gate.try_lock_for(std::chrono::milliseconds(kDecodeStopWaitMs));
+  out->Close();
+}
 
 bool DecodeThreadLeft(const DecModule& module) {
   auto found = LeftThreads().find(&module);

@@ -2,10 +2,12 @@
 // may be waiting in a read that a stalled server never answers: the read is abandoned, so that it
 // returns at once, and the wait for the thread has a bound (thread_end.h). A thread stuck beyond
 // reach still uses the decoder's play state and the source it read: the decoder plays nothing
-// more until it is gone, and only then lets go of what it used.
+// more until it is gone, and only then lets go of what it used. Nor does it write to the output
+// once it comes back: that was closed at the stop, or opened again for the next song.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 
 #include "core/interface/dec_module.h"
@@ -33,3 +35,25 @@ void ReleaseWhenGone(HANDLE thread, const DecModule& module, const char16_t* dec
 // then fails, as a file that cannot be opened does, rather than take the play state and the
 // source from under it. Once it is gone, what it kept is let go here.
 bool DecodeThreadLeft(const DecModule& module);
+
+// A decode thread's hold of the output while it writes: the stop's close waits for a write under
+// way (within a bound) and none begins after it, so a thread that comes back from a call that did
+// not end (a sample plug-in's, say) finds its stop flag raised before it reaches the output.
+class DecodeOutputPass {
+ public:
+  DecodeOutputPass();
+  ~DecodeOutputPass();
+  DecodeOutputPass(const DecodeOutputPass&) = delete;
+  DecodeOutputPass& operator=(const DecodeOutputPass&) = delete;
+};
+
+// The decode thread's write of PCM to `out`, unless its stop flag is raised: the bytes the output
+// took, or all of them when they went nowhere.
+template <class Flag>
+int WriteDecodedPcm(OutputModule* out, const std::atomic<Flag>& stopped, void* data, int bytes) {
+  const DecodeOutputPass pass;
+  return !out || stopped.load() ? bytes : out->Write(data, bytes);
+}
+
+// The stop's close of the output, once the decode thread's stop flag is raised.
+void CloseDecodedOutput(OutputModule* out);

@@ -2,7 +2,8 @@
 // answer, a plug-in's call) comes back within its bound, as does a stream's open stuck so. The next song of the same decoder must
 // not take what that thread still uses: its source is not opened again under the stuck read, and
 // once the thread is gone the song plays whole, as it does after a plain stop, every source
-// opened is closed once, and nothing of the stuck song reaches the output.
+// opened is closed once, and nothing of the stuck song reaches the output, whatever the thread
+// comes back from.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,10 +35,14 @@ bool g_holdReads = false;
 std::atomic<bool> g_stream{false};
 DWORD g_testThread = 0;
 std::atomic<int> g_readsInside{0}, g_opens{0}, g_closes{0}, g_opensUnderRead{0};
+std::atomic<bool> g_holdChain{false};  // the sample chain's calls are held, not the reads
+// What a held read gives once let go: the data read, or what an abandoned stream's read gives.
+constexpr int kGivesData = 1;
+std::atomic<int> g_heldReadGives{kGivesData};
 InputSource g_file;
 
 int HeldRead(InputSource* source, void* buffer, int size, int count) {
-  if (GetCurrentThreadId() == g_testThread) return g_file.Read(source, buffer, size, count);
+  if (GetCurrentThreadId() == g_testThread || g_holdChain) return g_file.Read(source, buffer, size, count);
   ++g_readsInside;
   {
     std::unique_lock lock(g_heldLock);
@@ -45,7 +50,8 @@ int HeldRead(InputSource* source, void* buffer, int size, int count) {
   }
   const int got = g_file.Read(source, buffer, size, count);
   --g_readsInside;
-  return got;
+  const int gives = g_heldReadGives;
+  return gives == kGivesData ? got : gives;
 }
 int StreamOrFile(InputSource* source) { return g_stream ? 0 : g_file.IsSeekable(source); }
 int CountedOpen(InputSource* source, LPCWSTR path) {
@@ -57,6 +63,20 @@ void CountedClose(InputSource* source) {
   ++g_closes;
   g_file.Close(source);
 }
+// The sample chain's call, held instead of the reads: a plug-in's call that does not come back.
+std::atomic<int> g_chainInside{0};
+int HeldChain(void*, int samples, int, int, int) {
+  if (GetCurrentThreadId() == g_testThread || !g_holdChain) return samples;
+  ++g_chainInside;
+  {
+    std::unique_lock lock(g_heldLock);
+    g_heldChanged.wait(lock, [] { return !g_holdReads; });
+  }
+  --g_chainInside;
+  return samples;
+}
+int SameCount(int samples) { return samples; }
+
 void HoldReads(bool hold) {
   {
     std::lock_guard lock(g_heldLock);
@@ -126,6 +146,7 @@ class StopLeavesItsThread : public DeviceTest, public ::testing::WithParamInterf
     g_stream = false;
     g_testThread = GetCurrentThreadId();
     g_readsInside = g_opens = g_closes = g_opensUnderRead = 0;
+    g_heldReadGives = kGivesData;
     if (Module().Init) Module().Init();
   }
   void TearDown() override {
@@ -204,6 +225,55 @@ TEST_P(StopLeavesItsThread, AStreamsOpenStuckKeepsItsSourceUntilItIsGone) {
   EXPECT_EQ(bound.output().written - beforeNext, whole) << "the next song whole";
   EXPECT_EQ(g_closes.load(), g_opens.load()) << "every source opened is closed once, the stuck open's too";
   EXPECT_EQ(g_readsInside.load(), 0);
+}
+
+// What the stuck thread does once it comes back (from its read, or from the sample chain's call
+// just before its write), after the stop closed the output and the next song (another decoder's,
+// say) opened it again: none of it reaches that output.
+TEST_P(StopLeavesItsThread, TheStuckThreadComingBackReachesNothingOfTheOutput) {
+  DecModule& m = Module();
+  const std::u16string stuck = GetParam().make(device_, "stuck");
+  const struct {
+    const char* name;
+    bool inChain;  // else in its read
+    int gives;     // what the read gives once let go
+  } kComesBack[] = {{"its read gives its data", false, kGivesData},
+                    {"its read gives the end", false, 0},
+                    {"its read fails", false, -1},
+                    {"the sample chain's call returns", true, kGivesData}};
+  for (const auto& back : kComesBack) {
+    SCOPED_TRACE(back.name);
+    BoundDecoder bound(m, &source_);
+    g_heldReadGives = back.gives;
+    if (back.inChain) {
+      m.HostDSPAdjust = SameCount;
+      m.HostProcessSamples = HeldChain;
+    }
+    g_holdChain = back.inChain;
+    HoldReads(true);
+    ASSERT_EQ(m.Play(stuck.c_str()), 0);
+    const std::atomic<int>& inside = back.inChain ? g_chainInside : g_readsInside;
+    for (int i = 0; i < 3000 && inside == 0; ++i) Sleep(5);
+    ASSERT_EQ(inside.load(), 1) << "the decode thread is held";
+    ASSERT_TRUE(ComesBackWithinBounds([&] { m.Stop(); })) << "Stop came back within its bound";
+    RecordedOutput& out = bound.output();
+    ASSERT_GT(m.outModule->Open(44100, 2, 16), 0) << "the next song opens the output";
+    const long long written = out.written;
+    const int opens = out.opens, closes = out.closes, flushes = out.flushes, asked = out.canWriteCalls;
+
+    HoldReads(false);
+    bool gone = false;
+    for (int i = 0; i < 6000 && !(gone = !DecodeThreadLeft(m)); ++i) Sleep(5);
+    ASSERT_TRUE(gone) << "the stuck thread ended once its read came back";
+    EXPECT_EQ(out.written.load(), written) << "nothing written";
+    EXPECT_EQ(out.opens.load(), opens);
+    EXPECT_EQ(out.closes.load(), closes) << "the next song's output is not closed under it";
+    EXPECT_EQ(out.flushes.load(), flushes);
+    EXPECT_EQ(out.canWriteCalls.load(), asked) << "nor is its queue moved along";
+    m.outModule->Close();
+    EXPECT_FALSE(bound.EndOfStreamPosted()) << "nor is the end of the stopped song told";
+    g_holdChain = false;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, StopLeavesItsThread, ::testing::ValuesIn(kLeftCases),

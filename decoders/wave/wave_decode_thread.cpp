@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "decode_guard.h"
+#include "decode_stop.h"
 #include "end_of_stream.h"
 #include "wave_chunks.h"
 #include "wave_decoder.h"
@@ -110,7 +111,7 @@ struct Decoder {
     if (m.HostDSPAdjust && m.HostProcessSamples && m.HostDSPAdjust(samples) <= room)
       samples = std::clamp(
           m.HostProcessSamples(output, samples, channels, bits, static_cast<int>(format.nSamplesPerSec)), 0, room);
-    out->Write(output, samples * frameBytes);
+    WriteDecodedPcm(out, s.stopFlag, output, samples * frameBytes);
     madeBytes += used;
     s.decodedMs = baseMs + static_cast<int>(madeBytes * 1000 / bytesPerSecond);
     s.clock.Moved(out, s.decodedMs);

@@ -71,7 +71,7 @@ void Stop() {
   s.seekPending = false;
   s.paused = false;
   s.decodedMs = 0;
-  if (WaveDecoder.outModule) WaveDecoder.outModule->Close();
+  CloseDecodedOutput(WaveDecoder.outModule);
   s.clock.Moved(WaveDecoder.outModule, 0);
   if (WaveDecoder.HostVisDeinit) WaveDecoder.HostVisDeinit();
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "decode_guard.h"
+#include "decode_stop.h"
 #include "end_of_stream.h"
 #include "wma_decoder.h"
 #include "wma_play_state.h"
@@ -53,7 +54,7 @@ struct Decoder {
       const int processed = m.HostProcessSamples(s.pcm, total, channels, 16, static_cast<int>(s.rate));
       total = processed < 0 ? 0 : processed > 2 * total ? 2 * total : processed;
     }
-    out->Write(s.pcm, channels * total * 2);
+    WriteDecodedPcm(out, s.stop, s.pcm, channels * total * 2);
     return true;
   }
 

@@ -82,7 +82,7 @@ void Stop() {
   });
   s.seekTarget = -1;
   s.paused = false;
-  if (WmaDecoder.outModule) WmaDecoder.outModule->Close();
+  CloseDecodedOutput(WmaDecoder.outModule);
   if (WmaDecoder.HostVisDeinit) WmaDecoder.HostVisDeinit();
 }
 

@@ -91,12 +91,12 @@ class Watcher {
 
   bool Remove(HWND hwnd) {
     std::lock_guard lock(mutex_);
-    const size_t before = registrations_.size();
-    registrations_.erase(std::remove_if(registrations_.begin(), registrations_.end(),
-                                        [&](const Registration& r) { return r.hwnd == hwnd; }),
-                         registrations_.end());
-    Rewatch();
-    return registrations_.size() != before;
+    const auto going = std::stable_partition(registrations_.begin(), registrations_.end(),
+                                             [&](const Registration& r) { return r.hwnd != hwnd; });
+    const std::vector<Registration> gone(going, registrations_.end());
+    registrations_.erase(going, registrations_.end());
+    Unwatch(gone);
+    return !gone.empty();
   }
 
   void Raise(const Event& e) {
@@ -148,6 +148,37 @@ class Watcher {
 
   // A host folder, with whether everything below it counts too.
   using Folder = std::pair<std::filesystem::path, bool>;
+
+  // Registrations went: what the rest no longer need is let go, and nothing is walked (the
+  // watches standing were made by walks, and a folder that came since was watched as it came).
+  // The player lets go of several at its close, each of a tree of thousands of songs, most of
+  // them covered by another: then every watch is still needed, and none is looked at.
+  void Unwatch(const std::vector<Registration>& gone) {
+    const std::vector<Folder> kept = Folders();
+    const auto covered = [&](const Folder& folder) {
+      return std::any_of(kept.begin(), kept.end(), [&](const Folder& by) { return Covers(by, folder); });
+    };
+    const bool allCovered = std::all_of(gone.begin(), gone.end(), [&](const Registration& r) {
+      const std::vector<Folder> folders = FoldersOf(r);
+      return std::all_of(folders.begin(), folders.end(), covered);
+    });
+    if (!registrations_.empty() && allCovered) return;
+    const auto needed = [&](const std::filesystem::path& folder) { return covered({folder, false}); };
+    if (polling_) {
+      std::erase_if(last_.entries, [&](const auto& entry) { return !needed(entry.first.parent_path()); });
+      if (registrations_.empty()) last_.cardsIn.clear();
+      return;
+    }
+    if (registrations_.empty()) cards_.clear();
+    for (auto it = watched_.begin(); it != watched_.end();) {
+      if (cards_.count(it->first) || needed(it->second)) {
+        ++it;
+        continue;
+      }
+      inotify_rm_watch(fd_, it->first);
+      it = watched_.erase(it);
+    }
+  }
 
   // Whether watching `by` watches `folder` already: the same folder, or one the walk below `by`
   // reaches (it follows no link).

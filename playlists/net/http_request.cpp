@@ -180,6 +180,12 @@ int CHttpStream::SendRequest(char* url, int getBody, int http11, const char* ext
     }
     std::memcpy(&address, found->h_addr_list[0], sizeof address);
   }
+  // The lookup cannot be ended: a stop that came during it is taken now, before anything the
+  // stream's source may have let go of since is reached.
+  if (stop_) {
+    SetError("stopped");
+    return 0;
+  }
 
   // Connect without blocking, in steps, within the connect timeout.
   u_long nonBlocking = 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/common/sharing_thread.h"
 #include "core/common/thread_end.h"
 #include "core/interface/player_messages.h"
 #include "core/settings/settings.h"
@@ -83,10 +84,9 @@ CHttpStream::CHttpStream(InputSource* host) : host_(host) {
 }
 
 CHttpStream::~CHttpStream() {
-  if (libraryItem_) {
-    if (host_ && host_->hostCallback) host_->hostCallback(PLAYER_MSG_SHOW_STREAM_STATUS, nullptr, 0, nullptr, 0);
-    libraryItem_->Release();
-  }
+  Leave();
+  // The last of a worker left stuck: it ended, and this runs on it.
+  if (thread_) CloseHandle(thread_);
   if (socket_ != INVALID_SOCKET) closesocket(socket_);
   if (dataEvent_) CloseHandle(dataEvent_);
   if (ring_ != fallbackRing_) delete[] ring_;
@@ -134,7 +134,9 @@ int CHttpStream::Open(LPCWSTR url) {
   stop_ = 0;
   faulted_ = 0;
   SetState(HTTPSTREAM_CONNECTING);
-  thread_ = CreateThread(nullptr, 0, HttpStreamThread, this, 0, nullptr);
+  // A stream no one shares (a head read on its own) has no worker.
+  const std::shared_ptr<CHttpStream> shared = weak_from_this().lock();
+  thread_ = shared ? CreateSharingThread<CHttpStream>(shared, [](CHttpStream& stream) { stream.RunWorker(); }) : nullptr;
   if (!thread_) {
     SetError("the stream's thread could not be started");
     SetState(HTTPSTREAM_FAILED);
@@ -147,8 +149,8 @@ BOOL CHttpStream::Close() {
   if (thread_) {
     stop_ = 1;
     // A worker that does not end by itself is ended, with a bound (thread_end.h). It reads this
-    // object to its last step: one stuck beyond reach keeps its handle here, and the object with
-    // it (WorkerStuck).
+    // object to its last step: one stuck beyond reach keeps its handle here, and its share of
+    // the object.
     if (!EndThreadWithin(thread_, kStopWaitMs, u"CHttpStream")) return FALSE;
     CloseHandle(thread_);
     thread_ = nullptr;
@@ -156,6 +158,23 @@ BOOL CHttpStream::Close() {
   keepMark_ = readIndex_ = writeIndex_ = 0;
   if (socket_ != INVALID_SOCKET) NewSocket();
   return ResetEvent(dataEvent_);
+}
+
+void CHttpStream::Leave() {
+  IMediaItem* item = nullptr;
+  {
+    CSectionLock hold(lock_);
+    std::swap(item, libraryItem_);  // the status text is shown only while there is an item
+  }
+  if (item) {
+    if (host_ && host_->hostCallback) host_->hostCallback(PLAYER_MSG_SHOW_STREAM_STATUS, nullptr, 0, nullptr, 0);
+    item->Release();
+  }
+  // A worker still there stops, and one left stuck touches none of this once it comes back.
+  stop_ = 1;
+  host_ = nullptr;
+  notifyWindow_ = nullptr;
+  stateEvent_ = receiveEvent_ = INVALID_HANDLE_VALUE;
 }
 
 BOOL CHttpStream::WaitForData(DWORD ms) { return WaitForSingleObject(dataEvent_, ms) == WAIT_OBJECT_0; }

@@ -1,12 +1,15 @@
 // CHttpStream: one HTTP or ICY stream. A worker thread sends the request (following redirects),
 // reads the response head, then receives the body into a ring that the network input source
-// drains on the decoder's thread; ICY metadata is taken out of the bytes on the way in.
+// drains on the decoder's thread; ICY metadata is taken out of the bytes on the way in. The
+// worker holds a share of the stream: one left stuck where it cannot be ended (a host name
+// lookup) frees the stream itself at its end, when the source let go of it first.
 #pragma once
 #include <windows.h>
 #include <winsock2.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "core/common/critical_section.h"
 #include "core/interface/input_source.h"
@@ -33,7 +36,7 @@ constexpr int kHttpFallbackRing = 2048;
 constexpr int kHttpKeepBehind = 1024;     // bytes behind the reader kept for short seeks back
 constexpr DWORD kHttpConnectBudgetMs = 10000;  // how long a read or a question waits for the response head
 
-class CHttpStream {
+class CHttpStream : public std::enable_shared_from_this<CHttpStream> {
  public:
   explicit CHttpStream(InputSource* host);
   ~CHttpStream();
@@ -42,8 +45,12 @@ class CHttpStream {
 
   // Keeps the URL (null: the one kept) and starts the worker; 1.
   int Open(LPCWSTR url);
-  // Stops the worker and drops the connection.
+  // Stops the worker and drops the connection; FALSE when the worker could not be ended.
   BOOL Close();
+  // The source lets go of the stream, the worker stopped or left stuck: what the source's owner
+  // gave it (the library item, the window and events it tells) is let go of here, so that a
+  // worker that comes back later reaches none of it.
+  void Leave();
   int ConnectNetwork(DWORD priority);
   int ReleaseNetwork();
   // 1 when a 200 or 206 head was read and taken in; a redirect target is left in redirect_.
@@ -74,7 +81,7 @@ class CHttpStream {
   void FillStreamTags(IMediaItem* item);
 
   // The request and receive phases of the worker (http_worker.cpp).
-  DWORD RunWorker();
+  void RunWorker();
   // Waits for the end of the request phase, at most `ms` (INFINITE allowed); 1 when it ended.
   BOOL WaitForData(DWORD ms);
   // The wait a reconnect or seek allows the request phase: both timeouts and some slack.
@@ -166,4 +173,3 @@ void SetHttpProxy(LPCWSTR proxy);
 // A copy of the proxy text as it stands.
 void GetHttpProxy(char* out, int size);
 
-DWORD WINAPI HttpStreamThread(LPVOID stream);

@@ -19,12 +19,7 @@ constexpr int kLargestPiece = 16384;
 
 }  // namespace
 
-DWORD WINAPI HttpStreamThread(LPVOID object) {
-  auto* stream = static_cast<CHttpStream*>(object);
-  return stream->RunWorker();
-}
-
-DWORD CHttpStream::RunWorker() {
+void CHttpStream::RunWorker() {
   try {
     HostSetThreadPriority();
     const int priority = GetThreadPriority(GetCurrentThread());
@@ -52,7 +47,6 @@ DWORD CHttpStream::RunWorker() {
   }
   // A reader waiting for the request phase always wakes, whatever happened.
   SetEvent(dataEvent_);
-  return 0;
 }
 
 void CHttpStream::RequestPhase() {

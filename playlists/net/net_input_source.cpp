@@ -4,6 +4,7 @@
 #include "net_input_source.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "http_stream.h"
@@ -19,14 +20,20 @@ constexpr UINT kWord = sizeof(DWORD);
 
 int NoOp(InputSource*) { return 0; }
 
+// The source's state is its share of the stream; the worker holds the other.
+using SharedStream = std::shared_ptr<CHttpStream>;
+
 void Init(InputSource* source) {
-  source->state = new (std::nothrow) CHttpStream(source);
+  auto* stream = new (std::nothrow) CHttpStream(source);
+  source->state = stream ? new SharedStream(stream) : nullptr;
 }
 
-// A stream whose worker could not be ended is left to it: the worker reads it to its last step.
+// A stream whose worker could not be ended is left to it: the worker reads it to its last step,
+// and the last of the two to let go frees it.
 void Deinit(InputSource* source) {
-  auto* stream = static_cast<CHttpStream*>(source->state);
-  if (stream && !stream->thread_) delete stream;
+  auto* shared = static_cast<SharedStream*>(source->state);
+  if (shared && *shared) (*shared)->Leave();
+  delete shared;
   source->state = nullptr;
 }
 
@@ -233,6 +240,6 @@ InputSource* NetInputSourceRecord() { return &g_netSource; }
 
 CHttpStream* NetStreamOf(InputSource* source) {
   if (!source || !source->state) return nullptr;
-  auto* stream = static_cast<CHttpStream*>(source->state);
-  return stream->host_ == source ? stream : nullptr;
+  CHttpStream* stream = static_cast<SharedStream*>(source->state)->get();
+  return stream && stream->host_ == source ? stream : nullptr;
 }

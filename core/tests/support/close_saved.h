@@ -1,12 +1,15 @@
 // The player asked to end while it waits on a server: a setting changed just before, then the
 // close (a signal's or the task list's), the end within five seconds, and the setting as the
-// player saved it. Shared by the tests of stalled and trickling streams.
+// player saved it. Shared by the tests of closes that come while something is under way: stalled
+// and trickling streams, a library scan, a watched music collection.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cctype>
 #include <csignal>
+#include <string>
 
 #include "player_process.h"
 
@@ -26,6 +29,13 @@ struct CloseKind {
   int wParam;  // -1 for the signal
 };
 constexpr CloseKind kCloseKinds[] = {{"SIGTERM", -1}, {"WM_CLOSE 0", 0}, {"WM_CLOSE 1", 1}};
+
+// A test's name for the kind of close it is given: the label, with what a name cannot hold as "_".
+inline std::string CloseKindName(const ::testing::TestParamInfo<CloseKind>& info) {
+  std::string name = info.param.label;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 // The setting the tests change (autoResume 1), sent and answered within a second.
 inline bool ChangeSettingNow(HWND window) {

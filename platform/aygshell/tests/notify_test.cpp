@@ -3,11 +3,14 @@
 // the registry value a window watches, with and without a condition.
 #include "shell_support.h"
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "coredll/tests/support.h"
@@ -122,6 +125,72 @@ TEST_F(ChangeNotifyTest, TheWholeDeviceTakesInTheStorageCardsFilesAndThoseOfACar
   EXPECT_EQ(WaitFor(SHCNE_DRIVEADD), (Events{{SHCNE_DRIVEADD, u"\\Storage Card"}}));
   std::ofstream(device_.card() / "b.mp3") << "x";
   EXPECT_EQ(WaitFor(SHCNE_CREATE), (Events{{SHCNE_CREATE, u"\\Storage Card\\b.mp3"}}));
+}
+
+// The file-change watches this process holds: the watched folder's inode and its watch number
+// (a folder watched anew gets a new number). Not the file functions' own, which ask for the
+// folder's own end too.
+std::map<std::string, std::string> ChangeWatches() {
+  std::map<std::string, std::string> watches;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:inotify") continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+    for (std::string line; std::getline(info, line);) {
+      std::istringstream fields(line);
+      std::string kind, wd, ino, dev, mask;
+      fields >> kind >> wd >> ino >> dev >> mask;
+      if (kind != "inotify" || mask.rfind("mask:", 0) != 0) continue;
+      if (!(std::stoul(mask.substr(5), nullptr, 16) & IN_DELETE_SELF)) watches[ino] = wd;
+    }
+  }
+  return watches;
+}
+
+// A registration that goes lets go of its own watches, and only of those: the ones the others
+// still need stand as they were, unwalked (the player lets go of several at its close, each of a
+// tree of thousands of folders), and go on telling their windows.
+TEST_F(ChangeNotifyTest, ARegistrationThatGoesLeavesTheOthersWatchesStanding) {
+  for (int i = 0; i < 20; ++i)
+    std::filesystem::create_directories(device_.Host("My Documents/Music/" + std::to_string(i) + "/Album"));
+  HWND other = CreateWindowExW(0, u"ShellSink", u"Other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* name;
+    const char16_t* stays;
+    bool staysDeep;
+    const char16_t* goes;
+    bool takesOwn;  // it watched folders the one that stays does not need
+    const char* written;
+    const char16_t* told;
+  } cases[] = {
+      {"the one that goes is covered", u"\\My Documents", true, u"\\My Documents\\Music", false,
+       "My Documents/kept.txt", u"\\My Documents\\kept.txt"},
+      {"the one that stays is the device's top", u"\\", false, u"\\My Documents", true, "kept.txt", u"\\kept.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Register(c.stays, c.staysDeep, SHCNE_CREATE);
+    SHCHANGENOTIFYENTRY entry{SHCNE_CREATE, const_cast<LPWSTR>(c.goes), TRUE};
+    ASSERT_TRUE(SHChangeNotifyRegister(other, &entry));
+    const std::map<std::string, std::string> before = ChangeWatches();
+    ASSERT_TRUE(SHChangeNotifyDeregister(other));
+    const std::map<std::string, std::string> after = ChangeWatches();
+    ASSERT_FALSE(after.empty());
+    if (c.takesOwn) EXPECT_LT(after.size(), before.size()) << "its own watches went";
+    else EXPECT_EQ(after.size(), before.size());
+    for (const auto& [ino, wd] : after) {
+      auto was = before.find(ino);
+      EXPECT_TRUE(was != before.end() && was->second == wd) << ino << ": the watch still needed stands as it was";
+    }
+    Write(c.written, "x");
+    EXPECT_EQ(WaitFor(SHCNE_CREATE), (Events{{SHCNE_CREATE, c.told}})) << "the one that stays still hears";
+    ASSERT_TRUE(DeleteFileW(c.told));
+    ASSERT_TRUE(SHChangeNotifyDeregister(sink_));
+    EXPECT_TRUE(ChangeWatches().empty()) << "none left once every registration went";
+    Log().clear();
+  }
+  DestroyWindow(other);
 }
 
 TEST_F(ChangeNotifyTest, RaisedEventsReachTheWindowsWhoseFolderHoldsThem) {

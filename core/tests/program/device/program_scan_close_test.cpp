@@ -67,12 +67,7 @@ TEST_P(ScanClose, EndsWithinFiveSecondsSavedAndLeavesTheLibraryWhole) {
   EXPECT_LT(kept, kScannedSongs) << "the close came while the scan ran";
 }
 
-INSTANTIATE_TEST_SUITE_P(Closes, ScanClose, ::testing::ValuesIn(kCloseKinds),
-                         [](const ::testing::TestParamInfo<CloseKind>& info) {
-                           std::string name = info.param.label;
-                           for (char& c : name) c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Closes, ScanClose, ::testing::ValuesIn(kCloseKinds), CloseKindName);
 
 }  // namespace
 }  // namespace zb::testing
