@@ -127,7 +127,9 @@ TEST(DialogScreens, TheFolderLineShowsTheFoldersOwnNameToItsEnd) {
         const bool tail = line.rfind(u"...", 0) == 0 && line.find(u'\\') == std::u16string::npos && line.size() > 8 &&
                           leaf.compare(leaf.size() - (line.size() - 3), line.size() - 3, line, 3) == 0;
         EXPECT_TRUE(whole || tail) << "the folder's own name, whole or its end after \"...\": " << zb::ToUtf8(line);
-        if (leaf.size() < 20) EXPECT_TRUE(whole) << "a short name shows whole: " << zb::ToUtf8(line);
+        if (leaf.size() < 20) {
+          EXPECT_TRUE(whole) << "a short name shows whole: " << zb::ToUtf8(line);
+        }
       }
     }
   }

@@ -213,7 +213,9 @@ TEST_F(WaitLockTest, AWaitForAThreadThatWaitsForASectionItsHolderLetGoClosesNoRi
     ASSERT_TRUE(WithinBound([&] { return barging.holds.load(); }));
     const int before = LoggedTimes(kRingReport);
     const bool waiterWaits = WaitForSingleObject(waiter, 0) == WAIT_TIMEOUT;
-    if (waiterWaits) EXPECT_EQ(WaitForSingleObject(waiter, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    if (waiterWaits) {
+      EXPECT_EQ(WaitForSingleObject(waiter, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    }
     EXPECT_EQ(LoggedTimes(kRingReport), before);
     SetEvent(barging.go);
     for (HANDLE thread : {waiter, barger}) {
