@@ -16,6 +16,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kBound = 10000;  // no wait of these tests may take longer
 
+// Sets its event when the thread it belongs to ends.
+struct SignalAtThreadEnd {
+  HANDLE event = nullptr;
+  ~SignalAtThreadEnd() {
+    if (event) SetEvent(event);
+  }
+};
+
 // The shared state of a query, its pre-filter and its cancel callback.
 struct Watch {
   HANDLE polled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -31,7 +39,9 @@ struct Watch {
     CloseHandle(done);
   }
 
-  // Cancels at the first poll.
+  // Cancels at the first poll. The watcher raises the query's flag only after this returns, and
+  // then ends: the query is let go from its first row when the watcher's thread ends, so that on
+  // a busy machine it cannot finish its rows between the answer and the flag.
   static int CancelAtOnce(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD* answer, DWORD* size) {
     auto* self = reinterpret_cast<Watch*>(context);
     if (self->polls++ == 0) {
@@ -40,7 +50,8 @@ struct Watch {
     }
     *answer = code == 1;
     self->answered = Clock::now();
-    SetEvent(self->polled);
+    thread_local SignalAtThreadEnd flagRaised;
+    flagRaised.event = self->polled;
     return 0;
   }
   // Calls into the library at its first poll, then lets the query run on.
