@@ -301,6 +301,24 @@ TEST(KernelSegment, AnEarlierProcessOfAReusedPidEndsAloneWhenFoundDead) {
   }
 }
 
+// A child ended and not yet reaped by its launcher is the launcher's to announce, with its code:
+// a look at its process in between (from any program) does not end its record without one.
+TEST(KernelSegment, AChildsEndLookedAtBeforeItsLauncherReapsItKeepsItsCode) {
+  testing::TestDevice device;
+  RunningChild child;
+  ASSERT_GT(child.pid(), 0);
+  const Created record = RegisterProcess(child.pid(), ProcessStartTime(child.pid()));
+  ASSERT_EQ(record.status, Status::Ok);
+  child.End(7);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0) << "ended, not reaped";
+  Wait(std::span(&record.ref, 1), false, 0);
+  RunningProcesses();
+  child.Reap(record.ref.segment);
+  EXPECT_EQ(ThreadExitCode(record.ref), 7u);
+  Release(record.ref);
+}
+
 TEST(KernelSegment, ProcessLivenessKnowsReusedPidsByStartTime) {
   EXPECT_TRUE(ProcessAlive(ThisPid(), ProcessStartTime(ThisPid())));
   EXPECT_FALSE(ProcessAlive(ThisPid(), ProcessStartTime(ThisPid()) + 1));
