@@ -170,11 +170,21 @@ void CHttpStream::Leave() {
     if (host_ && host_->hostCallback) host_->hostCallback(PLAYER_MSG_SHOW_STREAM_STATUS, nullptr, 0, nullptr, 0);
     item->Release();
   }
-  // A worker still there stops, and one left stuck touches none of this once it comes back.
+  // A worker still there stops, and one left stuck touches none of this once it comes back: it
+  // reads them under the same lock (TellOwner).
+  CSectionLock hold(lock_);
   stop_ = 1;
   host_ = nullptr;
   notifyWindow_ = nullptr;
   stateEvent_ = receiveEvent_ = INVALID_HANDLE_VALUE;
+}
+
+void CHttpStream::TellOwner(UINT message, WPARAM value, HANDLE CHttpStream::*event) {
+  CSectionLock hold(lock_);
+  if (notifyWindow_ && IsWindow(notifyWindow_))
+    PostMessageW(notifyWindow_, message, value, reinterpret_cast<LPARAM>(host_));
+  const HANDLE set = this->*event;
+  if (set && set != INVALID_HANDLE_VALUE) SetEvent(set);
 }
 
 BOOL CHttpStream::WaitForData(DWORD ms) { return WaitForSingleObject(dataEvent_, ms) == WAIT_OBJECT_0; }
@@ -254,9 +264,7 @@ void CHttpStream::MoveKeepMark() {
 
 void CHttpStream::SetState(int state) {
   state_ = state;
-  if (notifyWindow_ && IsWindow(notifyWindow_))
-    PostMessageW(notifyWindow_, WM_HTTPSTREAM_STATE, static_cast<WPARAM>(state), reinterpret_cast<LPARAM>(host_));
-  if (stateEvent_ && stateEvent_ != INVALID_HANDLE_VALUE) SetEvent(stateEvent_);
+  TellOwner(WM_HTTPSTREAM_STATE, static_cast<WPARAM>(state), &CHttpStream::stateEvent_);
   UpdateStatusText();
 }
 

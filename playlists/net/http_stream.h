@@ -75,6 +75,8 @@ class CHttpStream : public std::enable_shared_from_this<CHttpStream> {
   // A copy of the first header's value (caller frees with delete[]); with no name, the head itself.
   char* GetHeaderValue(const char* name);
   void SetState(int state);
+  // Posts `message` to the owner's window and sets its `event`, unless the owner has left.
+  void TellOwner(UINT message, WPARAM value, HANDLE CHttpStream::*event);
   void SetBufferingPercent(int missing);
   void UpdateStatusText();
   void OnTitleChanged();

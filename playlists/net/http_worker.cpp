@@ -133,9 +133,7 @@ void CHttpStream::ReceivePhase() {
         received_ += audio;
       }
     }
-    if (notifyWindow_ && IsWindow(notifyWindow_))
-      PostMessageW(notifyWindow_, WM_HTTPSTREAM_BUFFERED, static_cast<WPARAM>(Buffered()), reinterpret_cast<LPARAM>(host_));
-    if (receiveEvent_ && receiveEvent_ != INVALID_HANDLE_VALUE) SetEvent(receiveEvent_);
+    TellOwner(WM_HTTPSTREAM_BUFFERED, static_cast<WPARAM>(Buffered()), &CHttpStream::receiveEvent_);
     Sleep(pause);
   }
   // The end is told before the stop: a reader that sees the stop with nothing buffered must find
