@@ -91,6 +91,9 @@ enum : UINT {
   PLAYER_MSG_MOVE_LIBRARY = 0x80000005,
   PLAYER_MSG_DIALOG_INIT = 0x80000006,
   PLAYER_MSG_OUTPUT_RESET = 0x80000007,
+  // 1 when a close asked on the caller's thread waits for the program's loop (deferred_close.h),
+  // else 0: a plug-in's wait on the interface thread ends at it as the player's own waits do.
+  PLAYER_MSG_CLOSE_WAITING = 0x80000100,
 
   // The same ids under the names the plug-in libraries and stream sources use for them; in the
   // one enumeration, so that either name mixes with any other id.

@@ -1,6 +1,7 @@
 // Player callback messages about the player itself: event hooks and registered commands, keys
 // forwarded to the main window, cue marks, the feature set, player values and user-interface
 // commands.
+#include "core/common/deferred_close.h"
 #include "core/interface/player_events.h"
 #include "core/interface/player_messages.h"
 #include "core/player/player_core.h"
@@ -184,6 +185,10 @@ int BeforeModalDialog(CPlayerCore&, const PlayerMessage&) {
 
 int NoEffect(CPlayerCore&, const PlayerMessage&) { return -1; }
 
+// No lock: it reads the caller's own thread's word, and the caller may wait while another
+// thread holds the message lock.
+int CloseWaiting(CPlayerCore&, const PlayerMessage&) { return CloseWaitsForLoop() ? 1 : 0; }
+
 constexpr PlayerMessageEntry kEntries[] = {
     {PLAYER_MSG_REGISTER_COMMAND, RegisterCommand},
     {PLAYER_MSG_ADD_EVENT_HOOK, AddEventHook},
@@ -202,6 +207,7 @@ constexpr PlayerMessageEntry kEntries[] = {
     {PLAYER_MSG_BEFORE_MODAL_DIALOG, BeforeModalDialog},
     {4107, NoEffect},
     {PLAYER_MSG_DIALOG_INIT, NoEffect},
+    {PLAYER_MSG_CLOSE_WAITING, CloseWaiting},
 };
 
 }  // namespace

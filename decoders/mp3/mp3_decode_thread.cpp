@@ -210,7 +210,7 @@ struct Decoder {
         data = scratch;
         samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.sampleRate), 0, 2 * bytes / (channels * 2));
       }
-      WriteDecodedPcm(m.outModule, s.stop, data, samples * channels * 2);
+      WriteDecodedPcm(m, m.outModule, s.stop, data, samples * channels * 2);
       s.clock.Moved(m.outModule, s.positionMs);
       offset += bytes;
     }

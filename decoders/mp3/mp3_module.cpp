@@ -107,7 +107,7 @@ void Stop() {
     if (source) source->Close(source);
   });
   s.paused = false;
-  CloseDecodedOutput(Mp3Decoder.outModule);
+  CloseDecodedOutput(Mp3Decoder);
   if (Mp3Decoder.HostVisDeinit) Mp3Decoder.HostVisDeinit();
 }
 

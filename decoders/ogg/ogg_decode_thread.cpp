@@ -153,7 +153,7 @@ struct Decoder {
     const int adjusted = m.HostDSPAdjust ? m.HostDSPAdjust(samples) : samples;
     if (adjusted <= room && m.HostProcessSamples)
       samples = std::clamp(m.HostProcessSamples(data, samples, channels, 16, s.rate), 0, 2 * room);
-    WriteDecodedPcm(m.outModule, s.stopFlag, data, channels * samples * 2);
+    WriteDecodedPcm(m, m.outModule, s.stopFlag, data, channels * samples * 2);
     s.clock.Moved(m.outModule, s.decodedMs);
   }
 

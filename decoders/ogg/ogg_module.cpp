@@ -120,7 +120,7 @@ void Stop() {
     s.pcmBuffer = nullptr;
   });
   s.paused = false;
-  CloseDecodedOutput(OggDecoder.outModule);
+  CloseDecodedOutput(OggDecoder);
   if (OggDecoder.HostVisDeinit) OggDecoder.HostVisDeinit();
 }
 

@@ -25,10 +25,12 @@ std::map<const DecModule*, LeftThread>& LeftThreads() {
   return left;
 }
 
-// Taken shared by the decode threads' writes, and whole by the stops' closes.
-std::shared_timed_mutex& OutputGate() {
-  static std::shared_timed_mutex gate;
-  return gate;
+// Taken shared by a decoder's thread's writes, and whole by its stop's close.
+std::shared_timed_mutex& OutputGate(const DecModule& module) {
+  static std::mutex lock;
+  static std::map<const DecModule*, std::shared_timed_mutex> gates;
+  const std::lock_guard hold(lock);
+  return gates[&module];
 }
 
 // Lets go of what the left threads that are gone kept, whichever decoder left them.
@@ -48,15 +50,21 @@ void LetGoOfTheGone() {
 
 }  // namespace
 
-DecodeOutputPass::DecodeOutputPass() { OutputGate().lock_shared(); }
+DecodeOutputPass::DecodeOutputPass(const DecModule& module) : gate_(OutputGate(module)) { gate_.lock_shared(); }
 
-DecodeOutputPass::~DecodeOutputPass() { OutputGate().unlock_shared(); }
+DecodeOutputPass::~DecodeOutputPass() { gate_.unlock_shared(); }
 
-void CloseDecodedOutput(OutputModule* out) {
+void CloseDecodedOutput(const DecModule& module) {
+  OutputModule* out = module.outModule;
   if (!out) return;
-  // A write stuck inside the output itself holds the gate: the close then goes ahead past the bound.
-  std::unique_lock gate(OutputGate(), std::defer_lock);
-  (void)gate.try_lock_for(std::chrono::milliseconds(kDecodeStopWaitMs));
+  // A write stuck inside the output itself holds the gate: the close then goes ahead past the
+  // bound, or at once when the stop already left that thread after waiting for it.
+  std::unique_lock gate(OutputGate(module), std::defer_lock);
+  if (LeftThreads().count(&module)) {
+    (void)gate.try_lock();
+  } else {
+    (void)gate.try_lock_for(std::chrono::milliseconds(kDecodeStopWaitMs));
+  }
   out->Close();
 }
 

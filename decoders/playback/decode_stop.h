@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <shared_mutex>
 
 #include "core/interface/dec_module.h"
 #include "core/interface/input_source.h"
@@ -40,22 +41,29 @@ bool DecodeThreadLeft(const DecModule& module);
 
 // A decode thread's hold of the output while it writes: the stop's close waits for a write under
 // way (within a bound) and none begins after it, so a thread that comes back from a call that did
-// not end (a sample plug-in's, say) finds its stop flag raised before it reaches the output.
+// not end (a sample plug-in's, say) finds its stop flag raised before it reaches the output. Each
+// decoder has a gate of its own: a thread left stuck in the output's Write holds up no other
+// decoder's stop.
 class DecodeOutputPass {
  public:
-  DecodeOutputPass();
+  explicit DecodeOutputPass(const DecModule& module);
   ~DecodeOutputPass();
   DecodeOutputPass(const DecodeOutputPass&) = delete;
   DecodeOutputPass& operator=(const DecodeOutputPass&) = delete;
+
+ private:
+  std::shared_timed_mutex& gate_;
 };
 
 // The decode thread's write of PCM to `out`, unless its stop flag is raised: the bytes the output
 // took, or all of them when they went nowhere.
 template <class Flag>
-int WriteDecodedPcm(OutputModule* out, const std::atomic<Flag>& stopped, void* data, int bytes) {
-  const DecodeOutputPass pass;
+int WriteDecodedPcm(const DecModule& module, OutputModule* out, const std::atomic<Flag>& stopped, void* data,
+                    int bytes) {
+  const DecodeOutputPass pass(module);
   return !out || stopped.load() ? bytes : out->Write(data, bytes);
 }
 
-// The stop's close of the output, once the decode thread's stop flag is raised.
-void CloseDecodedOutput(OutputModule* out);
+// The stop's close of the module's output, once the decode thread's stop flag is raised. A thread
+// the stop left stuck had its bound already: a write it is stuck in is not waited for again.
+void CloseDecodedOutput(const DecModule& module);

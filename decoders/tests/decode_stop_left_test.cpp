@@ -4,6 +4,7 @@
 // once the thread is gone the song plays whole, as it does after a plain stop, every source
 // opened is closed once, and nothing of the stuck song reaches the output, whatever the thread
 // comes back from.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +78,31 @@ int HeldChain(void*, int samples, int, int, int) {
 }
 int SameCount(int samples) { return samples; }
 
+// The output's Write, held on the first thread that writes while writes are held: an output
+// plug-in's call that does not come back, where no end of a thread reaches it.
+std::atomic<bool> g_holdWrites{false};
+std::atomic<DWORD> g_heldWriter{0};
+std::atomic<int> g_writesInside{0};
+int (*g_recordWrite)(void*, int) = nullptr;
+int HeldWrite(void* data, int bytes) {
+  DWORD none = 0;
+  const DWORD self = GetCurrentThreadId();
+  if (g_holdWrites && (g_heldWriter.compare_exchange_strong(none, self) || none == self)) {
+    ++g_writesInside;
+    std::unique_lock lock(g_heldLock);
+    g_heldChanged.wait(lock, [] { return !g_holdWrites; });
+    --g_writesInside;
+  }
+  return g_recordWrite(data, bytes);
+}
+void HoldWrites(bool hold) {
+  {
+    std::lock_guard lock(g_heldLock);
+    g_holdWrites = hold;
+  }
+  g_heldChanged.notify_all();
+}
+
 void HoldReads(bool hold) {
   {
     std::lock_guard lock(g_heldLock);
@@ -102,6 +128,7 @@ bool ComesBackWithinBounds(const std::function<void()>& call) {
   const bool cameBack = back;
   if (!cameBack) {
     HoldReads(false);
+    HoldWrites(false);
     g_holdChain = false;
   }
   caller.join();
@@ -154,6 +181,7 @@ class StopLeavesItsThread : public DeviceTest, public ::testing::WithParamInterf
   }
   void TearDown() override {
     HoldReads(false);
+    HoldWrites(false);
     g_holdChain = false;
     if (Module().Quit) Module().Quit();
     DeviceTest::TearDown();
@@ -278,6 +306,65 @@ TEST_P(StopLeavesItsThread, TheStuckThreadComingBackReachesNothingOfTheOutput) {
     EXPECT_FALSE(bound.EndOfStreamPosted()) << "nor is the end of the stopped song told";
     g_holdChain = false;
   }
+}
+
+// A write that does not come back from the output itself: the stop waits for the stuck thread
+// once, within a plain wait's bound, and while that thread is still there another decoder's song
+// stops as soon as its own thread ends, song after song.
+TEST_P(StopLeavesItsThread, AWriteStuckInTheOutputHoldsUpNoOtherStop) {
+  DecModule& m = Module();
+  const LeftCase& otherCase = *std::find_if(std::begin(kLeftCases), std::end(kLeftCases),
+                                            [&](const LeftCase& c) { return c.module != &m; });
+  DecModule& other = *otherCase.module;
+  const std::u16string stuck = GetParam().make(device_, "stuck"), next = otherCase.make(device_, "next");
+  BoundDecoder bound(m, &source_);
+  OutputModule held = *m.outModule;
+  g_recordWrite = held.Write;
+  held.Write = HeldWrite;
+  m.outModule = &held;
+  g_heldWriter = 0;
+  HoldWrites(true);
+  ASSERT_EQ(m.Play(stuck.c_str()), 0);
+  for (int i = 0; i < 3000 && g_writesInside == 0; ++i) Sleep(5);
+  ASSERT_EQ(g_writesInside.load(), 1) << "the decode thread is held in the output's Write";
+  using Clock = std::chrono::steady_clock;
+  const auto msSince = [](Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  // The device's clock runs fast here: the thread's own bound passes in moments.
+  auto start = Clock::now();
+  ASSERT_TRUE(ComesBackWithinBounds([&] { m.Stop(); })) << "Stop came back within its bound";
+  EXPECT_LT(msSince(start), kDecodeStopWaitMs) << "the stop waited for the stuck write past the thread's own bound";
+  ASSERT_TRUE(DecodeThreadLeft(m));
+
+  // Another decoder, bound as the core binds it, to the same output.
+  const DecModule saved = other;
+  InputSource otherSource = MakeFileSource();
+  other.hwndParent = m.hwndParent;
+  other.source = &otherSource;
+  other.outModule = &held;
+  other.PlayerCallback = m.PlayerCallback;
+  other.HostSetThreadPriority = m.HostSetThreadPriority;
+  other.HostDSPAdjust = m.HostDSPAdjust;
+  other.HostProcessSamples = m.HostProcessSamples;
+  if (other.Init) other.Init();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const long long before = bound.output().written;
+    ASSERT_EQ(other.Play(next.c_str()), 0);
+    for (int i = 0; i < 3000 && bound.output().written == before; ++i) Sleep(5);
+    EXPECT_GT(bound.output().written.load(), before) << "the other decoder plays";
+    start = Clock::now();
+    other.Stop();
+    EXPECT_LT(msSince(start), kDecodeStopWaitMs) << "its stop waited for the stuck thread's write";
+  }
+  if (other.Quit) other.Quit();
+  other = saved;
+
+  HoldWrites(false);
+  bool gone = false;
+  for (int i = 0; i < 6000 && !(gone = !DecodeThreadLeft(m)); ++i) Sleep(5);
+  EXPECT_TRUE(gone) << "the stuck thread ended once its write came back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, StopLeavesItsThread, ::testing::ValuesIn(kLeftCases),

@@ -111,7 +111,7 @@ struct Decoder {
     if (m.HostDSPAdjust && m.HostProcessSamples && m.HostDSPAdjust(samples) <= room)
       samples = std::clamp(
           m.HostProcessSamples(output, samples, channels, bits, static_cast<int>(format.nSamplesPerSec)), 0, room);
-    WriteDecodedPcm(out, s.stopFlag, output, samples * frameBytes);
+    WriteDecodedPcm(m, out, s.stopFlag, output, samples * frameBytes);
     madeBytes += used;
     s.decodedMs = baseMs + static_cast<int>(madeBytes * 1000 / bytesPerSecond);
     s.clock.Moved(out, s.decodedMs);

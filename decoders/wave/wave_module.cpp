@@ -71,7 +71,7 @@ void Stop() {
   s.seekPending = false;
   s.paused = false;
   s.decodedMs = 0;
-  CloseDecodedOutput(WaveDecoder.outModule);
+  CloseDecodedOutput(WaveDecoder);
   s.clock.Moved(WaveDecoder.outModule, 0);
   if (WaveDecoder.HostVisDeinit) WaveDecoder.HostVisDeinit();
 }

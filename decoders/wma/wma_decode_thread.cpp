@@ -54,7 +54,7 @@ struct Decoder {
       const int processed = m.HostProcessSamples(s.pcm, total, channels, 16, static_cast<int>(s.rate));
       total = processed < 0 ? 0 : processed > 2 * total ? 2 * total : processed;
     }
-    WriteDecodedPcm(out, s.stop, s.pcm, channels * total * 2);
+    WriteDecodedPcm(m, out, s.stop, s.pcm, channels * total * 2);
     return true;
   }
 

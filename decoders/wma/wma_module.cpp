@@ -82,7 +82,7 @@ void Stop() {
   });
   s.seekTarget = -1;
   s.paused = false;
-  CloseDecodedOutput(WmaDecoder.outModule);
+  CloseDecodedOutput(WmaDecoder);
   if (WmaDecoder.HostVisDeinit) WmaDecoder.HostVisDeinit();
 }
 

@@ -32,7 +32,12 @@ constexpr UINT kLookEvery = 250;
 // A program with notifications asks the bar's program for the bar: the bar shows only its own
 // program's notifications.
 constexpr UINT kGiveWay = WM_APP + 0x2E1;
-constexpr UINT kGiveWayWaitMs = 1000;
+// How long a program waits for the bar-maker's mutex before it goes on without it.
+constexpr DWORD kMakerWaitMs = 2000;
+// The asker holds that mutex while it asks; the bar's program may be waiting for it right then,
+// and answers only once that wait ends. So the asker waits longer than the maker may, or its ask
+// is taken back unanswered and the bar stays where it should not.
+constexpr UINT kGiveWayWaitMs = kMakerWaitMs + 1000;
 constexpr UINT kTakenWithin = 2000;  // a bar given up comes back here when none took its place
 
 struct Shown {
@@ -199,7 +204,6 @@ class OneMaker {
   OneMaker& operator=(const OneMaker&) = delete;
 
  private:
-  static constexpr DWORD kMakerWaitMs = 2000;
   HANDLE mutex_;
   bool held_ = false;
 };

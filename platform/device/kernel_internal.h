@@ -56,6 +56,9 @@ inline ObjectRef RefTo(Segment& s, Object& o, bool writeEnd = false) {
 Created RegisterProcessLocked(Segment& s, int32_t pid, uint64_t startTime);
 void EndProcessLocked(Segment& s, int32_t pid, std::optional<uint32_t> exitCode);
 void EndProcess(Segment& s, int32_t pid, std::optional<uint32_t> exitCode);
+// Ends the record of a process the system says no longer runs; what is known by its pid alone
+// ends with it unless another running process of that pid holds a record.
+void EndDeadProcessLocked(Segment& s, Object& record);
 uint64_t ClockNow(Segment& s, bool* test);
 void QueueFreeChunks(Segment& s, Object& o);
 // Whether `pid` may hold `chunks` more of the queue buffers, counting the buffers of every queue

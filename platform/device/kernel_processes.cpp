@@ -161,10 +161,30 @@ void AwaitChildEnd(Segment* s, int32_t pid) {
   EndProcess(*s, pid, code);
 }
 
+void EndDeadProcessLocked(Segment& s, Object& record) {
+  // A child ended and not yet reaped is its launcher's to end, with the code only its reaping
+  // gives: ending it now would keep the code from the launcher for good.
+  Stat stat;
+  if (record.launcher && ReadStat(record.pid, &stat) && stat.startTime == record.startTime && stat.state == 'Z' &&
+      stat.parent == record.launcher)
+    return;
+  // Mutexes, references and waits are known by pid alone: while a running process of the pid the
+  // system gave again holds a record, they may be its own, and they go when that process ends.
+  for (const Object& o : s.objects) {
+    if (&o != &record && o.kind == Kind::Process && o.pid == record.pid && !o.signalled &&
+        o.startTime != record.startTime && ProcessAlive(o.pid, o.startTime)) {
+      record.signalled = 1;
+      Rescan(s);
+      return;
+    }
+  }
+  EndProcessLocked(s, record.pid, std::nullopt);
+}
+
 void SweepDeadProcesses(Segment& s) {
   for (Object& o : s.objects) {
     if (o.kind == Kind::Process && !o.signalled && o.pid != ThisPid() && !ProcessAlive(o.pid, o.startTime))
-      EndProcessLocked(s, o.pid, std::nullopt);
+      EndDeadProcessLocked(s, o);
   }
 }
 

@@ -131,7 +131,7 @@ WaitResult Wait(std::span<const ObjectRef> refs, bool all, uint32_t timeoutMs, c
     for (uint32_t i = 0; hasProcess && i < count; ++i) {
       Object& o = s.objects[entries[i].index];
       if (o.gen == entries[i].gen && o.kind == Kind::Process && !o.signalled && !ProcessAlive(o.pid, o.startTime))
-        EndProcessLocked(s, o.pid, std::nullopt);
+        EndDeadProcessLocked(s, o);
     }
   };
   endDeadTargets();

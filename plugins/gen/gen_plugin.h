@@ -64,6 +64,9 @@ DWORD GenCommandId(int index);
 
 // The player callback of a record; -1 without one.
 int CallPlayer(GenModule& record, UINT id, void* in, UINT inSize, void* out, UINT outSize);
+// Whether the player keeps a close asked on this thread for its loop: a wait of the interface
+// thread ends at it within its bound, as at a close posted (the player's rule, not this copy's).
+bool PlayerCloseWaits(GenModule& record);
 
 // The protocols, for a plug-in's table (the records' functions call these).
 void StartGenPlugin(int index);

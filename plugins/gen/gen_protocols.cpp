@@ -22,6 +22,8 @@ int CallPlayer(GenModule& record, UINT id, void* in, UINT inSize, void* out, UIN
   return record.hostCallback ? record.hostCallback(id, in, inSize, out, outSize) : -1;
 }
 
+bool PlayerCloseWaits(GenModule& record) { return CallPlayer(record, PLAYER_MSG_CLOSE_WAITING, nullptr, 0, nullptr, 0) == 1; }
+
 DWORD GenCommandId(int index) { return index >= 0 && index < kGenPluginCount ? g_commandIds[index] : 0; }
 
 void StartGenPlugin(int index) {

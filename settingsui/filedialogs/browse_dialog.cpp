@@ -163,21 +163,28 @@ BOOL OnEndLabelEdit(HWND window, FileDialogState& s, const NMTVDISPINFOW& info) 
   HWND tree = Tree(window);
   const HTREEITEM parent = TreeNext(tree, info.item.hItem, TVGN_PARENT);
   if (!parent || !TreeNext(tree, parent, TVGN_PARENT)) return FALSE;  // the root, or a folder right below it
-  if (!IsPlainItemName(info.item.pszText)) return FALSE;
+  std::u16string name = info.item.pszText;
+  if (name == TreeItemText(tree, info.item.hItem)) return FALSE;  // left as it shows: nothing to rename
+  // A typed name by the Save dialog's rule, refused in its words: a name shown with a character
+  // the device's names refuse cannot be typed back with it.
+  if (!CleanTypedFileName(name)) {
+    MessageBoxW(window, kBadFileName, u"File Information", MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
   WCHAR old[MAX_PATH], folder[MAX_PATH];
   GetTreeItemPath(tree, info.item.hItem, old);
   RemoveBackslash(old);
   GetTreeItemPath(tree, parent, folder);
-  const std::u16string renamed = std::u16string(folder) + info.item.pszText;
+  const std::u16string renamed = std::u16string(folder) + name;
   if (renamed.size() + 1 >= MAX_PATH || !MoveFileW(old, renamed.c_str())) return FALSE;
   TVITEMW text{};
   text.mask = TVIF_TEXT;
   text.hItem = info.item.hItem;
-  text.pszText = info.item.pszText;
+  text.pszText = name.data();
   SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&text));
   SendMessageW(tree, TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(parent));
   if (const HTREEITEM selected = TreeNext(tree, nullptr, TVGN_CARET)) GetTreeItemPath(tree, selected, s.browse->folder);
-  return TRUE;
+  return FALSE;  // the item shows the name as cleaned above, not as typed
 }
 
 bool OnNotify(HWND window, FileDialogState& s, const NMHDR& n, LRESULT* answer) {

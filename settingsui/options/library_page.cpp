@@ -11,7 +11,6 @@
 #include "local_content.h"
 #include "media_library.h"
 #include "shell_calls.h"
-#include "wide_text.h"
 #include "core/common/name_as_title.h"
 #include "core/player/player_core.h"
 #include "core/settings/settings.h"
@@ -19,6 +18,7 @@
 #include "settingsui/options/options_pages.h"
 #include "settingsui/options/options_sheet.h"
 #include "settingsui/options/page_kit.h"
+#include "settingsui/options/scan_status.h"
 
 namespace {
 
@@ -137,8 +137,7 @@ void Tick(HWND dialog) {
     const std::u16string passedOver = PassedOverText();
     if (!passedOver.empty()) status += u" " + passedOver;
   } else {
-    status = std::u16string(counts) + u" " + AskText(core, scan ? kMsgScanFolder : kMsgTitle);
-    status.resize(zblib::CutToUnits(status, 199).size());  // 400 bytes in all
+    status = ScanStatusLine(counts, scan != 0, AskText(core, scan ? kMsgScanFolder : kMsgTitle), 199);  // 400 bytes
   }
   SetDlgItemTextW(dialog, kStatus, status.c_str());
 }

@@ -20,6 +20,9 @@
 #include "settingsui/equalizer/eq_window.h"
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialogs.h"
+#include "settingsui/filedialogs/file_names.h"
+#include "settingsui/tree_items.h"
+#include "gwes/dialogs/message_box.h"
 #include "core/settings/settings.h"
 #include "settingsui/options/options_sheet.h"
 #include <prsht.h>
@@ -73,6 +76,56 @@ TEST(DialogScreens, OpenFolderAndEqualizerAtBothScreenSizes) {
     DWORD on = 1;
     script.Run(steps("equalizer-" + size, u"Equalizer"),
                [&] { return ShowEqualizerDialog(script.owner(), &on, values); });
+  }
+}
+
+// A folder of the folder dialog's tree shown as "Riff*Raff", renamed keeping the "*", at both
+// sizes (build/screens/dialogs): the rename is refused as the Save dialog refuses a name with
+// that character, in its words, and the folder and its item keep their name.
+TEST(DialogScreens, AFolderRenamedWithARefusedCharacterIsToldWhy) {
+  for (const auto& [width, height, dpi] : {std::tuple{240, 320, 96}, std::tuple{480, 640, 192}}) {
+    ProductDevice device("[screen]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
+                         "\ndpi = " + std::to_string(dpi) + "\n");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    for (const char16_t* f : {u"\\Music", u"\\Music\\Riff\uFE61Raff"}) ASSERT_TRUE(CreateDirectoryW(f, nullptr));
+    DialogScript script;
+    script.Paced();
+    SHINITDLGINFO init{SHIDIM_FLAGS, script.owner(), 0};
+    ShellInitDialog(&init);
+    HWND tree = nullptr;
+    HTREEITEM item = nullptr;
+    std::u16string after;
+    std::vector<DialogStep> steps(25, [] {});
+    steps.push_back([&] {
+      tree = GetDlgItem(DialogScript::Page(u"Browse"), IDC_BROWSE_TREE);
+      item = TreeNext(tree, nullptr, TVGN_CARET);
+      HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item)));
+      SetWindowTextW(edit, u"Riff*Raff Live");
+      // Posted, as the tap that ends the edit comes: the dialog's own loop ends it.
+      PostMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0);
+    });
+    steps.push_back([&] {
+      HWND box = FindWindowW(nullptr, u"File Information");
+      if (!box) return DialogScript::NotYet();
+      Shoot("folder-rename-refused-" + size);
+      SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    steps.push_back([&] {
+      after = TreeItemText(tree, item);
+      DialogScript::Command(DialogScript::Page(u"Browse"), IDCANCEL);
+    });
+    WCHAR folder[MAX_PATH] = u"\\Music\\Riff\uFE61Raff\\";
+    zb::wm::ClearShownMessageBoxes();
+    script.Run(steps, [&] { return BrowseFolderDialog(script.owner(), folder, nullptr); });
+    const std::vector<zb::wm::ShownMessageBox> told = zb::wm::ShownMessageBoxes();
+    ASSERT_EQ(told.size(), 1u) << "the refusal was told";
+    EXPECT_EQ(told[0].caption, u"File Information");
+    EXPECT_EQ(told[0].text, kBadFileName) << "the Save dialog's words";
+    EXPECT_EQ(after, u"Riff*Raff");
+    EXPECT_NE(GetFileAttributesW(u"\\Music\\Riff\uFE61Raff"), INVALID_FILE_ATTRIBUTES);
+    for (const char16_t* renamed : {u"\\Music\\Riff\uFE61Raff Live", u"\\Music\\Riff*Raff Live"})
+      EXPECT_EQ(GetFileAttributesW(renamed), INVALID_FILE_ATTRIBUTES);
   }
 }
 

@@ -16,6 +16,8 @@
 #include "settingsui/filedialogs/dialog_templates.h"
 #include "settingsui/filedialogs/file_dialog_host.h"
 #include "settingsui/filedialogs/file_dialogs.h"
+#include "settingsui/filedialogs/file_names.h"
+#include "gwes/dialogs/message_box.h"
 #include "settingsui/tree_items.h"
 #include "path_helpers.h"
 
@@ -79,6 +81,9 @@ TEST_F(FolderDialogs, NewFolderTakesTheFirstFreeNumberAndOpensItsNameForEditing)
 TEST_F(FolderDialogs, RenamesStayInTheirFolderAndNeverRightBelowTheRoot) {
   WCHAR folder[MAX_PATH] = u"\\Music\\Rock\\";
   std::vector<std::u16string> afterRenames;
+  // Each refused name is told why, in the Save dialog's words.
+  for (int refused = 0; refused < 2; ++refused) zb::wm::ScriptMessageBox(u"File Information", IDOK);
+  zb::wm::ClearShownMessageBoxes();
   script_.Run({[&] {
                  HWND tree = GetDlgItem(DialogScript::Page(u"Browse"), IDC_BROWSE_TREE);
                  HTREEITEM root = TreeNext(tree, nullptr, TVGN_ROOT);
@@ -97,6 +102,10 @@ TEST_F(FolderDialogs, RenamesStayInTheirFolderAndNeverRightBelowTheRoot) {
   EXPECT_FALSE(IsDirectory(u"\\Songs"));
   EXPECT_TRUE(IsDirectory(u"\\Music"));
   EXPECT_EQ(afterRenames, (std::vector<std::u16string>{u"Blues", u"New Folder", u"New Folder (2)"}));
+  const std::vector<zb::wm::ShownMessageBox> told = zb::wm::ShownMessageBoxes();
+  ASSERT_EQ(told.size(), 2u);
+  for (const zb::wm::ShownMessageBox& box : told) EXPECT_EQ(box.text, kBadFileName);
+  zb::wm::ClearMessageBoxScript();
 }
 
 // Folders whose names hold the characters a device's names refuse (kept on the device as

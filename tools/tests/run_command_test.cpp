@@ -34,7 +34,7 @@ TEST(RunCommand, HelpPrintsItsUsageAndStartsNothing) {
       {{"song.mp3"}, false},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> command = {"/usr/bin/env", "-i", "PATH=" + commands.string(),
+    std::vector<std::string> command = {"/usr/bin/env", "-i", "PATH=" + commands.string(), "DISPLAY=:99",
                                         "ZONBREL_DEVICE=" + device.root().string(), "/bin/bash", RUN_COMMAND};
     command.insert(command.end(), c.args.begin(), c.args.end());
     const ToolRun run = RunTool(command);
@@ -48,6 +48,32 @@ TEST(RunCommand, HelpPrintsItsUsageAndStartsNothing) {
       EXPECT_NE(run.status, 0) << line << ": it went on, and found no more than cat";
       EXPECT_EQ(run.out.find("usage:"), std::string::npos) << line << "\n" << run.out;
     }
+  }
+  EXPECT_FALSE(fs::exists(device.root() / ".zonbrel" / "debug.log")) << "no program of the device ran";
+  fs::remove_all(commands);
+}
+
+// With no display the player would run with no window and say nothing: tools/run says so and
+// starts nothing; a display of either kind, or the choice of none, lets it go on.
+TEST(RunCommand, NoDisplayIsSaidAndStartsNothing) {
+  TestDevice device;
+  const fs::path commands = device.root().string() + "-commands";
+  fs::create_directories(commands);
+  fs::create_symlink("/usr/bin/cat", commands / "cat");
+  struct Case {
+    const char* display;  // an environment entry, or none
+    bool goesOn;
+  };
+  const Case cases[] = {{nullptr, false}, {"DISPLAY=:99", true}, {"WAYLAND_DISPLAY=wayland-0", true}, {"ZONBREL_DISPLAY=none", true}};
+  for (const Case& c : cases) {
+    std::vector<std::string> command = {"/usr/bin/env", "-i", "PATH=" + commands.string(),
+                                        "ZONBREL_DEVICE=" + device.root().string()};
+    if (c.display) command.push_back(c.display);
+    command.insert(command.end(), {"/bin/bash", RUN_COMMAND, "song.mp3"});
+    const ToolRun run = RunTool(command);
+    const std::string label = c.display ? c.display : "no display";
+    EXPECT_NE(run.status, 0) << label;
+    EXPECT_EQ(run.err.find("there is no display") != std::string::npos, !c.goesOn) << label << "\n" << run.err;
   }
   EXPECT_FALSE(fs::exists(device.root() / ".zonbrel" / "debug.log")) << "no program of the device ran";
   fs::remove_all(commands);

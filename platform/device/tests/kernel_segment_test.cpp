@@ -251,6 +251,74 @@ TEST(KernelSegment, EndThreadReachesOnlyAThreadOfThisProcess) {
   for (const Created* c : {&process, &primary, &own, &thread}) Release(c->ref);
 }
 
+// Writes by hand the record an earlier process of `pid` left when it died unannounced (the system
+// gave its pid again since), with a reference of this process's to it, as a launcher keeps.
+ObjectRef LeftByAnEarlierProcessOf(Segment* segment, int32_t pid, uint64_t startTime) {
+  testing::TableByHand<Segment> table(kSegmentFile);
+  if (!table.Mapped()) return {};
+  table.Lock();
+  for (uint32_t i = 0; i < kMaxObjects; ++i) {
+    Object& o = table->objects[i];
+    if (o.kind != Kind::Free) continue;
+    const uint32_t gen = o.gen;
+    o = Object{};
+    o.gen = gen;
+    o.kind = Kind::Process;
+    o.pid = pid;
+    o.startTime = startTime;
+    o.refs[0] = Ref{ThisPid(), 1, 0};
+    return ObjectRef{segment, i, gen, false};
+  }
+  return {};
+}
+
+// A record left by a process that died unannounced, whose pid now runs another process, ends when
+// a sweep or a look at it finds it dead: the running process of that pid keeps its own.
+TEST(KernelSegment, AnEarlierProcessOfAReusedPidEndsAloneWhenFoundDead) {
+  struct Case {
+    const char* what;
+    void (*find)(const ObjectRef& left);
+  };
+  const Case cases[] = {
+      {"a sweep of the running processes", [](const ObjectRef&) { RunningProcesses(); }},
+      {"a look at its record", [](const ObjectRef& left) { Wait(std::span(&left, 1), false, 0); }},
+  };
+  for (const Case& c : cases) {
+    testing::TestDevice device;
+    RunningChild child;
+    ASSERT_GT(child.pid(), 0);
+    const uint64_t its = ProcessStartTime(child.pid());
+    const Created record = RegisterProcess(child.pid(), its);
+    ASSERT_EQ(record.status, Status::Ok) << c.what;
+    const ObjectRef left = LeftByAnEarlierProcessOf(record.ref.segment, child.pid(), its - 1);
+    ASSERT_NE(left.segment, nullptr) << c.what;
+    c.find(left);
+    EXPECT_TRUE(ThreadExitCode(left).has_value()) << c.what << ": the earlier process has ended";
+    EXPECT_EQ(ThreadExitCode(record.ref), std::nullopt) << c.what << ": the running process's record";
+    EXPECT_TRUE(Running(child.pid())) << c.what;
+    Release(left);
+    Release(record.ref);
+  }
+}
+
+// A child ended and not yet reaped by its launcher is the launcher's to announce, with its code:
+// a look at its process in between (from any program) does not end its record without one.
+TEST(KernelSegment, AChildsEndLookedAtBeforeItsLauncherReapsItKeepsItsCode) {
+  testing::TestDevice device;
+  RunningChild child;
+  ASSERT_GT(child.pid(), 0);
+  const Created record = RegisterProcess(child.pid(), ProcessStartTime(child.pid()));
+  ASSERT_EQ(record.status, Status::Ok);
+  child.End(7);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0) << "ended, not reaped";
+  Wait(std::span(&record.ref, 1), false, 0);
+  RunningProcesses();
+  child.Reap(record.ref.segment);
+  EXPECT_EQ(ThreadExitCode(record.ref), 7u);
+  Release(record.ref);
+}
+
 TEST(KernelSegment, ProcessLivenessKnowsReusedPidsByStartTime) {
   EXPECT_TRUE(ProcessAlive(ThisPid(), ProcessStartTime(ThisPid())));
   EXPECT_FALSE(ProcessAlive(ThisPid(), ProcessStartTime(ThisPid()) + 1));

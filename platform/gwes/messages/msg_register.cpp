@@ -50,9 +50,14 @@ void DropHolders(Segment& s, Drop drop) {
   }
   for (RegisteredMessage& r : s.registered) {
     if (r.used != kNameSlot || Holds(r)) continue;
+    // A half-written name of a program killed registering can read as another name: the further
+    // holders are that name's, whose own slot keeps them and its number.
+    bool another = false;
+    for (const RegisteredMessage& other : s.registered)
+      another = another || (&other != &r && other.used == kNameSlot && SameName(other.name, r.name));
     RegisteredMessage* more = nullptr;
     EachSlotOf(s, r, [&](RegisteredMessage& other) {
-      if (&other != &r && !more) more = &other;
+      if (&other != &r && !more && !another) more = &other;
     });
     if (more) {
       std::copy(std::begin(more->holders), std::end(more->holders), r.holders);

@@ -90,6 +90,23 @@ void FillFreeSlotsHeldBy(wm::NameHolder holder) {
   }
 }
 
+// Writes by hand a slot of further holders of `name` held by `holder`, at the last free slot.
+void AddMoreHoldersOf(const std::u16string& name, wm::NameHolder holder) {
+  TableByHand<wm::Segment> table(wm::kSegmentFile);
+  ASSERT_TRUE(table.Mapped());
+  table.Lock();
+  for (uint32_t i = wm::kMaxRegistered; i-- > 0;) {
+    wm::RegisteredMessage& r = table->registered[i];
+    if (r.used) continue;
+    r = wm::RegisteredMessage{};
+    r.used = wm::kMoreHolders;
+    r.holders[0] = holder;
+    std::copy(name.begin(), name.end(), r.name);
+    return;
+  }
+  FAIL() << "no free slot";
+}
+
 // The name the table keeps under `number`, empty for a free slot.
 std::u16string NameAt(UINT number) {
   TableByHand<wm::Segment> table(wm::kSegmentFile);
@@ -172,7 +189,13 @@ TEST_F(MessageNamesTest, ASeventeenthProgramMeetsANameSixteenRunningProgramsHold
 // of its own behind: the next program to take the lock drops it. Its half-written name, the same
 // text as a name another program holds, would otherwise give a newcomer of that name another
 // number than the one its peers talk with.
-TEST_F(MessageNamesTest, AProgramKilledHalfwayThroughRegisteringLeavesNoHalfName) {
+// The held name with a slot of further holders (a seventeenth program's) as well: the half name's
+// slot, left without holders, does not take them as its own.
+class HalfNameTest : public MessageNamesTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(MessageNames, HalfNameTest, ::testing::Bool());
+
+TEST_P(HalfNameTest, AProgramKilledHalfwayThroughRegisteringLeavesNoHalfName) {
+  const bool withMoreHolders = GetParam();
   NameHolder early(device_, "Zb.Early", 1);
   ASSERT_EQ(early.Numbers().size(), 1u);
   const UINT half = RegisterWindowMessageW(u"Zb.Half");
@@ -181,6 +204,7 @@ TEST_F(MessageNamesTest, AProgramKilledHalfwayThroughRegisteringLeavesNoHalfName
   EXPECT_EQ(NameAt(early.Numbers()[0]), u"");
 
   const std::filesystem::path out = device_.Host("names.out");
+  if (withMoreHolders) ASSERT_NO_FATAL_FAILURE(AddMoreHoldersOf(u"Zb.Half", {getpid(), zb::kernel::ProcessStartTime(getpid())}));
   EXPECT_EQ(Run("gwes_helper", {"die-registering", "Zb.HalfX"}, out), -1) << "killed";
   ASSERT_EQ(Run("gwes_helper", {"register-names", "Zb.Half", "Zb.HalfX"}, out), 0);
   UINT met = 0, whole = 0;

@@ -23,12 +23,12 @@ int RunContentSearch(IMediaItem* item, IMediaList** out, HWND cancelWindow);
 
 // The cancel test the library asks during a query (code 1, the window as context, a 4-byte out
 // word): 0 with the word set to 1 when a key message is waiting for the window, or a close for
-// the window's thread, else E_FAIL.
+// the window's thread (posted, or kept by the player), else E_FAIL.
 int SearchCancelTest(DWORD code, DWORD_PTR context, DWORD_PTR, DWORD_PTR, DWORD* answer, DWORD* answerSize);
 // Waits for `done` while watching this thread's queue for keys for `window`, so that the cancel
 // test, asked from another thread, knows whether one is waiting. Messages stay in the queue. A
-// close posted to the thread counts as such a key; once one came, the wait lasts a bound more at
-// most: true when `done` came.
+// close posted to the thread, or one the player keeps for its loop, counts as such a key; once
+// one came, the wait lasts a bound more at most: true when `done` came.
 bool WaitWatchingKeys(HANDLE done, HWND window);
 // Whether the search that runs, or ran last, was cancelled by a key; a new search begins with
 // ResetSearchCancel.

@@ -2,10 +2,12 @@
 // asks the test from a watcher thread of its own, whose queue is not the window's: so while a
 // query runs, the window's thread waits in WaitWatchingKeys and notes the keys that arrive for
 // the window, and the test, asked from elsewhere, answers from that note. A close posted to the
-// thread (a signal's, a task list's) stops it the same way: the close is the loop's to carry
-// out. The wait ends within a bound of the key or the close, whether the query looks or not.
+// thread (a signal's, a task list's), or one sent and kept by the player for its loop, stops it
+// the same way: the close is the loop's to carry out. The wait ends within a bound of the key or
+// the close, whether the query looks or not.
 #include <atomic>
 
+#include "plugins/gen/gen_plugin.h"
 #include "plugins/gen/search/content_search.h"
 
 namespace {
@@ -23,9 +25,12 @@ bool CloseWaiting() {
   return PeekMessageW(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
 }
 
+// A close another program sent is served by the looks before, and kept by the player: the
+// player is asked after them.
 bool KeyWaiting(HWND window) {
   MSG message;
-  return PeekMessageW(&message, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE || CloseWaiting();
+  return PeekMessageW(&message, window, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != FALSE || CloseWaiting() ||
+         PlayerCloseWaits(GenRecordAt(kSearchPlugin));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,24 @@ bool FetchUrlToSink(GenModule& record, const std::u16string& url, const std::str
 // it, and the result is false with *left (if given) set, for what it writes into is still its.
 using Transfer = std::function<bool(HANDLE cancel, std::atomic<DWORD>* received)>;
 bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, Transfer transfer, bool* left = nullptr);
+// A download's file while it arrives, shared by its caller and its transfer's thread: a transfer
+// left stuck keeps it open, and whichever of the two lets go last closes it, so that a later
+// download of the same file can make it again.
+struct UnfinishedDownload {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  bool complete = false;  // the whole answer arrived
+  UnfinishedDownload() = default;
+  UnfinishedDownload(const UnfinishedDownload&) = delete;
+  UnfinishedDownload& operator=(const UnfinishedDownload&) = delete;
+  ~UnfinishedDownload();
+  // By the caller once the transfer ended: whether all of it was stored.
+  bool Close();
+};
+// The file at `path` made afresh for a download; null when it can't be.
+std::shared_ptr<UnfinishedDownload> OpenUnfinishedDownload(const std::u16string& path);
+// The transfer that fetches `url` into the download, which it keeps.
+Transfer DownloadTransfer(GenModule& record, const std::u16string& url, std::shared_ptr<UnfinishedDownload> download);
+
 // The most a reply may hold: its commands are a few lines each.
 constexpr size_t kMostReplyBytes = 256 * 1024;
 // The most a download may hold, whatever length its answer announces: far more than any plug-in

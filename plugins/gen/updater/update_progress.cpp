@@ -17,15 +17,21 @@ constexpr UINT_PTR kTick = 1;
 constexpr DWORD kTransferStopWaitMs = 2000;  // a fetch looks at the cancel between its waits
 
 // Shared by the box, its caller and the transfer's thread: a transfer stuck beyond reach keeps it
-// (and its cancel event) while its caller returns.
+// (and its cancel event) while its caller returns, and the last of them to let go frees it.
 struct TransferState {
   Transfer transfer;
   std::u16string what;
-  HANDLE cancel = nullptr;
-  HANDLE thread = nullptr;
+  HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;  // the caller's, closed by it
   std::atomic<HWND> box{nullptr};
   std::atomic<DWORD> received{0};
   std::atomic<bool> result{false};
+  TransferState() = default;
+  TransferState(const TransferState&) = delete;
+  TransferState& operator=(const TransferState&) = delete;
+  ~TransferState() {
+    if (cancel) CloseHandle(cancel);
+  }
 };
 
 void CarryOut(TransferState& state) {
@@ -79,7 +85,6 @@ bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, Tran
   auto state = std::make_shared<TransferState>();
   state->transfer = std::move(transfer);
   state->what = what;
-  state->cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   DialogBoxFromResource(record.hDllInstance, MAKEINTRESOURCEW(kProgressBox), owner, ProgressProc,
                         reinterpret_cast<LPARAM>(&state));
   state->box = nullptr;
@@ -98,6 +103,5 @@ bool RunTransfer(GenModule& record, HWND owner, const std::u16string& what, Tran
     state->result = state->transfer(state->cancel, &state->received);
     SetCursor(cursor);
   }
-  if (state->cancel) CloseHandle(state->cancel);
   return state->result;
 }

@@ -53,35 +53,16 @@ bool DownloadFile(GenModule& record, HWND parent, const std::u16string& folder, 
                   const std::u16string& name, const std::string& digest) {
   const std::u16string target = folder + name, part = folder + UnfinishedDownloadName(name);
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-  HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  // Shared with the transfer's thread; one stuck beyond reach keeps the file as well.
-  struct Download {
-    HANDLE file;
-    bool complete = false;
-  };
-  const auto download = std::make_shared<Download>(Download{file});
+  const std::shared_ptr<UnfinishedDownload> download = OpenUnfinishedDownload(part);
+  if (!download) return false;
   bool left = false;
-  const bool fetched = RunTransfer(
-      record, parent, u"Downloading " + name + u"...",
-      [&record, url, download](HANDLE cancel, std::atomic<DWORD>* received) {
-        return FetchUrlToSink(
-            record, url, {},
-            [file = download->file, received](const BYTE* data, DWORD size) {
-              DWORD written = 0;
-              *received += size;
-              return WriteFile(file, data, size, &written, nullptr) && written == size;
-            },
-            kMostDownloadBytes, &download->complete, cancel);
-      },
-      &left);
+  const bool fetched = RunTransfer(record, parent, u"Downloading " + name + u"...", DownloadTransfer(record, url, download), &left);
   if (left) {
     Report(u"the download of " + target + u" is stuck; it is left unfinished");
     return false;
   }
   const bool complete = download->complete;
-  const bool stored = FlushFileBuffers(file) != FALSE;
-  CloseHandle(file);
+  const bool stored = download->Close();
   std::string wanted = digest;
   for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool good = fetched && complete && stored && !wanted.empty() && FileDigest(part) == wanted;

@@ -1,12 +1,14 @@
 // The search's cancel test: a key message waiting for the cancel window stops the search and
 // stays in the queue for the window; the test answers the library's watcher thread, which has a
 // queue of its own, from what the window's thread saw while it waited; a close posted meanwhile
-// stops the search as a key does, and the wait with it; and a search with a key already waiting
+// stops the search as a key does, and the wait with it, as does one another program sent that the
+// player keeps for its loop; and a search with a key already waiting
 // runs no query and hands out no list.
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+#include "core/common/deferred_close.h"
 #include "search_card.h"
 
 namespace zb::testing {
@@ -195,6 +197,59 @@ TEST_F(SearchCancelling, AKeyWaitingForTheCancelWindowStopsTheSearch) {
   PostMessageW(w.cancel, WM_KEYDOWN, VK_LEFT, 0);
   EXPECT_EQ(Found(nullptr), (FileList{"a1.mp3", "a2.ogg"})) << "without a cancel window keys count for nothing";
   TakeKey(w.cancel);
+}
+
+// The player's main window as far as its close goes: a close asked beneath a step is kept.
+LRESULT CALLBACK ClosingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) return CloseRunsHere(window, wParam) ? 1 : 0;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Another program's WM_CLOSE, sent while the query runs: the window's thread serves it as it
+// waits, the player keeps it, and the search stops and the wait ends within its bound though
+// the query never looks (one held by the library's write lock); the close then runs once the
+// step is over.
+TEST_F(SearchCancelling, ACloseSentAndKeptDuringTheWaitStopsTheSearchWithinABound) {
+  WNDCLASSW type{};
+  type.lpfnWndProc = ClosingWindowProc;
+  type.lpszClassName = u"ZbSearchClosing";
+  RegisterClassW(&type);
+  Windows w;
+  HWND player = CreateWindowExW(0, type.lpszClassName, u"player", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(player, nullptr);
+  struct Sender {
+    HWND to;
+    DWORD_PTR answer = 2;
+    static DWORD WINAPI Main(LPVOID parameter) {
+      auto* self = static_cast<Sender*>(parameter);
+      SendMessageTimeoutW(self->to, WM_CLOSE, 0, 0, SMTO_NORMAL, kBoundMs, &self->answer);
+      return 0;
+    }
+  } sender{player};
+  ResetSearchCancel();
+  Watcher query{w.cancel, 0};
+  HANDLE queryThread = CreateThread(nullptr, 0, Watcher::NeverAsks, &query, 0, nullptr);
+  ASSERT_NE(queryThread, nullptr);
+  DWORD took = 0;
+  {
+    const InterfaceStep step;
+    HANDLE sendThread = CreateThread(nullptr, 0, Sender::Main, &sender, 0, nullptr);
+    ASSERT_NE(sendThread, nullptr);
+    const DWORD start = GetTickCount();
+    WaitWatchingKeys(query.done, w.cancel);
+    took = GetTickCount() - start;
+    WaitForSingleObject(sendThread, kBoundMs);
+    CloseHandle(sendThread);
+    EXPECT_TRUE(CloseWaitsForLoop()) << "the close was kept for the loop";
+  }
+  EXPECT_LT(took, 5000u) << "the wait ended within a bound of the close";
+  EXPECT_EQ(sender.answer, 0u) << "the sender was answered: kept, not run";
+  CarryOutWaitingClose();
+  EXPECT_FALSE(CloseWaitsForLoop()) << "carried out once the step was over";
+  WaitForSingleObject(queryThread, 2 * kBoundMs);
+  CloseHandle(queryThread);
+  DestroyWindow(player);
 }
 
 }  // namespace

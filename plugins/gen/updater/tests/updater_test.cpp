@@ -522,5 +522,54 @@ TEST_F(Updater, ATransferStuckBeyondItsEndIsLeftWithWhatItUsesAndTheCallerReturn
   if (IsWindow(owner)) DestroyWindow(owner);
 }
 
+// A download stuck where neither its cancel nor its end reaches it, its box gone with its owner:
+// the part file and the cancel event stay the stuck transfer's until it ends, and then go, so
+// that the same file downloads again in the same session.
+TEST_F(Updater, ADownloadLeftStuckLetsGoOfItsFileOnceItEndsAndTheFileDownloadsAgain) {
+  HWND owner = CreateWindowExW(0, u"STATIC", u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  const std::string body = "MZ the plug-in, downloaded again";
+  files_["/files/gen_new.dll"] = body;
+  const std::string url = server_.Url("/files/gen_new.dll");
+  auto gate = std::make_shared<HostGate>();
+  auto cancelSeen = std::make_shared<std::atomic<HANDLE>>(nullptr);
+  std::shared_ptr<UnfinishedDownload> download =
+      OpenUnfinishedDownload(std::u16string(kFolder) + UnfinishedDownloadName(u"gen_new.dll"));
+  ASSERT_NE(download, nullptr);
+  const std::weak_ptr<UnfinishedDownload> downloadWatched = download;
+  std::atomic<bool> returned{false};
+  BoxWatch watch;
+  WatchForBox(watch, u"Stuck download", [&, gate](HWND box) {
+    Cancel(box);
+    gate->WaitReached(std::chrono::seconds(10));
+    SendMessageW(owner, WM_CLOSE, 0, 0);
+    for (int waited = 0; waited < 30000 && !returned; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!returned) gate->Open();
+  });
+  bool left = false;
+  RunTransfer(*record_, owner, u"Stuck download",
+              [gate, fetch = DownloadTransfer(*record_, Wide(url), download), cancelSeen](HANDLE cancel, std::atomic<DWORD>* received) {
+                *cancelSeen = cancel;
+                gate->Pass();
+                return fetch(cancel, received);
+              },
+              &left);
+  returned = true;
+  watch.thread.join();
+  download.reset();  // as the download's caller lets go once told the transfer is left
+  ASSERT_TRUE(left) << "the transfer was left stuck";
+  EXPECT_FALSE(downloadWatched.expired()) << "the stuck transfer keeps its file";
+  gate->Open();
+  for (int waited = 0; waited < 30000 && !downloadWatched.expired(); waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(downloadWatched.expired()) << "the transfer ended";
+  EXPECT_EQ(WaitForSingleObject(cancelSeen->load(), 0), WAIT_FAILED) << "its cancel event was closed";
+
+  EXPECT_EQ(Check(Signed("OK\nDOWNLOAD\n" + url + "\ngen_new.dll\n" + Sha256(body) + "\nDONE\n")), kUpdateCarriedOut);
+  EXPECT_EQ(Text("gen_new.dll"), body) << "the same file downloads again";
+  EXPECT_FALSE(Has("xupdating_gen_new.dll.part"));
+  if (IsWindow(owner)) DestroyWindow(owner);
+}
+
 }  // namespace
 }  // namespace zb::testing
