@@ -13,15 +13,39 @@ Object* AllocObject(Segment& s, Kind kind, std::u16string_view name);
 Created CreateNamedObject(Kind kind, std::u16string_view name, bool writeEnd,
                           void (*init)(Segment&, Object&, const void*), const void* arg);
 Object* FindNamed(Segment& s, Kind kind, std::u16string_view name, bool* wrongKind);
-// Another reference of `pid`; false when the object's references are full, or when it would be
-// one more object held by a process that holds its share of the table (or, for a queue, its
-// buffer more than its share of the buffers).
+// Whether `pid` may hold one more slot of the table (device/table_share.h).
+bool MayHoldAnother(const Segment& s, int32_t pid);
+// Another reference of `pid`; false when the table has no slot for it, or when it would be one
+// more slot held by a process that holds its share of the table (or, for a queue, its buffer more
+// than its share of the buffers).
 bool AddRefLocked(Segment& s, Object& o, int32_t pid, bool writer);
-bool HoldsRef(const Object& o, int32_t pid);
+// Whether `pid` holds a reference to the object, in its own slot or a slot of further references.
+bool HoldsRef(const Segment& s, const Object& o, int32_t pid);
+// Whether this slot itself holds a reference of `pid`: what counts against the process's share.
+bool HoldsRefHere(const Object& slot, int32_t pid);
 // Drops one reference of `pid`; the object is freed with its last reference in every process.
 void DropRefLocked(Segment& s, Object& o, int32_t pid, bool writer);
 void DropAllRefsOf(Segment& s, int32_t pid);
+// Frees the object's slot and its slots of further references.
 void FreeObject(Segment& s, Object& o);
+// Frees slots of further references no object reaches (a process died between taking and linking one).
+void FreeLooseRefSlots(Segment& s);
+inline uint32_t IndexOf(const Segment& s, const Object& o) { return static_cast<uint32_t>(&o - s.objects); }
+
+// Calls `each` on the object's own slot, then on its slots of further references, until it
+// returns true (and so does this). `each` may free the slot it is given.
+template <class Seg, class Each>
+bool AnyRefSlot(Seg& s, uint32_t head, Each each) {
+  uint32_t i = head;
+  for (uint32_t n = 0; n < kMaxObjects && i < kMaxObjects; ++n) {
+    auto& slot = s.objects[i];
+    const uint32_t next = slot.moreRefs ? slot.moreRefs - 1 : kMaxObjects;
+    if (each(slot)) return true;
+    if (next >= kMaxObjects || s.objects[next].kind != Kind::Refs || s.objects[next].refsOf != head + 1) return false;
+    i = next;
+  }
+  return false;
+}
 // Counts the objects in use again (after a process died holding the lock).
 void CountLiveObjects(Segment& s);
 // A live object of the reference's generation, which the calling process holds a reference to.

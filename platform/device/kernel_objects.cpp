@@ -1,29 +1,12 @@
-// The object table of the kernel segment: allocation, names, per-process references, and the
+// The object table of the kernel segment: allocation, names, and the
 // state changes of events, mutexes and threads. Every change that can satisfy a waiter ends in
 // Rescan, which hands the signal to the waiters registered at that moment.
 #include <algorithm>
 #include <cstring>
 
 #include "device/kernel_internal.h"
-#include "device/table_share.h"
 
 namespace zb::kernel {
-
-bool HoldsRef(const Object& o, int32_t pid) {
-  if (o.kind == Kind::Free) return false;
-  return std::any_of(std::begin(o.refs), std::end(o.refs), [pid](const Ref& r) { return r.count && r.pid == pid; });
-}
-
-namespace {
-
-// Whether `pid` may hold one more object: a reference it adds to an object it does not hold yet
-// counts as one, so objects that others made and let go of cannot carry a program past its share.
-bool MayHoldAnother(const Segment& s, int32_t pid) {
-  if (s.liveObjects < device::ShareOf(kMaxObjects)) return true;
-  return device::WithinShare(s.objects, [pid](const Object& o) { return HoldsRef(o, pid); });
-}
-
-}  // namespace
 
 Object* AllocObject(Segment& s, Kind kind, std::u16string_view name) {
   if (!MayHoldAnother(s, ThisPid())) return nullptr;
@@ -56,62 +39,6 @@ Object* FindNamed(Segment& s, Kind kind, std::u16string_view name, bool* wrongKi
   return nullptr;
 }
 
-bool AddRefLocked(Segment& s, Object& o, int32_t pid, bool writer) {
-  Ref* spare = nullptr;
-  for (Ref& r : o.refs) {
-    if (r.count && r.pid == pid) {
-      if (r.count == UINT16_MAX) return false;
-      ++r.count;
-      r.writers += writer;
-      return true;
-    }
-    if (!r.count && !spare) spare = &r;
-  }
-  // Joining an object another made takes it as this program's own, its queue buffer with it.
-  if (!spare || !MayHoldAnother(s, pid) || (o.kind == Kind::Queue && !MayHoldChunks(s, pid, o.chunks))) return false;
-  *spare = Ref{pid, 1, static_cast<uint16_t>(writer)};
-  return true;
-}
-
-void DropRefLocked(Segment& s, Object& o, int32_t pid, bool writer) {
-  bool any = false;
-  for (Ref& r : o.refs) {
-    if (r.count && r.pid == pid) {
-      --r.count;
-      if (writer && r.writers) --r.writers;
-      if (!r.count) r = Ref{};
-      break;
-    }
-  }
-  for (const Ref& r : o.refs) any = any || r.count;
-  if (!any) {
-    FreeObject(s, o);
-  } else if (o.kind == Kind::Queue) {
-    Rescan(s);  // a queue that lost its last peer may wake waiters on its other end
-  }
-}
-
-void DropAllRefsOf(Segment& s, int32_t pid) {
-  for (Object& o : s.objects) {
-    if (o.kind == Kind::Free) continue;
-    for (Ref& r : o.refs) {
-      if (r.count && r.pid == pid) {
-        r.count = 1;
-        DropRefLocked(s, o, pid, r.writers != 0);
-        break;
-      }
-    }
-  }
-}
-
-void FreeObject(Segment& s, Object& o) {
-  if (o.kind == Kind::Queue) QueueFreeChunks(s, o);
-  if (o.kind != Kind::Free && s.liveObjects) --s.liveObjects;
-  uint32_t gen = o.gen + 1;
-  std::memset(static_cast<void*>(&o), 0, sizeof o);
-  o.gen = gen;
-}
-
 void CountLiveObjects(Segment& s) {
   s.liveObjects = static_cast<uint32_t>(
       std::count_if(std::begin(s.objects), std::end(s.objects), [](const Object& o) { return o.kind != Kind::Free; }));
@@ -121,7 +48,7 @@ bool Valid(const ObjectRef& ref) {
   if (!ref.segment || ref.index >= kMaxObjects) return false;
   const Object& o = ref.object();
   if (o.kind == Kind::Free || o.gen != ref.gen) return false;
-  return HoldsRef(o, ThisPid());
+  return o.kind != Kind::Refs && HoldsRef(*ref.segment, o, ThisPid());
 }
 
 namespace {

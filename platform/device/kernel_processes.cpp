@@ -74,9 +74,7 @@ Created RegisterProcessLocked(Segment& s, int32_t pid, uint64_t startTime) {
   for (Object& o : s.objects) {
     if (o.kind == Kind::Process && o.pid == pid && o.startTime == startTime) {
       // A process registering itself takes over the reference its launcher made for it.
-      bool selfHeld = false;
-      for (const Ref& r : o.refs) selfHeld = selfHeld || (r.count && r.pid == pid);
-      if (pid == ThisPid() && selfHeld) return {Status::Existed, RefTo(s, o)};
+      if (pid == ThisPid() && HoldsRef(s, o, pid)) return {Status::Existed, RefTo(s, o)};
       if (!AddRefLocked(s, o, ThisPid(), false)) return {Status::NoResources, {}};
       return {Status::Existed, RefTo(s, o)};
     }

@@ -21,12 +21,15 @@ uint8_t* Slot(Segment& s, const Object& o, uint32_t i) {
   return s.arena + static_cast<size_t>(o.firstChunk) * kChunkBytes + static_cast<size_t>(i) * SlotBytes(o.maxSize);
 }
 
-void Peers(const Object& o, uint32_t* readers, uint32_t* writers) {
+void Peers(const Segment& s, const Object& o, uint32_t* readers, uint32_t* writers) {
   *readers = *writers = 0;
-  for (const Ref& r : o.refs) {
-    *writers += r.writers;
-    *readers += r.count - r.writers;
-  }
+  AnyRefSlot(s, IndexOf(s, o), [&](const Object& slot) {
+    for (const Ref& r : slot.refs) {
+      *writers += r.writers;
+      *readers += r.count - r.writers;
+    }
+    return false;
+  });
 }
 
 void InitQueue(Segment& s, Object& o, const void* arg) {
@@ -74,7 +77,9 @@ Status Retry(const ObjectRef& ref, uint32_t timeoutMs, const std::atomic<bool>* 
 }  // namespace
 
 bool MayHoldChunks(const Segment& s, int32_t pid, uint32_t chunks) {
-  auto held = [pid](const Object& q) -> uint32_t { return q.kind == Kind::Queue && HoldsRef(q, pid) ? q.chunks : 0; };
+  auto held = [&s, pid](const Object& q) -> uint32_t {
+    return q.kind == Kind::Queue && HoldsRef(s, q, pid) ? q.chunks : 0;
+  };
   return device::WithinShare(s.objects, kChunks, chunks, held);
 }
 
@@ -95,7 +100,7 @@ Status QueueWrite(const ObjectRef& ref, const void* data, uint32_t size, uint32_
   return Retry(ref, timeoutMs, cancel, [&](Object& o) {
     if (size > o.maxSize) return Status::TooBig;
     uint32_t readers, writers;
-    Peers(o, &readers, &writers);
+    Peers(s, o, &readers, &writers);
     if (!readers && !(o.queueFlags & 1)) return Status::Broken;
     if (o.count >= o.capacity) return Status::Full;
     uint8_t* slot = Slot(s, o, (o.head + o.count) % o.capacity);
@@ -115,7 +120,7 @@ Status QueueRead(const ObjectRef& ref, void* buffer, uint32_t capacity, uint32_t
   return Retry(ref, timeoutMs, cancel, [&](Object& o) {
     if (o.count == 0) {
       uint32_t readers, writers;
-      Peers(o, &readers, &writers);
+      Peers(s, o, &readers, &writers);
       return !writers && !(o.queueFlags & 1) ? Status::Broken : Status::Full;
     }
     const uint8_t* slot = Slot(s, o, o.head);
@@ -138,7 +143,7 @@ std::optional<QueueInfo> QueueState(const ObjectRef& ref) {
   if (!Valid(ref) || ref.object().kind != Kind::Queue) return std::nullopt;
   const Object& o = ref.object();
   QueueInfo info{o.capacity, o.maxSize, o.count, 0, 0};
-  Peers(o, &info.readers, &info.writers);
+  Peers(*ref.segment, o, &info.readers, &info.writers);
   return info;
 }
 

@@ -24,7 +24,7 @@ namespace zb::kernel {
 namespace {
 
 constexpr uint32_t kMagic = 0x5a424b53;  // "ZBKS"
-constexpr uint32_t kVersion = 6;
+constexpr uint32_t kVersion = 7;
 
 std::mutex g_mapLock;
 Segment* g_current = nullptr;
@@ -89,7 +89,9 @@ Locked::Locked(Segment& s)
                  [](void* table) {
                    device::DebugLog("kernel: recovered the segment lock from a process that died holding it\r\n");
                    Segment& s = *static_cast<Segment*>(table);
-                   // It may have died between the two steps of a count, or of a queue's buffer.
+                   // It may have died between the two steps of a count, of a queue's buffer, or
+                   // of a slot of further references.
+                   FreeLooseRefSlots(s);
                    CountLiveObjects(s);
                    device::RemarkChunkRuns(s.chunkUsed, kChunks, s.objects, [](const Object& o) {
                      return o.kind == Kind::Queue ? std::pair(o.firstChunk, o.chunks) : std::pair(0u, 0u);

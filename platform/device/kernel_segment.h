@@ -15,13 +15,14 @@ inline constexpr char kSegmentFile[] = "kernel-v1.seg";  // in the device's stat
 inline constexpr uint32_t kMaxObjects = 2048;
 inline constexpr uint32_t kMaxWaiters = 512;
 inline constexpr uint32_t kMaxWaitObjects = 64;
-inline constexpr uint32_t kMaxRefs = 16;     // processes holding handles to one object
+inline constexpr uint32_t kMaxRefs = 16;     // processes holding handles to one object, in one slot
 inline constexpr uint32_t kNameChars = 260;  // MAX_PATH
 inline constexpr uint32_t kChunkBytes = 4096;
 inline constexpr uint32_t kChunks = 512;     // message-queue ring buffers share these
 inline constexpr uint32_t kChannels = 4;
 
-enum class Kind : uint8_t { Free, Event, Mutex, Thread, Process, Queue };
+// Refs: further references of an object held by more processes than its own slot keeps.
+enum class Kind : uint8_t { Free, Event, Mutex, Thread, Process, Queue, Refs };
 
 // One process's share of an object: handles it holds, and how many of them write (queues).
 struct Ref {
@@ -48,6 +49,8 @@ struct Object {
   uint64_t channel[kChannels];  // process record: slots for the window room's queue channel
   char16_t name[kNameChars + 1];
   Ref refs[kMaxRefs];
+  uint32_t moreRefs;  // slot + 1 of the next slot of further references, 0 at the chain's end
+  uint32_t refsOf;    // a slot of further references: slot + 1 of the object they are to
 };
 
 // A waiter's registration. It stays in the table for the whole wait, so set, pulse and

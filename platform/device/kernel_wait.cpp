@@ -79,6 +79,7 @@ bool Ready(const Object& o, bool writeEnd, int32_t pid, int32_t tid) {
     case Kind::Queue:
       return writeEnd ? o.count < o.capacity : o.count > 0;
     case Kind::Free:
+    case Kind::Refs:
       break;
   }
   return false;

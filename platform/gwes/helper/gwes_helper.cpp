@@ -4,7 +4,8 @@
 // message loop until it is closed; with "crowded-player" it has controls and windows beside it.
 // Or, once, another program's use of the message boxes' script or its close of one, its status
 // the outcome; or a sender of data killed in the middle of its sends, a child window of another
-// program's that never answers, or a window that takes sends and never answers them.
+// program's that never answers, a window that takes sends and never answers them, or a holder
+// of another program's names.
 // Works on the device named by ZONBREL_DEVICE.
 #include <csignal>
 #include <cstdio>
@@ -288,6 +289,17 @@ int CloseBox(const char* caption) {
   return 0;
 }
 
+// Opens the event NAME (made when missing) and holds it until killed; says so by setting the
+// event READY. Ends with 2 when it could not open NAME.
+int HoldEvent(const char* name, const char* ready) {
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, zb::FromUtf8(name).c_str());
+  HANDLE said = CreateEventW(nullptr, TRUE, FALSE, zb::FromUtf8(ready).c_str());
+  if (!held || !said) return 2;
+  SetEvent(said);
+  Sleep(INFINITE);
+  return 0;
+}
+
 // Registers PREFIX.0 .. PREFIX.<count-1>, writes their numbers on one line to OUT (by a rename, so
 // the line is read whole), then holds them until OUT.done is there, and ends cleanly.
 int HoldNames(const std::string& out, const std::string& prefix, int count) {
@@ -347,6 +359,7 @@ int main(int argc, char** argv) {
   if (command == "ask-menu") return AskMenu();
   if (command == "close-box") return CloseBox(argv[2]);
   if (command == "die-taking-back-a-send") return DieTakingBackASend(argv[2]);
+  if (command == "hold-event" && argc >= 4) return HoldEvent(argv[2], argv[3]);
   if (command == "hold-names" && argc >= 5) return HoldNames(argv[2], argv[3], std::atoi(argv[4]));
   if (command == "die-registering") return DieRegistering(argv[2]);
   if (command == "send-copies") return SendCopiesUntilKilled(argv[2]);

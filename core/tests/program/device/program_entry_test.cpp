@@ -1,13 +1,15 @@
 // The player program as real processes on a test's device: one copy shows its window and
 // answers from outside; a second copy hands its command line over and ends; SIGTERM or SIGINT
 // is the program's own Exit, even while it plays (settings saved, "Stopping" raised, status 0);
-// a second start waits for a copy that is still starting and gives up at 60 s of the test clock.
+// a second start waits for a copy that is still starting, however many programs hold its
+// instance event, and gives up at 60 s of the test clock.
 #include <gtest/gtest.h>
 #include <zbcrossing.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -267,6 +269,32 @@ TEST_F(StartingCopy, SecondStartWaitsForReadinessAndThenSendsItsFile) {
   EXPECT_TRUE(HandedOver().empty());
   ASSERT_TRUE(WaitUntilSleeping(idle));
   SetWindowLongW(window, GWL_USERDATA, 1);  // the skin is shown
+  AdvanceClock(1000);
+  EXPECT_EQ(second.Serve(kLoadedMachineMs), 0);
+  EXPECT_EQ(HandedOver(), std::vector<std::u16string>{u"\\Music\\a.mp3"});
+}
+
+// Sixteen other programs holding the instance event beside the first copy leave the second start
+// its name too: it still waits for the first copy's readiness and hands its file over.
+TEST_F(StartingCopy, SecondStartMeetsTheInstanceEventSixteenOtherProgramsHold) {
+  std::vector<std::unique_ptr<ChildProcess>> holders;
+  for (int i = 0; i < 16; ++i) {
+    const std::string ready = "Zonbrel/Test/Holding/" + std::to_string(i);
+    HANDLE said = CreateEventW(nullptr, TRUE, FALSE, FromUtf8(ready).c_str());
+    holders.push_back(std::make_unique<ChildProcess>(GWES_HELPER_PATH, std::vector<std::string>{"hold-event", "Zonbrel/Instance", ready}));
+    // The test clock is taken over: the holder is waited for in real time.
+    DWORD held = WAIT_TIMEOUT;
+    for (const Deadline deadline; held != WAIT_OBJECT_0 && holders.back()->Wait(0) == -1 && !deadline.Passed();) {
+      held = WaitForSingleObject(said, 0);
+      if (held != WAIT_OBJECT_0) RealSleep(10);
+    }
+    CloseHandle(said);
+    ASSERT_EQ(held, WAIT_OBJECT_0) << "holder " << i << " ended " << holders.back()->Wait(0);
+  }
+  const uint32_t idle = TimedWaiters();
+  PlayerProcess second({"\\Music\\a.mp3"});
+  ASSERT_TRUE(WaitUntilSleeping(idle)) << "it waits for the first copy, as with no other holders";
+  SetWindowLongW(window, GWL_USERDATA, 1);
   AdvanceClock(1000);
   EXPECT_EQ(second.Serve(kLoadedMachineMs), 0);
   EXPECT_EQ(HandedOver(), std::vector<std::u16string>{u"\\Music\\a.mp3"});
