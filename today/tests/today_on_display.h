@@ -14,6 +14,14 @@ namespace zb::testing {
 
 inline const NamedScreen& ScreenOf(const NamedScreen& s) { return s; }
 
+// A case's name for GoogleTest: the screen's and the case's, '-' made '_'.
+inline std::string CaseName(const NamedScreen& screen, const char* name) {
+  std::string whole = std::string(screen.name) + "_" + name;
+  for (char& c : whole)
+    if (c == '-') c = '_';
+  return whole;
+}
+
 // The test's parameter names the screen (ScreenOf), alone or with more of the case.
 template <class Param = NamedScreen>
 class TodayOnDisplayOf : public OnXDisplay, public ::testing::WithParamInterface<Param> {

@@ -150,12 +150,7 @@ TEST_P(TodayOutlivesThePlayer, KeepsTheScreenDrawnAndTakingTapsUnderOneBarOnceTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, TodayOutlivesThePlayer, ::testing::ValuesIn(kEndings),
-                         [](const ::testing::TestParamInfo<Ending>& info) {
-                           std::string name = std::string(info.param.screen.name) + "_" + info.param.name;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Ending>& info) { return CaseName(info.param.screen, info.param.name); });
 
 }  // namespace
 }  // namespace zb::testing

@@ -136,12 +136,7 @@ TEST_P(TodaySeesThePlayerEnd, TheItemShowsNoPlayerFromItsEndAloneAndATapThenStar
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, TodaySeesThePlayerEnd, ::testing::ValuesIn(kPlayerEnds),
-                         [](const ::testing::TestParamInfo<PlayerEnd>& info) {
-                           std::string name = std::string(info.param.screen.name) + "_" + info.param.name;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<PlayerEnd>& info) { return CaseName(info.param.screen, info.param.name); });
 
 }  // namespace
 }  // namespace zb::testing
